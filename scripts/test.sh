@@ -29,9 +29,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
-# The GUI tests read their settings from a throw-away home.
-export HOME_FOR_TESTS="$PWD/$dir/test-home"
-mkdir -p "$HOME_FOR_TESTS"
 
 ns=(unshare -n)
 [ "$(id -u)" -ne 0 ] && ns=(unshare -rn)
