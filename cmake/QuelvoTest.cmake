@@ -9,7 +9,11 @@ function(quelvo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # gtest_discover_tests flattens a list-valued property, so the labels travel
+  # as one word ("link_tsan"); ctest -L takes a regular expression, so
+  # "-L tsan" still selects them.
+  string(REPLACE ";" "_" _labels "${T_LABELS}")
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    PROPERTIES LABELS "${_labels}" TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
