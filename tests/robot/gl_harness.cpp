@@ -4,12 +4,31 @@
 #include <GL/glu.h>
 #include <png.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace gltest {
 
 namespace {
+
+// Mesa unloads its driver when the process exits, before the leak checker
+// looks at what the driver still holds; pinned, the driver's own buffers
+// stay attributable to it (and so to the system-library suppressions).
+void PinGlDrivers() {
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *) {
+        const char *name = info->dlpi_name;
+        if (name && (std::strstr(name, "/dri/") || std::strstr(name, "gallium") || std::strstr(name, "LLVM")))
+          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 constexpr double kBox = 10.0;  // feedback capture volume: [-10, 10] on every axis
 }
 
@@ -23,6 +42,7 @@ void EnsureContext() {
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(kWidth, kHeight);
   glutCreateWindow("robot");
+  PinGlDrivers();
   ready = true;
 }
 
