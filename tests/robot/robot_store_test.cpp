@@ -44,6 +44,19 @@ TEST(FrameTable, KeysAreUniqueAndSearchesFindTheFirstMatch) {
   EXPECT_EQ(FindFrameEntry(1, 2, 1), -1);
 }
 
+TEST(RobotState, PositionsAreViewsIntoThePolledValues) {
+  ResetRobotState();
+  g_fAxisValue[12] = 1.5f;
+  g_fAxisValue[23] = -2.5f;
+  EXPECT_EQ(g_fWorldPos[0], 1.5f);
+  EXPECT_EQ(g_fJointPos[5], -2.5f);
+  g_fJointPos[0] = 7;
+  EXPECT_EQ(g_fAxisValue[18], 7.0f);
+  EXPECT_TRUE(g_bShowCoor);
+  EXPECT_EQ(g_iJointAxis[0], -1);
+  ResetRobotState();
+}
+
 TEST(FrameTable, OnlyTheStandardScaraEntriesAreBuiltSoFar) {
   for (int i = 0; i < g_nFrameCount; ++i) {
     const bool scara = i == 0 || i == 1 || i == 2 || i == 40;
