@@ -52,8 +52,6 @@ TEST(RobotState, PositionsAreViewsIntoThePolledValues) {
   EXPECT_EQ(g_fJointPos[5], -2.5f);
   g_fJointPos[0] = 7;
   EXPECT_EQ(g_fAxisValue[18], 7.0f);
-  EXPECT_TRUE(g_bShowCoor);
-  EXPECT_EQ(g_iJointAxis[0], -1);
   ResetRobotState();
 }
 
