@@ -49,7 +49,7 @@ float ScaleRule(double numerator, double divisor);
 int32_t FlipY(int32_t code);
 int32_t FlipZ(int32_t code);
 
-// Stores the spec: the record's tables, kinds, coupling and units fields,
+// Stores the model description: the record's tables, kinds, coupling and units fields,
 // then the entry head into the three viewer records with their kinds, name
 // and parameter list. The record's head and table pointers are kept.
 int32_t BuildModel(const ModelSpec &spec, ModelRecord *record, FrameAxisMap *axisMap,
