@@ -9,7 +9,11 @@ function(quelvo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # Test discovery flattens a list of labels into separate properties, so the
+  # labels travel as one comma-joined label; ctest -L takes a regex and still
+  # selects each of them.
+  string(REPLACE ";" "," _labels "${T_LABELS}")
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    PROPERTIES LABELS "${_labels}" TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
