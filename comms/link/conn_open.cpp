@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "link/conn_table.h"
+#include "link/eth_transport.h"
 #include "link/link_errors.h"
 #include "link/mono_clock.h"
 
@@ -10,7 +11,9 @@ namespace {
 
 constexpr int32_t kKinds = 6;
 
-std::atomic<const LinkTransport *> g_transports[kKinds] = {};
+// Kinds whose transport is not built here stay empty.
+std::atomic<const LinkTransport *> g_transports[kKinds] = {
+    nullptr, nullptr, &kEthTransport, nullptr, nullptr, nullptr};
 
 bool KnownKind(int32_t kind) {
   return kind == CONN_COM || kind == CONN_ETH || kind == CONN_PCI || kind == CONN_LOCAL;
@@ -29,6 +32,7 @@ int32_t AbsentError(int32_t kind) {
 void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
   r.open_marker.store(CONN_OPEN_MAGIC);
   r.run.store(false);
+  r.link_broken.store(false);
   r.reply_timeout_ms.store(timeout_ms);
   r.axis_count = 0;
   r.autoclose_count.store(CONN_DEFAULT_AUTOCLOSE);

@@ -96,6 +96,7 @@ struct ConnRecord {
   StoppableThread udp_thread;
   StoppableThread keepalive_thread;
   std::atomic<bool> run{false};
+  std::atomic<bool> link_broken{false};  // the stream reader ended on a peer close or error
   BinarySemaphore link_lock;
   BinarySemaphore ring_lock;
   BinarySemaphore command_lock;
