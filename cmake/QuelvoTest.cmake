@@ -9,10 +9,10 @@ function(quelvo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # Test discovery flattens a list of labels into separate properties, so the
-  # labels travel as one comma-joined label; ctest -L takes a regex and still
-  # selects each of them.
-  string(REPLACE ";" "," _labels "${T_LABELS}")
+  # gtest_discover_tests flattens a list-valued property, so the labels travel
+  # as one word ("link_tsan"); ctest -L takes a regular expression, so
+  # "-L tsan" still selects them.
+  string(REPLACE ";" "_" _labels "${T_LABELS}")
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${_labels}" TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)

@@ -50,6 +50,11 @@ QMC_API int32_t QMC_Signal_BasicV(QMC_HANDLE handle);
 
 /* ---- Errors -------------------------------------------------------------- */
 
+/* The fixed English text of an error code, or null when the code has none
+ * (most of the library's own codes have none). The text lives as long as the
+ * library; do not free or change it. Any thread, no handle, no lock. */
+QMC_API const char *QMC_GetErrcodeDescription(int32_t code);
+
 /* ---- Command text -------------------------------------------------------- */
 
 /* ---- Registers and Modbus ------------------------------------------------ */
@@ -57,6 +62,12 @@ QMC_API int32_t QMC_Signal_BasicV(QMC_HANDLE handle);
 /* ---- Cycle upload -------------------------------------------------------- */
 
 /* ---- Files, archives, HMI ------------------------------------------------ */
+
+/* Encode or decode an HMI file held in memory, in place (the coding is its
+ * own inverse; the two names mark the writing and the reading side).
+ * 20002 when buffer is null and length is not 0. */
+QMC_API int32_t QMC_HmiFileEncode(uint8_t *buffer, uint32_t length);
+QMC_API int32_t QMC_HmiFileDecode(uint8_t *buffer, uint32_t length);
 
 /* ---- Text helpers -------------------------------------------------------- */
 
