@@ -119,13 +119,25 @@ void CGridCore::ResetColumnOrder() {
   m_colSums.MarkStale();
 }
 
-bool CGridCore::SetColumnOrder(const std::vector<int>& order) {
-  if (static_cast<int>(order.size()) != m_nColumnCount) return false;
+namespace {
+bool IsPermutation(const std::vector<int>& order) {
   std::vector<bool> seen(order.size());
-  for (int c : order) {
-    if (c < 0 || c >= m_nColumnCount || seen[c]) return false;
-    seen[c] = true;
+  for (int v : order) {
+    if (v < 0 || v >= static_cast<int>(order.size()) || seen[v]) return false;
+    seen[v] = true;
   }
+  return true;
+}
+}  // namespace
+
+bool CGridCore::SetRowOrder(const std::vector<int>& order) {
+  if (!m_bVirtual || static_cast<int>(order.size()) != m_nRowCount || !IsPermutation(order)) return false;
+  m_arRowMap = order;
+  return true;
+}
+
+bool CGridCore::SetColumnOrder(const std::vector<int>& order) {
+  if (static_cast<int>(order.size()) != m_nColumnCount || !IsPermutation(order)) return false;
   m_arColumnMap = order;
   m_colSums.MarkStale();
   m_idFirstScroll.col = -1;

@@ -87,7 +87,9 @@ class CGridCore {
   // Display column to storage column; a permutation of 0..count-1.
   const std::vector<int>& GetColumnOrder() const { return m_arColumnMap; }
   bool SetColumnOrder(const std::vector<int>& order);
+  // Virtual mode: display row to owner row; a permutation of 0..count-1.
   const std::vector<int>& GetRowOrder() const { return m_arRowMap; }
+  bool SetRowOrder(const std::vector<int>& order);
 
   // --- Item access ------------------------------------------------------
   CGridCellBase* GetCell(int row, int col) const;
