@@ -314,6 +314,7 @@ class CGridCore {
   CGridCellBase* GetVirtualCell(int row, int col) const;
   void UpdateScrollBar(int bar);
   void Scroll(int bar, int code);
+  void ScrollByLines(int bar, int lines);
   void ClampScrollPos(int bar);
   void RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool forceRepaint, const CCellArea& visScroll,
                            const CCellArea& visFixed);

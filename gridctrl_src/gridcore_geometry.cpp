@@ -424,20 +424,51 @@ void CGridCore::OnSize() {
   m_bInSize = false;
 }
 
-// A scroll step that no longer moves ends the loop: the cell is as far in
-// view as scrolling can bring it.
+// Many line steps in one go: the position the single steps reach (each adds
+// or takes the size of the next shown row or column), with one redraw.
+void CGridCore::ScrollByLines(int bar, int lines) {
+  if (lines == 0) return;
+  StopEditing();
+  HideTitleTip();
+  const bool vert = bar == SB_VERT;
+  const int count = vert ? m_nRowCount : m_nColumnCount;
+  const int fixed = vert ? m_nFixedRowCount : m_nFixedColumnCount;
+  const CCellID tl = GetFirstScrollCell();
+  const int first = vert ? tl.row : tl.col;
+  auto size = [this, vert](int i) { return vert ? m_arHeights[i] : GetColumnWidth(i); };
+  const int pos = ReadScrollPos(bar);
+  int64_t sum = 0;
+  if (lines > 0) {
+    for (int i = first; lines > 0 && i >= 0 && i < count; ++i)
+      if (size(i) > 0) sum += size(i), --lines;
+  } else {
+    for (int i = first - 1; lines < 0 && i >= fixed; --i)
+      if (size(i) > 0) sum += size(i), ++lines;
+    sum = -sum;
+  }
+  const int64_t target = std::max<int64_t>(0, std::min<int64_t>(INT_MAX, pos + sum));
+  WriteScrollPos(bar, static_cast<int>(target));
+  if (ReadScrollPos(bar) == pos) return;
+  GridRect scrolling = ClientRect();
+  (vert ? scrolling.top : scrolling.left) = vert ? GetFixedRowHeight() : GetFixedColumnWidth();
+  InvalidateRect(&scrolling, true);
+}
+
+// Scrolls line by line towards the cell; the lines between are counted
+// first and scrolled in one go. A step that no longer moves ends the final
+// loops: the cell is then as far in view as scrolling can bring it.
 void CGridCore::EnsureVisible(int row, int col) {
   if (!m_bRedrawOn || !IsValid(row, col)) return;
   void* focus = m_pHost ? m_pHost->SaveFocus() : nullptr;
   const CCellArea vis = GetVisibleScrollArea();
-  for (int c = vis.GetMaxCol() + 1; c <= col; ++c)
-    if (GetColumnWidth(c) > 0) OnHScroll(SB_LINERIGHT);
-  for (int c = vis.GetMinCol() - 1; c >= col && c >= 0; --c)
-    if (GetColumnWidth(c) > 0) OnHScroll(SB_LINELEFT);
-  for (int r = vis.GetMaxRow() + 1; r <= row; ++r)
-    if (GetRowHeight(r) > 0) OnVScroll(SB_LINEDOWN);
-  for (int r = vis.GetMinRow() - 1; r >= row && r >= 0; --r)
-    if (GetRowHeight(r) > 0) OnVScroll(SB_LINEUP);
+  int steps = 0;
+  for (int c = vis.GetMaxCol() + 1; c <= col; ++c) steps += GetColumnWidth(c) > 0;
+  for (int c = vis.GetMinCol() - 1; c >= col && c >= 0; --c) steps -= GetColumnWidth(c) > 0;
+  ScrollByLines(SB_HORZ, steps);
+  steps = 0;
+  for (int r = vis.GetMaxRow() + 1; r <= row; ++r) steps += m_arHeights[r] > 0;
+  for (int r = vis.GetMinRow() - 1; r >= row && r >= 0; --r) steps -= m_arHeights[r] > 0;
+  ScrollByLines(SB_VERT, steps);
 
   const GridRect client = ClientRect();
   GridRect rect;

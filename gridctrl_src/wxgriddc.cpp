@@ -58,15 +58,24 @@ bool CWxGridDC::GetClipBox(GridRect* box) {
 
 int CWxGridDC::NumColours() const { return m_dc.GetDepth() == 1 ? 2 : 1 << 24; }
 
+// Brushes and pens are set only when the colour changes: a paint fills and
+// lines hundreds of cells in a handful of colours.
 void CWxGridDC::FillSolidRect(const GridRect& r, COLORREF colour) {
   if (r.IsEmpty()) return;
-  m_dc.SetPen(*wxTRANSPARENT_PEN);
-  m_dc.SetBrush(wxBrush(ToWxColour(colour)));
+  if (m_brush != colour) {
+    m_dc.SetPen(*wxTRANSPARENT_PEN);
+    m_dc.SetBrush(wxBrush(ToWxColour(colour)));
+    m_brush = colour;
+    m_pen = CLR_DEFAULT_MARKER;
+  }
   m_dc.DrawRectangle(r.left, r.top, r.Width(), r.Height());
 }
 
 void CWxGridDC::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
-  m_dc.SetPen(wxPen(ToWxColour(colour)));
+  if (m_pen != colour) {
+    m_dc.SetPen(wxPen(ToWxColour(colour)));
+    m_pen = colour;
+  }
   m_dc.DrawLine(x1, y1, x2, y2);
 }
 
@@ -75,6 +84,27 @@ void CWxGridDC::ApplyFont() {
   m_dc.SetFont(ToWxFont(m_font));
   m_applied = m_font;
   m_bFontApplied = true;
+  m_metrics = nullptr;
+}
+
+const CWxGridDC::FontMetrics& CWxGridDC::Metrics() {
+  ApplyFont();
+  if (m_metrics) return *m_metrics;
+  static std::map<std::string, FontMetrics> cache;
+  const std::string key(reinterpret_cast<const char*>(&m_font), sizeof m_font);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    FontMetrics m;
+    m.lineHeight = m_dc.GetCharHeight();
+    for (int c = 32; c < 127; ++c) {
+      wxCoord w = 0, h = 0;
+      m_dc.GetTextExtent(wxString(static_cast<char>(c)), &w, &h);
+      m.advance[c - 32] = w;
+    }
+    it = cache.emplace(key, m).first;
+  }
+  m_metrics = &it->second;
+  return *m_metrics;
 }
 
 GridSize CWxGridDC::GetTextExtent(const std::string& text) {
@@ -84,31 +114,19 @@ GridSize CWxGridDC::GetTextExtent(const std::string& text) {
   return GridSize{w, h};
 }
 
-int CWxGridDC::GetLineHeight() {
-  ApplyFont();
-  return m_dc.GetCharHeight();
-}
+int CWxGridDC::GetLineHeight() { return Metrics().lineHeight; }
 
-// Plain ASCII text is bounded by the widest ASCII glyph of the font, so a
-// short text in a wide cell needs no measuring at all.
+// Printable ASCII text is bounded by the sum of its characters' advances
+// plus a pixel each for rounding, so a text well inside its cell needs no
+// measuring at all.
 bool CWxGridDC::TextFits(const std::string& text, int width) {
-  ApplyFont();
-  static std::map<std::string, int> widest;
-  const std::string key(reinterpret_cast<const char*>(&m_font), sizeof m_font);
-  auto it = widest.find(key);
-  if (it == widest.end()) {
-    int w = 0;
-    for (char c = 32; c < 127; ++c) {
-      wxCoord cw = 0, ch = 0;
-      m_dc.GetTextExtent(wxString(c), &cw, &ch);
-      w = std::max(w, static_cast<int>(cw));
-    }
-    it = widest.emplace(key, w + 1).first;
+  const FontMetrics& m = Metrics();
+  int64_t bound = 0;
+  for (unsigned char c : text) {
+    if (c < 32 || c >= 127) return GetTextExtent(text).cx <= width;
+    bound += m.advance[c - 32] + 1;
   }
-  bool ascii = true;
-  for (unsigned char c : text) ascii = ascii && c >= 32 && c < 127;
-  if (ascii && static_cast<int64_t>(it->second) * static_cast<int64_t>(text.size()) <= width) return true;
-  return GetTextExtent(text).cx <= width;
+  return bound <= width || GetTextExtent(text).cx <= width;
 }
 
 void CWxGridDC::DrawString(const std::string& text, int x, int y, const GridRect* clip) {

@@ -41,8 +41,19 @@ class CWxGridDC : public IGridDC {
  private:
   void ApplyFont();
 
+  // Per-font measures, kept across contexts: the line height and the
+  // advance of each printable ASCII character.
+  struct FontMetrics {
+    int lineHeight = 0;
+    int advance[95] = {};
+  };
+  const FontMetrics& Metrics();
+
   wxDC& m_dc;
   wxRect m_clip;
+  const FontMetrics* m_metrics = nullptr;
+  COLORREF m_brush = CLR_DEFAULT_MARKER;
+  COLORREF m_pen = CLR_DEFAULT_MARKER;
   bool m_bPrinting;
   LOGFONT m_font;
   LOGFONT m_applied;
