@@ -8,6 +8,13 @@
 #include "gridcheck.h"
 
 namespace {
+// Room for n entries, growing geometrically so that loops of single inserts
+// stay linear overall.
+template <class V>
+void Grow(V& v, size_t n) {
+  if (v.capacity() < n) v.reserve(std::max(n, v.capacity() * 2));
+}
+
 constexpr uint32_t kFixedRowBits = CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
 constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
 }  // namespace
@@ -470,12 +477,12 @@ int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col
 
   int rowsDone = 0;
   try {
-    m_arWidths.reserve(m_nColumnCount + 1);
-    m_arColumnMap.reserve(m_nColumnCount + 1);
+    Grow(m_arWidths, m_nColumnCount + 1);
+    Grow(m_arColumnMap, m_nColumnCount + 1);
     if (!m_bVirtual) {
       for (int row = 0; row < m_nRowCount; ++row) {
         if (!m_arRowCells[row]) throw std::logic_error("missing row");
-        m_arRowCells[row]->reserve(m_nColumnCount + 1);
+        Grow(*m_arRowCells[row], m_nColumnCount + 1);
       }
       for (; rowsDone < m_nRowCount; ++rowsDone) {
         CGridCellBase* cell = CreateCell(rowsDone, col);
@@ -521,11 +528,11 @@ int CGridCore::InsertRow(const std::string& heading, int row) {
 
   RowArray* cells = nullptr;
   try {
-    m_arHeights.reserve(m_nRowCount + 1);
+    Grow(m_arHeights, m_nRowCount + 1);
     if (m_bVirtual) {
-      m_arRowMap.reserve(m_nRowCount + 1);
+      Grow(m_arRowMap, m_nRowCount + 1);
     } else {
-      m_arRowCells.reserve(m_nRowCount + 1);
+      Grow(m_arRowCells, m_nRowCount + 1);
       cells = new RowArray(m_nColumnCount, nullptr);
       for (int col = 0; col < m_nColumnCount; ++col) {
         CGridCellBase* cell = CreateCell(row, col);

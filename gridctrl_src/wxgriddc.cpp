@@ -131,7 +131,10 @@ bool CWxGridDC::TextFits(const std::string& text, int width) {
 
 void CWxGridDC::DrawString(const std::string& text, int x, int y, const GridRect* clip) {
   ApplyFont();
-  m_dc.SetTextForeground(ToWxColour(m_text));
+  if (m_textApplied != m_text) {
+    m_dc.SetTextForeground(ToWxColour(m_text));
+    m_textApplied = m_text;
+  }
   const wxString s = wxString::FromUTF8(text.data(), text.size());
   std::unique_ptr<wxDCClipper> clipper;
   if (clip) clipper.reset(new wxDCClipper(m_dc, wxRect(clip->left, clip->top, clip->Width(), clip->Height())));

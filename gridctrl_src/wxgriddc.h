@@ -54,6 +54,7 @@ class CWxGridDC : public IGridDC {
   const FontMetrics* m_metrics = nullptr;
   COLORREF m_brush = CLR_DEFAULT_MARKER;
   COLORREF m_pen = CLR_DEFAULT_MARKER;
+  COLORREF m_textApplied = CLR_DEFAULT_MARKER;
   bool m_bPrinting;
   LOGFONT m_font;
   LOGFONT m_applied;
