@@ -9,7 +9,7 @@
 
 #include "axis_panel.h"
 #include "robot_engine.h"
-#include "robot_state.h"
+#include "robot_state_refs.h"
 
 namespace orvanta::live {
 

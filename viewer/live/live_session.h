@@ -12,7 +12,7 @@
 #include "axis_poll.h"
 #include "robot_detection.h"
 #include "robot_engine.h"
-#include "robot_state.h"
+#include "robot_state_refs.h"
 #include "view_host.h"
 
 namespace orvanta::live {

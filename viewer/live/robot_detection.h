@@ -8,7 +8,7 @@
 
 #include "frame_reply.h"
 #include "robot_engine.h"
-#include "robot_state.h"
+#include "robot_state_refs.h"
 
 namespace orvanta::live {
 
