@@ -141,6 +141,8 @@ TEST(Connect, ANewLinkClosesTheOpenOneAndItsTimers) {
     EXPECT_EQ(rig.api.Calls(close).size(), 1u) << close;
     EXPECT_TRUE(rig.host.timers.empty()) << close;
     EXPECT_EQ(rig.state.controller, nullptr);
+    EXPECT_FALSE(rig.host.panel.connected) << close;
+    EXPECT_EQ(rig.host.panel.jointDpos[0].text, text::kNone) << close;
   }
 }
 

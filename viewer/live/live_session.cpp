@@ -128,6 +128,7 @@ void LiveSession::OnConnect() {
       return;  // cancelled: an open link stays as it was
   }
   if (result != 0) {
+    host_.ShowPanel(panel_);  // an open link may have been closed on the way
     host_.Invalidate();
     return;
   }

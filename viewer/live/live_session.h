@@ -55,7 +55,6 @@ class LiveSession {
   int32_t ComPort() const { return comPort_; }
   const CandidateList &Candidates() const { return candidates_; }
   const AxisPanel &Panel() const { return panel_; }
-  bool TimerRunning(TimerId id) const { return id == TimerId::kLinkCheck ? linkTimer_ : pollTimer_; }
 
  private:
   void Start(TimerId id, int32_t milliseconds);
