@@ -9,11 +9,14 @@ function(quelvo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # gtest_discover_tests flattens a list-valued property, so the labels travel
-  # as one word ("link_tsan"); ctest -L takes a regular expression, so
-  # "-L tsan" still selects them.
-  string(REPLACE ";" "_" _labels "${T_LABELS}")
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${_labels}" TIMEOUT ${T_TIMEOUT}
+    PROPERTIES TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
+  # The discovery script flattens list-valued properties (two labels would
+  # become one label and a stray property), so the labels are set by a
+  # script that runs after it, on the list of discovered tests.
+  set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${_labels_file}
+    "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
 endfunction()

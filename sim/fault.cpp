@@ -1,0 +1,33 @@
+#include "fault.h"
+
+namespace qmcsim {
+
+void FaultPlan::Add(const Fault &f) {
+  if (f.count == 0) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  faults_.push_back(f);
+}
+
+void FaultPlan::Clear() {
+  std::lock_guard<std::mutex> lock(mu_);
+  faults_.clear();
+}
+
+size_t FaultPlan::Pending() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return faults_.size();
+}
+
+std::optional<Fault> FaultPlan::Take(uint8_t function, int code) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->function >= 0 && it->function != function) continue;
+    if (it->code >= 0 && it->code != code) continue;
+    Fault f = *it;
+    if (it->count > 0 && --it->count == 0) faults_.erase(it);
+    return f;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qmcsim

@@ -1,0 +1,54 @@
+// qmcsim: a motion controller without hardware, for the library's tests and the demo.
+#include <signal.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "options.h"
+#include "tcp_server.h"
+
+int main(int argc, char **argv) {
+  qmcsim::Options opt;
+  std::string err = qmcsim::ParseOptions(argc, argv, opt);
+  if (opt.help) {
+    std::fputs(qmcsim::kUsage, stdout);
+    return 0;
+  }
+  if (!err.empty()) {
+    std::fprintf(stderr, "qmcsim: %s\n(qmcsim --help shows the options)\n", err.c_str());
+    return 2;
+  }
+  // Signals are taken by sigwait below, never by a handler in another thread.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  qmcsim::Controller controller(opt.config);
+  std::vector<std::unique_ptr<qmcsim::TcpServer>> servers;
+  for (const auto &[addr, port] : opt.listen) {
+    auto s = std::make_unique<qmcsim::TcpServer>(controller);
+    err = s->Start(addr, port);
+    if (!err.empty()) {
+      std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
+      return 1;
+    }
+    std::printf("listening on %s:%u\n", addr.c_str(), static_cast<unsigned>(s->Port()));
+    servers.push_back(std::move(s));
+  }
+  for (const auto &r : opt.config.machine.robots)
+    std::printf("robot FRAME %d with %d axes, parameters at TABLE(%d)\n", r.frame, r.AxisCount(), r.table);
+  std::fflush(stdout);
+
+  int sig = 0;
+  sigwait(&stop_signals, &sig);
+  for (auto &s : servers) s->Stop();
+  if (opt.verbose) {
+    for (const auto &e : controller.Log())
+      std::fprintf(stderr, "session %d function %u code %u sequence %u %s\n", e.session, e.function, e.code,
+                   e.sequence, e.Text().c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,106 @@
+#include "options.h"
+
+#include <cstdlib>
+
+namespace qmcsim {
+
+const char kUsage[] =
+    "usage: qmcsim [options]\n"
+    "A simulated motion controller: answers the controller protocol (Modbus TCP,\n"
+    "functions 72/73 and the standard functions 1/3/5/6/15/16) on the addresses given.\n"
+    "\n"
+    "  --listen ADDR:PORT   serve Modbus TCP on this IPv4 address and port (repeatable);\n"
+    "                       port 0 lets the system choose; the chosen port is printed as\n"
+    "                       \"listening on ADDR:PORT\". Port 502 needs the privilege to bind it.\n"
+    "  --robot SPEC         add a robot: a preset name (scara4: FRAME 1, joints 0-3,\n"
+    "                       virtual axes 4-7, parameters at TABLE(100)) or settings\n"
+    "                       \"key=value;key=value...\" (see below). Repeatable.\n"
+    "  --config FILE        read settings from FILE: one key = value per line, '#' starts a\n"
+    "                       comment, a line \"[robot]\" starts the next robot\n"
+    "  --set KEY=VALUE      one setting (applies to the last robot for robot keys)\n"
+    "  --axes N             axis count reported by the controller (default 16)\n"
+    "  --unit N             Modbus unit address it answers besides 254 (default 1)\n"
+    "  --buffer BYTES       size of the command buffer (default 256)\n"
+    "  --autoup-ms MS       period of the 400 pushes after IFAUTOUP_PORT=1 (default 1000)\n"
+    "  --still              axes do not move\n"
+    "  --verbose            print the log of requests on stderr when it stops\n"
+    "  --help               this text\n"
+    "\n"
+    "Robot keys: frame=N, joints=a,b,..., virtuals=a,b,..., connect=frame|reframe,\n"
+    "  table=I (first TABLE index of the 32 FRAME parameters), params=p0,p1,...,\n"
+    "  param.K=v. Machine keys: axes=N, moving=0|1, preset=NAME, units.AXIS=v,\n"
+    "  motion.AXIS=offset,amplitude,period_s[,phase_rad] (a slow sine).\n"
+    "Without --robot or robots in a config file the controller has the scara4 robot.\n"
+    "It runs until SIGINT or SIGTERM.\n";
+
+namespace {
+
+bool ParseInt(const std::string &s, long lo, long hi, long &out) {
+  char *end = nullptr;
+  out = std::strtol(s.c_str(), &end, 10);
+  return !s.empty() && end && *end == '\0' && out >= lo && out <= hi;
+}
+
+}  // namespace
+
+std::string ParseOptions(int argc, const char *const *argv, Options &out) {
+  Config &cfg = out.config;
+  cfg.autoup_period_ms = 1000;
+  bool robots_given = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string &v) {
+      if (i + 1 >= argc) return false;
+      v = argv[++i];
+      return true;
+    };
+    std::string v, err;
+    long n = 0;
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--verbose") {
+      out.verbose = true;
+    } else if (a == "--still") {
+      cfg.machine.moving = false;
+    } else if (!(a == "--listen" || a == "--robot" || a == "--config" || a == "--set" || a == "--axes" ||
+                 a == "--unit" || a == "--buffer" || a == "--autoup-ms")) {
+      return "unknown option " + a;
+    } else if (!value(v)) {
+      return a + " needs a value";
+    } else if (a == "--listen") {
+      size_t colon = v.rfind(':');
+      if (colon == std::string::npos || !ParseInt(v.substr(colon + 1), 0, 65535, n))
+        return "--listen takes ADDR:PORT with a port 0 to 65535";
+      out.listen.emplace_back(v.substr(0, colon), static_cast<uint16_t>(n));
+    } else if (a == "--robot") {
+      size_t before = cfg.machine.robots.size();
+      err = AddRobotSpec(cfg.machine, v);
+      robots_given = robots_given || cfg.machine.robots.size() > before;
+    } else if (a == "--config") {
+      size_t before = cfg.machine.robots.size();
+      err = LoadConfigFile(cfg.machine, v);
+      robots_given = robots_given || cfg.machine.robots.size() > before;
+    } else if (a == "--set") {
+      size_t eq = v.find('=');
+      err = eq == std::string::npos ? "--set takes KEY=VALUE" : ApplySetting(cfg.machine, v.substr(0, eq), v.substr(eq + 1));
+    } else if (a == "--axes") {
+      err = ApplySetting(cfg.machine, "axes", v);
+    } else if (a == "--unit") {
+      if (!ParseInt(v, 1, 255, n)) return "--unit takes 1 to 255";
+      cfg.unit = static_cast<uint8_t>(n);
+    } else if (a == "--buffer") {
+      if (!ParseInt(v, 0, 1 << 20, n)) return "--buffer takes 0 to 1048576";
+      cfg.command_capacity = static_cast<int>(n);
+    } else if (a == "--autoup-ms") {
+      if (!ParseInt(v, 0, 3600000, n)) return "--autoup-ms takes 0 to 3600000";
+      cfg.autoup_period_ms = static_cast<int>(n);
+    }
+    if (!err.empty()) return a + ": " + err;
+  }
+  if (out.help) return "";
+  if (!robots_given && cfg.machine.robots.empty()) AddPreset(cfg.machine, "scara4");
+  if (out.listen.empty()) return "nothing to serve: give --listen ADDR:PORT";
+  return ValidateConfig(cfg.machine);
+}
+
+}  // namespace qmcsim

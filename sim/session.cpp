@@ -1,0 +1,372 @@
+#include "session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace qmcsim {
+namespace {
+
+constexpr size_t kMaxReplyData = kMaxFrame - 8 - 10;  // MBAP, unit, function, reply head
+
+std::vector<uint8_t> ReplyPacket(uint16_t code, uint16_t sequence, uint32_t status, const std::vector<uint8_t> &data) {
+  std::vector<uint8_t> p;
+  p.reserve(10 + data.size());
+  PutLe16(p, static_cast<uint16_t>(10 + data.size()));
+  PutLe16(p, code);
+  PutLe16(p, sequence);
+  PutLe32(p, status);
+  p.insert(p.end(), data.begin(), data.end());
+  return p;
+}
+
+void SetLe16(std::vector<uint8_t> &v, size_t at, uint16_t x) {
+  if (v.size() < at + 2) return;
+  v[at] = static_cast<uint8_t>(x);
+  v[at + 1] = static_cast<uint8_t>(x >> 8);
+}
+
+}  // namespace
+
+Session::Session(Controller &controller, int id, Framing framing, std::function<bool(const uint8_t *, size_t)> write,
+                 std::function<void()> close)
+    : c_(controller),
+      id_(id),
+      framing_(framing),
+      reader_(framing, controller.unit()),
+      write_(std::move(write)),
+      close_(std::move(close)) {}
+
+void Session::Feed(const uint8_t *bytes, size_t n) {
+  if (closed_ || stopped_) return;
+  std::vector<Frame> frames;
+  bool ok = reader_.Feed(bytes, n, frames);
+  for (const Frame &f : frames) {
+    if (closed_ || stopped_) return;
+    Handle(f);
+  }
+  if (!ok) CloseNow();  // a Modbus TCP stream whose framing is lost cannot be resynchronised
+}
+
+void Session::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(stop_mu_);
+    stopped_ = true;
+  }
+  stop_cv_.notify_all();
+  // Wait out a write in progress: after Stop returns nothing touches the transport.
+  std::lock_guard<std::mutex> lock(write_mu_);
+}
+
+bool Session::Pause(int ms) {
+  std::unique_lock<std::mutex> lock(stop_mu_);
+  return !stop_cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopped_.load(); });
+}
+
+void Session::CloseNow() {
+  if (closed_.exchange(true)) return;
+  if (close_) close_();
+}
+
+bool Session::Write(const std::vector<uint8_t> &bytes) {
+  if (bytes.empty()) return true;
+  if (closed_ || stopped_) return false;
+  if (!write_(bytes.data(), bytes.size())) {
+    closed_ = true;
+    return false;
+  }
+  return true;
+}
+
+void Session::Handle(const Frame &frame) {
+  if (frame.unit != c_.unit() && frame.unit != kBroadcastUnit) return;  // addressed to another controller
+  LogEntry e;
+  e.time = Clock::now();
+  e.session = id_;
+  e.function = frame.function;
+  e.bytes = frame.data;
+  if (frame.function != kFnCommand) {
+    c_.Record(std::move(e));
+    std::vector<uint8_t> pdu = c_.StandardFunction(frame.function, frame.data);
+    Outgoing out;
+    out.function = pdu[0];
+    out.data.assign(pdu.begin() + 1, pdu.end());
+    Send(frame, std::move(out), -1);
+    return;
+  }
+  const std::vector<uint8_t> &d = frame.data;
+  if (d.size() < 6 || Le16(d.data()) != d.size()) {
+    c_.Record(std::move(e));
+    Send(frame, Outgoing{static_cast<uint8_t>(kFnCommand | 0x80), {3}}, -1);  // illegal data value
+    return;
+  }
+  CommandRequest req;
+  req.code = Le16(&d[2]);
+  req.sequence = Le16(&d[4]);
+  req.args.assign(d.begin() + 6, d.end());
+  e.code = req.code;
+  e.sequence = req.sequence;
+  c_.Record(std::move(e));
+  CommandReply r = Command(req);
+  if (!r.respond) return;
+  if (r.data.size() > kMaxReplyData) r.data.resize(kMaxReplyData);
+  Send(frame, Outgoing{kFnCommand, ReplyPacket(req.code, req.sequence, r.status, r.data)}, req.code);
+}
+
+CommandReply Session::Command(const CommandRequest &req) {
+  if (CommandHandler h = c_.Handler(req.code)) return h(req);
+  switch (req.code) {
+    case 0:  // keep-alive: seen, never answered
+      return CommandReply{false, 0, {}};
+    case 1: {
+      auto [state, task] = c_.State();
+      return CommandReply{true, 0, {state, task}};
+    }
+    case 2: return CommandText(req.args);
+    case 3: return FreeSpace();
+    case 4: return ReplyPiece();
+    case 5: return Direct(req.args);
+    case 109: return CommandReply{true, 0, c_.SpecRecord()};
+    case 144: return c_.RegisterWrite(req.args);
+    case 145: return c_.RegisterRead(req.args);
+    case 148: {
+      // Extended specification: firmware version text and feature bits.
+      std::vector<uint8_t> d(18, 0);
+      const char ver[] = "QMCSIM 1.0";
+      std::memcpy(d.data(), ver, sizeof ver - 1);
+      d[16] = 1;
+      return CommandReply{true, 0, d};
+    }
+    case 427: return CycleEnable(req.args);
+    case 428: return CycleForce(req.args);
+    default: return CommandReply{true, kStatusUnknownRequest, {}};
+  }
+}
+
+// --- command channel --------------------------------------------------------
+
+bool Session::Busy() const { return !buffer_.empty() || Clock::now() < busy_until_; }
+
+void Session::RunBufferedLines() {
+  for (;;) {
+    size_t end = buffer_.find_first_of(std::string("\n\0", 2));
+    if (end == std::string::npos) break;
+    std::string line = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    LineResult r = c_.Execute(line);
+    if (r.autoup >= 0) SetAutoUp(r.autoup == 1);
+    if (r.delay_ms > 0) busy_until_ = std::max(busy_until_, Clock::now() + std::chrono::milliseconds(r.delay_ms));
+    output_ += r.output;
+    if (r.status) output_ += "Error " + std::to_string(r.status) + "\n";
+  }
+}
+
+CommandReply Session::CommandText(const std::vector<uint8_t> &args) {
+  size_t capacity = static_cast<size_t>(c_.CommandCapacity());
+  size_t free = capacity > buffer_.size() ? capacity - buffer_.size() : 0;
+  if (args.size() > free) return CommandReply{true, kStatusParamOverMax, {}};
+  buffer_.append(args.begin(), args.end());
+  RunBufferedLines();
+  if (capacity > 0 && buffer_.size() >= capacity) {
+    // A line that does not fit the buffer can never end: drop it.
+    buffer_.clear();
+    output_ += "Error " + std::to_string(kStatusLineNotEnded) + "\n";
+  }
+  return CommandReply{};
+}
+
+CommandReply Session::FreeSpace() {
+  size_t capacity = static_cast<size_t>(c_.CommandCapacity());
+  uint32_t free = capacity > buffer_.size() ? static_cast<uint32_t>(capacity - buffer_.size()) : 0;
+  CommandReply r;
+  PutLe32(r.data, free);
+  return r;
+}
+
+CommandReply Session::ReplyPiece() {
+  size_t n = std::min(output_.size(), static_cast<size_t>(c_.PieceMax()));
+  CommandReply r;
+  uint8_t flag = n < output_.size() ? 0 : (Busy() ? 1 : 2);
+  r.data.push_back(flag);
+  r.data.insert(r.data.end(), output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(n));
+  output_.erase(0, n);
+  return r;
+}
+
+CommandReply Session::Direct(const std::vector<uint8_t> &args) {
+  std::string text(args.begin(), std::find(args.begin(), args.end(), 0));
+  CommandReply r;
+  std::string out;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    LineResult lr = c_.Execute(text.substr(pos, end - pos));
+    if (lr.autoup >= 0) SetAutoUp(lr.autoup == 1);
+    out += lr.output;
+    if (lr.status && !r.status) r.status = lr.status;
+    pos = end + 1;
+  }
+  if (r.status == 0) r.data.assign(out.begin(), out.end());
+  return r;
+}
+
+// --- replies and faults ------------------------------------------------------
+
+void Session::Send(const Frame &request, Outgoing reply, int code) {
+  Frame f;
+  f.transaction = request.transaction;
+  f.unit = request.unit;
+  f.function = reply.function;
+  f.data = std::move(reply.data);
+  std::optional<Fault> fault = c_.Faults().Take(request.function, code);
+  const bool command = f.function == kFnCommand && f.data.size() >= 10;
+  std::vector<uint8_t> prefix;
+  if (fault) {
+    switch (fault->kind) {
+      case FaultKind::kDrop:
+        return;
+      case FaultKind::kDelay:
+        if (!Pause(fault->delay_ms)) return;
+        break;
+      case FaultKind::kWrongSequence:
+        if (command) SetLe16(f.data, 4, static_cast<uint16_t>(Le16(&f.data[4]) + 1));
+        break;
+      case FaultKind::kWrongCode:
+        if (command) SetLe16(f.data, 2, static_cast<uint16_t>(Le16(&f.data[2]) + 1));
+        break;
+      case FaultKind::kException:
+        f.function = static_cast<uint8_t>(request.function | 0x80);
+        f.data = {static_cast<uint8_t>(fault->value ? fault->value : 4)};
+        break;
+      case FaultKind::kStatus:
+        if (command) f.data = ReplyPacket(Le16(&f.data[2]), Le16(&f.data[4]), fault->value, {});
+        break;
+      case FaultKind::kShortPacket: {
+        size_t len = std::max<size_t>(2, fault->value ? fault->value : 8);
+        f.data.resize(len, 0);
+        SetLe16(f.data, 0, static_cast<uint16_t>(len));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  std::vector<uint8_t> bytes = EncodeFrame(framing_, f);
+  std::lock_guard<std::mutex> lock(write_mu_);
+  std::vector<uint8_t> previous = last_reply_;
+  last_reply_ = bytes;
+  if (!fault) {
+    Write(bytes);
+    return;
+  }
+  switch (fault->kind) {
+    case FaultKind::kOversizeLength: {
+      if (!command) break;
+      uint16_t claim = static_cast<uint16_t>(fault->value ? fault->value : 0xFFFF);
+      size_t head = framing_ == Framing::kTcp ? 6 : 0;
+      bytes[head + 2] = static_cast<uint8_t>(claim);
+      bytes[head + 3] = static_cast<uint8_t>(claim >> 8);
+      bytes.resize(head + 4);  // the reader gives up at the length: send no more
+      Write(bytes);
+      return;
+    }
+    case FaultKind::kGarbage: {
+      std::vector<uint8_t> g = fault->bytes.empty() ? std::vector<uint8_t>{0x00, 0x13, 0x37} : fault->bytes;
+      g.insert(g.end(), bytes.begin(), bytes.end());
+      Write(g);
+      return;
+    }
+    case FaultKind::kBadCrc:
+      if (framing_ == Framing::kRtu) bytes.back() ^= 0xFF;
+      break;
+    case FaultKind::kSplit: {
+      size_t piece = std::max<size_t>(1, fault->value);
+      int gap = fault->delay_ms > 0 ? fault->delay_ms : 1;
+      for (size_t at = 0; at < bytes.size(); at += piece) {
+        if (at > 0 && !Pause(gap)) return;
+        std::vector<uint8_t> part(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + piece)));
+        if (!Write(part)) return;
+      }
+      return;
+    }
+    case FaultKind::kCoalesce: {
+      std::vector<uint8_t> all = previous;
+      const char text[] = "coalesced";
+      std::vector<uint8_t> push =
+          PushFrame(400, c_.NextPushSequence(), 0, std::vector<uint8_t>(text, text + sizeof text - 1));
+      all.insert(all.end(), push.begin(), push.end());
+      all.insert(all.end(), bytes.begin(), bytes.end());
+      Write(all);
+      return;
+    }
+    case FaultKind::kCloseMidRequest:
+      if (fault->value) Write(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min<size_t>(fault->value, bytes.size())));
+      CloseNow();
+      return;
+    default:
+      break;
+  }
+  Write(bytes);
+}
+
+// --- pushes --------------------------------------------------------------------
+
+std::vector<uint8_t> Session::PushFrame(uint16_t subtype, uint16_t sequence, int32_t value,
+                                        const std::vector<uint8_t> &data) const {
+  Frame f;
+  f.unit = c_.unit();
+  f.function = kFnPush;
+  f.data = ReplyPacket(subtype, sequence, static_cast<uint32_t>(value),
+                       data.size() > kMaxReplyData ? std::vector<uint8_t>(data.begin(), data.begin() + kMaxReplyData)
+                                                   : data);
+  return EncodeFrame(framing_, f);
+}
+
+void Session::Push(uint16_t subtype, int32_t value, const std::vector<uint8_t> &data) {
+  PushWithSequence(subtype, c_.NextPushSequence(), value, data);
+}
+
+void Session::PushWithSequence(uint16_t subtype, uint16_t sequence, int32_t value, const std::vector<uint8_t> &data) {
+  std::vector<uint8_t> bytes = PushFrame(subtype, sequence, value, data);
+  std::lock_guard<std::mutex> lock(write_mu_);
+  Write(bytes);
+}
+
+void Session::SetAutoUp(bool on) {
+  std::lock_guard<std::mutex> lock(tick_mu_);
+  autoup_ = on;
+  next_autoup_ = Clock::time_point{};
+}
+
+Session::Clock::time_point Session::Tick(Clock::time_point now) {
+  std::lock_guard<std::mutex> lock(tick_mu_);
+  Clock::time_point next = now + std::chrono::milliseconds(50);
+  int period = c_.AutoUpPeriodMs();
+  if (autoup_ && period > 0) {
+    if (now >= next_autoup_) {
+      ++autoup_count_;
+      std::string text = "AUTOUP " + std::to_string(autoup_count_);
+      Push(400, autoup_count_, std::vector<uint8_t>(text.begin(), text.end()));
+      next_autoup_ = now + std::chrono::milliseconds(period);
+    }
+    next = std::min(next, next_autoup_);
+  }
+  for (CycleChannel &ch : cycle_) {
+    if (!ch.active || ch.period_ms <= 0) continue;
+    if (now >= ch.next) {
+      std::vector<uint8_t> bytes = PushFrame(399, c_.NextPushSequence(), 0, BlockData(ch));
+      {
+        std::lock_guard<std::mutex> wlock(write_mu_);
+        Write(bytes);
+      }
+      ch.next += std::chrono::milliseconds(ch.period_ms);
+      if (ch.next <= now) ch.next = now + std::chrono::milliseconds(ch.period_ms);  // fell behind: skip, don't burst
+    }
+    next = std::min(next, ch.next);
+  }
+  return next;
+}
+
+}  // namespace qmcsim

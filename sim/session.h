@@ -1,0 +1,114 @@
+// One connection to the simulated controller: its framing, its command
+// channel (buffer, reply text), its push subscriptions. A front end feeds
+// the received bytes in; replies and pushes leave through the write
+// function given to Controller::OpenSession.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "controller.h"
+#include "fault.h"
+#include "wire.h"
+
+namespace qmcsim {
+
+// One cycle-upload channel of a session (request 427).
+struct CycleChannel {
+  struct Item {
+    std::string name;  // upper case
+    int first = 0;
+    int count = 1;
+  };
+  bool active = false;
+  uint8_t number = 0;
+  int period_ms = 0;
+  std::vector<Item> items;
+  std::chrono::steady_clock::time_point next{};
+};
+
+class Session {
+ public:
+  using Clock = std::chrono::steady_clock;
+  Session(Controller &controller, int id, Framing framing, std::function<bool(const uint8_t *, size_t)> write,
+          std::function<void()> close);
+
+  int id() const { return id_; }
+  Framing framing() const { return framing_; }
+
+  // Received bytes; complete requests are answered before it returns.
+  void Feed(const uint8_t *bytes, size_t n);
+  // True once a fault closed the connection or its stream could not be read.
+  bool Closed() const { return closed_.load(); }
+  // Ends fault delays at once; nothing is written afterwards.
+  void Stop();
+
+  // A pushed packet (function 73): ReplyPacket layout with the sub-type in
+  // the code field and `value` in the status field.
+  void Push(uint16_t subtype, int32_t value, const std::vector<uint8_t> &data);
+  void PushWithSequence(uint16_t subtype, uint16_t sequence, int32_t value, const std::vector<uint8_t> &data);
+  bool AutoUp() const { return autoup_.load(); }
+  void SetAutoUp(bool on);
+
+  // Time-driven pushes (periodic 400 packets, cycle-upload blocks); returns
+  // when it wants to be called again.
+  Clock::time_point Tick(Clock::time_point now);
+
+  // Cycle upload (request 427/428).
+  CommandReply CycleEnable(const std::vector<uint8_t> &args);
+  CommandReply CycleForce(const std::vector<uint8_t> &args);
+
+ private:
+  struct Outgoing {
+    uint8_t function = 0;
+    std::vector<uint8_t> data;  // function 72: the reply packet
+  };
+  void Handle(const Frame &frame);
+  CommandReply Command(const CommandRequest &req);
+  CommandReply CommandText(const std::vector<uint8_t> &args);
+  CommandReply FreeSpace();
+  CommandReply ReplyPiece();
+  CommandReply Direct(const std::vector<uint8_t> &args);
+  void RunBufferedLines();
+  bool Busy() const;
+  void Send(const Frame &request, Outgoing reply, int code);
+  bool Write(const std::vector<uint8_t> &bytes);  // caller holds write_mu_
+  bool Pause(int ms);                             // false when stopped
+  void CloseNow();
+  std::vector<uint8_t> PushFrame(uint16_t subtype, uint16_t sequence, int32_t value,
+                                 const std::vector<uint8_t> &data) const;
+  std::vector<uint8_t> BlockData(const CycleChannel &ch) const;  // channel byte, then the values
+
+  Controller &c_;
+  const int id_;
+  const Framing framing_;
+  FrameReader reader_;
+  std::function<bool(const uint8_t *, size_t)> write_;
+  std::function<void()> close_;
+
+  std::mutex write_mu_;  // one frame at a time on the wire
+  std::vector<uint8_t> last_reply_;
+
+  std::mutex stop_mu_;
+  std::condition_variable stop_cv_;
+  std::atomic<bool> stopped_{false};
+  std::atomic<bool> closed_{false};
+
+  // Command channel: only the feeding thread touches it.
+  std::string buffer_;  // text not yet executed
+  std::string output_;  // reply text not yet read
+  Clock::time_point busy_until_{};
+
+  std::atomic<bool> autoup_{false};
+  std::mutex tick_mu_;  // push schedule and cycle channels
+  Clock::time_point next_autoup_{};
+  int32_t autoup_count_ = 0;
+  CycleChannel cycle_[4];
+};
+
+}  // namespace qmcsim

@@ -1,0 +1,157 @@
+// The Modbus TCP front end over real loopback sockets (the test runs in a
+// private network namespace).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "peer.h"
+#include "tcp_server.h"
+
+namespace {
+
+using qmcsim::Controller;
+using qmcsim::TcpServer;
+using simtest::Bytes;
+using Clock = std::chrono::steady_clock;
+
+class Client {
+ public:
+  explicit Client(uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0;
+  }
+  ~Client() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  bool Send(const Bytes &b) { return ::send(fd_, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size()); }
+  // Reads until `frames` complete frames arrived, the peer closed, or the time-out.
+  std::vector<simtest::Reply> Read(size_t frames, int timeout_ms = 2000) {
+    auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      auto got = simtest::ParseTcp(buf_);
+      if (got.size() >= frames) {
+        buf_.clear();
+        return got;
+      }
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      pollfd p{fd_, POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, left) <= 0) return got;
+      uint8_t tmp[4096];
+      ssize_t n = ::recv(fd_, tmp, sizeof tmp, 0);
+      if (n <= 0) {
+        eof_ = true;
+        return simtest::ParseTcp(buf_);
+      }
+      buf_.insert(buf_.end(), tmp, tmp + n);
+    }
+  }
+  bool eof() const { return eof_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool eof_ = false;
+  Bytes buf_;
+};
+
+TEST(SimTcp, ServesSeveralConnectionsOnAChosenPort) {
+  Controller ctl;
+  TcpServer server(ctl);
+  ASSERT_EQ(server.Start("127.0.0.1", 0), "");
+  ASSERT_NE(server.Port(), 0);
+  constexpr int kClients = 4, kRequests = 200;
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int c = 0; c < kClients; ++c) {
+    threads.emplace_back([&, c] {
+      Client cl(server.Port());
+      if (!cl.connected()) return;
+      for (int i = 0; i < kRequests; ++i) {
+        uint16_t seq = static_cast<uint16_t>(c * 1000 + i);
+        std::string text = "?" + std::to_string(seq);
+        if (!cl.Send(simtest::Command(5, seq, simtest::Text(text)))) return;
+        auto r = cl.Read(1);
+        if (r.size() == 1 && r[0].seq == seq && r[0].text() == std::to_string(seq) + "\n") ++good;
+      }
+    });
+  }
+  for (auto &t : threads) t.join();
+  EXPECT_EQ(good, kClients * kRequests);
+  EXPECT_EQ(ctl.CountLog(72, 5), static_cast<size_t>(kClients * kRequests));
+}
+
+TEST(SimTcp, StopIsPromptWithEverythingBusy) {
+  qmcsim::Config cfg;
+  cfg.autoup_period_ms = 10;
+  Controller ctl(cfg);
+  auto server = std::make_unique<TcpServer>(ctl);
+  ASSERT_EQ(server->Start("127.0.0.1", 0), "");
+  uint16_t port = server->Port();
+  Client pushed(port), delayed(port), idle(port);
+  ASSERT_TRUE(pushed.Send(simtest::Command(5, 1, simtest::Text("IFAUTOUP_PORT=1"))));
+  EXPECT_GE(pushed.Read(4).size(), 4u);  // reply and a few 400 pushes
+  qmcsim::Fault slow;
+  slow.kind = qmcsim::FaultKind::kDelay;
+  slow.delay_ms = 60000;
+  ctl.Faults().Add(slow);
+  ASSERT_TRUE(delayed.Send(simtest::Command(1, 1)));
+  ASSERT_TRUE(ctl.WaitForLog([](auto &log) { return log.size() >= 2; }, 2000));
+  EXPECT_EQ(server->Connections(), 3u);
+  auto start = Clock::now();
+  server.reset();  // stops and joins
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+  idle.Read(1, 1000);
+  EXPECT_TRUE(idle.eof());
+  Client late(port);
+  EXPECT_FALSE(late.connected());
+}
+
+TEST(SimTcp, ConnectionEnds) {
+  Controller ctl;
+  TcpServer server(ctl);
+  ASSERT_EQ(server.Start("127.0.0.1", 0), "");
+  // A fault closes the connection in the middle of a request.
+  Client a(server.Port());
+  qmcsim::Fault close;
+  close.kind = qmcsim::FaultKind::kCloseMidRequest;
+  ctl.Faults().Add(close);
+  a.Send(simtest::Command(1, 1));
+  EXPECT_TRUE(a.Read(1, 2000).empty());
+  EXPECT_TRUE(a.eof());
+  // A stream whose framing is lost is closed.
+  Client b(server.Port());
+  b.Send({0, 0, 0, 0, 0xFF, 0xFF, 0xFE, 0x48});
+  b.Read(1, 2000);
+  EXPECT_TRUE(b.eof());
+  // The server drops its connections on request and keeps listening.
+  Client c(server.Port());
+  c.Send(simtest::Command(1, 1));
+  ASSERT_EQ(c.Read(1).size(), 1u);
+  server.DropConnections();
+  c.Read(1, 2000);
+  EXPECT_TRUE(c.eof());
+  Client d(server.Port());
+  d.Send(simtest::Command(1, 2));
+  EXPECT_EQ(d.Read(1).size(), 1u);
+}
+
+TEST(SimTcp, StartFailures) {
+  Controller ctl;
+  TcpServer a(ctl), b(ctl), c(ctl);
+  ASSERT_EQ(a.Start("127.0.0.1", 0), "");
+  EXPECT_NE(b.Start("127.0.0.1", a.Port()), "");  // taken
+  EXPECT_NE(c.Start("not-an-address", 0), "");
+  EXPECT_NE(a.Start("127.0.0.1", 0), "");  // already running
+  b.Stop();                                // never started: harmless
+}
+
+}  // namespace
