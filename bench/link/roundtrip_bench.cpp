@@ -5,6 +5,7 @@
 // namespace: unshare -rn sh -c 'ip link set lo up && bench_link_roundtrip'.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -110,6 +111,63 @@ double RequestsPerSecond(const std::vector<ConnHandle> &handles, double seconds)
   return done.load() / std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// A bare peer on a thread of its own: answers every state request at once
+// with a canned reply. The gap between it and the simulator is the
+// simulator's own cost, not the library's.
+class BarePeer {
+ public:
+  BarePeer() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::listen(listen_, 1);
+    socklen_t len = sizeof a;
+    getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~BarePeer() {
+    ::shutdown(listen_, SHUT_RDWR);
+    if (conn_ >= 0) ::shutdown(conn_, SHUT_RDWR);
+    thread_.join();
+    ::close(listen_);
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  void Serve() {
+    conn_ = ::accept(listen_, nullptr, nullptr);
+    if (conn_ < 0) return;
+    const int on = 1;
+    setsockopt(conn_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    uint8_t in[4096];
+    uint8_t reply[20] = {0, 0, 0, 0, 0, 14, 254, 72, 12, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0};
+    size_t have = 0;
+    for (;;) {
+      const ssize_t n = ::recv(conn_, in + have, sizeof in - have, 0);
+      if (n <= 0) break;
+      have += static_cast<size_t>(n);
+      while (have >= 6 && have >= 6u + ((in[4] << 8) | in[5])) {
+        const size_t total = 6u + ((in[4] << 8) | in[5]);
+        if (in[7] == 72 && in[10] == 1) {
+          reply[12] = in[12];
+          reply[13] = in[13];
+          ::send(conn_, reply, sizeof reply, MSG_NOSIGNAL);
+        }
+        std::copy(in + total, in + have, in);
+        have -= total;
+      }
+    }
+    ::close(conn_);
+  }
+  int listen_ = -1;
+  std::atomic<int> conn_{-1};
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -125,6 +183,16 @@ int main(int argc, char **argv) {
   RoundTrip(one, 2000);  // warm up
   const double ours = RoundTrip(one, count);
   std::printf("quelvo state request round trip: %.1f us/req\n", ours);
+  double bare;
+  {
+    BarePeer peer;
+    ConnHandle b = Open(peer.port());
+    RoundTrip(b, 2000);
+    bare = RoundTrip(b, count);
+    ConnRef r = Conn_UseOpen(b);
+    Conn_Close(r.get());
+  }
+  std::printf("quelvo against a bare peer thread: %.1f us/req\n", bare);
   const double ping = Anchor(ANCHOR_PINGPONG, " us/round trip", count);
   const double modbus = Anchor(ANCHOR_MODBUS, " us/req", count);
 
@@ -138,6 +206,8 @@ int main(int argc, char **argv) {
   std::printf("ratio to libmodbus: %.2fx (goal <= 1.0)\n", modbus > 0 ? ours / modbus : 0.0);
   std::printf("ratio to tcp ping-pong: %.2fx (goal <= 1.3)\n", ping > 0 ? ours / ping : 0.0);
   std::printf("8 handles vs 1: %.2fx (goal >= 6)\n", many / single);
+  std::printf("bare peer: ratio to libmodbus %.2fx, to tcp ping-pong %.2fx\n", modbus > 0 ? bare / modbus : 0.0,
+              ping > 0 ? bare / ping : 0.0);
   Conn_FreeAll();
   server.Stop();
   return 0;
