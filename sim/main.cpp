@@ -1,12 +1,15 @@
 // qmcsim: a motion controller without hardware, for the library's tests and the demo.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "options.h"
+#include "pty_server.h"
 #include "tcp_server.h"
+#include "udp_responder.h"
 
 int main(int argc, char **argv) {
   qmcsim::Options opt;
@@ -38,6 +41,30 @@ int main(int argc, char **argv) {
     std::printf("listening on %s:%u\n", addr.c_str(), static_cast<unsigned>(s->Port()));
     servers.push_back(std::move(s));
   }
+  std::unique_ptr<qmcsim::PtyServer> pty;
+  if (opt.serial) {
+    pty = std::make_unique<qmcsim::PtyServer>(controller);
+    err = pty->Start();
+    if (err.empty() && !opt.serial_link.empty() && ::symlink(pty->SlavePath().c_str(), opt.serial_link.c_str()) != 0)
+      err = "cannot link " + opt.serial_link + " to " + pty->SlavePath();
+    if (!err.empty()) {
+      std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
+      return 1;
+    }
+    std::printf("serial on %s\n", pty->SlavePath().c_str());
+  }
+  std::vector<std::unique_ptr<qmcsim::UdpResponder>> responders;
+  for (const auto &[addr, port] : opt.discovery) {
+    auto r = std::make_unique<qmcsim::UdpResponder>();
+    r->SetSilent(opt.discovery_silent);
+    err = r->Start(addr, port, opt.broadcast);
+    if (!err.empty()) {
+      std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
+      return 1;
+    }
+    std::printf("discovery on %s:%u\n", addr.c_str(), static_cast<unsigned>(r->Port()));
+    responders.push_back(std::move(r));
+  }
   for (const auto &r : opt.config.machine.robots)
     std::printf("robot FRAME %d with %d axes, parameters at TABLE(%d)\n", r.frame, r.AxisCount(), r.table);
   std::fflush(stdout);
@@ -45,6 +72,9 @@ int main(int argc, char **argv) {
   int sig = 0;
   sigwait(&stop_signals, &sig);
   for (auto &s : servers) s->Stop();
+  if (pty) pty->Stop();
+  for (auto &r : responders) r->Stop();
+  if (!opt.serial_link.empty()) ::unlink(opt.serial_link.c_str());
   if (opt.verbose) {
     for (const auto &e : controller.Log())
       std::fprintf(stderr, "session %d function %u code %u sequence %u %s\n", e.session, e.function, e.code,
