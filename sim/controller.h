@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,7 @@ struct Config {
   size_t vr_size = 4096;            // VR elements (float32)
   size_t coils = 8192;              // Modbus coil image (also area "M")
   size_t registers = 8192;          // Modbus holding registers (also area "D")
+  size_t log_limit = 100000;        // requests kept in the log; the oldest go first
 };
 
 // One request as it arrived, with the time it arrived.
@@ -198,7 +200,8 @@ class Controller {
 
   mutable std::mutex log_mu_;
   mutable std::condition_variable log_cv_;
-  std::vector<LogEntry> log_;
+  const size_t log_limit_;
+  std::deque<LogEntry> log_;
 };
 
 }  // namespace qmcsim

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "local_manager.h"
 #include "options.h"
 #include "pty_server.h"
 #include "tcp_server.h"
@@ -65,6 +66,15 @@ int main(int argc, char **argv) {
     std::printf("discovery on %s:%u\n", addr.c_str(), static_cast<unsigned>(r->Port()));
     responders.push_back(std::move(r));
   }
+  qmcsim::LocalManager manager;
+  if (!opt.local_manager.empty()) {
+    err = manager.Start(opt.local_manager);
+    if (!err.empty()) {
+      std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
+      return 1;
+    }
+    std::printf("local manager on %s\n", opt.local_manager.c_str());
+  }
   for (const auto &r : opt.config.machine.robots)
     std::printf("robot FRAME %d with %d axes, parameters at TABLE(%d)\n", r.frame, r.AxisCount(), r.table);
   std::fflush(stdout);
@@ -74,6 +84,7 @@ int main(int argc, char **argv) {
   for (auto &s : servers) s->Stop();
   if (pty) pty->Stop();
   for (auto &r : responders) r->Stop();
+  manager.Stop();
   if (!opt.serial_link.empty()) ::unlink(opt.serial_link.c_str());
   if (opt.verbose) {
     for (const auto &e : controller.Log())

@@ -20,6 +20,8 @@ const char kUsage[] =
     "  --broadcast ADDR     the responders also hear queries sent to this broadcast address\n"
     "                       (e.g. 127.255.255.255)\n"
     "  --silent-discovery   responders count queries but do not answer\n"
+    "  --local-manager PATH serve the local real-time manager on the Unix-domain socket PATH\n"
+    "                       (little-endian i32 command in, i32 answer out)\n"
     "  --robot SPEC         add a robot: a preset name (scara4: FRAME 1, joints 0-3,\n"
     "                       virtual axes 4-7, parameters at TABLE(100)) or settings\n"
     "                       \"key=value;key=value...\" (see below). Repeatable.\n"
@@ -76,7 +78,7 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
       cfg.machine.moving = false;
     } else if (!(a == "--listen" || a == "--robot" || a == "--config" || a == "--set" || a == "--axes" ||
                  a == "--unit" || a == "--buffer" || a == "--autoup-ms" || a == "--serial-link" ||
-                 a == "--discovery" || a == "--broadcast")) {
+                 a == "--discovery" || a == "--broadcast" || a == "--local-manager")) {
       return "unknown option " + a;
     } else if (!value(v)) {
       return a + " needs a value";
@@ -94,6 +96,8 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
       if (colon != std::string::npos && !ParseInt(v.substr(colon + 1), 0, 65535, n))
         return "--discovery takes ADDR[:PORT] with a port 0 to 65535";
       out.discovery.emplace_back(v.substr(0, colon), static_cast<uint16_t>(n));
+    } else if (a == "--local-manager") {
+      out.local_manager = v;
     } else if (a == "--broadcast") {
       out.broadcast = v;
     } else if (a == "--robot") {
@@ -123,8 +127,8 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
   }
   if (out.help) return "";
   if (!robots_given && cfg.machine.robots.empty()) AddPreset(cfg.machine, "scara4");
-  if (out.listen.empty() && !out.serial && out.discovery.empty())
-    return "nothing to serve: give --listen ADDR:PORT, --serial or --discovery ADDR";
+  if (out.listen.empty() && !out.serial && out.discovery.empty() && out.local_manager.empty())
+    return "nothing to serve: give --listen ADDR:PORT, --serial, --discovery ADDR or --local-manager PATH";
   return ValidateConfig(cfg.machine);
 }
 

@@ -15,6 +15,7 @@ struct Options {
   std::vector<std::pair<std::string, uint16_t>> discovery;  // discovery responders
   std::string broadcast;                                 // broadcast address they also hear
   bool discovery_silent = false;
+  std::string local_manager;                             // Unix socket path of the local manager
   bool verbose = false;
   bool help = false;
 };

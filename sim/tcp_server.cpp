@@ -146,12 +146,10 @@ void TcpServer::AcceptLoop() {
 }
 
 void TcpServer::ConnLoop(Conn *conn) {
+  // A blocking receive, one system call per request: Stop() and
+  // DropConnections() end it by shutting the socket down.
   uint8_t buf[4096];
   while (!stopping_) {
-    pollfd p[2] = {{conn->fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    int r = ::poll(p, 2, -1);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0 || (p[1].revents & POLLIN)) break;
     ssize_t n = ::recv(conn->fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;

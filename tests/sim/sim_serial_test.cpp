@@ -5,14 +5,18 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 #include "peer.h"
+#include "local_manager.h"
 #include "pty_server.h"
 #include "udp_responder.h"
 
@@ -150,6 +154,34 @@ TEST(SimDiscovery, RespondersOnLoopbackAddresses) {
   EXPECT_EQ(b.Queries(), 3);
   qmcsim::UdpResponder taken;
   EXPECT_NE(taken.Start("127.0.0.2", a.Port()), "");
+}
+
+TEST(SimLocalManager, CommandInAnswerOut) {
+  std::string path = "localrt_" + std::to_string(::getpid()) + ".sock";  // in the build folder
+  qmcsim::LocalManager m;
+  ASSERT_EQ(m.Start(path), "");
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  std::strcpy(sa.sun_path, path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+  auto ask = [&](int32_t cmd) {
+    uint8_t b[4];
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(static_cast<uint32_t>(cmd) >> (8 * i));
+    EXPECT_EQ(::send(fd, b, 4, MSG_NOSIGNAL), 4);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 300) <= 0 || ::recv(fd, b, 4, MSG_WAITALL) != 4) return INT32_MIN;
+    return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+  };
+  EXPECT_EQ(ask(0), 1);
+  EXPECT_EQ(ask(-7), 0);
+  EXPECT_EQ(ask(0), -7);
+  m.SetSilent(true);
+  EXPECT_EQ(ask(0), INT32_MIN);
+  EXPECT_EQ(m.Commands(), (std::vector<int32_t>{0, -7, 0, 0}));
+  ::close(fd);
+  m.Stop();
+  EXPECT_NE(::access(path.c_str(), F_OK), 0);
 }
 
 }  // namespace
