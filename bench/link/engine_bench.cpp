@@ -1,0 +1,110 @@
+// Receive-path throughput of the Modbus engine, CRC throughput, and the
+// handle check with a full table.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "link/conn_table.h"
+#include "link/crc16.h"
+#include "link/link_errors.h"
+#include "link/modbus_engine.h"
+
+using namespace quelvo;
+
+namespace {
+
+struct Engine {
+  ModbusEngine e;
+  uint8_t send[MB_BUFFER_SIZE], reply[MB_BUFFER_SIZE], receive[MB_BUFFER_SIZE + MB_RX_SLACK];
+  uint64_t pushes = 0;
+  explicit Engine(uint8_t mode) {
+    Mb_Init(&e, mode, MB_BUFFER_SIZE, send, reply, receive);
+    e.owner = this;
+    e.hooks.pushed = [](ModbusEngine &en, uint8_t *, uint32_t) { ++static_cast<Engine *>(en.owner)->pushes; };
+  }
+};
+
+// The largest pushed packet a frame of the mode can carry (about 2 KB).
+std::vector<uint8_t> BigPush(uint8_t mode) {
+  const uint32_t head = mode == MB_MODE_TCP ? 8 : 4;
+  const uint16_t p = static_cast<uint16_t>(MB_BUFFER_SIZE - head);
+  std::vector<uint8_t> f;
+  if (mode == MB_MODE_TCP) {
+    const uint16_t n = static_cast<uint16_t>(p + 2);
+    f = {0, 0, 0, 0, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+  }
+  f.push_back(254);
+  f.push_back(MB_FC_PUSHED);
+  f.push_back(static_cast<uint8_t>(p));
+  f.push_back(static_cast<uint8_t>(p >> 8));
+  f.resize(f.size() + p - 2, 0x5A);
+  if (mode == MB_MODE_RTU) {
+    const uint16_t c = Crc16Modbus(f.data(), f.size());
+    f.push_back(static_cast<uint8_t>(c));
+    f.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return f;
+}
+
+void FeedWhole(benchmark::State &state) {
+  const uint8_t mode = static_cast<uint8_t>(state.range(0));
+  Engine eng(mode);
+  const std::vector<uint8_t> frame = BigPush(mode);
+  for (auto _ : state) Mb_FeedBytes(&eng.e, frame.data(), static_cast<uint32_t>(frame.size()));
+  if (eng.pushes != static_cast<uint64_t>(state.iterations())) state.SkipWithError("frames lost");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
+  state.SetLabel(mode == MB_MODE_TCP ? "tcp" : "rtu");
+}
+
+void FeedByteByByte(benchmark::State &state) {
+  const uint8_t mode = static_cast<uint8_t>(state.range(0));
+  Engine eng(mode);
+  const std::vector<uint8_t> frame = BigPush(mode);
+  for (auto _ : state)
+    for (uint8_t b : frame) Mb_FeedBytes(&eng.e, &b, 1);
+  if (eng.pushes != static_cast<uint64_t>(state.iterations())) state.SkipWithError("frames lost");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
+  state.SetLabel(mode == MB_MODE_TCP ? "tcp" : "rtu");
+}
+
+void Crc(benchmark::State &state) {
+  std::vector<uint8_t> data(static_cast<size_t>(state.range(0)), 0xA5);
+  for (auto _ : state) benchmark::DoNotOptimize(Crc16Modbus(data.data(), data.size()));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+int32_t OpenNothing(quelvo::ConnRecord &) { return kOk; }
+const LinkTransport kNullTransport = {&OpenNothing, nullptr, nullptr, {}};
+
+// 1024 open records, set up once for every benchmark thread and kept until exit.
+const std::vector<ConnHandle> &FullTable() {
+  static const std::vector<ConnHandle> handles = [] {
+    Conn_InitTable();
+    Conn_SetTransport(CONN_PCI, &kNullTransport);
+    std::vector<ConnHandle> h;
+    for (uint32_t i = 0; i < CONN_TABLE_SIZE; ++i) {
+      quelvo::ConnRecord *rec = Conn_Alloc();
+      Conn_Open(CONN_PCI, "PCI1", rec);
+      h.push_back(Conn_HandleOf(rec));
+    }
+    return h;
+  }();
+  return handles;
+}
+
+void IsValidFullTable(benchmark::State &state) {
+  const std::vector<ConnHandle> &handles = FullTable();
+  size_t i = static_cast<size_t>(state.thread_index()) * 97;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Conn_IsValid(handles[i % handles.size()]));
+    i += 389;
+  }
+}
+
+}  // namespace
+
+BENCHMARK(FeedWhole)->Arg(MB_MODE_TCP)->Arg(MB_MODE_RTU);
+BENCHMARK(FeedByteByByte)->Arg(MB_MODE_TCP)->Arg(MB_MODE_RTU);
+BENCHMARK(Crc)->Arg(2048);
+BENCHMARK(IsValidFullTable)->Threads(1)->Threads(8);

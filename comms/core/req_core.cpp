@@ -1,0 +1,222 @@
+#include "core/req_core.h"
+
+#include <cstring>
+
+#include "link/conn_table.h"
+#include "link/conn_transact.h"
+#include "link/link_errors.h"
+#include "link/mono_clock.h"
+
+namespace quelvo {
+namespace {
+
+constexpr uint8_t kPieceMore = 0;  // another piece follows at once
+constexpr uint8_t kPieceDone = 2;  // the controller finished the command
+// Largest argument block a request area can hold behind its header.
+constexpr uint32_t kMaxBlob = REQ_AREA_SIZE - REQ_HEADER;
+constexpr uint32_t kMaxBlobWithData = 2040;
+
+uint32_t ReadLE32(const uint8_t *p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void WriteLE32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// One exchange; the reply's non-zero status arrives as the result.
+int32_t Exchange(ConnHandle h, const CommandPacket &packet, ReplyPacket &reply) {
+  const int32_t rc = Conn_Transact(h, packet.bytes, reply.bytes);
+  return rc != kOk ? rc : Req_Status(&reply);
+}
+
+// A request of only a code (plus `argument_bytes` already written) whose
+// reply must hold at least `need` data bytes.
+int32_t Fetch(ConnHandle h, CommandPacket &packet, ReplyPacket &reply, uint32_t need) {
+  const int32_t rc = Exchange(h, packet, reply);
+  if (rc != kOk) return rc;
+  return reply.DataLength() < need ? kErrReplyLength : kOk;
+}
+
+int32_t GetFixed(ConnHandle h, uint16_t code, void *out, uint32_t size) {
+  if (!Conn_IsValid(h)) return kErrHandle;
+  if (!out) return kErrArgument;
+  CommandPacket packet;
+  packet.Start(code);
+  ReplyPacket reply;
+  const int32_t rc = Fetch(h, packet, reply, size);
+  if (rc == kOk) std::memcpy(out, reply.Data(), size);
+  return rc;
+}
+
+}  // namespace
+
+void CommandPacket::Start(uint16_t code, uint32_t argument_bytes) {
+  Mb_WriteLE16(bytes, static_cast<uint16_t>(REQ_HEADER + argument_bytes));
+  Mb_WriteLE16(bytes + 2, code);
+  Mb_WriteLE16(bytes + 4, 0);
+}
+
+uint16_t CommandPacket::Length() const { return Mb_ReadLE16(bytes); }
+uint16_t ReplyPacket::Length() const { return Mb_ReadLE16(bytes); }
+uint16_t ReplyPacket::Code() const { return Mb_ReadLE16(bytes + 2); }
+int32_t ReplyPacket::Status() const { return static_cast<int32_t>(ReadLE32(bytes + 6)); }
+uint32_t ReplyPacket::DataLength() const { return Length() > REPLY_HEADER ? Length() - REPLY_HEADER : 0; }
+
+int32_t Req_Status(const ReplyPacket *reply) { return reply ? reply->Status() : kErrArgument; }
+
+int32_t Req_Raw(ConnHandle h, const CommandPacket *packet, ReplyPacket *reply) {
+  if (!Conn_IsValid(h)) return kErrHandle;
+  if (!packet || !reply) return kErrArgument;
+  return Exchange(h, *packet, *reply);
+}
+
+int32_t Req_Word(ConnHandle h, uint16_t code) {
+  if (!Conn_IsValid(h)) return kErrHandle;
+  CommandPacket packet;
+  packet.Start(code);
+  ReplyPacket reply;
+  return Exchange(h, packet, reply);
+}
+
+int32_t Req_WordArg(ConnHandle h, uint16_t code, int32_t argument) {
+  if (!Conn_IsValid(h)) return kErrHandle;
+  CommandPacket packet;
+  packet.Start(code, 4);
+  WriteLE32(packet.Arguments(), static_cast<uint32_t>(argument));
+  ReplyPacket reply;
+  return Exchange(h, packet, reply);
+}
+
+int32_t Req_Blob(ConnHandle h, uint16_t code, const void *data, uint32_t length) {
+  if (!Conn_IsValid(h)) return kErrHandle;
+  // Bounded by the request area, not only by the frame limit.
+  if (length > kMaxBlob || (length && !data)) return kErrArgument;
+  CommandPacket packet;
+  packet.Start(code, length);
+  if (length) std::memcpy(packet.Arguments(), data, length);
+  ReplyPacket reply;
+  return Exchange(h, packet, reply);
+}
+
+int32_t Req_GetByte(ConnHandle h, uint16_t code, uint8_t *out) { return GetFixed(h, code, out, 1); }
+int32_t Req_GetWord(ConnHandle h, uint16_t code, int16_t *out) { return GetFixed(h, code, out, 2); }
+int32_t Req_GetInt(ConnHandle h, uint16_t code, int32_t *out) { return GetFixed(h, code, out, 4); }
+
+int32_t Req_GetRamSpace(ConnHandle h, uint16_t code, uint16_t argument, int32_t *out) {
+  if (!out) return kErrArgument;
+  CommandPacket packet;
+  packet.Start(code, 2);
+  Mb_WriteLE16(packet.Arguments(), argument);
+  ReplyPacket reply;
+  int32_t rc = Req_Raw(h, &packet, &reply);
+  if (rc == kOk && reply.DataLength() < 4) rc = kErrReplyLength;
+  if (rc == kOk) std::memcpy(out, reply.Data(), 4);
+  return rc;
+}
+
+int32_t Req_GetAxisFeature(ConnHandle h, uint16_t code, uint8_t argument, int32_t *out) {
+  if (!out) return kErrArgument;
+  CommandPacket packet;
+  packet.Start(code, 1);
+  packet.Arguments()[0] = argument;
+  ReplyPacket reply;
+  int32_t rc = Req_Raw(h, &packet, &reply);
+  if (rc == kOk && reply.DataLength() < 4) rc = kErrReplyLength;
+  if (rc == kOk) std::memcpy(out, reply.Data(), 4);
+  return rc;
+}
+
+int32_t Req_GetData(ConnHandle h, uint16_t code, void *dest, uint32_t size, uint16_t *length_out) {
+  if (!Conn_IsValid(h)) return kErrHandle;
+  CommandPacket packet;
+  packet.Start(code);
+  ReplyPacket reply;
+  const int32_t rc = Exchange(h, packet, reply);
+  if (rc != kOk) return rc;
+  const uint32_t n = reply.DataLength();
+  if (size && size < n) return kErrReplyLength;
+  if (n && !dest) return kErrArgument;
+  if (n) std::memcpy(dest, reply.Data(), n);
+  if (length_out) *length_out = static_cast<uint16_t>(n);
+  return kOk;
+}
+
+int32_t Req_BlobGetData(ConnHandle h, uint16_t code, const void *data, uint32_t length, void *dest,
+                        uint32_t size, int16_t *length_out) {
+  if (!Conn_IsValid(h)) return kErrHandle;
+  if (length > kMaxBlobWithData || (size && !dest) || (length && !data)) return kErrArgument;
+  CommandPacket packet;
+  packet.Start(code, length);
+  if (length) std::memcpy(packet.Arguments(), data, length);
+  ReplyPacket reply;
+  const int32_t rc = Exchange(h, packet, reply);
+  if (rc != kOk) return rc;
+  const uint32_t n = reply.DataLength();
+  if (size) {
+    if (size < n) return kErrReplyLength;
+    std::memcpy(dest, reply.Data(), n);
+    if (n < size) static_cast<uint8_t *>(dest)[n] = 0;
+  }
+  if (length_out) *length_out = static_cast<int16_t>(n);
+  return kOk;
+}
+
+int32_t Req_QueryExtSpec(ConnHandle h, uint8_t *out28) {
+  if (!Conn_IsValid(h)) return kErrHandle;
+  if (!out28) return kErrArgument;
+  CommandPacket packet;
+  packet.Start(REQ_EXT_SPECIFICATION);
+  ReplyPacket reply;
+  const int32_t rc = Fetch(h, packet, reply, REQ_EXT_SPEC_SIZE - REPLY_HEADER);
+  if (rc == kOk) std::memcpy(out28, reply.bytes, REQ_EXT_SPEC_SIZE);
+  return rc;
+}
+
+int32_t Req_ReadExecuteReply(ConnHandle h, char *text, uint32_t size, uint32_t *length_out,
+                             uint8_t *end_out) {
+  if (!length_out) return kErrArgument;
+  uint32_t patience;
+  {
+    ConnRef r = Conn_UseOpen(h);
+    if (!r) return kErrHandle;
+    patience = r->reply_timeout_ms.load();
+  }
+  uint8_t piece[REQ_AREA_SIZE];
+  uint32_t pos = 0;
+  uint8_t flag = kPieceMore;
+  uint64_t last_text = NowMs();
+  do {
+    uint16_t n = 0;
+    const int32_t rc = Req_GetData(h, REQ_REPLY_TEXT, piece, sizeof piece, &n);
+    if (rc != kOk) return rc;
+    if (n == 0 || pos + n - 1u > size) return kErrBufferSmall;
+    flag = piece[0];
+    if (n > 1) {
+      std::memcpy(text + pos, piece + 1, n - 1u);
+      pos += n - 1u;
+      last_text = NowMs();
+    } else if (flag == kPieceMore && NowMs() - last_text > patience) {
+      return kErrTimeoutDone;  // a peer announcing more text forever without sending any
+    }
+  } while (flag == kPieceMore);
+  if (pos < size) text[pos] = '\0';
+  *length_out = pos;
+  if (end_out) *end_out = flag == kPieceDone ? 1 : 0;
+  return kOk;
+}
+
+int32_t Req_WaitExecuteDone(ConnHandle h, uint32_t timeout_ms) {
+  const uint64_t start = NowMs();
+  uint8_t piece[REQ_AREA_SIZE];
+  for (;;) {
+    uint16_t n = 0;
+    const int32_t rc = Req_GetData(h, REQ_REPLY_TEXT, piece, sizeof piece, &n);
+    if (rc != kOk) return rc;
+    if (n >= 1 && piece[0] == kPieceDone) return kOk;
+    if (NowMs() - start >= timeout_ms) return kErrTimeoutDone;
+  }
+}
+
+}  // namespace quelvo

@@ -1,0 +1,63 @@
+// The controller's request/reply packets and the request functions through
+// which the exports talk to the controller: each builds one packet, runs one
+// exchange under the link lock and takes the status and its value or data
+// out of the reply.
+#pragma once
+#include <cstdint>
+
+#include "link/conn_record.h"
+
+namespace quelvo {
+
+enum RequestCode : uint16_t {
+  REQ_KEEPALIVE = 0,
+  REQ_STATE = 1,
+  REQ_REPLY_TEXT = 4,
+  REQ_SYS_SPECIFICATION = 109,
+  REQ_EXT_SPECIFICATION = 148,
+};
+
+constexpr uint32_t REQ_AREA_SIZE = 2048;
+constexpr uint32_t REQ_HEADER = 6;         // length, code, sequence
+constexpr uint32_t REPLY_HEADER = 10;      // + 32-bit status
+constexpr uint32_t REQ_EXT_SPEC_SIZE = 28;
+
+// Little-endian request: total length, code, sequence (set when sent), arguments.
+struct CommandPacket {
+  uint8_t bytes[REQ_AREA_SIZE] = {};
+  void Start(uint16_t code, uint32_t argument_bytes = 0);
+  uint16_t Length() const;
+  uint8_t *Arguments() { return bytes + REQ_HEADER; }
+};
+
+// Little-endian reply: length, code, sequence, status, data.
+struct ReplyPacket {
+  uint8_t bytes[REQ_AREA_SIZE] = {};
+  uint16_t Length() const;
+  uint16_t Code() const;
+  int32_t Status() const;
+  // Data bytes the reply holds (0 for a reply shorter than its header).
+  uint32_t DataLength() const;
+  const uint8_t *Data() const { return bytes + REPLY_HEADER; }
+};
+
+int32_t Req_Status(const ReplyPacket *reply);
+int32_t Req_Raw(ConnHandle h, const CommandPacket *packet, ReplyPacket *reply);
+int32_t Req_Word(ConnHandle h, uint16_t code);
+int32_t Req_WordArg(ConnHandle h, uint16_t code, int32_t argument);
+int32_t Req_Blob(ConnHandle h, uint16_t code, const void *data, uint32_t length);
+int32_t Req_GetByte(ConnHandle h, uint16_t code, uint8_t *out);
+int32_t Req_GetWord(ConnHandle h, uint16_t code, int16_t *out);
+int32_t Req_GetInt(ConnHandle h, uint16_t code, int32_t *out);
+int32_t Req_GetRamSpace(ConnHandle h, uint16_t code, uint16_t argument, int32_t *out);
+int32_t Req_GetAxisFeature(ConnHandle h, uint16_t code, uint8_t argument, int32_t *out);
+// size 0 sets no bound: only for a destination of at least 2034 bytes.
+int32_t Req_GetData(ConnHandle h, uint16_t code, void *dest, uint32_t size, uint16_t *length_out);
+int32_t Req_BlobGetData(ConnHandle h, uint16_t code, const void *data, uint32_t length, void *dest,
+                        uint32_t size, int16_t *length_out);
+int32_t Req_QueryExtSpec(ConnHandle h, uint8_t *out28);
+int32_t Req_ReadExecuteReply(ConnHandle h, char *text, uint32_t size, uint32_t *length_out,
+                             uint8_t *end_out);
+int32_t Req_WaitExecuteDone(ConnHandle h, uint32_t timeout_ms);
+
+}  // namespace quelvo

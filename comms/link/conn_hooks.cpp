@@ -1,0 +1,94 @@
+#include "link/conn_hooks.h"
+
+#include <chrono>
+#include <thread>
+
+#include "link/mono_clock.h"
+
+namespace quelvo {
+namespace {
+
+constexpr uint16_t kPushAutoUp = 400;
+constexpr uint16_t kPushCycleUp = 399;
+constexpr auto kSpin = std::chrono::microseconds(80);
+
+std::atomic<CycleBlockReceiver> g_cycle_receiver{nullptr};
+std::atomic<int> g_spinners{0};
+
+int MaxSpinners() {
+  static const int n = [] {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return cores > 4 ? cores / 2 : 1;
+  }();
+  return n;
+}
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Spinning only pays while cores are free for the reader thread; callers
+// beyond half the cores go straight to sleep.
+bool SpinForReply(const ModbusEngine &e) {
+  if (g_spinners.fetch_add(1, std::memory_order_relaxed) >= MaxSpinners()) {
+    g_spinners.fetch_sub(1, std::memory_order_relaxed);
+    return false;
+  }
+  bool got = false;
+  const auto end = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned i = 1;; ++i) {
+    if (e.reply_ready.load(std::memory_order_acquire)) {
+      got = true;
+      break;
+    }
+    CpuRelax();
+    if ((i & 63) == 0 && std::chrono::steady_clock::now() >= end) break;
+  }
+  g_spinners.fetch_sub(1, std::memory_order_relaxed);
+  return got;
+}
+
+}  // namespace
+
+void Conn_SetCycleUpReceiver(CycleBlockReceiver receiver) { g_cycle_receiver.store(receiver); }
+
+void Conn_StampRx(ModbusEngine &e, RxAssembler &rx) { rx.last_rx_ms = NowMs(); }
+
+bool Conn_IsRxIdle(ModbusEngine &e, RxAssembler &rx) {
+  const uint64_t now = NowMs();
+  return now > rx.last_rx_ms && now - rx.last_rx_ms >= MB_RX_IDLE_MS;
+}
+
+void Conn_SignalReply(ModbusEngine &e) { OwnerOf(e).reply_event.Set(); }
+
+int32_t Conn_WaitReplyEvent(ModbusEngine &e, uint32_t timeout_ms) {
+  ConnRecord &r = OwnerOf(e);
+  if (SpinForReply(e)) return 0;
+  r.reply_event.WaitFor(timeout_ms);
+  return 0;
+}
+
+void Conn_OnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
+  ConnRecord &r = OwnerOf(e);
+  const uint16_t seq = Mb_ReadLE16(packet + 4);
+  {
+    std::lock_guard<std::mutex> lock(r.push_mutex);  // both readers of a link may push
+    if (seq == r.last_pushed_sequence) return;       // a repeated push
+    r.last_pushed_sequence = seq;
+  }
+  const uint16_t kind = Mb_ReadLE16(packet + 2);
+  if (kind == kPushAutoUp) {
+    AutoUpCallback cb = r.autoup_callback.load();
+    if (!cb) return;
+    const int32_t value = static_cast<int32_t>(packet[6] | (packet[7] << 8) | (packet[8] << 16) |
+                                               (static_cast<uint32_t>(packet[9]) << 24));
+    packet[len] = 0;  // text can be read in place; the receive buffer has room for it
+    cb(r.handle, value, static_cast<int32_t>(len - 10), packet + 10);
+  } else if (kind == kPushCycleUp) {
+    if (CycleBlockReceiver receive = g_cycle_receiver.load()) receive(r.handle, packet, len);
+  }
+}
+
+}  // namespace quelvo

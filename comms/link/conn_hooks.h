@@ -1,0 +1,34 @@
+// The engine hooks that are the same for every transport, and what a pushed
+// packet is handed to.
+#pragma once
+#include "link/conn_record.h"
+
+namespace quelvo {
+
+// Receives pushed sub-type 399 blocks (the cycle-upload layer installs it).
+using CycleBlockReceiver = void (*)(ConnHandle, const uint8_t *packet, uint32_t len);
+void Conn_SetCycleUpReceiver(CycleBlockReceiver receiver);
+
+void Conn_StampRx(ModbusEngine &e, RxAssembler &rx);
+bool Conn_IsRxIdle(ModbusEngine &e, RxAssembler &rx);
+void Conn_SignalReply(ModbusEngine &e);
+// Waits for the reply event (serial and Ethernet links): spins briefly first,
+// because on a fast link the reply is usually back before a sleeping thread
+// could even be woken.
+int32_t Conn_WaitReplyEvent(ModbusEngine &e, uint32_t timeout_ms);
+void Conn_OnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len);
+
+// Fills the four shared hooks of a transport's record.
+constexpr MbHooks Conn_StreamHooks(int32_t (*send)(ModbusEngine &, const uint8_t *, uint32_t),
+                                   int32_t (*wait)(ModbusEngine &, uint32_t)) {
+  MbHooks h{};
+  h.send = send;
+  h.wait_reply = wait;
+  h.reply_signalled = &Conn_SignalReply;
+  h.rx_start = &Conn_StampRx;
+  h.rx_idle = &Conn_IsRxIdle;
+  h.pushed = &Conn_OnPushed;
+  return h;
+}
+
+}  // namespace quelvo

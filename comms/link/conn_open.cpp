@@ -1,0 +1,128 @@
+// Opening, closing and destroying a record, and the transport registry.
+#include <cstring>
+
+#include "link/conn_table.h"
+#include "link/eth_transport.h"
+#include "link/link_errors.h"
+#include "link/mono_clock.h"
+
+namespace quelvo {
+namespace {
+
+constexpr int32_t kKinds = 6;
+
+// Kinds whose transport is not built here stay empty.
+std::atomic<const LinkTransport *> g_transports[kKinds] = {
+    nullptr, nullptr, &kEthTransport, nullptr, nullptr, nullptr};
+
+bool KnownKind(int32_t kind) {
+  return kind == CONN_COM || kind == CONN_ETH || kind == CONN_PCI || kind == CONN_LOCAL;
+}
+
+// What an open of a kind gives when its transport is not part of this build:
+// the error of that transport failing to find its port, host or device.
+int32_t AbsentError(int32_t kind) {
+  switch (kind) {
+    case CONN_COM: return kErrCom;
+    case CONN_ETH: return kErrEth;
+    default: return kErrNoDevice;
+  }
+}
+
+void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
+  r.open_marker.store(CONN_OPEN_MAGIC);
+  r.run.store(false);
+  r.link_broken.store(false);
+  r.reply_timeout_ms.store(timeout_ms);
+  r.axis_count = 0;
+  r.autoclose_count.store(CONN_DEFAULT_AUTOCLOSE);
+  r.consecutive_timeouts.store(0);
+  r.fault_code.store(0);
+  r.autoup_callback.store(nullptr);
+  r.last_pushed_sequence = 0xFFFF;
+  r.transfer_progress.store(0.0f);
+  r.tcp_fd.store(-1);
+  r.udp_fd.store(-1);
+  r.serial_port = nullptr;
+  r.device_fd = -1;
+  std::memset(r.display_features, 0, sizeof r.display_features);
+  for (CycleChannel &c : r.cycle) c.active.store(false);
+}
+
+int32_t FailOpen(ConnRecord &r, int32_t rc) {
+  r.open_marker.store(0);
+  return rc;
+}
+
+}  // namespace
+
+const LinkTransport *Conn_TransportFor(int32_t kind) {
+  return kind >= 0 && kind < kKinds ? g_transports[kind].load() : nullptr;
+}
+
+const LinkTransport *Conn_SetTransport(int32_t kind, const LinkTransport *transport) {
+  if (kind < 0 || kind >= kKinds) return nullptr;
+  return g_transports[kind].exchange(transport);
+}
+
+int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t reply_timeout_ms) {
+  if (!rec) return kErrArgument;
+  ConnRecord &r = *rec;
+  ResetFields(r, reply_timeout_ms);
+  const uint8_t mode = kind == CONN_ETH ? MB_MODE_TCP : MB_MODE_RTU;
+  if (Mb_Init(&r.engine, mode, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) != kOk)
+    return FailOpen(r, kErrOs);
+  r.engine.owner = rec;
+  if (!KnownKind(kind)) return FailOpen(r, kErrArgument);
+  r.engine.kind = static_cast<uint8_t>(kind);
+  std::strncpy(r.connect_string, connect ? connect : "", sizeof r.connect_string - 1);
+  r.connect_string[sizeof r.connect_string - 1] = '\0';
+  const LinkTransport *t = Conn_TransportFor(kind);
+  if (!t || !t->open) return FailOpen(r, AbsentError(kind));
+  r.transport = t;
+  r.engine.hooks = t->hooks;
+  int32_t rc = t->open(r);
+  if (rc != kOk) return FailOpen(r, rc);
+  Conn_MarkSlot(rec, SlotState::Open);
+  return kOk;
+}
+
+int32_t Conn_Close(ConnRecord *rec) {
+  if (!rec) return kOk;
+  ConnRecord &r = *rec;
+  if (Conn_OnOwnReaderThread(rec)) return kErrReentered;
+  // Waits for a running command-text job and a running exchange to end.
+  r.command_lock.Acquire();
+  r.link_lock.Acquire();
+  r.ring_lock.Acquire();
+  if (r.open_marker.exchange(0) == CONN_OPEN_MAGIC) {
+    r.close_ms.store(NowMs());
+    Conn_MarkSlot(rec, SlotState::Closed);
+  }
+  if (r.transport && r.transport->stop) r.transport->stop(r);
+  r.link_lock.Release();
+  r.command_lock.Release();
+  r.ring_lock.Release();
+  for (CycleChannel &c : r.cycle) c.lock.Release();  // a reader blocked on it sees the close
+  // Joined outside the locks: a thread may be waiting for one of them to
+  // find the link closed and end.
+  if (r.transport && r.transport->release) {
+    std::lock_guard<std::mutex> lock(r.teardown);
+    r.transport->release(r);
+  }
+  return kOk;
+}
+
+void Conn_Destroy(ConnRecord *rec) {
+  if (!rec) return;
+  ConnRecord &r = *rec;
+  r.open_marker.store(0);
+  // Threads first, then what they use; the locks and events go with the record.
+  if (r.transport && r.transport->stop) r.transport->stop(r);
+  if (r.transport && r.transport->release) {
+    std::lock_guard<std::mutex> lock(r.teardown);
+    r.transport->release(r);
+  }
+}
+
+}  // namespace quelvo

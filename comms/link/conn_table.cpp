@@ -1,0 +1,197 @@
+#include "link/conn_table.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "link/link_errors.h"
+#include "link/mono_clock.h"
+
+namespace quelvo {
+namespace {
+
+static_assert(sizeof(void *) == 8, "handle tokens need 64-bit pointers");
+constexpr uint64_t kTokenTag = 1ull << 63;  // non-canonical: a token is never a valid address
+constexpr uint64_t kSlotMask = CONN_TABLE_SIZE - 1;
+constexpr unsigned kSlotBits = 10;
+static_assert((1u << kSlotBits) == CONN_TABLE_SIZE, "slot bits");
+
+struct alignas(64) Slot {  // one cache line each: checks on different handles never contend
+  std::atomic<uint64_t> token{0};  // the published handle, 0 while none
+  std::atomic<uint32_t> refs{0};
+  std::atomic<ConnRecord *> rec{nullptr};
+  std::atomic<SlotState> state{SlotState::Empty};
+};
+
+Slot g_slots[CONN_TABLE_SIZE];
+std::mutex g_table_lock;
+uint64_t g_generation = 0;  // under g_table_lock
+thread_local const ConnRecord *t_reader = nullptr;
+
+uint64_t Token(ConnHandle h) { return reinterpret_cast<uint64_t>(h); }
+
+// Takes a record out of reach of new Conn_Use calls; fails (and leaves it
+// reachable) while someone still uses it.
+bool TryUnpublish(Slot &s) {
+  const uint64_t t = s.token.load();
+  s.token.store(0);
+  if (s.refs.load() == 0) return true;
+  s.token.store(t);
+  return false;
+}
+
+void WaitUnused(Slot &s) {
+  s.token.store(0);
+  while (s.refs.load() != 0) std::this_thread::yield();
+}
+
+void Empty(Slot &s) {
+  ConnRecord *rec = s.rec.load();
+  s.rec.store(nullptr);
+  s.state.store(SlotState::Empty);
+  delete rec;
+}
+
+ConnRecord *Place(uint32_t i) {
+  ConnRecord *rec = new (std::nothrow) ConnRecord();
+  if (!rec) return nullptr;
+  Slot &s = g_slots[i];
+  const uint64_t token = kTokenTag | (++g_generation << kSlotBits) | i;
+  rec->slot = i;
+  rec->handle = reinterpret_cast<ConnHandle>(token);
+  s.rec.store(rec);
+  s.state.store(SlotState::Opening);
+  s.token.store(token);
+  return rec;
+}
+
+uint64_t IdleMs(const Slot &s, uint64_t now) {
+  const uint64_t closed = s.rec.load()->close_ms.load();
+  return now > closed ? now - closed : 0;
+}
+
+}  // namespace
+
+ConnRef &ConnRef::operator=(ConnRef &&o) noexcept {
+  if (this != &o) {
+    Reset();
+    refs_ = o.refs_;
+    rec_ = o.rec_;
+    o.refs_ = nullptr;
+    o.rec_ = nullptr;
+  }
+  return *this;
+}
+
+void ConnRef::Reset() {
+  if (refs_) refs_->fetch_sub(1);
+  refs_ = nullptr;
+  rec_ = nullptr;
+}
+
+int32_t Conn_InitTable() {
+  Conn_FreeAll();
+  return kOk;
+}
+
+ConnRecord *Conn_Alloc() {
+  std::lock_guard<std::mutex> lock(g_table_lock);
+  const uint64_t now = NowMs();
+  for (Slot &s : g_slots) {
+    if (s.state.load() == SlotState::Closed && IdleMs(s, now) > CONN_IDLE_RECLAIM_MS &&
+        TryUnpublish(s)) {
+      Conn_Destroy(s.rec.load());
+      Empty(s);
+    }
+  }
+  for (uint32_t i = 0; i < CONN_TABLE_SIZE; ++i) {
+    if (g_slots[i].state.load() != SlotState::Empty) continue;
+    if (ConnRecord *rec = Place(i)) return rec;
+    break;  // out of memory: an eviction frees room
+  }
+  // Evict the longest-closed record (lowest slot on a tie) that nobody uses.
+  for (;;) {
+    int best = -1;
+    uint64_t best_idle = 0;
+    for (uint32_t i = 0; i < CONN_TABLE_SIZE; ++i) {
+      Slot &s = g_slots[i];
+      if (s.state.load() != SlotState::Closed || s.refs.load() != 0) continue;
+      const uint64_t idle = IdleMs(s, now);
+      if (idle > best_idle) {
+        best = static_cast<int>(i);
+        best_idle = idle;
+      }
+    }
+    if (best < 0) return nullptr;
+    Slot &s = g_slots[best];
+    if (!TryUnpublish(s)) continue;  // picked up by an export meanwhile: look again
+    Conn_Destroy(s.rec.load());
+    Empty(s);
+    return Place(static_cast<uint32_t>(best));
+  }
+}
+
+ConnRef Conn_Use(ConnHandle h) {
+  const uint64_t t = Token(h);
+  if (!(t & kTokenTag)) return {};
+  Slot &s = g_slots[t & kSlotMask];
+  s.refs.fetch_add(1);
+  if (s.token.load() != t) {
+    s.refs.fetch_sub(1);
+    return {};
+  }
+  return ConnRef(&s.refs, s.rec.load());
+}
+
+bool Conn_IsOpen(const ConnRecord &rec) { return rec.open_marker.load() == CONN_OPEN_MAGIC; }
+
+ConnRef Conn_UseOpen(ConnHandle h) {
+  ConnRef r = Conn_Use(h);
+  if (r && !Conn_IsOpen(*r)) r.Reset();
+  return r;
+}
+
+bool Conn_IsValid(ConnHandle h) { return static_cast<bool>(Conn_UseOpen(h)); }
+
+void Conn_MarkSlot(ConnRecord *rec, SlotState state) { g_slots[rec->slot].state.store(state); }
+
+int32_t Conn_Free(ConnRecord *rec) {
+  if (!rec) return kOk;
+  std::lock_guard<std::mutex> lock(g_table_lock);
+  Slot &s = g_slots[rec->slot];
+  if (s.rec.load() != rec) return kOk;
+  s.token.store(0);
+  Conn_Destroy(rec);
+  WaitUnused(s);
+  Empty(s);
+  return kOk;
+}
+
+int32_t Conn_FreeAll() {
+  std::lock_guard<std::mutex> lock(g_table_lock);
+  for (Slot &s : g_slots) {
+    ConnRecord *rec = s.rec.load();
+    if (!rec) continue;
+    s.token.store(0);
+    Conn_Destroy(rec);  // joins its threads first: they may hold references
+    WaitUnused(s);
+    Empty(s);
+  }
+  return kOk;
+}
+
+void Conn_EnterReaderThread(const ConnRecord *rec) { t_reader = rec; }
+bool Conn_OnOwnReaderThread(const ConnRecord *rec) { return rec && t_reader == rec; }
+
+SlotState Conn_SlotState(uint32_t slot) {
+  return slot < CONN_TABLE_SIZE ? g_slots[slot].state.load() : SlotState::Empty;
+}
+
+uint32_t Conn_CountRecords() {
+  uint32_t n = 0;
+  for (const Slot &s : g_slots) n += s.state.load() != SlotState::Empty;
+  return n;
+}
+
+}  // namespace quelvo

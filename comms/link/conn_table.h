@@ -1,0 +1,70 @@
+// The connection table: 1024 slots, allocation with reclaim and eviction of
+// closed records, handle checks, opening, closing and freeing.
+//
+// A handle is an opaque token naming a slot and the generation of the record
+// in it; it is never the record's address. Code that gets a handle from a
+// caller turns it into a record only through Conn_Use / Conn_UseOpen, whose
+// ConnRef keeps the record alive until it goes out of scope: a close, a
+// reclaim or an eviction on another thread can then never free it under the
+// caller's feet, and a stale handle is refused without touching any record.
+#pragma once
+#include <cstdint>
+
+#include "link/conn_record.h"
+
+namespace quelvo {
+
+class ConnRef {
+ public:
+  ConnRef() = default;
+  ConnRef(std::atomic<uint32_t> *refs, ConnRecord *rec) : refs_(refs), rec_(rec) {}
+  ConnRef(ConnRef &&o) noexcept : refs_(o.refs_), rec_(o.rec_) { o.refs_ = nullptr, o.rec_ = nullptr; }
+  ConnRef &operator=(ConnRef &&o) noexcept;
+  ConnRef(const ConnRef &) = delete;
+  ConnRef &operator=(const ConnRef &) = delete;
+  ~ConnRef() { Reset(); }
+  void Reset();
+  explicit operator bool() const { return rec_ != nullptr; }
+  ConnRecord *get() const { return rec_; }
+  ConnRecord *operator->() const { return rec_; }
+  ConnRecord &operator*() const { return *rec_; }
+
+ private:
+  std::atomic<uint32_t> *refs_ = nullptr;
+  ConnRecord *rec_ = nullptr;
+};
+
+// Lifecycle.
+int32_t Conn_InitTable();
+ConnRecord *Conn_Alloc();
+// `reply_timeout_ms` is the link's time-out from the start (it also bounds
+// the transport's connect).
+int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec,
+                  uint32_t reply_timeout_ms = CONN_DEFAULT_TIMEOUT_MS);
+int32_t Conn_Close(ConnRecord *rec);
+void Conn_Destroy(ConnRecord *rec);
+int32_t Conn_Free(ConnRecord *rec);
+int32_t Conn_FreeAll();
+
+// Handles.
+bool Conn_IsValid(ConnHandle h);
+ConnRef Conn_Use(ConnHandle h);      // any record the table still holds, open or closed
+ConnRef Conn_UseOpen(ConnHandle h);  // only an open link
+inline ConnHandle Conn_HandleOf(const ConnRecord *rec) { return rec ? rec->handle : nullptr; }
+bool Conn_IsOpen(const ConnRecord &rec);
+
+// Transports, by kind; tests may install their own (nullptr = not built).
+const LinkTransport *Conn_TransportFor(int32_t kind);
+const LinkTransport *Conn_SetTransport(int32_t kind, const LinkTransport *transport);
+
+// Reader threads mark themselves, so a callback that calls back into its own
+// link gets an error instead of waiting for itself.
+void Conn_EnterReaderThread(const ConnRecord *rec);
+bool Conn_OnOwnReaderThread(const ConnRecord *rec);
+
+// Slot bookkeeping (Conn_Open / Conn_Close) and inspection for tests.
+void Conn_MarkSlot(ConnRecord *rec, SlotState state);
+SlotState Conn_SlotState(uint32_t slot);
+uint32_t Conn_CountRecords();
+
+}  // namespace quelvo

@@ -1,0 +1,21 @@
+// Locked exchanges on a link, the auto-close rule and the command lock.
+#pragma once
+#include <cstdint>
+
+#include "link/conn_record.h"
+
+namespace quelvo {
+
+// One request and its reply (`reply` is a 2048-byte area).
+int32_t Conn_Transact(ConnHandle h, const uint8_t *packet, uint8_t *reply);
+int32_t Conn_SendNoReply(ConnHandle h, const uint8_t *packet);
+int32_t Conn_ModbusSetBits(ConnHandle h, uint16_t start, uint32_t count, const uint8_t *bits);
+int32_t Conn_ModbusGetBits(ConnHandle h, uint16_t start, uint32_t count, uint8_t *dest);
+int32_t Conn_ModbusGetWords(ConnHandle h, uint16_t start, uint32_t count, int16_t *dest);
+int32_t Conn_ModbusSetWords(ConnHandle h, uint16_t start, uint32_t count, const int16_t *values);
+
+// The command lock around a multi-request job (QMC_Signal_BasicP / V).
+int32_t Conn_CommandLock(ConnHandle h);
+int32_t Conn_CommandUnlock(ConnHandle h);
+
+}  // namespace quelvo

@@ -1,0 +1,33 @@
+// Signalled/non-signalled event. An auto-reset event lets exactly one wait
+// through per Set and clears itself; a manual-reset event stays signalled
+// until Reset and releases every waiter.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace quelvo {
+
+class Event {
+ public:
+  explicit Event(bool manual_reset = false, bool signalled = false)
+      : manual_(manual_reset), signalled_(signalled) {}
+  Event(const Event &) = delete;
+  Event &operator=(const Event &) = delete;
+
+  void Set();
+  void Reset();
+  void Wait();
+  // True when the event was signalled within the time.
+  bool WaitFor(uint32_t ms);
+  bool IsSet();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  const bool manual_;
+  bool signalled_;
+  int waiters_ = 0;
+};
+
+}  // namespace quelvo

@@ -1,0 +1,139 @@
+// Modbus master engine: builds request frames (RTU or Modbus TCP), assembles
+// received frames byte stream by byte stream, matches the reply to the
+// pending request and hands pushed packets (function 73) on. It does no I/O:
+// it reaches the transport only through its hooks.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace quelvo {
+
+constexpr uint8_t MB_MODE_RTU = 1;
+constexpr uint8_t MB_MODE_TCP = 2;
+constexpr uint8_t MB_FC_READ_COILS = 1;
+constexpr uint8_t MB_FC_READ_REGISTERS = 3;
+constexpr uint8_t MB_FC_WRITE_COIL = 5;
+constexpr uint8_t MB_FC_WRITE_REGISTER = 6;
+constexpr uint8_t MB_FC_WRITE_COILS = 15;
+constexpr uint8_t MB_FC_WRITE_REGISTERS = 16;
+constexpr uint8_t MB_FC_COMMAND = 72;
+constexpr uint8_t MB_FC_PUSHED = 73;
+constexpr uint8_t MB_UNIT_BROADCAST = 254;  // accepted besides the own unit address
+constexpr uint32_t MB_BUFFER_SIZE = 2048;
+// Room allocated behind a receive buffer, so the terminating zero written
+// after a maximal pushed packet stays inside memory we own.
+constexpr uint32_t MB_RX_SLACK = 1;
+constexpr uint32_t MB_MAX_WRITE_COILS = 1968;
+constexpr uint32_t MB_MAX_WRITE_REGISTERS = 123;
+constexpr uint64_t MB_RX_IDLE_MS = 2000;
+
+extern std::atomic<uint16_t> g_MbSequence;
+
+struct ModbusEngine;
+
+// One byte stream's frame under assembly. Each stream feeding an engine (the
+// TCP reader, the UDP reader) has its own, so one never breaks the other's
+// partial frame.
+struct RxAssembler {
+  uint8_t *buffer = nullptr;   // MB_BUFFER_SIZE + MB_RX_SLACK bytes
+  uint8_t *unit = nullptr;     // buffer + 6 in TCP mode
+  uint32_t position = 0;       // bytes of the current frame so far (MBAP included)
+  uint32_t expected = 0;       // total frame length once known, else 0
+  uint64_t last_rx_ms = 0;     // when bytes last arrived on this stream
+};
+
+// The engine's six hooks. The transports fill send and wait_reply; the
+// generic link code fills the other four.
+struct MbHooks {
+  int32_t (*send)(ModbusEngine &e, const uint8_t *frame, uint32_t len) = nullptr;
+  // Returns when the reply arrived or the time ran out (0), or a transport error.
+  int32_t (*wait_reply)(ModbusEngine &e, uint32_t timeout_ms) = nullptr;
+  void (*reply_signalled)(ModbusEngine &e) = nullptr;
+  void (*rx_start)(ModbusEngine &e, RxAssembler &rx) = nullptr;
+  bool (*rx_idle)(ModbusEngine &e, RxAssembler &rx) = nullptr;
+  void (*pushed)(ModbusEngine &e, uint8_t *packet, uint32_t len) = nullptr;
+};
+
+struct ModbusEngine {
+  uint8_t mode = 0;
+  uint8_t unit = MB_UNIT_BROADCAST;
+  uint8_t kind = 0;
+  uint32_t buffer_size = 0;
+  uint8_t *send_buffer = nullptr;
+  uint8_t *reply_buffer = nullptr;
+  uint32_t send_length = 0;
+  uint8_t *request_unit = nullptr;
+  uint32_t reply_length = 0;
+  uint8_t *reply_unit = nullptr;
+  RxAssembler rx;  // the primary stream (receive buffer of the record)
+  MbHooks hooks;
+  void *owner = nullptr;
+  std::atomic<uint8_t> waiting{0};
+  std::atomic<uint8_t> reply_ready{0};
+  // Guards the hand-off between a reader and the requester: the flags' changes,
+  // the pending request's identity and the reply buffer. A late reply racing a
+  // time-out and the next request can thus never write into that request.
+  std::mutex handoff;
+  uint8_t pending[8] = {};  // unit, function, then packet bytes 0-5 of the request
+};
+
+// Set-up.
+int32_t Mb_Init(ModbusEngine *e, uint8_t mode, uint32_t buffer_size, uint8_t *send,
+                uint8_t *reply, uint8_t *receive);
+int32_t Mb_SetUnit(ModbusEngine *e, uint8_t unit);
+
+// Frame builders (RTU length L includes the CRC; TCP adds the MBAP header).
+int32_t Mb_BuildReadCoils(ModbusEngine *e, uint16_t start, uint16_t count);
+int32_t Mb_BuildReadRegisters(ModbusEngine *e, uint16_t start, uint16_t count);
+int32_t Mb_BuildWriteCoil(ModbusEngine *e, uint16_t address, bool on);
+int32_t Mb_BuildWriteRegister(ModbusEngine *e, uint16_t address, uint16_t value);
+int32_t Mb_BuildWriteCoils(ModbusEngine *e, uint16_t start, uint32_t count, const uint8_t *bits);
+int32_t Mb_BuildWriteRegisters(ModbusEngine *e, uint16_t start, uint32_t count,
+                               const int16_t *values);
+int32_t Mb_FinishFrame(ModbusEngine *e, uint32_t rtu_length);
+
+// Small helpers. Mb_Crc16 keeps the byte order of the two-table form: the
+// wire's first CRC byte in the upper half.
+uint16_t Mb_Crc16(const uint8_t *data, uint32_t len);
+void Mb_AppendCrc(uint8_t *data, uint32_t len);  // CRC of len bytes written at data[len]
+uint16_t Mb_ReadBE16(const uint8_t *p);
+uint16_t Mb_Swap16(uint16_t v);
+uint8_t Mb_BitOf(uint32_t bit, uint8_t byte);
+int32_t Mb_PadBits(uint32_t bit, bool value, uint8_t *byte);
+
+// Exchanges (the caller holds the link lock).
+int32_t Mb_Send(ModbusEngine *e);
+int32_t Mb_Command(ModbusEngine *e, const uint8_t *packet, uint8_t *reply, uint32_t timeout_ms);
+int32_t Mb_CommandNoReply(ModbusEngine *e, const uint8_t *packet);
+int32_t Mb_WaitReply(ModbusEngine *e, uint32_t timeout_ms);
+int32_t Mb_ClearWait(ModbusEngine *e);
+int32_t Mb_ReplyStatus(ModbusEngine *e);
+bool Mb_ReplyMatches(const uint8_t *request_unit, const uint8_t *received_unit);
+int32_t Mb_WriteCoilsRequest(ModbusEngine *e, uint16_t start, uint32_t count,
+                             const uint8_t *bits, uint32_t timeout_ms);
+int32_t Mb_ReadBits(ModbusEngine *e, uint16_t start, uint32_t count, uint8_t *dest,
+                    uint32_t timeout_ms);
+int32_t Mb_ReadWords(ModbusEngine *e, uint16_t start, uint32_t count, int16_t *dest,
+                     uint32_t timeout_ms);
+int32_t Mb_WriteWords(ModbusEngine *e, uint16_t start, uint32_t count, const int16_t *values,
+                      uint32_t timeout_ms);
+
+// Receiving: readers call Mb_FeedBytes (primary stream) or Mb_FeedStream
+// (their own assembler) with whatever bytes arrived.
+void Mb_InitAssembler(const ModbusEngine *e, RxAssembler *rx, uint8_t *buffer);
+void Mb_ResetAssembler(RxAssembler *rx);
+int32_t Mb_FeedBytes(ModbusEngine *e, const uint8_t *bytes, uint32_t count);
+int32_t Mb_FeedStream(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count);
+int32_t Mb_CopyBody(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count);
+int32_t Mb_RxByteRtu(ModbusEngine *e, RxAssembler *rx, uint8_t byte);
+int32_t Mb_RxByteTcp(ModbusEngine *e, RxAssembler *rx, uint8_t byte);
+int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx);
+
+inline uint16_t Mb_ReadLE16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline void Mb_WriteLE16(uint8_t *p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+}  // namespace quelvo

@@ -1,0 +1,25 @@
+#include "link/mono_clock.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace quelvo {
+namespace {
+
+uint64_t SystemMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::atomic<MonoClockFn> g_clock{&SystemMs};
+
+}  // namespace
+
+uint64_t NowMs() { return g_clock.load(std::memory_order_acquire)(); }
+
+void SetMonoClock(MonoClockFn fn) {
+  g_clock.store(fn ? fn : &SystemMs, std::memory_order_release);
+}
+
+}  // namespace quelvo

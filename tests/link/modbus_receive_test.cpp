@@ -1,0 +1,272 @@
+// Receiving: replies and pushes through both byte machines, however the
+// bytes are chunked, and the reply hand-off under a concurrent reader.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "engine_fixture.h"
+#include "fake_clock.h"
+#include "link/link_errors.h"
+
+using namespace quelvo;
+using namespace quelvo_test;
+
+namespace {
+
+const Bytes kStateRequest = {6, 0, 1, 0, 0, 0};
+constexpr uint8_t kUnit = 254;
+
+Bytes Reply(uint8_t mode, uint16_t seq, int32_t status = 0, uint16_t code = 1, Bytes data = {5, 0}) {
+  return Frame(mode, PacketPdu(kUnit, MB_FC_COMMAND, code, seq, status, data));
+}
+Bytes Push(uint8_t mode, uint16_t seq, Bytes data = {'h', 'i'}, int length = -1) {
+  return Frame(mode, PacketPdu(kUnit, MB_FC_PUSHED, 400, seq, 7, data, length));
+}
+Bytes Cat(Bytes a, const Bytes &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// How the answer is cut into reads.
+enum class Cut { Whole, ByteByByte };
+
+void FeedCut(TestLink &t, const Bytes &wire, Cut cut) {
+  if (cut == Cut::Whole) return t.Feed(wire);
+  for (uint8_t b : wire) t.Feed(Bytes{b});
+}
+
+struct ReplyCase {
+  const char *name;
+  // The bytes the peer answers with, given the request's sequence.
+  std::function<Bytes(uint8_t mode, uint16_t seq)> answer;
+  int32_t rc;
+  size_t pushes;
+  bool rtu_only = false;
+};
+
+const ReplyCase kReplies[] = {
+    {"good reply", [](uint8_t m, uint16_t s) { return Reply(m, s); }, kOk, 0},
+    {"controller status passes through", [](uint8_t m, uint16_t s) { return Reply(m, s, 213); }, 213, 0},
+    {"stale sequence is dropped", [](uint8_t m, uint16_t s) { return Reply(m, uint16_t(s - 1)); },
+     kErrMbTimeout, 0},
+    {"wrong code is dropped", [](uint8_t m, uint16_t s) { return Reply(m, s, 0, 2); }, kErrMbTimeout, 0},
+    {"exception reply", [](uint8_t m, uint16_t) { return Frame(m, {kUnit, 72 + 128, 2}); },
+     kErrMbException + 2, 0},
+    {"packet shorter than its header is dropped",
+     [](uint8_t m, uint16_t s) { return Frame(m, {kUnit, 72, 8, 0, 1, 0, uint8_t(s), uint8_t(s >> 8), 0, 0}); },
+     kErrMbTimeout, 0},
+    {"other unit is dropped",
+     [](uint8_t m, uint16_t s) { return Frame(m, PacketPdu(5, 72, 1, s, 0)); }, kErrMbTimeout, 0},
+    {"length beyond the buffer is dropped",
+     [](uint8_t m, uint16_t s) { return Frame(m, PacketPdu(kUnit, 72, 1, s, 0, {}, 2045)); },
+     kErrMbTimeout, 0},
+    {"garbage before the unit byte is skipped",
+     [](uint8_t m, uint16_t s) {
+       Bytes r = Reply(m, s);
+       r.insert(r.begin() + (m == MB_MODE_TCP ? 6 : 0), {0x00, 0x13});
+       return r;
+     },
+     kOk, 0},
+    {"push then reply in one chunk",
+     [](uint8_t m, uint16_t s) { return Cat(Push(m, 9), Reply(m, s)); }, kOk, 1},
+    {"reply then push in one chunk",
+     [](uint8_t m, uint16_t s) { return Cat(Reply(m, s), Push(m, 9)); }, kOk, 1},
+    {"a push does not complete the request", [](uint8_t m, uint16_t) { return Push(m, 9); },
+     kErrMbTimeout, 1},
+    {"short push is dropped",
+     [](uint8_t m, uint16_t) { return Frame(m, {kUnit, 73, 9, 0, 0x90, 1, 9, 0, 7, 0, 0}); }, kErrMbTimeout, 0},
+    {"bad crc", [](uint8_t m, uint16_t s) {
+       Bytes r = Reply(m, s);
+       r.back() ^= 0x01;
+       return r;
+     }, kErrMbTimeout, 0, true},
+};
+
+}  // namespace
+
+TEST(ModbusReceive, RepliesInEveryModeAndChunking) {
+  for (const ReplyCase &c : kReplies) {
+    for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
+      if (c.rtu_only && mode == MB_MODE_TCP) continue;
+      for (Cut cut : {Cut::Whole, Cut::ByteByByte}) {
+        TestLink t(mode);
+        t.on_send = [&](TestLink &l, const Bytes &) { FeedCut(l, c.answer(mode, l.LastSequence()), cut); };
+        uint8_t reply[MB_BUFFER_SIZE] = {};
+        const int32_t rc = Mb_Command(&t.e, kStateRequest.data(), reply, 100);
+        const std::string what = std::string(c.name) + (mode == MB_MODE_TCP ? " tcp" : " rtu") +
+                                 (cut == Cut::Whole ? " whole" : " bytewise");
+        EXPECT_EQ(rc, c.rc) << what;
+        EXPECT_EQ(t.pushes.size(), c.pushes) << what;
+        if (c.rc == kOk) {
+          EXPECT_EQ(reply[0], 12) << what;  // the packet, header included
+          EXPECT_EQ(Mb_ReadLE16(reply + 4), t.LastSequence()) << what;
+          EXPECT_EQ(reply[10], 5) << what;
+        }
+        EXPECT_EQ(t.e.waiting.load(), 0) << what;
+        EXPECT_EQ(t.e.reply_ready.load(), 0) << what;
+      }
+    }
+  }
+}
+
+TEST(ModbusReceive, SplitAtEveryOffset) {
+  for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
+    const Bytes probe = Cat(Reply(mode, 0), Push(mode, 3));
+    for (size_t cut = 1; cut < probe.size(); ++cut) {
+      TestLink t(mode);
+      t.on_send = [&](TestLink &l, const Bytes &) {
+        const Bytes wire = Cat(Reply(mode, l.LastSequence()), Push(mode, 3));
+        l.Feed(Bytes(wire.begin(), wire.begin() + cut));
+        l.Feed(Bytes(wire.begin() + cut, wire.end()));
+      };
+      uint8_t reply[MB_BUFFER_SIZE];
+      EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), kOk) << int(mode) << " cut " << cut;
+      ASSERT_EQ(t.pushes.size(), 1u) << int(mode) << " cut " << cut;
+      EXPECT_EQ(t.pushes[0][10], 'h');
+    }
+  }
+}
+
+TEST(ModbusReceive, PushedPacketKeepsItsBytesAndRoomForTheZero) {
+  // A push of the largest length a TCP frame can carry: the zero written after
+  // its data must stay inside the receive buffer (ASan watches).
+  TestLink t(MB_MODE_TCP);
+  const Bytes big(MB_BUFFER_SIZE - 8 - 10, 'x');
+  t.Feed(Push(MB_MODE_TCP, 1, big));
+  ASSERT_EQ(t.pushes.size(), 1u);
+  EXPECT_EQ(t.pushes[0].size(), MB_BUFFER_SIZE - 8u);
+  EXPECT_EQ(t.pushes[0].back(), 'x');
+}
+
+TEST(ModbusReceive, SilenceOfTwoSecondsStartsANewFrame) {
+  FakeClock clock;
+  for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
+    for (uint64_t gap : {1999u, 2000u}) {
+      TestLink t(mode);
+      t.on_send = [&](TestLink &l, const Bytes &) {
+        const Bytes wire = Reply(mode, l.LastSequence());
+        l.Feed(Bytes(wire.begin(), wire.begin() + (mode == MB_MODE_TCP ? 10 : 4)));
+        clock.Advance(gap);
+        l.Feed(wire);
+      };
+      uint8_t reply[MB_BUFFER_SIZE];
+      EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), gap >= 2000 ? kOk : kErrMbTimeout)
+          << int(mode) << " gap " << gap;
+    }
+  }
+}
+
+TEST(ModbusReceive, StandardExchanges) {
+  const uint8_t coils[] = {0x01};
+  const int16_t one = 0x1234;
+  struct Case {
+    const char *name;
+    std::function<int32_t(ModbusEngine *, void *)> run;
+    const char *answer;  // unit-to-data bytes of the peer's reply, "" for none
+    int32_t rc;
+    const char *dest;    // expected destination bytes
+    uint8_t function_sent;
+  };
+  const Case cases[] = {
+      {"read bits masks the unused high bits",
+       [](ModbusEngine *e, void *d) { return Mb_ReadBits(e, 0, 10, static_cast<uint8_t *>(d), 50); },
+       "01 01 02 CD FF", kOk, "CD 03", 1},
+      {"read bits with a wrong byte count",
+       [](ModbusEngine *e, void *d) { return Mb_ReadBits(e, 0, 10, static_cast<uint8_t *>(d), 50); },
+       "01 01 01 CD", kErrMbMismatch, "00 00", 1},
+      {"read words converts from big-endian and takes at most the count",
+       [](ModbusEngine *e, void *d) { return Mb_ReadWords(e, 0, 1, static_cast<int16_t *>(d), 50); },
+       "01 03 04 12 34 56 78", kOk, "34 12 00 00", 3},
+      {"exception reply", [](ModbusEngine *e, void *d) { return Mb_ReadWords(e, 0, 1, static_cast<int16_t *>(d), 50); },
+       "01 83 02", kErrMbException + 2, "00 00", 3},
+      {"one register goes as function 6",
+       [&](ModbusEngine *e, void *) { return Mb_WriteWords(e, 7, 1, &one, 50); }, "01 06 00 07 12 34", kOk, "", 6},
+      {"one coil goes as function 5",
+       [&](ModbusEngine *e, void *) { return Mb_WriteCoilsRequest(e, 7, 1, coils, 50); }, "01 05 00 07 FF 00", kOk,
+       "", 5},
+      {"unanswered coil write", [&](ModbusEngine *e, void *) { return Mb_WriteCoilsRequest(e, 7, 2, coils, 50); }, "",
+       kErrMbTimeout, "", 15},
+  };
+  for (const Case &c : cases) {
+    for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
+      TestLink t(mode);
+      Mb_SetUnit(&t.e, 1);
+      t.on_send = [&](TestLink &l, const Bytes &) {
+        if (*c.answer) l.Feed(Frame(mode, Hex(c.answer)));
+      };
+      uint8_t dest[4] = {};
+      EXPECT_EQ(c.run(&t.e, dest), c.rc) << c.name;
+      const Bytes want = Hex(c.dest);
+      EXPECT_EQ(Bytes(dest, dest + want.size()), want) << c.name;
+      ASSERT_EQ(t.sent.size(), 1u) << c.name;
+      EXPECT_EQ(t.sent[0][mode == MB_MODE_TCP ? 7 : 1], c.function_sent) << c.name;
+    }
+  }
+  TestLink t(MB_MODE_TCP);
+  uint8_t d[1];
+  EXPECT_EQ(Mb_ReadBits(&t.e, 0, 0, d, 10), kOk);  // count 0 sends nothing
+  EXPECT_TRUE(t.sent.empty());
+}
+
+// A reader answering late, twice, or with old sequences while the requester
+// keeps timing out and starting new requests: a request that succeeds always
+// holds its own reply.
+TEST(ModbusReceive, LateRepliesNeverLandInTheNextRequest) {
+  TestLink t(MB_MODE_TCP);
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<uint16_t> asked;
+  bool done = false;
+  t.on_send = [&](TestLink &l, const Bytes &) {
+    std::lock_guard<std::mutex> lock(m);
+    asked.push_back(l.LastSequence());
+    cv.notify_one();
+  };
+  t.e.hooks.wait_reply = [](ModbusEngine &e, uint32_t ms) -> int32_t {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!e.reply_ready.load() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    return 0;
+  };
+  std::thread reader([&] {
+    std::mt19937 rng(7);
+    for (;;) {
+      uint16_t seq;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return done || !asked.empty(); });
+        if (asked.empty()) return;
+        seq = asked.front();
+        asked.pop_front();
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
+      auto answer = [&](uint16_t s) {
+        t.Feed(Reply(MB_MODE_TCP, s, 0, 1, {uint8_t(s), uint8_t(s >> 8)}));
+      };
+      if (rng() % 4 == 0) answer(uint16_t(seq - 1));
+      answer(seq);
+      if (rng() % 4 == 0) answer(seq);
+    }
+  });
+  int ok = 0;
+  for (int i = 0; i < 600; ++i) {
+    uint8_t reply[MB_BUFFER_SIZE] = {};
+    const int32_t rc = Mb_Command(&t.e, kStateRequest.data(), reply, 1);
+    ASSERT_TRUE(rc == kOk || rc == kErrMbTimeout) << rc;
+    if (rc != kOk) continue;
+    ++ok;
+    const uint16_t mine = t.LastSequence();
+    ASSERT_EQ(Mb_ReadLE16(reply + 4), mine);
+    ASSERT_EQ(Mb_ReadLE16(reply + 10), mine);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_one();
+  reader.join();
+  EXPECT_GT(ok, 0);
+}

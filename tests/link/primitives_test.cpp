@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "fake_clock.h"
+#include "link/binary_semaphore.h"
+#include "link/event.h"
+#include "link/stoppable_thread.h"
+
+using namespace quelvo;
+using Clock = std::chrono::steady_clock;
+
+static long ElapsedMs(Clock::time_point t0) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+}
+
+TEST(BinarySemaphore, ReleasedByAnotherThreadWakesTheWaiter) {
+  BinarySemaphore sem;
+  sem.Acquire();  // taken here, given back by a thread that never took it
+  std::atomic<bool> through{false};
+  std::thread waiter([&] {
+    sem.Acquire();
+    through = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(through.load());
+  std::thread([&] { sem.Release(); }).join();
+  waiter.join();
+  EXPECT_TRUE(through.load());
+}
+
+TEST(BinarySemaphore, ReleaseIsCappedAtOne) {
+  BinarySemaphore sem;
+  sem.Release();
+  sem.Release();
+  EXPECT_TRUE(sem.TryAcquire());
+  EXPECT_FALSE(sem.TryAcquire());
+  EXPECT_FALSE(sem.TryAcquireFor(0));
+}
+
+TEST(BinarySemaphore, TimedAcquireGivesUpThenSucceedsOnRelease) {
+  BinarySemaphore sem(false);
+  auto t0 = Clock::now();
+  EXPECT_FALSE(sem.TryAcquireFor(50));
+  EXPECT_GE(ElapsedMs(t0), 45);
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sem.Release();
+  });
+  EXPECT_TRUE(sem.TryAcquireFor(5000));
+  releaser.join();
+}
+
+TEST(Event, AutoResetLetsOneWaitThroughPerSet) {
+  Event ev(false);
+  ev.Set();
+  EXPECT_TRUE(ev.WaitFor(0));
+  EXPECT_FALSE(ev.WaitFor(20));  // cleared by the first wait
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ev.Set();
+  });
+  EXPECT_TRUE(ev.WaitFor(5000));
+  setter.join();
+}
+
+TEST(Event, ManualResetReleasesEveryWaiterUntilReset) {
+  Event ev(true);
+  std::atomic<int> through{0};
+  std::thread a([&] { ev.Wait(); ++through; });
+  std::thread b([&] { ev.Wait(); ++through; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ev.Set();
+  a.join();
+  b.join();
+  EXPECT_EQ(through.load(), 2);
+  EXPECT_TRUE(ev.WaitFor(0));
+  ev.Reset();
+  EXPECT_FALSE(ev.WaitFor(10));
+}
+
+TEST(StoppableThread, StopCutsAnInterruptibleWaitShortAndJoins) {
+  StoppableThread th;
+  std::atomic<bool> woke_by_stop{false};
+  ASSERT_TRUE(th.Start([&](StoppableThread &self) { woke_by_stop = !self.SleepFor(60000); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto t0 = Clock::now();
+  th.RequestStop();
+  th.Join();
+  EXPECT_LT(ElapsedMs(t0), 1000);
+  EXPECT_TRUE(woke_by_stop.load());
+  EXPECT_FALSE(th.Running());
+  th.Join();  // a second join is harmless
+}
+
+TEST(StoppableThread, OwnerUnblocksABodyWaitingOnAnEvent) {
+  Event wake(true);
+  StoppableThread th;
+  ASSERT_TRUE(th.Start([&](StoppableThread &self) {
+    while (!self.StopRequested()) wake.Wait();
+  }));
+  th.RequestStop();
+  wake.Set();
+  th.Join();
+  EXPECT_FALSE(th.Running());
+  EXPECT_TRUE(th.Start([](StoppableThread &) {}));  // restartable after a join
+}
+
+TEST(MonoClock, CanBeReplacedAndRestored) {
+  const uint64_t real = NowMs();
+  {
+    quelvo_test::FakeClock clock(5);
+    EXPECT_EQ(NowMs(), 5u);
+    clock.Advance(3u * 24 * 3600 * 1000 * 10);  // 30 days: no 32-bit wrap
+    EXPECT_EQ(NowMs(), 5u + 3ull * 24 * 3600 * 1000 * 10);
+  }
+  EXPECT_GE(NowMs(), real);
+}
