@@ -28,6 +28,7 @@ int main(int argc, char **argv) {
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);
   sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   qmcsim::Controller controller(opt.config);
@@ -79,8 +80,22 @@ int main(int argc, char **argv) {
     std::printf("robot FRAME %d with %d axes, parameters at TABLE(%d)\n", r.frame, r.AxisCount(), r.table);
   std::fflush(stdout);
 
+  // SIGUSR1 toggles silence: while silent, no request gets a reply (a
+  // controller that stopped answering); SIGINT and SIGTERM stop.
+  bool silent = false;
   int sig = 0;
-  sigwait(&stop_signals, &sig);
+  while (sigwait(&stop_signals, &sig) == 0 && sig == SIGUSR1) {
+    silent = !silent;
+    controller.Faults().Clear();
+    if (silent) {
+      qmcsim::Fault drop;
+      drop.kind = qmcsim::FaultKind::kDrop;
+      drop.count = -1;
+      controller.Faults().Add(drop);
+    }
+    std::printf("%s\n", silent ? "silent" : "answering");
+    std::fflush(stdout);
+  }
   for (auto &s : servers) s->Stop();
   if (pty) pty->Stop();
   for (auto &r : responders) r->Stop();

@@ -156,9 +156,15 @@ void Session::RunBufferedLines() {
     LineResult r = c_.Execute(line);
     if (r.autoup >= 0) SetAutoUp(r.autoup == 1);
     if (r.delay_ms > 0) busy_until_ = std::max(busy_until_, Clock::now() + std::chrono::milliseconds(r.delay_ms));
-    output_ += r.output;
-    if (r.status) output_ += "Error " + std::to_string(r.status) + "\n";
+    AddOutput(r.output);
+    if (r.status) AddOutput("Error " + std::to_string(r.status) + "\n");
   }
+}
+
+// Text nobody reads is not kept without bound: what does not fit is lost,
+// as in the controller's own output buffer.
+void Session::AddOutput(const std::string &text) {
+  output_.append(text, 0, std::min(text.size(), kMaxOutput - std::min(kMaxOutput, output_.size())));
 }
 
 CommandReply Session::CommandText(const std::vector<uint8_t> &args) {
@@ -170,7 +176,7 @@ CommandReply Session::CommandText(const std::vector<uint8_t> &args) {
   if (capacity > 0 && buffer_.size() >= capacity) {
     // A line that does not fit the buffer can never end: drop it.
     buffer_.clear();
-    output_ += "Error " + std::to_string(kStatusLineNotEnded) + "\n";
+    AddOutput("Error " + std::to_string(kStatusLineNotEnded) + "\n");
   }
   return CommandReply{};
 }

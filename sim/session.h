@@ -75,6 +75,7 @@ class Session {
   CommandReply ReplyPiece();
   CommandReply Direct(const std::vector<uint8_t> &args);
   void RunBufferedLines();
+  void AddOutput(const std::string &text);
   bool Busy() const;
   void Send(const Frame &request, Outgoing reply, int code);
   bool Write(const std::vector<uint8_t> &bytes);  // caller holds write_mu_
@@ -101,7 +102,8 @@ class Session {
 
   // Command channel: only the feeding thread touches it.
   std::string buffer_;  // text not yet executed
-  std::string output_;  // reply text not yet read
+  std::string output_;  // reply text not yet read, at most kMaxOutput bytes
+  static constexpr size_t kMaxOutput = 65536;
   Clock::time_point busy_until_{};
 
   std::atomic<bool> autoup_{false};
