@@ -226,69 +226,75 @@ void Session::Send(const Frame &request, Outgoing reply, int code) {
   f.function = reply.function;
   f.data = std::move(reply.data);
   std::optional<Fault> fault = c_.Faults().Take(request.function, code);
-  const bool command = f.function == kFnCommand && f.data.size() >= 10;
-  std::vector<uint8_t> prefix;
-  if (fault) {
-    switch (fault->kind) {
-      case FaultKind::kDrop:
-        return;
-      case FaultKind::kDelay:
-        if (!Pause(fault->delay_ms)) return;
-        break;
-      case FaultKind::kWrongSequence:
-        if (command) SetLe16(f.data, 4, static_cast<uint16_t>(Le16(&f.data[4]) + 1));
-        break;
-      case FaultKind::kWrongCode:
-        if (command) SetLe16(f.data, 2, static_cast<uint16_t>(Le16(&f.data[2]) + 1));
-        break;
-      case FaultKind::kException:
-        f.function = static_cast<uint8_t>(request.function | 0x80);
-        f.data = {static_cast<uint8_t>(fault->value ? fault->value : 4)};
-        break;
-      case FaultKind::kStatus:
-        if (command) f.data = ReplyPacket(Le16(&f.data[2]), Le16(&f.data[4]), fault->value, {});
-        break;
-      case FaultKind::kShortPacket: {
-        size_t len = std::max<size_t>(2, fault->value ? fault->value : 8);
-        f.data.resize(len, 0);
-        SetLe16(f.data, 0, static_cast<uint16_t>(len));
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  if (fault && !ShapeReply(*fault, request.function, f)) return;
   std::vector<uint8_t> bytes = EncodeFrame(framing_, f);
   std::lock_guard<std::mutex> lock(write_mu_);
-  std::vector<uint8_t> previous = last_reply_;
+  std::vector<uint8_t> previous;
+  previous.swap(last_reply_);
   last_reply_ = bytes;
-  if (!fault) {
+  if (fault) {
+    WriteFaulty(*fault, f, std::move(bytes), previous);
+  } else {
     Write(bytes);
-    return;
   }
-  switch (fault->kind) {
+}
+
+// Faults that change the reply itself; false: no reply at all.
+bool Session::ShapeReply(const Fault &fault, uint8_t request_function, Frame &f) {
+  const bool command = f.function == kFnCommand && f.data.size() >= 10;
+  switch (fault.kind) {
+    case FaultKind::kDrop:
+      return false;
+    case FaultKind::kDelay:
+      return Pause(fault.delay_ms);
+    case FaultKind::kWrongSequence:
+      if (command) SetLe16(f.data, 4, static_cast<uint16_t>(Le16(&f.data[4]) + 1));
+      return true;
+    case FaultKind::kWrongCode:
+      if (command) SetLe16(f.data, 2, static_cast<uint16_t>(Le16(&f.data[2]) + 1));
+      return true;
+    case FaultKind::kException:
+      f.function = static_cast<uint8_t>(request_function | 0x80);
+      f.data = {static_cast<uint8_t>(fault.value ? fault.value : 4)};
+      return true;
+    case FaultKind::kStatus:
+      if (command) f.data = ReplyPacket(Le16(&f.data[2]), Le16(&f.data[4]), fault.value, {});
+      return true;
+    case FaultKind::kShortPacket: {
+      size_t len = std::max<size_t>(2, fault.value ? fault.value : 8);
+      f.data.resize(len, 0);
+      SetLe16(f.data, 0, static_cast<uint16_t>(len));
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+// Faults in how the reply's bytes reach the wire (write lock held).
+void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
+                          const std::vector<uint8_t> &previous) {
+  switch (fault.kind) {
     case FaultKind::kOversizeLength: {
-      if (!command) break;
-      uint16_t claim = static_cast<uint16_t>(fault->value ? fault->value : 0xFFFF);
+      if (f.function != kFnCommand || f.data.size() < 10) break;
+      uint16_t claim = static_cast<uint16_t>(fault.value ? fault.value : 0xFFFF);
       size_t head = framing_ == Framing::kTcp ? 6 : 0;
       bytes[head + 2] = static_cast<uint8_t>(claim);
       bytes[head + 3] = static_cast<uint8_t>(claim >> 8);
       bytes.resize(head + 4);  // the reader gives up at the length: send no more
-      Write(bytes);
-      return;
+      break;
     }
     case FaultKind::kGarbage: {
-      std::vector<uint8_t> g = fault->bytes.empty() ? std::vector<uint8_t>{0x00, 0x13, 0x37} : fault->bytes;
-      g.insert(g.end(), bytes.begin(), bytes.end());
-      Write(g);
-      return;
+      std::vector<uint8_t> g = fault.bytes.empty() ? std::vector<uint8_t>{0x00, 0x13, 0x37} : fault.bytes;
+      bytes.insert(bytes.begin(), g.begin(), g.end());
+      break;
     }
     case FaultKind::kBadCrc:
       if (framing_ == Framing::kRtu) bytes.back() ^= 0xFF;
       break;
     case FaultKind::kSplit: {
-      size_t piece = std::max<size_t>(1, fault->value);
-      int gap = fault->delay_ms > 0 ? fault->delay_ms : 1;
+      size_t piece = std::max<size_t>(1, fault.value);
+      int gap = fault.delay_ms > 0 ? fault.delay_ms : 1;
       for (size_t at = 0; at < bytes.size(); at += piece) {
         if (at > 0 && !Pause(gap)) return;
         std::vector<uint8_t> part(bytes.begin() + static_cast<std::ptrdiff_t>(at),
@@ -298,17 +304,16 @@ void Session::Send(const Frame &request, Outgoing reply, int code) {
       return;
     }
     case FaultKind::kCoalesce: {
-      std::vector<uint8_t> all = previous;
       const char text[] = "coalesced";
       std::vector<uint8_t> push =
           PushFrame(400, c_.NextPushSequence(), 0, std::vector<uint8_t>(text, text + sizeof text - 1));
-      all.insert(all.end(), push.begin(), push.end());
-      all.insert(all.end(), bytes.begin(), bytes.end());
-      Write(all);
-      return;
+      bytes.insert(bytes.begin(), push.begin(), push.end());
+      bytes.insert(bytes.begin(), previous.begin(), previous.end());
+      break;
     }
     case FaultKind::kCloseMidRequest:
-      if (fault->value) Write(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min<size_t>(fault->value, bytes.size())));
+      bytes.resize(std::min<size_t>(fault.value, bytes.size()));
+      Write(bytes);
       CloseNow();
       return;
     default:

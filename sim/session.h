@@ -78,6 +78,9 @@ class Session {
   void AddOutput(const std::string &text);
   bool Busy() const;
   void Send(const Frame &request, Outgoing reply, int code);
+  bool ShapeReply(const Fault &fault, uint8_t request_function, Frame &f);
+  void WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
+                   const std::vector<uint8_t> &previous);
   bool Write(const std::vector<uint8_t> &bytes);  // caller holds write_mu_
   bool Pause(int ms);                             // false when stopped
   void CloseNow();
