@@ -55,11 +55,28 @@ std::vector<std::shared_ptr<Session>> Controller::Sessions() const {
   return out;
 }
 
-void Controller::Record(LogEntry e) {
+uint64_t Controller::Record(LogEntry e) {
+  uint64_t id;
   {
     std::lock_guard<std::mutex> lock(log_mu_);
+    id = e.id = next_log_id_++;
     if (log_.size() >= log_limit_) log_.pop_front();
     log_.push_back(std::move(e));
+  }
+  log_cv_.notify_all();
+  return id;
+}
+
+void Controller::MarkReplied(uint64_t id, std::chrono::steady_clock::time_point t) {
+  {
+    std::lock_guard<std::mutex> lock(log_mu_);
+    // Replies follow their requests closely: search from the newest.
+    for (auto it = log_.rbegin(); it != log_.rend() && it->id >= id; ++it) {
+      if (it->id == id) {
+        it->replied = t;
+        break;
+      }
+    }
   }
   log_cv_.notify_all();
 }

@@ -66,7 +66,9 @@ struct Config {
 
 // One request as it arrived, with the time it arrived.
 struct LogEntry {
-  std::chrono::steady_clock::time_point time;
+  uint64_t id = 0;                                 // increasing, one per request
+  std::chrono::steady_clock::time_point time;      // when its bytes arrived
+  std::chrono::steady_clock::time_point replied{}; // when its reply was written; zero: none (yet)
   int session = 0;
   uint8_t function = 0;
   uint16_t code = 0;           // function 72: command code
@@ -163,7 +165,8 @@ class Controller {
   int PushAuto(int32_t value, const std::string &text);
 
   // Used by Session.
-  void Record(LogEntry e);
+  uint64_t Record(LogEntry e);  // returns the entry's id
+  void MarkReplied(uint64_t id, std::chrono::steady_clock::time_point t);
   std::vector<uint8_t> SpecRecord() const;
   CommandReply RegisterRead(const std::vector<uint8_t> &args);
   CommandReply RegisterWrite(const std::vector<uint8_t> &args);
@@ -201,6 +204,7 @@ class Controller {
   mutable std::mutex log_mu_;
   mutable std::condition_variable log_cv_;
   const size_t log_limit_;
+  uint64_t next_log_id_ = 1;
   std::deque<LogEntry> log_;
 };
 

@@ -41,6 +41,7 @@ std::string PtyServer::Start() {
   stopping_ = false;
   session_ = c_.OpenSession(
       Framing::kRtu, [this](const uint8_t *p, size_t n) { return WriteAll(p, n); }, [] {});
+  session_->SetWake([this] { ticker_.Nudge(); });
   reader_ = std::thread([this] { ReadLoop(); });
   ticker_.Start();
   return "";

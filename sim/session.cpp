@@ -39,11 +39,12 @@ Session::Session(Controller &controller, int id, Framing framing, std::function<
 
 void Session::Feed(const uint8_t *bytes, size_t n) {
   if (closed_ || stopped_) return;
+  const Clock::time_point arrived = Clock::now();
   std::vector<Frame> frames;
   bool ok = reader_.Feed(bytes, n, frames);
   for (const Frame &f : frames) {
     if (closed_ || stopped_) return;
-    Handle(f);
+    Handle(f, arrived);
   }
   if (!ok) CloseNow();  // a Modbus TCP stream whose framing is lost cannot be resynchronised
 }
@@ -78,26 +79,26 @@ bool Session::Write(const std::vector<uint8_t> &bytes) {
   return true;
 }
 
-void Session::Handle(const Frame &frame) {
+void Session::Handle(const Frame &frame, Clock::time_point arrived) {
   if (frame.unit != c_.unit() && frame.unit != kBroadcastUnit) return;  // addressed to another controller
   LogEntry e;
-  e.time = Clock::now();
+  e.time = arrived;
   e.session = id_;
   e.function = frame.function;
   e.bytes = frame.data;
   if (frame.function != kFnCommand) {
-    c_.Record(std::move(e));
+    uint64_t id = c_.Record(std::move(e));
     std::vector<uint8_t> pdu = c_.StandardFunction(frame.function, frame.data);
     Outgoing out;
     out.function = pdu[0];
     out.data.assign(pdu.begin() + 1, pdu.end());
-    Send(frame, std::move(out), -1);
+    Send(frame, std::move(out), -1, id);
     return;
   }
   const std::vector<uint8_t> &d = frame.data;
   if (d.size() < 6 || Le16(d.data()) != d.size()) {
-    c_.Record(std::move(e));
-    Send(frame, Outgoing{static_cast<uint8_t>(kFnCommand | 0x80), {3}}, -1);  // illegal data value
+    uint64_t id = c_.Record(std::move(e));
+    Send(frame, Outgoing{static_cast<uint8_t>(kFnCommand | 0x80), {3}}, -1, id);  // illegal data value
     return;
   }
   CommandRequest req;
@@ -106,11 +107,11 @@ void Session::Handle(const Frame &frame) {
   req.args.assign(d.begin() + 6, d.end());
   e.code = req.code;
   e.sequence = req.sequence;
-  c_.Record(std::move(e));
+  uint64_t id = c_.Record(std::move(e));
   CommandReply r = Command(req);
   if (!r.respond) return;
   if (r.data.size() > kMaxReplyData) r.data.resize(kMaxReplyData);
-  Send(frame, Outgoing{kFnCommand, ReplyPacket(req.code, req.sequence, r.status, r.data)}, req.code);
+  Send(frame, Outgoing{kFnCommand, ReplyPacket(req.code, req.sequence, r.status, r.data)}, req.code, id);
 }
 
 CommandReply Session::Command(const CommandRequest &req) {
@@ -219,7 +220,7 @@ CommandReply Session::Direct(const std::vector<uint8_t> &args) {
 
 // --- replies and faults ------------------------------------------------------
 
-void Session::Send(const Frame &request, Outgoing reply, int code) {
+void Session::Send(const Frame &request, Outgoing reply, int code, uint64_t log_id) {
   Frame f;
   f.transaction = request.transaction;
   f.unit = request.unit;
@@ -228,15 +229,24 @@ void Session::Send(const Frame &request, Outgoing reply, int code) {
   std::optional<Fault> fault = c_.Faults().Take(request.function, code);
   if (fault && !ShapeReply(*fault, request.function, f)) return;
   std::vector<uint8_t> bytes = EncodeFrame(framing_, f);
-  std::lock_guard<std::mutex> lock(write_mu_);
+  std::unique_lock<std::mutex> lock(write_mu_);
   std::vector<uint8_t> previous;
   previous.swap(last_reply_);
   last_reply_ = bytes;
+  if (fault && fault->kind == FaultKind::kDelay) {
+    // Held back without holding up the reader: later requests are read,
+    // logged and answered meanwhile; Tick() sends it when due.
+    delayed_.push_back(Delayed{Clock::now() + std::chrono::milliseconds(fault->delay_ms), std::move(bytes), log_id});
+    lock.unlock();
+    if (wake_) wake_();
+    return;
+  }
   if (fault) {
     WriteFaulty(*fault, f, std::move(bytes), previous);
   } else {
     Write(bytes);
   }
+  c_.MarkReplied(log_id, Clock::now());
 }
 
 // Faults that change the reply itself; false: no reply at all.
@@ -245,8 +255,6 @@ bool Session::ShapeReply(const Fault &fault, uint8_t request_function, Frame &f)
   switch (fault.kind) {
     case FaultKind::kDrop:
       return false;
-    case FaultKind::kDelay:
-      return Pause(fault.delay_ms);
     case FaultKind::kWrongSequence:
       if (command) SetLe16(f.data, 4, static_cast<uint16_t>(Le16(&f.data[4]) + 1));
       return true;
@@ -354,6 +362,19 @@ void Session::SetAutoUp(bool on) {
 Session::Clock::time_point Session::Tick(Clock::time_point now) {
   std::lock_guard<std::mutex> lock(tick_mu_);
   Clock::time_point next = now + std::chrono::milliseconds(50);
+  {
+    std::lock_guard<std::mutex> wlock(write_mu_);
+    for (auto it = delayed_.begin(); it != delayed_.end();) {
+      if (it->due > now) {
+        next = std::min(next, it->due);
+        ++it;
+        continue;
+      }
+      Write(it->bytes);
+      c_.MarkReplied(it->log_id, Clock::now());
+      it = delayed_.erase(it);
+    }
+  }
   int period = c_.AutoUpPeriodMs();
   if (autoup_ && period > 0) {
     if (now >= next_autoup_) {

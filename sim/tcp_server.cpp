@@ -135,6 +135,7 @@ void TcpServer::AcceptLoop() {
     raw->session = c_.OpenSession(
         Framing::kTcp, [fd](const uint8_t *b, size_t n) { return SendAll(fd, b, n); },
         [fd] { ::shutdown(fd, SHUT_RDWR); });
+    raw->session->SetWake([this] { ticker_.Nudge(); });
     std::lock_guard<std::mutex> lock(mu_);
     if (stopping_) {
       ::close(fd);

@@ -20,6 +20,14 @@ void Ticker::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+void Ticker::Nudge() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    nudged_ = true;
+  }
+  cv_.notify_all();
+}
+
 void Ticker::Loop() {
   using Clock = std::chrono::steady_clock;
   std::unique_lock<std::mutex> lock(mu_);
@@ -30,7 +38,8 @@ void Ticker::Loop() {
     Clock::time_point next = now + std::chrono::milliseconds(20);
     for (auto &s : sessions_()) next = std::min(next, s->Tick(now));
     lock.lock();
-    cv_.wait_until(lock, next, [&] { return stop_; });
+    cv_.wait_until(lock, next, [&] { return stop_ || nudged_; });
+    nudged_ = false;
   }
 }
 

@@ -20,6 +20,7 @@ class Ticker {
   ~Ticker() { Stop(); }
   void Start();
   void Stop();  // joins the thread; idempotent
+  void Nudge();  // something new is due: look again now
 
  private:
   void Loop();
@@ -28,6 +29,7 @@ class Ticker {
   std::mutex mu_;
   std::condition_variable cv_;
   bool stop_ = false;
+  bool nudged_ = false;
 };
 
 }  // namespace qmcsim
