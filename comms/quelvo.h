@@ -61,6 +61,41 @@ QMC_API const char *QMC_GetErrcodeDescription(int32_t code);
 
 /* ---- Cycle upload -------------------------------------------------------- */
 
+/*
+ * Subscriptions to lists of controller values that the controller pushes,
+ * unasked, as one block per period; reads of single elements are answered
+ * from the latest block held in memory (no request, safe from any thread).
+ * Four channels per link; a channel is named by the caller's number 0..255.
+ *
+ * items: names, each with an optional index, separated by commas or blanks,
+ * e.g. "DPOS(0),DPOS(1) MPOS(0)"; names are matched without regard to case;
+ * "_" at the end of a line continues the list on the next line. At most 32
+ * items and 2025 characters. parameter goes to the controller unchanged (its
+ * push period or mode).
+ * Enable: 20005 when four other numbers are in use (an in-use number is
+ * re-enabled with the new list); 20035 list too long; 20037 more than 32
+ * items; 3201/3203 a malformed list; 20038 the controller accepted another
+ * number of items; 20100 a reply that does not describe a block the link can
+ * carry (the library then disables the channel again).
+ * Disable: channel -1 disables every channel; returns the controller's status.
+ * GetRecvTimes returns the channel's count of blocks received (not an error
+ * code): 0 when no channel in use has the number, 20009 for a bad handle.
+ * ForceOnce asks for one block now (-1: for every channel in use).
+ * ReadBuff / ReadBuffInt: one element of an item (channel -1: the first
+ * channel in use that has it); 20002 no such channel, 20039 no such item or
+ * index. Until the first block arrives values read as 0. ReadBuffInt
+ * truncates floating values toward zero and clamps them to the 32-bit range;
+ * 64-bit integers give their low 32 bits.
+ */
+QMC_API int32_t QMC_CycleUpEnable(QMC_HANDLE handle, int32_t channel, int32_t parameter, const char *items);
+QMC_API int32_t QMC_CycleUpDisable(QMC_HANDLE handle, int32_t channel);
+QMC_API int32_t QMC_CycleUpGetRecvTimes(QMC_HANDLE handle, int32_t channel);
+QMC_API int32_t QMC_CycleUpForceOnce(QMC_HANDLE handle, int32_t channel);
+QMC_API int32_t QMC_CycleUpReadBuff(QMC_HANDLE handle, int32_t channel, const char *name, int32_t index,
+                                    double *value);
+QMC_API int32_t QMC_CycleUpReadBuffInt(QMC_HANDLE handle, int32_t channel, const char *name, int32_t index,
+                                       int32_t *value);
+
 /* ---- Files, archives, HMI ------------------------------------------------ */
 
 /* Encode or decode an HMI file held in memory, in place (the coding is its
