@@ -57,6 +57,44 @@ QMC_API const char *QMC_GetErrcodeDescription(int32_t code);
 
 /* ---- Command text -------------------------------------------------------- */
 
+/*
+ * The controller's interpreter takes command lines as text. Execute, NoAck,
+ * WaitDown and GetReceive hold the link's command lock for their whole run
+ * (one text exchange per link at a time; a second caller waits); each single
+ * request inside uses the link's time-out, and timeout_ms bounds the whole
+ * exchange (20003 when it runs out). Texts are sent byte for byte; a text
+ * that does not end with a line feed is followed by a zero byte, which
+ * executes it; an empty text sends the zero byte alone.
+ *
+ * QMC_Execute: waits for the end of an earlier command, sends the text in
+ * slices that fit the controller's free buffer space, collects the whole
+ * reply text into reply and zero-terminates it when room is left (a reply
+ * that fills the buffer exactly is not terminated). 20030 when the reply does
+ * not fit: the text read so far stays in the buffer. reply may be null with
+ * reply_size 0: the reply is read and dropped.
+ * QMC_ExecuteNoAck: sends the text only; its reply text stays with the
+ * controller for QMC_ExecuteGetReceive or the next QMC_Execute.
+ * QMC_ExecuteWaitDown: waits until the pending command has finished,
+ * dropping its reply text.
+ * QMC_ExecuteGetReceive: the reply text ready now; length (required) gets
+ * its length, finished (optional) 1 when the command has finished.
+ * QMC_ExecuteGetRemainBuffSpace returns a count, not an error code: the free
+ * bytes of the controller's command buffer, 0 when the request fails, 20009
+ * for a bad handle (so a free space of exactly 20009 cannot be told apart).
+ * QMC_DirectCommand: one request; the text (at most 2039 characters) is
+ * executed at once and its reply copied to reply and zero-terminated when
+ * room is left; 20100 when the reply is longer than reply_size; reply_size
+ * 0 takes no reply text. It does not take the command lock.
+ */
+QMC_API int32_t QMC_Execute(QMC_HANDLE handle, const char *command, uint32_t timeout_ms, char *reply,
+                            uint32_t reply_size);
+QMC_API int32_t QMC_ExecuteNoAck(QMC_HANDLE handle, const char *command, uint32_t timeout_ms);
+QMC_API int32_t QMC_ExecuteWaitDown(QMC_HANDLE handle, uint32_t timeout_ms);
+QMC_API int32_t QMC_ExecuteGetReceive(QMC_HANDLE handle, char *buffer, uint32_t size, uint32_t *length,
+                                      uint8_t *finished);
+QMC_API int32_t QMC_ExecuteGetRemainBuffSpace(QMC_HANDLE handle);
+QMC_API int32_t QMC_DirectCommand(QMC_HANDLE handle, const char *command, char *reply, uint32_t reply_size);
+
 /* ---- Registers and Modbus ------------------------------------------------ */
 
 /* ---- Cycle upload -------------------------------------------------------- */
