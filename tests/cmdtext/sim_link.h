@@ -63,16 +63,17 @@ inline void CloseLink(QMC_HANDLE h) {
   if (r) quelvo::Conn_Close(r.get());
 }
 
+// The simulator stamps pushes with its own unit address, and the library
+// takes frames only from unit 254 until told otherwise.
+inline qmcsim::Config PushingConfig() {
+  qmcsim::Config cfg;
+  cfg.unit = 254;
+  return cfg;
+}
+
 class SimLinkTest : public ::testing::Test {
  protected:
   explicit SimLinkTest(qmcsim::Config cfg = PushingConfig()) : sim_(cfg), server_(sim_) {}
-  // The simulator stamps pushes with its own unit address, and the library
-  // takes frames only from unit 254 until told otherwise.
-  static qmcsim::Config PushingConfig() {
-    qmcsim::Config cfg;
-    cfg.unit = 254;
-    return cfg;
-  }
   void SetUp() override {
     ASSERT_EQ(server_.Start("127.0.0.1", 0), "");
     h_ = OpenLink(server_.Port());
