@@ -51,6 +51,7 @@ size_t Threads() {
 }
 
 TEST(ShutdownTest, ClosesEveryLinkAndJoinsItsThreads) {
+  std::thread([] {}).join();  // a sanitizer runtime starts its own helper thread with the first one
   const size_t before = Threads();
   qmcsim::Controller sim(cmdtest::PushingConfig());
   qmcsim::TcpServer server(sim);
