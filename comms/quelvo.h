@@ -81,8 +81,9 @@ QMC_API const char *QMC_GetErrcodeDescription(int32_t code);
  * QMC_ExecuteGetRemainBuffSpace returns a count, not an error code: the free
  * bytes of the controller's command buffer, 0 when the request fails, 20009
  * for a bad handle (so a free space of exactly 20009 cannot be told apart).
- * QMC_DirectCommand: one request; the text (at most 2039 characters) is
- * executed at once and its reply copied to reply and zero-terminated when
+ * QMC_DirectCommand: one request; the text (at most 2039 characters, 20002
+ * beyond; an Ethernet frame holds 2033, longer texts give 3401) is executed
+ * at once and its reply copied to reply and zero-terminated when
  * room is left; 20100 when the reply is longer than reply_size; reply_size
  * 0 takes no reply text. It does not take the command lock.
  */
