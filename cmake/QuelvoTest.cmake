@@ -10,6 +10,17 @@ function(quelvo_add_test name)
     set(T_TIMEOUT 120)
   endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    PROPERTIES TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
+  # Labels are a list, which does not survive the discovery's property
+  # passing (a second label became a property name): set them on the
+  # discovered tests afterwards. GUI tests share one display, its pointer
+  # and its focus, so they run one at a time.
+  set(_props "LABELS [==[${T_LABELS}]==]")
+  if("gui" IN_LIST T_LABELS)
+    string(APPEND _props " RESOURCE_LOCK x_display")
+  endif()
+  set(_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${_file}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${_props})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
 endfunction()

@@ -81,17 +81,21 @@ class ViewerGui : public testing::Test {
   void Pump(int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
-      while (m_loop.Pending()) m_loop.Dispatch();
+      m_loop.YieldFor(wxEVT_CATEGORY_ALL);  // never blocks
       wxTheApp->ProcessPendingEvents();
       wxTheApp->ProcessIdle();
       wxMilliSleep(2);
     } while (std::chrono::steady_clock::now() < end);
   }
 
+  // The display works asynchronously: wait for what a step should lead to.
   template <class Done>
-  void PumpUntil(Done done, int ms = 5000) {
-    for (int waited = 0; waited < ms && !done(); waited += 20) Pump(20);
-    Pump(20);
+  bool PumpUntil(Done done, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      if (done()) return true;
+      Pump(20);
+    }
+    return done();
   }
 
   wxImage Capture(const wxRect &screenRect) {
@@ -150,15 +154,18 @@ TEST_F(ViewerGui, StartsAsBareFrameWithTitleAndBlackScene) {
   const int h = m_view->Canvas()->GetClientSize().y;
   EXPECT_NEAR(m_view->UnitPixels(), h / (10 * std::tan(20 * M_PI / 180)), 0.01);
 
-  m_view->RefreshView();
-  Pump(200);
-  wxImage scene = Capture(m_view->Canvas()->GetScreenRect());
-  ASSERT_TRUE(scene.IsOk());
-  long lit = 0;
-  for (int y = 0; y < scene.GetHeight(); ++y)
-    for (int x = 0; x < scene.GetWidth(); ++x)
-      lit += scene.GetRed(x, y) + scene.GetGreen(x, y) + scene.GetBlue(x, y) > 0;
-  EXPECT_EQ(lit, 0) << "the scene without a link is all black";
+  long lit = -1;
+  auto black = [&] {
+    m_view->RefreshView();
+    Pump(20);
+    wxImage scene = Capture(m_view->Canvas()->GetScreenRect());
+    lit = 0;
+    for (int y = 0; y < scene.GetHeight(); ++y)
+      for (int x = 0; x < scene.GetWidth(); ++x)
+        lit += scene.GetRed(x, y) + scene.GetGreen(x, y) + scene.GetBlue(x, y) > 0;
+    return lit == 0;
+  };
+  EXPECT_TRUE(PumpUntil(black)) << lit << " lit pixels: the scene without a link is all black";
 
   wxImage shot = Capture(m_frame->GetScreenRect());
   EXPECT_TRUE(shot.SaveFile(VIEWER_TEST_OUT "/orvanta_start.png", wxBITMAP_TYPE_PNG));
@@ -250,28 +257,26 @@ TEST_F(ViewerGui, DragReleasedOverThePanelStopsPanning) {
   wxUIActionSimulator sim;
   wxRect canvas = m_view->Canvas()->GetScreenRect();
   wxPoint start = canvas.GetPosition() + wxPoint(200, 200);
+  const orvanta::ViewNavigation &nav = m_view->Navigation();
   sim.MouseMove(start);
   Pump(50);
   sim.MouseDown();
-  Pump(50);
+  ASSERT_TRUE(PumpUntil([&] { return nav.m_bDragging; }));
   sim.MouseMove(start + wxPoint(40, -30));
-  Pump(50);
-  EXPECT_TRUE(m_view->Navigation().m_bDragging);
-  EXPECT_EQ(m_view->Navigation().m_ptPan, (orvanta::PixelPoint{40, 30}));
+  EXPECT_TRUE(PumpUntil([&] { return nav.m_ptPan == orvanta::PixelPoint{40, 30}; }));
 
   wxPoint overPanel = ScreenRectOf(IDC_CONNECT).GetPosition() + wxPoint(5, 5);
   sim.MouseMove(overPanel);
   Pump(50);
   sim.MouseUp();
-  Pump(100);
-  EXPECT_FALSE(m_view->Navigation().m_bDragging);
-  const orvanta::PixelPoint pan = m_view->Navigation().m_ptPan;
-  EXPECT_EQ(m_view->Navigation().m_ptPanSaved, pan);
+  ASSERT_TRUE(PumpUntil([&] { return !nav.m_bDragging; })) << "the release over the panel ends the drag";
+  const orvanta::PixelPoint pan = nav.m_ptPan;
+  EXPECT_EQ(nav.m_ptPanSaved, pan);
+  EXPECT_FALSE(m_view->Canvas()->HasCapture());
 
   sim.MouseMove(start + wxPoint(-100, 50));
-  Pump(50);
-  EXPECT_EQ(m_view->Navigation().m_ptPan, pan) << "moves without a button do not pan";
-  EXPECT_FALSE(m_view->Canvas()->HasCapture());
+  Pump(100);
+  EXPECT_EQ(nav.m_ptPan, pan) << "moves without a button do not pan";
 }
 
 TEST_F(ViewerGui, EnterAndEscapeLeaveThePanelOpen) {
