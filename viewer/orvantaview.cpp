@@ -122,7 +122,7 @@ wxWindow *COrvantaView::ViewWindow() const { return m_pWindow; }
 
 bool COrvantaView::OnCreate(wxDocument *doc, long flags) {
   if (!wxView::OnCreate(doc, flags)) return false;
-  wxFrame *frame = wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame);
+  wxFrame *frame = dynamic_cast<wxFrame *>(wxTheApp->GetTopWindow());
   if (!frame) return false;
   SetFrame(frame);
   m_pWindow = new COrvantaViewWindow(this, frame);
@@ -265,7 +265,7 @@ float *COrvantaView::ProjectToScreenX(float x, float *out) {
 }
 
 void COrvantaView::UpdateTitle() {
-  wxFrame *frame = wxDynamicCast(GetFrame(), wxFrame);
+  wxFrame *frame = dynamic_cast<wxFrame *>(GetFrame());
   if (!frame) return;
   std::string robot = orvanta::TitleRobotName(CurrentRobotName(), g_bXyzDemo != 0);
   wxString title = wxString::FromUTF8(orvanta::WindowTitle(g_strConnName, robot));

@@ -206,7 +206,7 @@ void CRobotChildDlg::OnKillFocus(wxFocusEvent &event) {
 
 void CRobotChildDlg::OnCharHook(wxKeyEvent &event) {
   // Enter on a focused button still presses it.
-  if (!wxDynamicCast(FindFocus(), wxButton)) {
+  if (!dynamic_cast<wxButton *>(FindFocus())) {
     switch (event.GetKeyCode()) {
       case WXK_RETURN:
       case WXK_NUMPAD_ENTER: OnOK(); return;
@@ -227,13 +227,15 @@ void CRobotChildDlg::ResetConnectionFields() {
   Control(IDC_DISCONNECT)->Disable();
   for (const int first : {IDC_JOINT_DPOS, IDC_VIRT_DPOS, IDC_WORLD_DPOS, IDC_JOINT_MPOS}) {
     for (int i = 0; i < 6; ++i) {
-      auto *edit = wxDynamicCast(Control(first + i), wxTextCtrl);
-      edit->ChangeValue(U8("无"));
-      edit->Disable();
+      if (auto *edit = dynamic_cast<wxTextCtrl *>(Control(first + i))) {
+        edit->ChangeValue(U8("无"));
+        edit->Disable();
+      }
     }
   }
   for (const int first : {IDC_JOINT_AXIS_NO, IDC_WORLD_AXIS_NO, IDC_MPOS_AXIS_NO})
-    for (int i = 0; i < 6; ++i) Control(first + i)->SetLabel(wxEmptyString);
+    for (int i = 0; i < 6; ++i)
+      if (wxWindow *label = Control(first + i)) label->SetLabel(wxEmptyString);
 }
 
 // ---------------------------------------------------------------- commands

@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "controller_api.h"
 #include "engine_link.h"
 #include "message_box.h"
 #include "orvantaapp.h"
@@ -50,9 +51,9 @@ class ViewerGui : public testing::Test {
   void Start() {
     m_app = static_cast<COrvantaApp *>(wxTheApp);
     ASSERT_TRUE(m_app->InitInstance());
-    m_frame = wxDynamicCast(m_app->GetTopWindow(), wxFrame);
+    m_frame = dynamic_cast<wxFrame *>(m_app->GetTopWindow());
     ASSERT_NE(m_frame, nullptr);
-    m_view = wxDynamicCast(m_app->GetDocManager()->GetCurrentView(), COrvantaView);
+    m_view = dynamic_cast<COrvantaView *>(m_app->GetDocManager()->GetCurrentView());
     ASSERT_NE(m_view, nullptr);
     m_frame->SetPosition({0, 0});
     SetClientSize({1000, 720});
@@ -116,7 +117,7 @@ class ViewerGui : public testing::Test {
   }
 
   void Choose(int id, int item) {
-    auto *choice = wxDynamicCast(m_view->Panel()->Control(id), wxChoice);
+    auto *choice = dynamic_cast<wxChoice *>(m_view->Panel()->Control(id));
     choice->SetSelection(item);
     wxCommandEvent event(wxEVT_CHOICE, id);
     event.SetEventObject(choice);
@@ -216,7 +217,7 @@ TEST_F(ViewerGui, PanelScrollsItsControlsByItsOwnSteps) {
 
 TEST_F(ViewerGui, PresetsTurnsAndKeysAgreeOnTheManualView) {
   CRobotChildDlg *panel = m_view->Panel();
-  auto *angles = wxDynamicCast(panel->Control(IDC_VIEW_ANGLE), wxChoice);
+  auto *angles = dynamic_cast<wxChoice *>(panel->Control(IDC_VIEW_ANGLE));
 
   Choose(IDC_VIEW_ANGLE, 6);  // "仰视角"
   EXPECT_EQ(g_iViewPitch, 11);
@@ -327,6 +328,64 @@ TEST_F(ViewerGui, TriadFlagSurvivesARestartPerUser) {
   EXPECT_EQ(g_bShowCoor, 0);
   EXPECT_EQ(label(), "显示坐标系");
   Click(IDC_SHOW_COOR);  // leave the next test a shown triad
+}
+
+// A controller that records which links the viewer closes.
+class ClosingController : public orvanta::ControllerApi {
+ public:
+  int32_t SearchEth(char *, uint32_t, uint32_t) override { return 0; }
+  int32_t GetMaxPciCards() override { return 0; }
+  int32_t GetMaxLocalRTes() override { return 0; }
+  int32_t SetComDefaultBaud(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
+  int32_t OpenCom(uint32_t, QMC_HANDLE *) override { return 0; }
+  int32_t PeakCom(uint32_t, uint32_t, QMC_HANDLE *) override { return 0; }
+  int32_t Open(int32_t, const char *, QMC_HANDLE *) override { return 0; }
+  int32_t OpenEth(const char *, QMC_HANDLE *) override { return 0; }
+  int32_t SearchAndOpenEth(const char *, uint32_t, QMC_HANDLE *) override { return 0; }
+  int32_t Close(QMC_HANDLE) override { return 0; }
+  int32_t GetState(QMC_HANDLE, uint8_t *) override { return 0; }
+  int32_t AuxExecute(QMC_HANDLE, const char *, char *, uint32_t) override { return 0; }
+  int32_t AuxDirectCommand(QMC_HANDLE, const char *, char *, uint32_t) override { return 0; }
+  int32_t AuxDirectGetTable(QMC_HANDLE, uint32_t, uint32_t, float *) override { return 0; }
+  int32_t AuxClose(QMC_HANDLE handle) override {
+    closed.push_back(handle);
+    return 0;
+  }
+  std::vector<QMC_HANDLE> closed;
+};
+
+TEST_F(ViewerGui, DisconnectClosesTheLinkThroughTheAuxiliaryLibraryAndResetsThePanel) {
+  ClosingController controller;
+  orvanta::ControllerApi *previous = orvanta::SetController(&controller);
+  int token = 0;
+  const auto link = reinterpret_cast<QMC_HANDLE>(&token);
+  g_hController = link;
+  g_strConnName = "127.0.0.1";
+  g_iFrame = 1;
+  g_iFrameAxes = 4;
+  m_view->Panel()->Control(IDC_CONNECT)->Disable();
+  m_view->Panel()->Control(IDC_DISCONNECT)->Enable();
+
+  Click(IDC_DISCONNECT);
+  orvanta::SetController(previous);
+  EXPECT_EQ(controller.closed, std::vector<QMC_HANDLE>{link});
+  EXPECT_EQ(g_hController, nullptr);
+  EXPECT_EQ(g_strConnName, "未连接");
+  EXPECT_EQ(g_iFrame, 0);
+  EXPECT_EQ(g_iFrameAxes, 0);
+  EXPECT_TRUE(m_messages.empty()) << "a disconnect shows no message";
+  CRobotChildDlg *panel = m_view->Panel();
+  EXPECT_TRUE(panel->Control(IDC_CONNECT)->IsEnabled());
+  EXPECT_FALSE(panel->Control(IDC_DISCONNECT)->IsEnabled());
+  for (int first : {IDC_JOINT_DPOS, IDC_VIRT_DPOS, IDC_WORLD_DPOS, IDC_JOINT_MPOS}) {
+    auto *field = dynamic_cast<wxTextCtrl *>(panel->Control(first + 5));
+    EXPECT_EQ(field->GetValue().utf8_string(), "无");
+    EXPECT_FALSE(field->IsEnabled());
+  }
+  EXPECT_EQ(panel->Control(IDC_WORLD_AXIS_NO + 2)->GetLabel(), "");
+  EXPECT_EQ(panel->Control(IDC_VIRT_AXIS_NAME + 3)->GetLabel(), "RX") << "the virtual-axis names stay";
+  PumpUntil([this] { return m_frame->GetTitle().utf8_string() == "Orvanta - 未连接 - 无机械手"; });
+  EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Orvanta - 未连接 - 无机械手");
 }
 
 }  // namespace
