@@ -37,6 +37,9 @@ constexpr size_t kReadChunk = 4096;
 // How long the TCP stream must go without a request before the reader thread
 // takes it back from the requesters.
 constexpr auto kHandBack = std::chrono::milliseconds(2);
+// Longest a requester's receive blocks before it looks at the clock and the
+// reply again.
+constexpr auto kReadSlice = std::chrono::milliseconds(10);
 
 // Who reads the TCP stream. A requester reads its own reply when the stream
 // is free, which saves waking the reader thread and then the requester again
@@ -51,7 +54,6 @@ struct EthState {
   uint8_t udp_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
   std::atomic<uint8_t> tcp_owner{kStreamFree};
   std::atomic<uint32_t> claims{0};  // requester claims so far: tells the reader the stream is busy
-  int requester_wake = -1;          // eventfd: a reply a reader thread delivered ends a requester's poll
   int reader_wake = -1;             // eventfd: queued pushes or the close end the reader thread's waits
   // Pushes a requester read wait here, in stream order, for the reader
   // thread: callbacks run there. The lock also guards the descriptors against
@@ -155,6 +157,8 @@ int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms) {
 
 void SetLinkOptions(int fd) {
   const int on = 1;
+  const timeval slice{0, static_cast<suseconds_t>(std::chrono::microseconds(kReadSlice).count())};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
   setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdleS, sizeof kKeepIdleS);
@@ -258,10 +262,8 @@ void EthRelease(ConnRecord &r) {
   std::lock_guard<std::mutex> lock(st->mu);
   CloseFd(r.tcp_fd);
   CloseFd(r.udp_fd);
-  for (int *fd : {&st->requester_wake, &st->reader_wake}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  if (st->reader_wake >= 0) ::close(st->reader_wake);
+  st->reader_wake = -1;
 }
 
 int32_t OpenSockets(ConnRecord &r, EthState &st) {
@@ -294,9 +296,8 @@ int32_t EthOpen(ConnRecord &r) {
   auto st = std::make_shared<EthState>();
   Mb_InitAssembler(&r.engine, &st->udp_rx, st->udp_buffer);
   r.transport_state = st;
-  st->requester_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   st->reader_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  rc = st->requester_wake < 0 || st->reader_wake < 0 ? kErrOs : OpenSockets(r, *st);
+  rc = st->reader_wake < 0 ? kErrOs : OpenSockets(r, *st);
   if (rc == kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;
@@ -338,20 +339,23 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 }
 
 // The requester reads the stream itself until its reply is in, the stream
-// ends or the time runs out. Pushes it meets go to the reader thread.
-void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, Deadline end) {
+// ends or the time runs out; pushes it meets go to the reader thread. A
+// plain blocking receive (the socket's receive time-out bounds it to a
+// slice) costs one system call per reply where a poll first would cost two;
+// the slices let a reply a reader thread delivered (a datagram) end the wait,
+// and the last one is cut to the time left.
+void ReadUntilReply(ModbusEngine &e, ConnRecord &r, Deadline end) {
   const int fd = r.tcp_fd.load();
   uint8_t buf[kReadChunk];
   while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return;
-    pollfd p[2] = {{fd, POLLIN, 0}, {st.requester_wake, POLLIN, 0}};
-    const int rc = ::poll(p, 2, static_cast<int>(left.count()));
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc <= 0) return;
-    if (p[1].revents & POLLIN) Drain(st.requester_wake);  // the loop test looks at the reply
-    if (!p[0].revents) continue;
-    const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left <= Deadline::duration::zero()) return;
+    if (left < kReadSlice) {
+      pollfd p{fd, POLLIN, 0};
+      const int rc = ::poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+      if (rc == 0 || (rc < 0 && errno != EINTR)) return;
+    }
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n > 0) {
       Mb_FeedBytes(&e, buf, static_cast<uint32_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -377,19 +381,10 @@ int32_t EthWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   st.claims.fetch_add(1, std::memory_order_release);
   const Deadline end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   st.owed = 0;
-  ReadUntilReply(e, r, st, end);
+  ReadUntilReply(e, r, end);
   Unclaim(st);
   if (st.owed) AwaitPushesBefore(r, st, st.owed, end);
   return kOk;
-}
-
-// A reply a reader thread delivered (UDP, or TCP while the reader thread had
-// the stream) must also end a requester's poll.
-void EthSignalReply(ModbusEngine &e) {
-  ConnRecord &r = OwnerOf(e);
-  Conn_SignalReply(e);
-  EthState *st = StateIf(r);
-  if (st && st->requester_wake >= 0 && Conn_OnOwnReaderThread(&r)) Wake(st->requester_wake);
 }
 
 // Callbacks run on the link's reader threads: a push a requester read waits
@@ -413,7 +408,6 @@ void EthOnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
 
 constexpr MbHooks EthHooks() {
   MbHooks h = Conn_StreamHooks(&EthSend, &EthWaitReply);
-  h.reply_signalled = &EthSignalReply;
   h.pushed = &EthOnPushed;
   return h;
 }
