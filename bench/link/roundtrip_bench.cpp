@@ -46,10 +46,13 @@ uint16_t FreePort() {
   return ntohs(a.sin_port);
 }
 
-// Runs an anchor program and reads its microseconds per request.
-double Anchor(const char *program, const char *marker, int count) {
+FILE *StartAnchor(const char *program, int count) {
   const std::string cmd = std::string(program) + " " + std::to_string(FreePort()) + " " + std::to_string(count);
-  FILE *p = popen(cmd.c_str(), "r");
+  return popen(cmd.c_str(), "r");
+}
+
+// Reads an anchor program's microseconds per request.
+double AnchorResult(FILE *p, const char *marker) {
   if (!p) return 0;
   char line[512];
   double us = 0;
@@ -63,6 +66,23 @@ double Anchor(const char *program, const char *marker, int count) {
   }
   pclose(p);
   return us;
+}
+
+double Anchor(const char *program, const char *marker, int count) {
+  return AnchorResult(StartAnchor(program, count), marker);
+}
+
+// Round trips per second of n ping-pong anchors at once: how far this
+// machine's loopback scales with parallel pairs at all.
+double ParallelPingPongs(int n, int count) {
+  std::vector<FILE *> running;
+  for (int i = 0; i < n; ++i) running.push_back(StartAnchor(ANCHOR_PINGPONG, count));
+  double rate = 0;
+  for (FILE *p : running) {
+    const double us = AnchorResult(p, " us/round trip");
+    if (us > 0) rate += 1e6 / us;
+  }
+  return rate;
 }
 
 ConnHandle Open(uint16_t port) {
@@ -202,7 +222,7 @@ int main(int argc, char **argv) {
   RoundTrip(bare_handle, 2000);
 
   double ours = 1e9, bare = 1e9, ping = 1e9, modbus = 1e9, single = 0, many = 0;
-  double worst_modbus_ratio = 0, worst_ping_ratio = 0;
+  double worst_modbus_ratio = 0, worst_ping_ratio = 0, ping_many = 0;
   for (int round = 0; round < rounds; ++round) {
     const double o = RoundTrip(one, count);
     const double p = Anchor(ANCHOR_PINGPONG, " us/round trip", count);
@@ -216,6 +236,7 @@ int main(int argc, char **argv) {
     if (m > 0) worst_modbus_ratio = std::max(worst_modbus_ratio, o / m);
     single = std::max(single, RequestsPerSecond({one}, 0.5));
     many = std::max(many, RequestsPerSecond(eight, 0.5));
+    ping_many = std::max(ping_many, ParallelPingPongs(8, 5 * count));
     std::printf("round %d: quelvo %.1f us, bare peer %.1f us, requests/s 1 handle %.0f, 8 handles %.0f\n", round + 1,
                 o, b, single, many);
   }
@@ -226,7 +247,8 @@ int main(int argc, char **argv) {
   std::printf("requests/s: 1 handle %.0f, 8 threads on 8 handles %.0f\n", single, many);
   std::printf("ratio to libmodbus: %.2fx (goal <= 1.0; worst round %.2fx)\n", ours / modbus, worst_modbus_ratio);
   std::printf("ratio to tcp ping-pong: %.2fx (goal <= 1.3; worst round %.2fx)\n", ours / ping, worst_ping_ratio);
-  std::printf("8 handles vs 1: %.2fx (goal >= 6)\n", many / single);
+  std::printf("8 handles vs 1: %.2fx (goal >= 6); 8 ping-pongs at once vs 1: %.2fx (this machine's limit)\n",
+              many / single, ping_many * ping / 1e6);
   std::printf("bare peer: ratio to libmodbus %.2fx, to tcp ping-pong %.2fx\n", bare / modbus, bare / ping);
   Conn_FreeAll();
   return 0;
