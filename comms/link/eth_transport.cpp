@@ -376,8 +376,12 @@ int32_t EthWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   ConnRecord &r = OwnerOf(e);
   EthState &st = StateOf(r);
   // The reader thread is busy with bytes of its own (perhaps this reply):
-  // it hands the reply over as on any other link.
-  if (!Claim(st, kStreamRequester)) return Conn_WaitReplyEvent(e, timeout_ms);
+  // it hands the reply over as on any other link, without first sitting out
+  // a park it may be about to enter.
+  if (!Claim(st, kStreamRequester)) {
+    Wake(st.reader_wake);
+    return Conn_WaitReplyEvent(e, timeout_ms);
+  }
   st.claims.fetch_add(1, std::memory_order_release);
   const Deadline end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   st.owed = 0;
