@@ -26,12 +26,7 @@ extern "C" QMC_API int32_t QMC_SearchEth(char *text, uint32_t size, int32_t wait
   std::vector<std::string> lists;
   const int32_t rc = Disc_Search(Disc_LocalAddresses(), settings, static_cast<uint32_t>(wait_ms), &lists);
   if (rc != kOk) return rc;
-  size_t used = 0;
-  for (const std::string &list : lists) {
-    if (list.empty() || used + list.size() >= size) continue;  // a list that does not fit is left out
-    std::memcpy(text + used, list.c_str(), list.size() + 1);
-    used += list.size();
-  }
+  Disc_Join(lists, text, size);
   return kOk;
 }
 

@@ -174,6 +174,15 @@ int32_t Disc_Search(const std::vector<std::string> &locals, const DiscoverySetti
   return 0;
 }
 
+void Disc_Join(const std::vector<std::string> &lists, char *text, uint32_t size) {
+  size_t used = 0;
+  for (const std::string &list : lists) {
+    if (list.empty() || used + list.size() >= size) continue;
+    std::memcpy(text + used, list.c_str(), list.size() + 1);
+    used += list.size();
+  }
+}
+
 int32_t Disc_Probe(const std::string &address, const DiscoverySettings &settings, uint32_t wait_ms, bool *found) {
   *found = false;
   const auto end = Clock::now() + std::chrono::milliseconds(wait_ms);

@@ -39,6 +39,10 @@ std::vector<std::string> Disc_LocalAddresses();
 int32_t Disc_Search(const std::vector<std::string> &locals, const DiscoverySettings &settings, uint32_t wait_ms,
                     std::vector<std::string> *lists);
 
+// Appends the lists to `text` (which the caller has emptied) in order,
+// leaving out any list that would not fit with its terminating zero.
+void Disc_Join(const std::vector<std::string> &lists, char *text, uint32_t size);
+
 // Sends the query to `address` and waits up to wait_ms for an answer from
 // that address (datagrams from anyone else do not count). 0 with *found
 // set or cleared, or -1 when no socket can be created.
