@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -94,7 +95,9 @@ bool SerialPort::Open(const std::string &path) {
   Close();
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  if (!isatty(fd) || ioctl(fd, TIOCEXCL) < 0) {
+  // TIOCEXCL keeps other openers out but not privileged ones; the lock
+  // also keeps out a second open by root or by this very process.
+  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) < 0 || ioctl(fd, TIOCEXCL) < 0) {
     ::close(fd);
     return false;
   }
