@@ -132,8 +132,10 @@ int32_t Conn_SetComBaud(ConnRecord &r, uint32_t baud) {
   if (r.engine.kind != CONN_COM) return kErrArgument;
   r.link_lock.Acquire();
   int32_t rc = kOk;
-  SerialPort *port = PortOf(r);
-  if (Conn_IsOpen(r) && port && port->IsOpen()) {
+  // The port object is only looked at while the link is open: a close
+  // clears the marker under this lock before it deletes the object.
+  SerialPort *port = Conn_IsOpen(r) ? PortOf(r) : nullptr;
+  if (port && port->IsOpen()) {
     SerialLine line = Serial_Defaults().line;
     line.baud = baud;
     if (!port->Apply(line)) rc = kErrArgument;
