@@ -5,6 +5,7 @@
 #include <future>
 
 #include "core/req_core.h"
+#include "link/conn_transact.h"
 #include "link/conn_table.h"
 #include "link/serial_transport.h"
 #include "open_support.h"
@@ -219,6 +220,41 @@ TEST_F(SerialLink, HangUpEndsAWaitingRequestAtOnce) {
   peer_.HangUp();
   EXPECT_EQ(state.get(), 3402);
   EXPECT_LT(MsSince(t0), 2500);
+}
+
+TEST_F(SerialLink, SendThatCannotGetOutFailsAtTheWriteBound) {
+  ConnHandle h = nullptr;
+  ASSERT_EQ(Open(&h), 0);
+  // Nobody reads the master: the pty's buffers fill, then a send must give
+  // up after 2 s instead of reporting bytes that never left.
+  std::vector<uint8_t> packet(2040, 0);
+  packet[0] = static_cast<uint8_t>(2040 & 0xFF);
+  packet[1] = static_cast<uint8_t>(2040 >> 8);
+  packet[2] = 99;
+  int32_t rc = 0;
+  int64_t took = 0;
+  for (int i = 0; i < 400 && rc == 0; ++i) {
+    const auto t0 = Clock::now();
+    rc = Conn_SendNoReply(h, packet.data());
+    took = MsSince(t0);
+  }
+  EXPECT_EQ(rc, 20010);
+  EXPECT_GE(took, 1900);
+  EXPECT_LT(took, 5000);
+}
+
+TEST_F(SerialLink, DefaultsChangeWhileLinksOpen) {
+  std::atomic<bool> done{false};
+  std::thread setter([&] {
+    for (int i = 0; !done.load(); ++i) QMC_SetComDefaultBaud(i % 2 ? 9600 : 19200, 8, 0, i % 2 ? 0 : 2);
+  });
+  for (int i = 0; i < 20; ++i) {
+    ConnHandle h = nullptr;
+    EXPECT_EQ(Open(&h), 0);
+    Close(h);
+  }
+  done = true;
+  setter.join();
 }
 
 }  // namespace
