@@ -69,6 +69,18 @@ TEST(SimWire, KeepAliveIsLoggedWithItsTime) {
   EXPECT_EQ(ctl.CountLog(72, 0), 1u);
 }
 
+TEST(SimWire, LogKeepsTheNewestRequests) {
+  qmcsim::Config cfg;
+  cfg.log_limit = 3;
+  Controller ctl(cfg);
+  Peer p(ctl);
+  for (uint16_t seq = 1; seq <= 5; ++seq) p.Send(simtest::Command(0, seq));
+  auto log = ctl.Log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log.front().sequence, 3);
+  EXPECT_EQ(log.back().sequence, 5);
+}
+
 TEST(SimWire, PushesShareOneRisingSequenceNeverZero) {
   Controller ctl;
   Peer p(ctl, Framing::kRtu);
