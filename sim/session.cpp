@@ -335,7 +335,9 @@ void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_
 std::vector<uint8_t> Session::PushFrame(uint16_t subtype, uint16_t sequence, int32_t value,
                                         const std::vector<uint8_t> &data) const {
   Frame f;
-  f.unit = c_.unit();
+  // A master accepts its own unit and 254 in what it receives, and it has no
+  // request to match a push against: 254 reaches every master.
+  f.unit = 254;
   f.function = kFnPush;
   f.data = ReplyPacket(subtype, sequence, static_cast<uint32_t>(value),
                        data.size() > kMaxReplyData ? std::vector<uint8_t>(data.begin(), data.begin() + kMaxReplyData)

@@ -83,8 +83,8 @@ TEST(SimSerial, RtuThroughAPseudoTerminal) {
     EXPECT_EQ(port.Read(kStateReply.size()), kStateReply);
     // A push reaches the line between requests.
     pty.session()->PushWithSequence(400, 1, 5, {'h', 'i'});
-    EXPECT_EQ(port.Read(16), (Bytes{0x01, 0x49, 0x0C, 0x00, 0x90, 0x01, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0x68,
-                                    0x69, 0x7D, 0x43}));
+    EXPECT_EQ(port.Read(16), (Bytes{0xFE, 0x49, 0x0C, 0x00, 0x90, 0x01, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0x68,
+                                    0x69, 0x82, 0xBC}));
   }
   // The next user of the port is served as well.
   Port again(pty.SlavePath());
