@@ -143,9 +143,9 @@ QMC_API int32_t QMC_SetAutoUpCallBack(QMC_HANDLE handle, QMC_AutoUpCallBack call
  * The local real-time controller's manager: a Unix-domain stream socket at
  * $QUELVO_KINERT_SOCKET, else $XDG_RUNTIME_DIR/quelvo/kinert.sock, else
  * /run/quelvo/kinert.sock, served by a process of the same user (or root).
- * The library sends the command and 0 as two little-endian i32 and returns
- * the manager's little-endian i32 answer; 20033 when no manager answers
- * within 5 s. The handle is not used.
+ * The library sends the command as a little-endian i32 and returns the
+ * manager's little-endian i32 answer; 20033 when no manager answers within
+ * 5 s. The handle is not used.
  */
 QMC_API int32_t QMC_LocalRTManage(QMC_HANDLE handle, int32_t command);
 QMC_API int32_t QMC_GetLocalRTState(QMC_HANDLE handle);

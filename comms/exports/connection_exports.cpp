@@ -6,7 +6,6 @@
 
 #include "core/req_core.h"
 #include "exports/connection_open.h"
-#include "exports/open_seam.h"
 #include "link/conn_table.h"
 #include "link/conn_transact.h"
 #include "link/connect_text.h"
@@ -43,7 +42,7 @@ int32_t RunOpenSequence(QMC_HANDLE h, ConnRecord &rec) {
   const int32_t rc = QMC_GetSysSpecification(h, spec);
   if (rc != kOk) return rc;
   rec.axis_count = static_cast<int16_t>(Mb_ReadLE16(spec + 4));
-  Seam_CycleUpDisableAll(h);  // a controller without cyclic upload refuses; that is fine
+  QMC_CycleUpDisable(h, -1);  // a controller without cyclic upload refuses; that is fine
   uint8_t ext[REQ_EXT_SPEC_SIZE];
   Req_QueryExtSpec(h, ext);   // asked for its side effect on the controller; not kept
   return kOk;
@@ -148,7 +147,7 @@ extern "C" QMC_API int32_t QMC_Close(QMC_HANDLE handle) {
   // on the reader thread that the close has to join.
   if (Conn_HoldsCommandLock(*r) || Conn_OnOwnReaderThread(r.get())) return kErrReentered;
   if (r->autoup_callback.load()) {
-    Seam_DirectCommand(handle, kAutoUpOff);  // bounded by the reply time-out; the close goes on regardless
+    QMC_DirectCommand(handle, kAutoUpOff, nullptr, 0);  // bounded by the reply time-out; the close goes on regardless
     r->autoup_callback.store(nullptr);
   }
   Conn_Close(r.get());
@@ -158,7 +157,7 @@ extern "C" QMC_API int32_t QMC_Close(QMC_HANDLE handle) {
 extern "C" QMC_API int32_t QMC_SetAutoUpCallBack(QMC_HANDLE handle, QMC_AutoUpCallBack callback) {
   ConnRef r = Conn_UseOpen(handle);
   if (!r) return kErrHandle;
-  const int32_t rc = Seam_DirectCommand(handle, callback ? kAutoUpOn : kAutoUpOff);
+  const int32_t rc = QMC_DirectCommand(handle, callback ? kAutoUpOn : kAutoUpOff, nullptr, 0);
   if (rc == kOk) r->autoup_callback.store(callback);
   return rc;
 }

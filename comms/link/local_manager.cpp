@@ -83,7 +83,7 @@ int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) 
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0 || !Connect(fd.get(), LocalManager_Path(), end) || !TrustedPeer(fd.get()))
     return kErrNoManager;
-  uint8_t request[8] = {};
+  uint8_t request[4] = {};
   PutLE32(request, command);
   size_t sent = 0;
   while (sent < sizeof request) {

@@ -3,9 +3,9 @@
 //
 // Location: $QUELVO_KINERT_SOCKET, else $XDG_RUNTIME_DIR/quelvo/kinert.sock,
 // else /run/quelvo/kinert.sock (the variables are ignored in set-user-ID
-// programs). Request: the command and a second parameter (always 0), each a
-// little-endian i32; answer: one little-endian i32. Only a manager run by the
-// same user or by root is believed.
+// programs). Request: the command, a little-endian i32 (the window message's
+// second parameter was always 0 and is not sent); answer: one little-endian
+// i32. Only a manager run by the same user or by root is believed.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -12,6 +12,7 @@
 
 #include "link/connect_text.h"
 #include "link/local_manager.h"
+#include "local_manager.h"
 #include "open_support.h"
 #include "quelvo.h"
 
@@ -200,7 +201,7 @@ void CountPush(QMC_HANDLE, int32_t value, int32_t len, uint8_t *data) {
 }
 
 TEST_F(OpenLink, CallbackReceivesPushesUntilRemoved) {
-  ASSERT_EQ(QMC_SetComCurID(h_, sim_.controller.unit()), 0);  // the pushes carry the controller's unit
+  ASSERT_EQ(QMC_SetComCurID(h_, sim_.controller.unit()), 0);  // replies and pushes still arrive at the new unit
   ASSERT_EQ(QMC_SetAutoUpCallBack(h_, &CountPush), 0);
   const auto t0 = Clock::now();
   while (g_pushes.count.load() < 30 && MsSince(t0) < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -274,18 +275,17 @@ class Manager {
     for (;;) {
       const int c = ::accept(fd_, nullptr, nullptr);
       if (c < 0) return;
-      uint8_t req[8] = {};
+      uint8_t req[4] = {};
       size_t got = 0;
-      while (got < 8) {
-        const ssize_t n = ::recv(c, req + got, 8 - got, 0);
+      while (got < 4) {
+        const ssize_t n = ::recv(c, req + got, 4 - got, 0);
         if (n <= 0) break;
         got += static_cast<size_t>(n);
       }
-      if (mode_ == Answer && got == 8) {
-        int32_t command = 0, second = 0;
-        std::memcpy(&command, req, 4);
-        std::memcpy(&second, req + 4, 4);
-        const int32_t answer = command * 2 + 1 + second;
+      if (mode_ == Answer && got == 4) {
+        const int32_t command = static_cast<int32_t>(req[0] | (req[1] << 8) | (req[2] << 16) |
+                                                     (static_cast<uint32_t>(req[3]) << 24));
+        const int32_t answer = command * 2 + 1;
         uint8_t out[4];
         std::memcpy(out, &answer, 4);
         (void)!::send(c, out, 4, MSG_NOSIGNAL);
@@ -309,6 +309,22 @@ TEST(LocalManager, ForwardsTheCommandAndReturnsTheAnswer) {
   EXPECT_EQ(QMC_LocalRTManage(nullptr, 21), 43);
   EXPECT_EQ(QMC_LocalRTManage(nullptr, -5), -9);
   EXPECT_EQ(QMC_GetLocalRTState(nullptr), 1);
+}
+
+TEST(LocalManager, TheSimulatorsManagerKeepsTheState) {
+  char dir[] = "/tmp/quelvo-manager-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/kinert.sock";
+  {
+    qmcsim::LocalManager m;
+    ASSERT_EQ(m.Start(path), "");
+    ScopedEnv env("QUELVO_KINERT_SOCKET", path);
+    EXPECT_EQ(QMC_GetLocalRTState(nullptr), 1);
+    EXPECT_EQ(QMC_LocalRTManage(nullptr, 5), 0);
+    EXPECT_EQ(QMC_GetLocalRTState(nullptr), 5);
+    EXPECT_EQ(m.Commands(), (std::vector<int32_t>{0, 5, 0}));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(LocalManager, AbsentOrUnansweringManagerGives20033) {

@@ -10,6 +10,7 @@
 
 #include "link/discovery.h"
 #include "open_support.h"
+#include "udp_responder.h"
 #include "quelvo.h"
 
 using namespace opentest;
@@ -33,8 +34,8 @@ int BoundSocket(const std::string &addr, uint16_t port) {
   return fd;
 }
 
-// A controller's discovery side: answers "Get IPAddr" to the sender, from
-// its own address or, as a foreign sender, from another one.
+// A discovery answer from the wrong address: hears "Get IPAddr" at its own
+// address and answers from 127.0.0.5 (a foreign sender).
 class Responder {
  public:
   enum Mode { Answer, Silent, AnswerFromElsewhere };
@@ -84,12 +85,17 @@ class Responder {
   std::thread thread_;
 };
 
+// The simulator's responders on 127.0.0.2 and 127.0.0.3, sharing a port.
 class Discovery : public ::testing::Test {
  protected:
-  Responder a_{"127.0.0.2", 0};
-  Responder b_{"127.0.0.3", a_.Port()};
-  ScopedEnv port_{"QUELVO_DISCOVERY_PORT", std::to_string(a_.Port())};
-  ScopedEnv broadcast_{"QUELVO_DISCOVERY_BROADCAST", "127.255.255.255"};
+  void SetUp() override {
+    ASSERT_EQ(a_.Start("127.0.0.2", 0, "127.255.255.255"), "");
+    ASSERT_EQ(b_.Start("127.0.0.3", a_.Port(), "127.255.255.255"), "");
+    port_ = std::make_unique<ScopedEnv>("QUELVO_DISCOVERY_PORT", std::to_string(a_.Port()));
+    broadcast_ = std::make_unique<ScopedEnv>("QUELVO_DISCOVERY_BROADCAST", "127.255.255.255");
+  }
+  qmcsim::UdpResponder a_, b_;
+  std::unique_ptr<ScopedEnv> port_, broadcast_;
 };
 
 TEST_F(Discovery, SearchListsEveryResponder) {
@@ -132,7 +138,9 @@ TEST_F(Discovery, ProbeOpensTheAddressThatAnswersWithItsPort) {
 }
 
 TEST_F(Discovery, NoAnswerFromTheProbedAddressGives20008) {
-  Responder silent("127.0.0.4", a_.Port(), Responder::Silent);
+  qmcsim::UdpResponder silent;
+  ASSERT_EQ(silent.Start("127.0.0.4", a_.Port()), "");
+  silent.SetSilent(true);
   Responder foreign("127.0.0.6", a_.Port(), Responder::AnswerFromElsewhere);
   for (const char *addr : {"127.0.0.4", "127.0.0.6", "127.0.0.7"}) {
     QMC_HANDLE h = reinterpret_cast<QMC_HANDLE>(0x77);
@@ -146,7 +154,9 @@ TEST_F(Discovery, NoAnswerFromTheProbedAddressGives20008) {
 }
 
 TEST_F(Discovery, ConcurrentProbesKeepTheirOwnSockets) {
-  Responder silent("127.0.0.4", a_.Port(), Responder::Silent);
+  qmcsim::UdpResponder silent;
+  ASSERT_EQ(silent.Start("127.0.0.4", a_.Port()), "");
+  silent.SetSilent(true);
   quelvo::DiscoverySettings s;
   ASSERT_TRUE(quelvo::Disc_Settings(&s));
   for (int round = 0; round < 5; ++round) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "open_support.h"
+#include "pty_server.h"
 #include "quelvo.h"
 
 using namespace opentest;
@@ -21,10 +22,9 @@ class OpenSequence : public ::testing::TestWithParam<Via> {
     } else {
       pty_controller_ = std::make_unique<qmcsim::Controller>();
       controller_ = pty_controller_.get();
-      pty_ = std::make_unique<PtyPeer>();
-      ASSERT_TRUE(pty_->ok());
-      pty_->Serve(*controller_);
-      env_ = std::make_unique<ScopedEnv>("QUELVO_COM7", pty_->slave_path());
+      pty_ = std::make_unique<qmcsim::PtyServer>(*controller_);
+      ASSERT_EQ(pty_->Start(), "");
+      env_ = std::make_unique<ScopedEnv>("QUELVO_COM7", pty_->SlavePath());
     }
   }
   int32_t Open(int32_t timeout_ms, QMC_HANDLE *h) {
@@ -40,7 +40,7 @@ class OpenSequence : public ::testing::TestWithParam<Via> {
 
   std::unique_ptr<TcpSim> tcp_;
   std::unique_ptr<qmcsim::Controller> pty_controller_;
-  std::unique_ptr<PtyPeer> pty_;
+  std::unique_ptr<qmcsim::PtyServer> pty_;
   std::unique_ptr<ScopedEnv> env_;
   qmcsim::Controller *controller_ = nullptr;
 };
