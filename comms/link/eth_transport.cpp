@@ -37,6 +37,9 @@ constexpr size_t kReadChunk = 4096;
 // How long the TCP stream must go without a request before the reader thread
 // takes it back from the requesters.
 constexpr auto kHandBack = std::chrono::milliseconds(2);
+// The reader thread's sleep while one requester waits long for its reply; the
+// requester wakes it when done, this only bounds a lost wake-up.
+constexpr auto kLongPark = std::chrono::milliseconds(1000);
 // Longest a requester's receive blocks before it looks at the clock and the
 // reply again.
 constexpr auto kReadSlice = std::chrono::milliseconds(10);
@@ -54,6 +57,7 @@ struct EthState {
   uint8_t udp_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
   std::atomic<uint8_t> tcp_owner{kStreamFree};
   std::atomic<uint32_t> claims{0};  // requester claims so far: tells the reader the stream is busy
+  std::atomic<bool> reader_parked{false};  // the reader sleeps until the requester wakes it
   int reader_wake = -1;             // eventfd: queued pushes or the close end the reader thread's waits
   // Pushes a requester read wait here, in stream order, for the reader
   // thread: callbacks run there. The lock also guards the descriptors against
@@ -123,9 +127,20 @@ void ParkWhileRequestersRead(ConnRecord &r, EthState &st, StoppableThread &self,
     DeliverQueuedPushes(r, st);
     const uint32_t now = st.claims.load(std::memory_order_acquire);
     if (now == seen && st.tcp_owner.load(std::memory_order_acquire) != kStreamRequester) return;
+    // One requester has held the stream a whole period (a slow reply): sleep
+    // until it lets go instead of looking every period. It wakes us if it
+    // sees the flag; if it let go before seeing it, we see that here.
+    bool long_park = false;
+    if (now == seen) {
+      st.reader_parked.store(true);
+      long_park = st.tcp_owner.load() == kStreamRequester;
+      if (!long_park) st.reader_parked.store(false);
+    }
     seen = now;
     pollfd p{st.reader_wake, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(kHandBack.count())) > 0) Drain(st.reader_wake);
+    const auto wait = long_park ? kLongPark : kHandBack;
+    if (::poll(&p, 1, static_cast<int>(wait.count())) > 0) Drain(st.reader_wake);
+    st.reader_parked.store(false);
   }
 }
 
@@ -386,7 +401,8 @@ int32_t EthWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   const Deadline end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   st.owed = 0;
   ReadUntilReply(e, r, end);
-  Unclaim(st);
+  st.tcp_owner.store(kStreamFree);  // ordered before the flag's load: see the reader's park
+  if (st.reader_parked.load()) Wake(st.reader_wake);
   if (st.owed) AwaitPushesBefore(r, st, st.owed, end);
   return kOk;
 }
