@@ -7,6 +7,9 @@
 // between ours and the anchors, and the best of each is compared.
 // Run it inside a private network namespace:
 //   unshare -rn sh -c 'ip link set lo up && bench_link_roundtrip [count] [rounds]'.
+// On an idle machine a round trip is dominated by how fast a sleeping core
+// wakes; pinning everything to one core (taskset -c N) compares the work
+// each side does per request instead.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
