@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ class SimWireLink {
   qmcsim::Controller &sim() { return sim_; }
   quelvo::ConnHandle handle() const { return handle_; }
   const std::vector<Bytes> &frames() const { return frames_; }
+  // Answers requests itself while it returns a non-empty frame (the wire
+  // bytes of the reply); the simulator answers the others.
+  void SetResponder(std::function<Bytes(const Bytes &request)> responder) { responder_ = std::move(responder); }
 
  private:
   static int32_t Open(quelvo::ConnRecord &rec) {
@@ -94,8 +98,13 @@ class SimWireLink {
   // The simulator answers inside Feed, so the reply is in before the wait.
   static int32_t Send(quelvo::ModbusEngine &e, const uint8_t *frame, uint32_t len) {
     quelvo::OwnerOf(e).reply_event.Reset();
-    current_->frames_.emplace_back(frame, frame + len);
-    current_->session_->Feed(frame, len);
+    SimWireLink &self = *current_;
+    self.frames_.emplace_back(frame, frame + len);
+    const Bytes reply = self.responder_ ? self.responder_(self.frames_.back()) : Bytes{};
+    if (reply.empty())
+      self.session_->Feed(frame, len);
+    else
+      quelvo::Mb_FeedBytes(&e, reply.data(), static_cast<uint32_t>(reply.size()));
     return 0;
   }
 
@@ -106,6 +115,7 @@ class SimWireLink {
   quelvo::LinkTransport transport_;
   const quelvo::LinkTransport *previous_ = nullptr;
   std::vector<Bytes> frames_;
+  std::function<Bytes(const Bytes &)> responder_;
   quelvo::ConnHandle handle_ = nullptr;
 };
 
