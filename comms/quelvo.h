@@ -23,8 +23,8 @@ extern "C" {
 #define QMC_API
 #endif
 
-/* Opaque connection handle. */
-typedef struct ConnRecord *QMC_HANDLE;
+/* Opaque connection handle: a token, never dereferenced by the caller. */
+typedef struct QmcConnection *QMC_HANDLE;
 
 /* ---- Connection ---------------------------------------------------------- */
 

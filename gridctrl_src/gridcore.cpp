@@ -1,0 +1,692 @@
+// Construction, storage and the operations that change the table's shape.
+#include "gridcore.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+#include "gridcheck.h"
+
+namespace {
+// Room for n entries, growing geometrically so that loops of single inserts
+// stay linear overall.
+template <class V>
+void Grow(V& v, size_t n) {
+  if (v.capacity() < n) v.reserve(std::max(n, v.capacity() * 2));
+}
+
+constexpr uint32_t kFixedRowBits = CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
+constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
+}  // namespace
+
+CGridCore::CGridCore(int nRows, int nCols, int nFixedRows, int nFixedCols, IGridPlatform* platform)
+    : m_pPlatform(platform ? platform : &HeadlessGridPlatform()), m_pDefaultCellClass(CGridCell::GetThisClass()) {
+  m_crSysText = m_pPlatform->SysColour(COLOR_WINDOWTEXT);
+  m_crSysWindow = m_pPlatform->SysColour(COLOR_WINDOW);
+  m_crSysFace = m_pPlatform->SysColour(COLOR_BTNFACE);
+  m_crSysShadow = m_pPlatform->SysColour(COLOR_BTNSHADOW);
+  m_nWheelScrollLines = m_pPlatform->WheelScrollLines();
+  InitDefaultCells();
+  m_crBackground = m_crSysShadow;
+  m_virtualCell.SetOwnerGrid(this);
+  SetRowCount(nRows);
+  SetColumnCount(nCols);
+  SetFixedRowCount(nFixedRows);
+  SetFixedColumnCount(nFixedCols);
+  SetTipBackColour(CLR_DEFAULT_MARKER);
+  SetTipTextColour(CLR_DEFAULT_MARKER);
+  m_mapSelection.clear();
+  m_mapKeptSelection.clear();
+}
+
+CGridCore::~CGridCore() {
+  m_bDestroying = true;
+  m_pHost = nullptr;
+  m_pOwner = nullptr;
+  DeleteAllItems();
+}
+
+void CGridCore::InitDefaultCells() {
+  const LOGFONT font = m_pPlatform->MessageFont();
+  for (CGridDefaultCell* cell : {&m_defBody, &m_defFixedCol, &m_defFixedRow, &m_defCorner}) {
+    cell->SetOwnerGrid(this);
+    cell->SetFont(&font);
+    cell->SetTextColour(m_crSysText);
+    cell->SetBackColour(cell == &m_defBody ? m_crSysWindow : m_crSysFace);
+  }
+}
+
+CGridDefaultCell* CGridCore::GetDefaultCell(bool fixedRow, bool fixedCol) const {
+  CGridCore* self = const_cast<CGridCore*>(this);
+  if (fixedRow && fixedCol) return &self->m_defCorner;
+  if (fixedRow) return &self->m_defFixedRow;
+  if (fixedCol) return &self->m_defFixedCol;
+  return &self->m_defBody;
+}
+
+bool CGridCore::OnWindowCreated() {
+  try {
+    m_arHeights.assign(m_nRowCount, m_defBody.GetHeight());
+    m_arWidths.assign(m_nColumnCount, m_defBody.GetWidth());
+  } catch (const std::bad_alloc&) {
+    if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
+    return false;
+  }
+  RecountTotals();
+  return true;
+}
+
+// ---- Size bookkeeping ----------------------------------------------------
+
+void CGridCore::RecountTotals() {
+  m_nTotalHeight = std::accumulate(m_arHeights.begin(), m_arHeights.end(), int64_t{0});
+  m_nTotalWidth = std::accumulate(m_arWidths.begin(), m_arWidths.end(), int64_t{0});
+  m_rowSums.MarkStale();
+  m_colSums.MarkStale();
+}
+
+void CGridCore::StoreRowHeight(int row, int height) {
+  const int64_t delta = static_cast<int64_t>(height) - m_arHeights[row];
+  m_arHeights[row] = height;
+  m_nTotalHeight += delta;
+  m_rowSums.Add(row, delta);
+}
+
+void CGridCore::StoreColumnWidth(int col, int width) {
+  const int storage = m_arColumnMap[col];
+  const int64_t delta = static_cast<int64_t>(width) - m_arWidths[storage];
+  m_arWidths[storage] = width;
+  m_nTotalWidth += delta;
+  m_colSums.Add(col, delta);
+}
+
+int64_t CGridCore::RowPrefix(int k) {
+  if (m_rowSums.IsStale() || m_rowSums.Count() != m_nRowCount) m_rowSums.Rebuild(m_arHeights, nullptr);
+  return m_rowSums.Prefix(k);
+}
+
+int64_t CGridCore::ColPrefix(int k) {
+  if (m_colSums.IsStale() || m_colSums.Count() != m_nColumnCount) m_colSums.Rebuild(m_arWidths, &m_arColumnMap);
+  return m_colSums.Prefix(k);
+}
+
+int CGridCore::RowAtOffset(int64_t target) {
+  RowPrefix(0);
+  return m_rowSums.LowerBound(target);
+}
+
+int CGridCore::ColAtOffset(int64_t target) {
+  ColPrefix(0);
+  return m_colSums.LowerBound(target);
+}
+
+void CGridCore::ResetColumnOrder() {
+  m_arColumnMap.resize(m_nColumnCount);
+  std::iota(m_arColumnMap.begin(), m_arColumnMap.end(), 0);
+  m_colSums.MarkStale();
+}
+
+namespace {
+bool IsPermutation(const std::vector<int>& order) {
+  std::vector<bool> seen(order.size());
+  for (int v : order) {
+    if (v < 0 || v >= static_cast<int>(order.size()) || seen[v]) return false;
+    seen[v] = true;
+  }
+  return true;
+}
+}  // namespace
+
+bool CGridCore::SetRowOrder(const std::vector<int>& order) {
+  if (!m_bVirtual || static_cast<int>(order.size()) != m_nRowCount || !IsPermutation(order)) return false;
+  m_arRowMap = order;
+  return true;
+}
+
+bool CGridCore::SetColumnOrder(const std::vector<int>& order) {
+  if (static_cast<int>(order.size()) != m_nColumnCount || !IsPermutation(order)) return false;
+  m_arColumnMap = order;
+  m_colSums.MarkStale();
+  m_idFirstScroll.col = -1;
+  return true;
+}
+
+// ---- Cells ---------------------------------------------------------------
+
+CGridCellBase* CGridCore::CreateCell(int row, int col) {
+  if (!GRID_CHECK(!m_bVirtual)) return nullptr;
+  const GridCellClass* cls = m_pDefaultCellClass;
+  if (!GRID_CHECK(cls && cls->create && cls->IsDerivedFrom(CGridCellBase::GetThisClass()))) return nullptr;
+  CGridCellBase* cell = nullptr;
+  try {
+    cell = cls->create();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (!cell) return nullptr;
+  cell->SetOwnerGrid(this);
+  cell->SetCellPosition(row, col);
+  uint32_t state = 0;
+  if (col < m_nFixedColumnCount) state |= kFixedColBits;
+  if (row < m_nFixedRowCount) state |= kFixedRowBits;
+  cell->SetState(state);
+  cell->SetFormat(GetDefaultCell(row < m_nFixedRowCount, col < m_nFixedColumnCount)->GetFormat());
+  return cell;
+}
+
+void CGridCore::DestroyCell(int row, int col) {
+  if (!GRID_CHECK(!m_bVirtual)) return;
+  if (row < 0 || row >= static_cast<int>(m_arRowCells.size()) || !m_arRowCells[row]) return;
+  RowArray& cells = *m_arRowCells[row];
+  const int storage = col < static_cast<int>(m_arColumnMap.size()) ? m_arColumnMap[col] : col;
+  if (storage < 0 || storage >= static_cast<int>(cells.size()) || !cells[storage]) return;
+  SetItemState(row, col, 0);
+  delete cells[storage];
+  cells[storage] = nullptr;
+}
+
+void CGridCore::DestroyRowArray(RowArray* rowArray, int row) {
+  if (!rowArray) return;
+  for (size_t s = 0; s < rowArray->size(); ++s) {
+    if (CGridCellBase* cell = (*rowArray)[s]) {
+      m_mapSelection.erase(CellKey(row, static_cast<int>(s)));
+      delete cell;
+    }
+  }
+  delete rowArray;
+}
+
+bool CGridCore::SetCell(int row, int col, CGridCellBase* cell) {
+  if (m_bVirtual || !IsValid(row, col) || !cell) return false;
+  RowArray* cells = m_arRowCells[row];
+  if (!cells) return false;
+  CGridCellBase*& slot = (*cells)[m_arColumnMap[col]];
+  cell->SetCellPosition(row, col);
+  if (slot != cell) delete slot;
+  slot = cell;
+  // Keep the selected-cell map in step with the new cell's state.
+  const bool selected = cell->GetState() & CELL_STATE_SELECTED;
+  if (selected)
+    m_mapSelection[CellKey(row, col)] = CCellID(row, col);
+  else
+    m_mapSelection.erase(CellKey(row, col));
+  return true;
+}
+
+bool CGridCore::SetCellType(int row, int col, const GridCellClass* cls) {
+  if (!GRID_CHECK(!m_bVirtual && IsValid(row, col))) return false;
+  if (!GRID_CHECK(cls && cls->create && cls->IsDerivedFrom(CGridCellBase::GetThisClass()))) return false;
+  CGridCellBase* old = GetCell(row, col);
+  if (!old) return false;
+  CGridCellBase* cell = nullptr;
+  try {
+    cell = cls->create();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!cell) return false;
+  cell->CopyFrom(*old);
+  return SetCell(row, col, cell);
+}
+
+bool CGridCore::SetDefaultCellType(const GridCellClass* cls) {
+  if (!GRID_CHECK(cls)) return false;
+  if (!GRID_CHECK(cls->create && cls->IsDerivedFrom(CGridCellBase::GetThisClass()))) return false;
+  m_pDefaultCellClass = cls;
+  return true;
+}
+
+// ---- Counts --------------------------------------------------------------
+
+bool CGridCore::SetRowCount(int nRows) {
+  if (!GRID_CHECK(nRows >= 0)) return false;
+  if (nRows == m_nRowCount) return true;
+  const int oldCount = m_nRowCount;
+  const int defHeight = m_defBody.GetHeight();
+
+  if (nRows > oldCount) {
+    // Allocate everything first so that a failure leaves the grid as it was.
+    std::vector<RowArray*> made;
+    try {
+      m_arHeights.reserve(nRows);
+      if (!m_bVirtual) {
+        m_arRowCells.reserve(nRows);
+        made.reserve(nRows - oldCount);
+        for (int row = oldCount; row < nRows; ++row) {
+          made.push_back(new RowArray(m_nColumnCount, nullptr));
+          RowArray& cells = *made.back();
+          for (int col = 0; col < m_nColumnCount; ++col) {
+            CGridCellBase* cell = CreateCell(row, col);
+            if (!cell) throw std::bad_alloc();
+            cells[m_arColumnMap[col]] = cell;
+          }
+        }
+      } else {
+        m_arRowMap.reserve(nRows);
+      }
+    } catch (const std::bad_alloc&) {
+      for (size_t i = 0; i < made.size(); ++i) DestroyRowArray(made[i], oldCount + static_cast<int>(i));
+      if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
+      return false;
+    }
+    m_idFirstScroll.col = -1;
+    for (int row = oldCount; row < nRows; ++row) {
+      m_arHeights.push_back(defHeight);
+      m_nTotalHeight += defHeight;
+      m_rowSums.Append(defHeight);
+      if (!m_bVirtual) m_arRowCells.push_back(made[row - oldCount]);
+    }
+    m_nRowCount = nRows;
+    if (m_bVirtual) ResetRowOrder();
+  } else {
+    m_idFirstScroll.col = -1;
+    if (m_nFixedRowCount > nRows) m_nFixedRowCount = nRows;
+    if (m_idFocus.row >= nRows) m_idFocus = CCellID();
+    if (!m_bVirtual) {
+      for (int row = nRows; row < oldCount; ++row) {
+        for (int col = 0; col < m_nColumnCount; ++col) DestroyCell(row, col);
+        DestroyRowArray(m_arRowCells[row], row);
+      }
+      m_arRowCells.resize(nRows);
+    }
+    for (int row = nRows; row < oldCount; ++row) m_nTotalHeight -= m_arHeights[row];
+    m_arHeights.resize(nRows);
+    m_rowSums.MarkStale();
+    m_nRowCount = nRows;
+    if (m_bVirtual) ResetRowOrder();
+    DropSelectionOutside(nRows, m_nColumnCount);
+  }
+  SetModified(true);
+  RecalcScrollBars();
+  Refresh();
+  return true;
+}
+
+bool CGridCore::SetColumnCount(int nCols) {
+  if (!GRID_CHECK(nCols >= 0)) return false;
+  if (nCols == m_nColumnCount) return true;
+  const int oldCount = m_nColumnCount;
+  const int defWidth = m_defFixedCol.GetWidth();
+  // Storage and display agree from here on: the order is reset anyway.
+  ResetColumnOrder();
+
+  if (nCols > oldCount) {
+    int rowsDone = 0;
+    try {
+      m_arWidths.reserve(nCols);
+      m_arColumnMap.reserve(nCols);
+      if (!m_bVirtual) {
+        for (RowArray* cells : m_arRowCells)
+          if (cells) cells->reserve(nCols);
+        for (int row = 0; row < m_nRowCount; ++row, ++rowsDone) {
+          RowArray* cells = m_arRowCells[row];
+          if (!cells) continue;
+          for (int col = oldCount; col < nCols; ++col) {
+            CGridCellBase* cell = CreateCell(row, col);
+            if (!cell) throw std::bad_alloc();
+            cells->push_back(cell);
+          }
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      for (int row = 0; row <= rowsDone && row < m_nRowCount; ++row) {
+        RowArray* cells = m_arRowCells[row];
+        if (!cells) continue;
+        for (size_t s = oldCount; s < cells->size(); ++s) delete (*cells)[s];
+        cells->resize(oldCount);
+      }
+      if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
+      return false;
+    }
+    m_arWidths.resize(nCols, defWidth);
+    m_nTotalWidth += static_cast<int64_t>(defWidth) * (nCols - oldCount);
+  } else {
+    m_idFirstScroll.col = -1;
+    if (m_nFixedColumnCount > nCols) m_nFixedColumnCount = nCols;
+    if (m_idFocus.col >= nCols) m_idFocus = CCellID();
+    if (!m_bVirtual) {
+      for (int row = 0; row < m_nRowCount; ++row) {
+        RowArray* cells = m_arRowCells[row];
+        if (!cells) continue;
+        for (int col = nCols; col < oldCount; ++col) DestroyCell(row, col);
+        cells->resize(nCols);
+      }
+    }
+    for (int col = nCols; col < oldCount; ++col) m_nTotalWidth -= m_arWidths[col];
+    m_arWidths.resize(nCols);
+  }
+  m_idFirstScroll.col = -1;
+  m_nColumnCount = nCols;
+  ResetColumnOrder();
+  if (nCols < oldCount) DropSelectionOutside(m_nRowCount, nCols);
+  SetModified(true);
+  RecalcScrollBars();
+  Refresh();
+  return true;
+}
+
+void CGridCore::DropSelectionOutside(int rows, int cols) {
+  for (auto* map : {&m_mapSelection, &m_mapKeptSelection}) {
+    for (auto it = map->begin(); it != map->end();) {
+      if (it->second.row >= rows || it->second.col >= cols)
+        it = map->erase(it);
+      else
+        ++it;
+    }
+  }
+}
+
+void CGridCore::MarkFixedRows(int from, int to, bool fixed) {
+  for (int row = from; row < to; ++row) {
+    for (int col = 0; col < m_nColumnCount; ++col) {
+      CGridCellBase* cell = GetCell(row, col);
+      if (!cell) continue;
+      uint32_t state = cell->GetState();
+      if (fixed)
+        state |= kFixedRowBits;
+      else
+        state &= col < m_nFixedColumnCount ? ~CELL_STATE_FIXEDROW : ~kFixedRowBits;
+      cell->SetState(state);
+      if (fixed || col >= m_nFixedColumnCount) {
+        cell->SetBackColour(CLR_DEFAULT_MARKER);
+        cell->SetTextColour(CLR_DEFAULT_MARKER);
+      }
+    }
+  }
+}
+
+void CGridCore::MarkFixedColumns(int from, int to, bool fixed) {
+  for (int row = 0; row < m_nRowCount; ++row) {
+    for (int col = from; col < to; ++col) {
+      CGridCellBase* cell = GetCell(row, col);
+      if (!cell) continue;
+      uint32_t state = cell->GetState();
+      if (fixed)
+        state |= kFixedColBits;
+      else
+        state &= row < m_nFixedRowCount ? ~CELL_STATE_FIXEDCOL : ~kFixedColBits;
+      cell->SetState(state);
+      if (fixed || row >= m_nFixedRowCount) {
+        cell->SetBackColour(CLR_DEFAULT_MARKER);
+        cell->SetTextColour(CLR_DEFAULT_MARKER);
+      }
+    }
+  }
+}
+
+bool CGridCore::SetFixedRowCount(int n) {
+  if (!GRID_CHECK(n >= 0)) return false;
+  if (n == m_nFixedRowCount) return true;
+  ClearSelection();
+  m_idFirstScroll.col = -1;
+  if (m_nRowCount < n && !SetRowCount(n)) return false;
+  if (m_idFocus.row < n) m_idFocus = CCellID();
+  if (!m_bVirtual) {
+    if (n > m_nFixedRowCount)
+      MarkFixedRows(m_nFixedRowCount, n, true);
+    else
+      MarkFixedRows(n, m_nFixedRowCount, false);
+  }
+  m_nFixedRowCount = n;
+  RecalcScrollBars();
+  Refresh();
+  return true;
+}
+
+bool CGridCore::SetFixedColumnCount(int n) {
+  if (!GRID_CHECK(n >= 0)) return false;
+  if (n == m_nFixedColumnCount) return true;
+  if (m_nColumnCount < n && !SetColumnCount(n)) return false;
+  if (m_idFocus.col < n) m_idFocus = CCellID();
+  ClearSelection();
+  m_idFirstScroll.col = -1;
+  if (!m_bVirtual) {
+    if (n > m_nFixedColumnCount)
+      MarkFixedColumns(m_nFixedColumnCount, n, true);
+    else
+      MarkFixedColumns(n, m_nFixedColumnCount, false);
+  }
+  m_nFixedColumnCount = n;
+  RecalcScrollBars();
+  Refresh();
+  return true;
+}
+
+int CGridCore::GetFixedRowHeight() const {
+  return static_cast<int>(const_cast<CGridCore*>(this)->RowPrefix(m_nFixedRowCount));
+}
+
+int CGridCore::GetFixedColumnWidth() const {
+  return static_cast<int>(const_cast<CGridCore*>(this)->ColPrefix(m_nFixedColumnCount));
+}
+
+// ---- Insert and delete ---------------------------------------------------
+
+int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col) {
+  GRID_CHECK(std::is_sorted(m_arColumnMap.begin(), m_arColumnMap.end()));
+  if (col >= 0 && col < m_nFixedColumnCount) {
+    GRID_CHECK(!"a column cannot be inserted among the fixed columns");
+    return -1;
+  }
+  if (col > m_nColumnCount) return -1;
+  m_idFirstScroll.col = -1;
+  ResetSelection();
+  if (m_nRowCount == 0 && !SetRowCount(1)) return -1;
+  ResetColumnOrder();
+  if (col < 0 || col == m_nColumnCount) col = m_nColumnCount;
+
+  int rowsDone = 0;
+  try {
+    Grow(m_arWidths, m_nColumnCount + 1);
+    Grow(m_arColumnMap, m_nColumnCount + 1);
+    if (!m_bVirtual) {
+      for (int row = 0; row < m_nRowCount; ++row) {
+        if (!m_arRowCells[row]) throw std::logic_error("missing row");
+        Grow(*m_arRowCells[row], m_nColumnCount + 1);
+      }
+      for (; rowsDone < m_nRowCount; ++rowsDone) {
+        CGridCellBase* cell = CreateCell(rowsDone, col);
+        if (!cell) throw std::bad_alloc();
+        m_arRowCells[rowsDone]->insert(m_arRowCells[rowsDone]->begin() + col, cell);
+      }
+    }
+  } catch (const std::exception& e) {
+    for (int row = 0; row < rowsDone; ++row) {
+      RowArray& cells = *m_arRowCells[row];
+      delete cells[col];
+      cells.erase(cells.begin() + col);
+    }
+    if (dynamic_cast<const std::bad_alloc*>(&e) && m_pHost) m_pHost->ShowUserMessage("Out of memory.");
+    return -1;
+  }
+  m_arWidths.insert(m_arWidths.begin() + col, 0);
+  m_nColumnCount++;
+  ResetColumnOrder();
+
+  SetItemText(0, col, heading);
+  for (int row = 0; row < m_nRowCount; ++row)
+    if (CGridCellBase* cell = GetCell(row, col)) cell->SetFormat(format);
+  StoreColumnWidth(col, MeasureText(0, col, heading.c_str()).cx);
+
+  if (m_idFocus.col != -1 && col <= m_idFocus.col) m_idFocus.col++;
+  RecalcScrollBars();
+  SetModified(true);
+  return col;
+}
+
+int CGridCore::InsertRow(const std::string& heading, int row) {
+  if (row >= 0 && row < m_nFixedRowCount) {
+    GRID_CHECK(!"a row cannot be inserted among the fixed rows");
+    return -1;
+  }
+  if (row >= m_nRowCount) return -1;
+  m_idFirstScroll.col = -1;
+  ResetSelection();
+  if (m_nColumnCount == 0 && !SetColumnCount(1)) return -1;
+  const bool append = row < 0;
+  if (append) row = m_nRowCount;
+
+  RowArray* cells = nullptr;
+  try {
+    Grow(m_arHeights, m_nRowCount + 1);
+    if (m_bVirtual) {
+      Grow(m_arRowMap, m_nRowCount + 1);
+    } else {
+      Grow(m_arRowCells, m_nRowCount + 1);
+      cells = new RowArray(m_nColumnCount, nullptr);
+      for (int col = 0; col < m_nColumnCount; ++col) {
+        CGridCellBase* cell = CreateCell(row, col);
+        if (!cell) throw std::bad_alloc();
+        (*cells)[m_arColumnMap[col]] = cell;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    DestroyRowArray(cells, -1);
+    if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
+    return -1;
+  }
+
+  if (append) {
+    m_arHeights.push_back(0);
+    m_rowSums.Append(0);
+    if (m_bVirtual)
+      m_arRowMap.push_back(m_nRowCount);
+    else
+      m_arRowCells.push_back(cells);
+  } else {
+    m_arHeights.insert(m_arHeights.begin() + row, 0);
+    m_rowSums.MarkStale();
+    if (!m_bVirtual) m_arRowCells.insert(m_arRowCells.begin() + row, cells);
+  }
+  m_nRowCount++;
+  if (m_bVirtual && !append) ResetRowOrder();
+
+  SetItemText(row, 0, heading);
+  const int height = heading.empty() ? m_defFixedRow.GetHeight() : MeasureText(row, 0, heading.c_str()).cy;
+  StoreRowHeight(row, height);
+
+  if (m_idFocus.row != -1 && row <= m_idFocus.row) m_idFocus.row++;
+  RecalcScrollBars();
+  SetModified(true);
+  return row;
+}
+
+bool CGridCore::DeleteColumn(int col) {
+  if (col < 0 || col >= m_nColumnCount) return false;
+  ResetSelection();
+  // The column shown at col goes, whatever the storage order.
+  const int storage = m_arColumnMap[col];
+  ResetColumnOrder();
+  if (!m_bVirtual) {
+    for (int row = 0; row < m_nRowCount; ++row) {
+      if (!m_arRowCells[row]) return false;
+    }
+    for (int row = 0; row < m_nRowCount; ++row) {
+      DestroyCell(row, storage);
+      m_arRowCells[row]->erase(m_arRowCells[row]->begin() + storage);
+    }
+  }
+  m_nTotalWidth -= m_arWidths[storage];
+  m_arWidths.erase(m_arWidths.begin() + storage);
+  m_nColumnCount--;
+  if (storage < m_nFixedColumnCount) m_nFixedColumnCount--;
+  ResetColumnOrder();
+  m_idFirstScroll.col = -1;
+  if (m_idFocus.col == storage)
+    m_idFocus = CCellID();
+  else if (m_idFocus.col != -1 && storage < m_idFocus.col)
+    m_idFocus.col--;
+  RecalcScrollBars();
+  SetModified(true);
+  return true;
+}
+
+bool CGridCore::DeleteRow(int row) {
+  if (row < 0 || row >= m_nRowCount) return false;
+  ResetSelection();
+  if (m_bVirtual) {
+    AdjustRowOrder(row, -1);
+  } else {
+    if (!m_arRowCells[row]) return false;
+    for (int col = 0; col < m_nColumnCount; ++col) DestroyCell(row, col);
+    DestroyRowArray(m_arRowCells[row], row);
+    m_arRowCells.erase(m_arRowCells.begin() + row);
+  }
+  m_nTotalHeight -= m_arHeights[row];
+  m_arHeights.erase(m_arHeights.begin() + row);
+  m_rowSums.MarkStale();
+  m_nRowCount--;
+  if (row < m_nFixedRowCount) m_nFixedRowCount--;
+  m_idFirstScroll.col = -1;
+  if (m_idFocus.row == row)
+    m_idFocus = CCellID();
+  else if (m_idFocus.row != -1 && row < m_idFocus.row)
+    m_idFocus.row--;
+  RecalcScrollBars();
+  SetModified(true);
+  return true;
+}
+
+bool CGridCore::DeleteScrollRows() {
+  ResetSelection();
+  if (!m_bVirtual) {
+    for (int row = m_nRowCount - 1; row >= m_nFixedRowCount; --row) DeleteRow(row);
+  } else if (m_nRowCount > m_nFixedRowCount) {
+    SetRowCount(m_nFixedRowCount);
+    m_idFocus = CCellID();
+    RecalcScrollBars();
+    SetModified(true);
+  }
+  return true;
+}
+
+bool CGridCore::DeleteAllItems() {
+  ResetSelection();
+  m_arWidths.clear();
+  m_arHeights.clear();
+  if (m_bVirtual) {
+    m_arRowMap.clear();
+  } else {
+    for (size_t row = 0; row < m_arRowCells.size(); ++row) {
+      for (int col = 0; col < m_nColumnCount; ++col) DestroyCell(static_cast<int>(row), col);
+      DestroyRowArray(m_arRowCells[row], static_cast<int>(row));
+    }
+    m_arRowCells.clear();
+  }
+  m_arColumnMap.clear();
+  m_idFocus = CCellID();
+  m_idFirstScroll = CCellID();
+  m_nRowCount = m_nColumnCount = m_nFixedRowCount = m_nFixedColumnCount = 0;
+  RecountTotals();
+  m_mapSelection.clear();
+  m_mapKeptSelection.clear();
+  RecalcScrollBars();
+  SetModified(true);
+  return true;
+}
+
+void CGridCore::ResetRowOrder() {
+  m_arRowMap.resize(m_nRowCount);
+  std::iota(m_arRowMap.begin(), m_arRowMap.end(), 0);
+}
+
+// The owner's rows are numbered in their own order; the row order maps
+// display rows to them. Inserting shifts every owner row from row up and
+// shows the new owner row at display row; deleting removes the owner row
+// shown at row and closes its gap, so the order stays a permutation.
+void CGridCore::AdjustRowOrder(int row, int delta) {
+  if (!GRID_CHECK(delta == 1 || delta == -1)) return;
+  if (!GRID_CHECK(m_bVirtual)) return;
+  if (delta == 1) {
+    if (row < 0 || row > static_cast<int>(m_arRowMap.size())) return;
+    for (int& v : m_arRowMap)
+      if (v >= row) ++v;
+    m_arRowMap.insert(m_arRowMap.begin() + row, row);
+  } else {
+    if (row < 0 || row >= static_cast<int>(m_arRowMap.size())) return;
+    const int removed = m_arRowMap[row];
+    m_arRowMap.erase(m_arRowMap.begin() + row);
+    for (int& v : m_arRowMap)
+      if (v > removed) --v;
+  }
+}

@@ -1,0 +1,399 @@
+// The grid without a window: storage of rows, columns and cells, item
+// access and virtual mode, selection state, geometry and scrolling for a
+// client size, painting onto an IGridDC and row and column sizing. The
+// window class CGridCtrl (gridctrl.h) puts it on screen; tests drive it
+// through a fake IGridHost.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gridcell.h"
+#include "gridhost.h"
+#include "gridrecords.h"
+#include "sizeaxis.h"
+
+// Grid-line styles.
+constexpr int DIVIDERS_NONE = 0;
+constexpr int DIVIDERS_HORZ = 1;
+constexpr int DIVIDERS_VERT = 2;
+constexpr int DIVIDERS_BOTH = 3;
+
+// Auto-size styles.
+constexpr unsigned FIT_SCOPE_DEFAULT = 0;
+constexpr unsigned FIT_SCOPE_HEADERS = 1;
+constexpr unsigned FIT_SCOPE_BODY = 2;
+constexpr unsigned FIT_SCOPE_BOTH = 3;
+
+// GetNextItem request and direction bits.
+constexpr int GRID_FIND_FOCUSED = 0x01;
+constexpr int GRID_FIND_SELECTED = 0x02;
+constexpr int GRID_FIND_DROPHILITED = 0x04;
+constexpr int GRID_FIND_READONLY = 0x08;
+constexpr int GRID_FIND_FIXED = 0x10;
+constexpr int GRID_FIND_MODIFIED = 0x20;
+constexpr int GRID_FIND_ABOVE = 0x100;
+constexpr int GRID_FIND_BELOW = 0x200;
+constexpr int GRID_FIND_TOLEFT = 0x400;
+constexpr int GRID_FIND_TORIGHT = 0x800;
+
+class CGridCore {
+ public:
+  CGridCore(int nRows = 0, int nCols = 0, int nFixedRows = 0, int nFixedCols = 0,
+            IGridPlatform* platform = nullptr);
+  virtual ~CGridCore();
+  CGridCore(const CGridCore&) = delete;
+  CGridCore& operator=(const CGridCore&) = delete;
+
+  // --- Binding to the outside -------------------------------------------
+  void SetHost(IGridHost* host) { m_pHost = host; }
+  IGridHost* GetHost() const { return m_pHost; }
+  void SetOwner(IGridOwner* owner) { m_pOwner = owner; }
+  IGridOwner* GetOwner() const { return m_pOwner; }
+  IGridPlatform& Platform() const { return *m_pPlatform; }
+  // The window was created: size the rows and columns to the default cell.
+  bool OnWindowCreated();
+
+  // --- Shape and storage ------------------------------------------------
+  bool SetRowCount(int nRows);
+  bool SetColumnCount(int nCols);
+  bool SetFixedRowCount(int nFixedRows);
+  bool SetFixedColumnCount(int nFixedCols);
+  int GetRowCount() const { return m_nRowCount; }
+  int GetColumnCount() const { return m_nColumnCount; }
+  int GetFixedRowCount() const { return m_nFixedRowCount; }
+  int GetFixedColumnCount() const { return m_nFixedColumnCount; }
+  int GetFixedRowHeight() const;
+  int GetFixedColumnWidth() const;
+  int InsertColumn(const std::string& heading, uint32_t format = DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                   int col = -1);
+  int InsertRow(const std::string& heading, int row = -1);
+  bool DeleteColumn(int col);
+  bool DeleteRow(int row);
+  bool DeleteScrollRows();
+  bool DeleteAllItems();
+  virtual CGridCellBase* CreateCell(int row, int col);
+  virtual void DestroyCell(int row, int col);
+  // Takes ownership of cell; the cell it replaces is deleted.
+  bool SetCell(int row, int col, CGridCellBase* cell);
+  bool SetCellType(int row, int col, const GridCellClass* cls);
+  bool SetDefaultCellType(const GridCellClass* cls);
+  const GridCellClass* GetDefaultCellType() const { return m_pDefaultCellClass; }
+  void InitDefaultCells();
+  CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol) const;
+  // Display column to storage column; a permutation of 0..count-1.
+  const std::vector<int>& GetColumnOrder() const { return m_arColumnMap; }
+  bool SetColumnOrder(const std::vector<int>& order);
+  // Virtual mode: display row to owner row; a permutation of 0..count-1.
+  const std::vector<int>& GetRowOrder() const { return m_arRowMap; }
+  bool SetRowOrder(const std::vector<int>& order);
+
+  // --- Item access ------------------------------------------------------
+  CGridCellBase* GetCell(int row, int col) const;
+  std::string GetItemText(int row, int col) const;
+  uint32_t GetItemState(int row, int col) const;
+  uint32_t GetItemFormat(int row, int col) const;
+  int GetItemImage(int row, int col) const;
+  intptr_t GetItemData(int row, int col) const;
+  COLORREF GetCellBackColour(int row, int col) const;
+  COLORREF GetCellTextColour(int row, int col) const;
+  const LOGFONT* GetItemFont(int row, int col) const;
+  bool SetItemText(int row, int col, const std::string& text);
+  bool SetItemTextFromFormat(int row, int col, const char* format, ...)
+      __attribute__((format(printf, 4, 5)));
+  bool SetItemData(int row, int col, intptr_t data);
+  bool SetItemImage(int row, int col, int image);
+  bool SetItemFormat(int row, int col, uint32_t format);
+  bool SetCellBackColour(int row, int col, COLORREF colour);
+  bool SetCellTextColour(int row, int col, COLORREF colour);
+  bool SetItemFont(int row, int col, const LOGFONT* font);
+  bool SetItemState(int row, int col, uint32_t state);
+  bool SetItem(const CELL_INFO* item);
+  bool GetItem(CELL_INFO* item) const;
+  void SetModified(bool modified = true, int row = -1, int col = -1);
+  bool GetModified(int row = -1, int col = -1) const;
+  CCellID GetNextItem(CCellID start, int flags) const;
+  GridPoint GetPointInCell(int row, int col, GridPoint point);
+  void ModifyCellTextChecked(int row, int col, const std::string& text);
+
+  intptr_t NotifyParent(int row, int col, int code) const;
+  intptr_t RequestCellInfo(CELL_REQUEST* request) const;
+  intptr_t NotifyCacheRange(const CCellArea& range) const;
+
+  void SetVirtualMode(bool on);
+  bool GetVirtualMode() const { return m_bVirtual; }
+  void ResetRowOrder();
+  virtual void AdjustRowOrder(int row, int delta);
+
+  // --- Grid-wide switches -----------------------------------------------
+  void SetEditable(bool on) { m_bCanEdit = on; }
+  bool IsEditable() const { return m_bCanEdit; }
+  void SetWholeRowMode(bool on);
+  bool GetWholeRowMode() const { return m_bWholeRowMode; }
+  void SetDividers(int style);
+  int GetDividers() const { return m_nDividers; }
+  // Nonzero when some grid lines are drawn.
+  int GetGridLines() const { return m_nDividers; }
+  void SetBackgroundColour(COLORREF c) { m_crBackground = c; }
+  COLORREF GetBackgroundColour() const { return m_crBackground; }
+  void SetLineColour(COLORREF c) { m_crLines = c; }
+  COLORREF GetLineColour() const { return m_crLines; }
+  void SetFitScope(int scope) { m_nFitScope = scope; }
+  int GetFitScope() const { return m_nFitScope; }
+  using CompareFn = int (*)(intptr_t, intptr_t, intptr_t);
+  void SetCompareCallback(CompareFn fn) { m_pfnSortCompare = fn; }
+  CompareFn GetCompareCallback() const { return m_pfnSortCompare; }
+  void SetHeaderRowSelects(bool on) { m_bHeaderRowSelects = on; }
+  bool GetHeaderRowSelects() const { return m_bHeaderRowSelects; }
+  void SetHeaderColumnSelects(bool on) { m_bHeaderColumnSelects = on; }
+  bool GetHeaderColumnSelects() const { return m_bHeaderColumnSelects; }
+  void SetTipBackColour(COLORREF c) { m_crTipBack = c; }
+  void SetTipTextColour(COLORREF c) { m_crTipText = c; }
+  COLORREF GetTipBackColour() const { return m_crTipBack; }
+  COLORREF GetTipTextColour() const { return m_crTipText; }
+  bool GetTipsOn() const { return m_bTipsOn; }
+  void SetDefaultCellBackColour(COLORREF c) { m_defBody.SetBackColour(c); }
+  void SetImageList(IGridImageList* list) { m_pImageList = list; }
+  IGridImageList* GetImageList() const { return m_pImageList; }
+  bool GetTrackFocusCell() const { return m_bTrackFocusCell; }
+  bool GetFrameFocusCell() const { return m_bFrameFocus; }
+  bool GetShadedPrintOut() const { return m_bShadedPrintOut; }
+  void SetSortColumn(int col);
+  int GetSortColumn() const { return m_nSortedColumn; }
+  void SetSortAscending(bool up) { m_bSortUp = up; }
+  bool GetSortAscending() const { return m_bSortUp; }
+
+  // --- Focus and selection ----------------------------------------------
+  CCellID SetFocusCell(CCellID cell);
+  CCellID SetFocusCell(int row, int col) { return SetFocusCell(CCellID(row, col)); }
+  CCellID GetFocusCell() const { return m_idFocus; }
+  void SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint = false,
+                        bool selectCells = true);
+  void SetSelectionArea(const CCellArea& r, bool forceRepaint = false, bool selectCells = true) {
+    SetSelectionArea(r.GetMinRow(), r.GetMinCol(), r.GetMaxRow(), r.GetMaxCol(), forceRepaint, selectCells);
+  }
+  void SelectAllScrollCells();
+  void SelectCellBlock(CCellID cell, bool forceRepaint = false, bool selectCells = true);
+  void SelectColumnBlock(CCellID cell, bool forceRepaint = false, bool selectCells = true);
+  void SelectRowBlock(CCellID cell, bool forceRepaint = false, bool selectCells = true);
+  void SetAnchor(CCellID cell) { m_idAnchor = cell; }
+  CCellID GetAnchor() const { return m_idAnchor; }
+  void ClearSelection();
+  bool IsCellSelected(int row, int col) const;
+  bool IsCellSelected(CCellID c) const { return IsCellSelected(c.row, c.col); }
+  int GetSelectedCount() const { return static_cast<int>(m_mapSelection.size()); }
+  bool IsSelectionEnabled() const { return m_bCanSelect; }
+
+  // --- Editing hooks (the interaction layer supplies the editors) -------
+  virtual IGridEditor* CreateTextEditor(int row, int col, GridRect rect, uint32_t style, unsigned id,
+                                        const std::string& text, unsigned ch) {
+    return nullptr;
+  }
+  virtual bool ValidateText(int row, int col, const std::string& text);
+  virtual void StopEditing();
+  virtual void HideTitleTip() {}
+
+  // --- Geometry ---------------------------------------------------------
+  int GetRowHeight(int row) const;
+  int GetColumnWidth(int col) const;
+  int64_t GetTotalWidth64() const { return m_nTotalWidth; }
+  int64_t GetTotalHeight64() const { return m_nTotalHeight; }
+  int GetTotalWidth() const;
+  int GetTotalHeight() const;
+  bool GetCellCorner(int row, int col, GridPoint* p);
+  bool GetCellCorner(const CCellID& c, GridPoint* p) { return GetCellCorner(c.row, c.col, p); }
+  bool GetCellRect(int row, int col, GridRect* r);
+  bool GetCellRect(const CCellID& c, GridRect* r) { return GetCellRect(c.row, c.col, r); }
+  bool GetAreaRect(const CCellArea& area, GridRect* r);
+  CCellArea GetWholeArea() const { return CCellArea(0, 0, m_nRowCount - 1, m_nColumnCount - 1); }
+  bool GetTextArea(int row, int col, GridRect* r);
+  GridSize MeasureText(int row, int col, const char* text);
+  CCellID HitTestCell(GridPoint pt, bool allowFixed = false);
+  CCellID GetFirstScrollCell(bool forceRecalc = false);
+  CCellArea GetVisibleScrollArea(GridRect* r = nullptr, bool forceRecalc = false);
+  CCellArea GetVisibleFixedArea(GridRect* r = nullptr, bool forceRecalc = false);
+  CCellArea GetFullyVisibleScrollArea(bool forceRecalc = false);
+  bool IsOnColumnBorder(GridPoint pt);
+  bool IsOnRowBorder(GridPoint pt);
+  int GetBorderGrip() const { return m_nBorderGrip; }
+
+  bool IsValid(int row, int col) const {
+    return row >= 0 && row < m_nRowCount && col >= 0 && col < m_nColumnCount;
+  }
+  bool IsValid(const CCellID& c) const { return IsValid(c.row, c.col); }
+  bool IsValid(const CCellArea& a) const;
+  bool IsCellFixed(int row, int col) const { return row < m_nFixedRowCount || col < m_nFixedColumnCount; }
+  bool IsCellVisible(int row, int col);
+  bool IsCellVisible(const CCellID& c) { return IsCellVisible(c.row, c.col); }
+  bool IsCellEditable(int row, int col) const;
+  bool IsCellEditable(const CCellID& c) const { return IsCellEditable(c.row, c.col); }
+  bool IsCellBeingEdited(int row, int col) const;
+  CCellArea GetSelectionBounds() const;
+  bool HasHorzScrollBar() const { return m_nBarState & 0x1; }
+  bool HasVertScrollBar() const { return m_nBarState & 0x2; }
+
+  // --- Scrolling --------------------------------------------------------
+  void RecalcScrollBars();
+  void SwitchScrollBars(int bar, bool show);
+  int ReadScrollPos(int bar, bool trackPos = false) const;
+  bool WriteScrollPos(int bar, int pos, bool redraw = true);
+  // The window's thumb drag reports its position here before SB_THUMBTRACK.
+  void SetScrollTrackPos(int bar, int pos);
+  int GetScrollMax(int bar) const { return m_scroll[bar == SB_VERT].max; }
+  int GetScrollPage(int bar) const { return m_scroll[bar == SB_VERT].page; }
+  void EnsureVisible(int row, int col);
+  void EnsureVisible(const CCellID& c) { EnsureVisible(c.row, c.col); }
+  int GetWheelScrollLines() const { return m_nWheelScrollLines; }
+  void SetWheelScrollLines(int lines) { m_nWheelScrollLines = lines; }
+  void OnHScroll(int code);
+  void OnVScroll(int code);
+  void OnMouseWheel(int delta);
+  void OnSize();
+
+  // --- Painting ---------------------------------------------------------
+  virtual void OnDraw(IGridDC* dc);
+  void FillBackground(IGridDC* dc);
+  bool RedrawCell(int row, int col, IGridDC* dc = nullptr);
+  bool RedrawCell(const CCellID& c, IGridDC* dc = nullptr) { return RedrawCell(c.row, c.col, dc); }
+  bool RedrawRow(int row);
+  bool RedrawColumn(int col);
+  bool InvalidateCells(int row, int col);
+  bool InvalidateCells(const CCellID& c) { return InvalidateCells(c.row, c.col); }
+  bool InvalidateCells(const CCellArea& area);
+  void Refresh();
+  void SetRedraw(bool allow, bool resetScrollBars = false);
+  bool GetRedraw() const { return m_bRedrawOn; }
+  void OnSysColorChange();
+  void OnSetFont(const LOGFONT& font);
+  const LOGFONT* OnGetFont() const { return m_defBody.GetGdiFont(); }
+
+  // --- Sizing -----------------------------------------------------------
+  bool SetRowHeight(int row, int height);
+  bool SetColumnWidth(int col, int width);
+  bool FitColumnToContent(int col, unsigned style = FIT_SCOPE_DEFAULT, bool resetScroll = true);
+  void FitColumnsToContent(unsigned style = FIT_SCOPE_DEFAULT);
+  bool FitRowToContent(int row, bool resetScroll = true);
+  void FitRowsToContent();
+  void FitAllToContent(unsigned style = FIT_SCOPE_DEFAULT);
+  void StretchColumns(bool expandFixed = false);
+  void StretchRows(bool expandFixed = false);
+  void StretchAll(bool expandFixed = false);
+  void StretchLastColumn();
+  void FillClientArea();
+
+ protected:
+  bool WindowExists() const { return m_pHost && m_pHost->WindowExists(); }
+  GridRect ClientRect() const;
+  IGridDC* AcquireDC(bool forDrawing) const;
+  void ReleaseDC(IGridDC* dc) const;
+  void InvalidateRect(const GridRect* r, bool erase);
+  bool m_bDestroying = false;
+
+ private:
+  using RowArray = std::vector<CGridCellBase*>;
+
+  int64_t RowPrefix(int k);
+  int64_t ColPrefix(int k);
+  int RowAtOffset(int64_t target);
+  int ColAtOffset(int64_t target);
+  void RowHeightsChanged() { m_rowSums.MarkStale(); }
+  void ColumnWidthsChanged() { m_colSums.MarkStale(); }
+  void RecountTotals();
+  void StoreRowHeight(int row, int height);
+  void StoreColumnWidth(int col, int width);
+  void ResetColumnOrder();
+  void DropSelectionOutside(int rows, int cols);
+  // Deselects everything and forgets the kept selection; the focus stays.
+  void ResetSelection();
+  void MarkFixedRows(int from, int to, bool fixed);
+  void MarkFixedColumns(int from, int to, bool fixed);
+  void DestroyRowArray(RowArray* rowArray, int row);
+  CGridCellBase* GetVirtualCell(int row, int col) const;
+  void UpdateScrollBar(int bar);
+  void Scroll(int bar, int code);
+  void ScrollByLines(int bar, int lines);
+  void ClampScrollPos(int bar);
+  void RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool forceRepaint, const CCellArea& visScroll,
+                           const CCellArea& visFixed);
+  void DrawBlock(IGridDC* dc, const GridRect& clip, int firstRow, int lastRow, int top, int firstCol,
+                 int lastCol, int left, bool clipped);
+  void ResolveFitRows(unsigned style, int* first, int* last) const;
+  void StretchAxis(bool columns, bool expandFixed);
+
+  IGridPlatform* m_pPlatform;
+  IGridHost* m_pHost = nullptr;
+  IGridOwner* m_pOwner = nullptr;
+
+  COLORREF m_crBackground = 0;
+  COLORREF m_crLines = 0xC0C0C0;
+  COLORREF m_crSysText = 0;
+  COLORREF m_crSysWindow = 0;
+  COLORREF m_crSysFace = 0;
+  COLORREF m_crSysShadow = 0;
+  COLORREF m_crTipBack = CLR_DEFAULT_MARKER;
+  COLORREF m_crTipText = CLR_DEFAULT_MARKER;
+  bool m_bVirtual = false;
+  int m_nDividers = DIVIDERS_BOTH;
+  bool m_bCanEdit = true;
+  bool m_bChanged = false;
+  bool m_bWholeRowMode = false;
+  bool m_bRedrawOn = true;
+  bool m_bCanSelect = true;
+  bool m_bHeaderColumnSelects = true;
+  bool m_bHeaderRowSelects = true;
+  bool m_bTipsOn = true;
+  int m_nFitScope = FIT_SCOPE_BOTH;
+  int m_nRowCount = 0;
+  int m_nFixedRowCount = 0;
+  int m_nColumnCount = 0;
+  int m_nFixedColumnCount = 0;
+  std::vector<int> m_arHeights;
+  std::vector<int> m_arWidths;  // by storage column
+  int64_t m_nTotalHeight = 0;
+  int64_t m_nTotalWidth = 0;
+  SizeAxis m_rowSums;  // display rows
+  SizeAxis m_colSums;  // display columns
+  const GridCellClass* m_pDefaultCellClass;
+  CGridDefaultCell m_defBody, m_defFixedCol, m_defFixedRow, m_defCorner;
+  std::vector<RowArray*> m_arRowCells;
+  CCellID m_idFocus;
+  CCellID m_idAnchor;
+  CCellID m_idFirstScroll;
+  int m_nBorderGrip = 3;
+  int m_nWheelScrollLines = 3;
+  std::unordered_map<uint64_t, CCellID> m_mapSelection;
+  std::unordered_map<uint64_t, CCellID> m_mapKeptSelection;
+  bool m_bSortUp = true;
+  int m_nSortedColumn = -1;
+  CompareFn m_pfnSortCompare = nullptr;
+  int m_nDragColumn = -1;
+  std::vector<int> m_arRowMap;
+  std::vector<int> m_arColumnMap;
+
+  // Read by the cells.
+  IGridImageList* m_pImageList = nullptr;
+  bool m_bTrackFocusCell = true;
+  bool m_bFrameFocus = true;
+  bool m_bShadedPrintOut = true;
+  bool m_bHighlightFocusHeaders = true;
+  bool m_bSingleRowOnly = false;
+  bool m_bSingleColumnOnly = false;
+  bool m_bRowSelectIncludesFixedColumns = false;
+
+  struct ScrollInfo {
+    int pos = 0;
+    int trackPos = 0;
+    int max = 0;
+    int page = 0;
+  };
+  ScrollInfo m_scroll[2];  // [0] horizontal, [1] vertical
+  int m_nBarState = 0;
+  bool m_bInSize = false;
+
+  // The cell handed out in virtual mode: one per grid, refilled by each
+  // GetCell, valid until the next one.
+  mutable CGridCell m_virtualCell;
+};

@@ -1,0 +1,593 @@
+// Item access, virtual mode, owner notifications, focus and selection.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "gridcheck.h"
+#include "gridcore.h"
+
+// ---- Cell look-up --------------------------------------------------------
+
+CGridCellBase* CGridCore::GetCell(int row, int col) const {
+  if (row < 0 || row >= m_nRowCount || col < 0 || col >= m_nColumnCount) return nullptr;
+  if (m_bVirtual) return GetVirtualCell(row, col);
+  if (row >= static_cast<int>(m_arRowCells.size()) || !m_arRowCells[row]) return nullptr;
+  const RowArray& cells = *m_arRowCells[row];
+  const int storage = m_arColumnMap[col];
+  return storage < static_cast<int>(cells.size()) ? cells[storage] : nullptr;
+}
+
+// The request lives on this call's stack, so an owner that reads other
+// cells while it answers cannot overwrite the answer being built; the grid's
+// one virtual cell is filled only after the owner has returned.
+CGridCellBase* CGridCore::GetVirtualCell(int row, int col) const {
+  const bool fixedRow = row < m_nFixedRowCount, fixedCol = col < m_nFixedColumnCount;
+  const CGridDefaultCell* def = GetDefaultCell(fixedRow, fixedCol);
+  CELL_REQUEST request;
+  CELL_INFO& item = request.item;
+  item.row = row;
+  item.col = col;
+  item.mask = 0xFFFFFFFFu;
+  item.state = 0;
+  item.format = def->GetFormat();
+  item.image = def->GetImage();
+  item.bkColour = def->GetBackColour();
+  item.fgColour = def->GetTextColour();
+  item.data = def->GetData();
+  if (const LOGFONT* font = def->GetFont()) item.font = *font;
+  item.margin = def->GetMargin();
+  if (m_mapSelection.count(CellKey(row, col))) item.state |= CELL_STATE_SELECTED;
+  if (fixedRow) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
+  if (fixedCol) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
+  if (CCellID(row, col) == m_idFocus) item.state |= CELL_STATE_FOCUS;
+  if (!m_bDestroying) {
+    item.row = row < static_cast<int>(m_arRowMap.size()) ? m_arRowMap[row] : row;
+    item.col = col < static_cast<int>(m_arColumnMap.size()) ? m_arColumnMap[col] : col;
+    RequestCellInfo(&request);
+    item.row = row;
+    item.col = col;
+  }
+  CGridCell& cell = m_virtualCell;
+  cell.SetOwnerGrid(const_cast<CGridCore*>(this));
+  cell.CGridCellBase::SetState(item.state);
+  cell.SetFormat(item.format);
+  cell.SetImage(item.image);
+  cell.SetBackColour(item.bkColour);
+  cell.SetTextColour(item.fgColour);
+  cell.SetData(item.data);
+  cell.SetFont(&item.font);
+  cell.SetMargin(item.margin);
+  cell.SetText(item.text);
+  return &cell;
+}
+
+// ---- Getters -------------------------------------------------------------
+
+std::string CGridCore::GetItemText(int row, int col) const {
+  if (!IsValid(row, col)) return std::string();
+  CGridCellBase* cell = GetCell(row, col);
+  if (!GRID_CHECK(cell)) return std::string();
+  return cell->GetText();
+}
+
+uint32_t CGridCore::GetItemState(int row, int col) const {
+  CGridCellBase* cell = GetCell(row, col);
+  return GRID_CHECK(cell) ? cell->GetState() : 0;
+}
+
+uint32_t CGridCore::GetItemFormat(int row, int col) const {
+  CGridCellBase* cell = GetCell(row, col);
+  return GRID_CHECK(cell) ? cell->GetFormat() : 0;
+}
+
+int CGridCore::GetItemImage(int row, int col) const {
+  CGridCellBase* cell = GetCell(row, col);
+  return GRID_CHECK(cell) ? cell->GetImage() : -1;
+}
+
+intptr_t CGridCore::GetItemData(int row, int col) const {
+  CGridCellBase* cell = GetCell(row, col);
+  return cell ? cell->GetData() : 0;
+}
+
+COLORREF CGridCore::GetCellBackColour(int row, int col) const {
+  CGridCellBase* cell = GetCell(row, col);
+  return GRID_CHECK(cell) ? cell->GetBackColour() : 0;
+}
+
+COLORREF CGridCore::GetCellTextColour(int row, int col) const {
+  CGridCellBase* cell = GetCell(row, col);
+  return GRID_CHECK(cell) ? cell->GetTextColour() : 0;
+}
+
+const LOGFONT* CGridCore::GetItemFont(int row, int col) const {
+  CGridCellBase* cell = GetCell(row, col);
+  if (!GRID_CHECK(cell)) return GetDefaultCell(row < m_nFixedRowCount, col < m_nFixedColumnCount)->GetFont();
+  return cell->GetFont();
+}
+
+// ---- Setters -------------------------------------------------------------
+
+bool CGridCore::SetItemText(int row, int col, const std::string& text) {
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (!cell) return false;
+  cell->SetText(text);
+  SetModified(true, row, col);
+  return true;
+}
+
+bool CGridCore::SetItemTextFromFormat(int row, int col, const char* format, ...) {
+  if (m_bVirtual || !GetCell(row, col) || !format) return false;
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (n > 0) {
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), format, args);
+    text.assign(buf.data(), static_cast<size_t>(n));
+  }
+  va_end(args);
+  return SetItemText(row, col, text);
+}
+
+bool CGridCore::SetItemData(int row, int col, intptr_t data) {
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (!cell) return false;
+  cell->SetData(data);
+  SetModified(true, row, col);
+  return true;
+}
+
+bool CGridCore::SetItemImage(int row, int col, int image) {
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (!cell) return false;
+  cell->SetImage(image);
+  SetModified(true, row, col);
+  return true;
+}
+
+bool CGridCore::SetItemFormat(int row, int col, uint32_t format) {
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (!GRID_CHECK(cell)) return false;
+  cell->SetFormat(format);
+  return true;
+}
+
+bool CGridCore::SetCellBackColour(int row, int col, COLORREF colour) {
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (!GRID_CHECK(cell)) return false;
+  cell->SetBackColour(colour);
+  return true;
+}
+
+bool CGridCore::SetCellTextColour(int row, int col, COLORREF colour) {
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (!GRID_CHECK(cell)) return false;
+  cell->SetTextColour(colour);
+  return true;
+}
+
+bool CGridCore::SetItemFont(int row, int col, const LOGFONT* font) {
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (!GRID_CHECK(cell)) return false;
+  cell->SetFont(font);
+  return true;
+}
+
+// The selected-cell map follows the selected bit even in virtual mode,
+// where there is no cell to hold the bit.
+bool CGridCore::SetItemState(int row, int col, uint32_t state) {
+  if (IsValid(row, col)) {
+    const uint64_t key = CellKey(row, col);
+    const bool selected = m_mapSelection.count(key) != 0;
+    if (selected && !(state & CELL_STATE_SELECTED))
+      m_mapSelection.erase(key);
+    else if (!selected && (state & CELL_STATE_SELECTED))
+      m_mapSelection.emplace(key, CCellID(row, col));
+  }
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (!GRID_CHECK(cell)) return false;
+  cell->SetState(state);
+  return true;
+}
+
+bool CGridCore::SetItem(const CELL_INFO* item) {
+  if (!item || m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(item->row, item->col);
+  if (!cell) return false;
+  SetModified(true, item->row, item->col);
+  if (item->mask & CELL_INFO_TEXT) cell->SetText(item->text);
+  if (item->mask & CELL_INFO_DATA) cell->SetData(item->data);
+  if (item->mask & CELL_INFO_IMAGE) cell->SetImage(item->image);
+  if (item->mask & CELL_INFO_STATE) SetItemState(item->row, item->col, item->state);
+  if (item->mask & CELL_INFO_FORMAT) cell->SetFormat(item->format);
+  if (item->mask & CELL_INFO_BACKCOLOUR) cell->SetBackColour(item->bkColour);
+  if (item->mask & CELL_INFO_TEXTCOLOUR) cell->SetTextColour(item->fgColour);
+  if (item->mask & CELL_INFO_FONT) cell->SetFont(&item->font);
+  if (item->mask & CELL_INFO_MARGIN) cell->SetMargin(item->margin);
+  return true;
+}
+
+bool CGridCore::GetItem(CELL_INFO* item) const {
+  if (!item) return false;
+  CGridCellBase* cell = GetCell(item->row, item->col);
+  if (!cell) return false;
+  const uint32_t mask = item->mask;
+  if (mask & CELL_INFO_TEXT) item->text = cell->GetText();
+  if (mask & CELL_INFO_DATA) item->data = cell->GetData();
+  if (mask & CELL_INFO_IMAGE) item->image = cell->GetImage();
+  if (mask & CELL_INFO_STATE) item->state = cell->GetState();
+  if (mask & CELL_INFO_FORMAT) item->format = cell->GetFormat();
+  if (mask & CELL_INFO_BACKCOLOUR) item->bkColour = cell->GetBackColour();
+  if (mask & CELL_INFO_TEXTCOLOUR) item->fgColour = cell->GetTextColour();
+  if (mask & CELL_INFO_FONT) {
+    if (const LOGFONT* font = cell->GetFont()) item->font = *font;
+  }
+  if (mask & CELL_INFO_MARGIN) item->margin = cell->GetMargin();
+  return true;
+}
+
+// ---- Modified flags ------------------------------------------------------
+
+void CGridCore::SetModified(bool modified, int row, int col) {
+  if (col < 0 || col == m_nSortedColumn) SetSortColumn(-1);
+  if (row < 0 || col < 0) {
+    m_bChanged = modified;
+  } else if (CGridCellBase* cell = m_bVirtual ? nullptr : GetCell(row, col)) {
+    const uint32_t state = cell->GetState();
+    if (modified) {
+      SetItemState(row, col, state | CELL_STATE_MODIFIED);
+      m_bChanged = true;
+    } else {
+      SetItemState(row, col, state & ~CELL_STATE_MODIFIED);
+    }
+  } else if (modified) {
+    m_bChanged = true;
+  }
+  if (!m_bChanged && !m_bVirtual) {
+    for (RowArray* cells : m_arRowCells) {
+      if (!cells) continue;
+      for (CGridCellBase* cell : *cells)
+        if (cell) cell->SetState(cell->GetState() & ~CELL_STATE_MODIFIED);
+    }
+  }
+}
+
+bool CGridCore::GetModified(int row, int col) const {
+  if (row < 0 || col < 0) return m_bChanged;
+  CGridCellBase* cell = GetCell(row, col);
+  return cell && (cell->GetState() & CELL_STATE_MODIFIED);
+}
+
+// ---- Search --------------------------------------------------------------
+
+CCellID CGridCore::GetNextItem(CCellID start, int flags) const {
+  uint32_t wanted = 0;
+  if (flags & GRID_FIND_FOCUSED) wanted |= CELL_STATE_FOCUS;
+  if (flags & GRID_FIND_SELECTED) wanted |= CELL_STATE_SELECTED;
+  if (flags & GRID_FIND_DROPHILITED) wanted |= CELL_STATE_DROPTARGET;
+  if (flags & GRID_FIND_READONLY) wanted |= CELL_STATE_READONLY;
+  if (flags & GRID_FIND_FIXED) wanted |= CELL_STATE_FIXED;
+  if (flags & GRID_FIND_MODIFIED) wanted |= CELL_STATE_MODIFIED;
+  if (!wanted) return CCellID();
+  auto matches = [this, wanted](int row, int col) {
+    CGridCellBase* cell = GetCell(row, col);
+    return cell && (cell->GetState() & wanted);
+  };
+  const int fr = m_nFixedRowCount, fc = m_nFixedColumnCount;
+  const int firstRow = start.row <= 0 ? fr : start.row;
+  const int dirs = flags & 0xF00;
+
+  if ((dirs & 0xE00) == 0xE00) {
+    for (int row = firstRow; row < m_nRowCount; ++row) {
+      int col = row == firstRow ? start.col + 1 : fc;
+      if (col <= 0) col = fc;
+      for (; col < m_nColumnCount; ++col)
+        if (matches(row, col)) return CCellID(row, col);
+    }
+  } else if ((dirs & GRID_FIND_BELOW) && (dirs & GRID_FIND_TORIGHT)) {
+    int firstCol = start.col + 1;
+    if (firstCol <= 0) firstCol = fc;
+    for (int row = firstRow; row < m_nRowCount; ++row)
+      for (int col = firstCol; col < m_nColumnCount; ++col)
+        if (matches(row, col)) return CCellID(row, col);
+  } else if (dirs & GRID_FIND_ABOVE) {
+    for (int row = start.row - 1; row >= fr; --row)
+      if (matches(row, start.col)) return CCellID(row, start.col);
+  } else if (dirs & GRID_FIND_BELOW) {
+    for (int row = start.row + 1; row < m_nRowCount; ++row)
+      if (matches(row, start.col)) return CCellID(row, start.col);
+  } else if (dirs & GRID_FIND_TOLEFT) {
+    for (int col = start.col - 1; col >= fc; --col)
+      if (matches(start.row, col)) return CCellID(start.row, col);
+  } else if (dirs & GRID_FIND_TORIGHT) {
+    for (int col = start.col + 1; col < m_nColumnCount; ++col)
+      if (matches(start.row, col)) return CCellID(start.row, col);
+  }
+  return CCellID();
+}
+
+GridPoint CGridCore::GetPointInCell(int row, int col, GridPoint point) {
+  GridPoint corner;
+  if (!GetCellCorner(row, col, &corner)) return GridPoint{};
+  return GridPoint{point.x - corner.x, point.y - corner.y};
+}
+
+void CGridCore::ModifyCellTextChecked(int row, int col, const std::string& text) {
+  if (!IsCellEditable(row, col)) return;
+  if (NotifyParent(row, col, GRID_EDIT_STARTING) < 0) return;
+  CGridCellBase* cell = GetCell(row, col);
+  if (!cell) return;
+  const std::string old = cell->GetText();
+  if (old == text) return;
+  cell->SetText(text);
+  if (ValidateText(row, col, text) && NotifyParent(row, col, GRID_EDIT_ENDED) >= 0) {
+    SetModified(true, row, col);
+    RedrawCell(row, col);
+  } else if (CGridCellBase* again = GetCell(row, col)) {
+    again->SetText(old);
+  }
+}
+
+// ---- Owner notifications -------------------------------------------------
+
+namespace {
+void FillHeader(GRID_NMHDR& hdr, IGridHost* host, int code) {
+  hdr.hwndFrom = host->NativeWindow();
+  hdr.idFrom = host->ControlId();
+  hdr.code = code;
+}
+}  // namespace
+
+intptr_t CGridCore::NotifyParent(int row, int col, int code) const {
+  if (!WindowExists() || !m_pOwner) return 0;
+  CELL_NOTIFY notify;
+  FillHeader(notify.hdr, m_pHost, code);
+  notify.row = row;
+  notify.col = col;
+  return m_pOwner->OnGridNotify(notify.hdr);
+}
+
+intptr_t CGridCore::RequestCellInfo(CELL_REQUEST* request) const {
+  if (!request || !WindowExists() || !m_pOwner) return 0;
+  FillHeader(request->hdr, m_pHost, GRID_NEED_CELL_INFO);
+  return m_pOwner->OnGridNotify(request->hdr);
+}
+
+intptr_t CGridCore::NotifyCacheRange(const CCellArea& range) const {
+  if (!WindowExists() || !m_pOwner) return 0;
+  RANGE_HINT hint;
+  FillHeader(hint.hdr, m_pHost, GRID_CACHE_RANGE);
+  hint.range = range;
+  return m_pOwner->OnGridNotify(hint.hdr);
+}
+
+// ---- Switches ------------------------------------------------------------
+
+void CGridCore::SetVirtualMode(bool on) {
+  DeleteAllItems();
+  m_bVirtual = on;
+  if (on) {
+    m_bCanEdit = false;
+    m_nFitScope = FIT_SCOPE_HEADERS;
+    m_bHeaderColumnSelects = false;
+    m_bHeaderRowSelects = false;
+    ResetRowOrder();
+  }
+}
+
+void CGridCore::SetWholeRowMode(bool on) {
+  m_bWholeRowMode = on;
+  ResetSelection();
+  SetSortColumn(-1);
+  m_bHeaderColumnSelects = false;
+  Refresh();
+}
+
+void CGridCore::SetDividers(int style) {
+  m_nDividers = style;
+  Refresh();
+}
+
+void CGridCore::SetSortColumn(int col) {
+  if (m_nSortedColumn >= 0) InvalidateCells(0, m_nSortedColumn);
+  m_nSortedColumn = col;
+  if (col >= 0) InvalidateCells(0, col);
+}
+
+// ---- Editing hooks -------------------------------------------------------
+
+bool CGridCore::ValidateText(int row, int col, const std::string& text) {
+  CGridCellBase* cell = GetCell(row, col);
+  return cell ? cell->ValidateText(text) : true;
+}
+
+// Virtual cells are never edited in place, so they are not fetched here.
+void CGridCore::StopEditing() {
+  if (m_bVirtual || !IsValid(m_idFocus)) return;
+  if (CGridCellBase* cell = GetCell(m_idFocus.row, m_idFocus.col)) cell->EndEdit();
+}
+
+bool CGridCore::IsCellEditable(int row, int col) const {
+  if (!m_bCanEdit || !IsValid(row, col)) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  return cell && !(cell->GetState() & CELL_STATE_READONLY);
+}
+
+bool CGridCore::IsCellBeingEdited(int row, int col) const {
+  CGridCellBase* cell = GetCell(row, col);
+  return GRID_CHECK(cell) ? cell->IsEditing() : false;
+}
+
+// ---- Focus and selection -------------------------------------------------
+
+CCellID CGridCore::SetFocusCell(CCellID cell) {
+  if (cell == m_idFocus) return cell;
+  const CCellID prev = m_idFocus;
+  if (cell.row != -1 && cell.row < m_nFixedRowCount) cell.row = m_nFixedRowCount;
+  if (cell.col != -1 && cell.col < m_nFixedColumnCount) cell.col = m_nFixedColumnCount;
+  m_idFocus = cell;
+  const bool colChanged = prev.col != cell.col, rowChanged = prev.row != cell.row;
+  auto redrawHeaders = [&](const CCellID& id) {
+    if (!m_bHighlightFocusHeaders) return;
+    if (colChanged)
+      for (int r = 0; r < m_nFixedRowCount; ++r) RedrawCell(r, id.col);
+    if (rowChanged)
+      for (int c = 0; c < m_nFixedColumnCount; ++c) RedrawCell(id.row, c);
+  };
+  if (IsValid(prev)) {
+    if (!m_bVirtual) {
+      if (CGridCellBase* c = GetCell(prev.row, prev.col)) c->SetState(c->GetState() & ~CELL_STATE_FOCUS);
+    }
+    RedrawCell(prev);
+    redrawHeaders(prev);
+  }
+  if (IsValid(m_idFocus)) {
+    if (!m_bVirtual) {
+      if (CGridCellBase* c = GetCell(m_idFocus.row, m_idFocus.col)) c->SetState(c->GetState() | CELL_STATE_FOCUS);
+    }
+    RedrawCell(m_idFocus);
+    redrawHeaders(m_idFocus);
+  }
+  return prev;
+}
+
+bool CGridCore::IsCellSelected(int row, int col) const {
+  if (!m_bCanSelect) return false;
+  if (m_bVirtual) return m_mapSelection.count(CellKey(row, col)) != 0;
+  CGridCellBase* cell = GetCell(row, col);
+  return cell && (cell->GetState() & CELL_STATE_SELECTED);
+}
+
+void CGridCore::RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool forceRepaint, const CCellArea& visScroll,
+                                    const CCellArea& visFixed) {
+  const bool onScreen = (visScroll.IsValid() && visScroll.Contains(id)) || (visFixed.IsValid() && visFixed.Contains(id));
+  if (!onScreen) return;
+  if (forceRepaint && dc)
+    RedrawCell(id.row, id.col, dc);
+  else
+    InvalidateCells(id.row, id.col);
+}
+
+void CGridCore::SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint,
+                                 bool selectCells) {
+  if (!m_bCanSelect) return;
+  if (m_pHost) m_pHost->SetWaitCursor(true);
+  IGridDC* dc = forceRepaint ? AcquireDC(true) : nullptr;
+  CCellArea visScroll, visFixed;
+  if (WindowExists()) {
+    visScroll = GetVisibleScrollArea();
+    visFixed = GetVisibleFixedArea();
+  }
+  auto clampRow = [this](int r) { return r >= 0 && r < m_nFixedRowCount ? m_nFixedRowCount : r; };
+  const int colLimit = m_bRowSelectIncludesFixedColumns ? 0 : m_nFixedColumnCount;
+  auto clampCol = [this, colLimit](int c) { return c >= 0 && c < colLimit ? m_nFixedColumnCount : c; };
+  minRow = clampRow(minRow), maxRow = clampRow(maxRow);
+  minCol = clampCol(minCol), maxCol = clampCol(maxCol);
+  const CCellArea area(minRow, minCol, maxRow, maxCol);
+  const bool allSet = minRow >= 0 && minCol >= 0 && maxRow >= 0 && maxCol >= 0;
+
+  if (selectCells) {
+    std::vector<CCellID> previous;
+    previous.reserve(m_mapSelection.size());
+    for (const auto& entry : m_mapSelection) previous.push_back(entry.second);
+    for (const CCellID& id : previous) {
+      if (IsValid(id)) {
+        uint32_t state = m_bVirtual ? 0 : GetItemState(id.row, id.col);
+        SetItemState(id.row, id.col, state & ~CELL_STATE_SELECTED);
+        if (!area.Contains(id)) RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
+      } else {
+        m_mapSelection.erase(CellKey(id.row, id.col));
+      }
+    }
+    if (!(m_bWholeRowMode && m_bSingleRowOnly) && allSet) {
+      for (const auto& entry : m_mapKeptSelection) {
+        const CCellID& id = entry.second;
+        if (!IsValid(id)) continue;
+        uint32_t state = m_bVirtual ? 0 : GetItemState(id.row, id.col);
+        SetItemState(id.row, id.col, state | CELL_STATE_SELECTED);
+        RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
+      }
+    }
+  }
+
+  if (allSet && maxRow < m_nRowCount && maxCol < m_nColumnCount && maxRow >= minRow && maxCol >= minCol) {
+    for (int row = minRow; row <= maxRow; ++row) {
+      for (int col = minCol; col <= maxCol; ++col) {
+        if (IsCellSelected(row, col) == selectCells) continue;
+        uint32_t state = m_bVirtual ? 0 : GetItemState(row, col);
+        SetItemState(row, col, selectCells ? state | CELL_STATE_SELECTED : state & ~CELL_STATE_SELECTED);
+        RepaintSelectedCell(CCellID(row, col), dc, forceRepaint, visScroll, visFixed);
+      }
+    }
+  }
+  if (dc) ReleaseDC(dc);
+  if (m_pHost) m_pHost->SetWaitCursor(false);
+}
+
+void CGridCore::ResetSelection() {
+  m_mapKeptSelection.clear();
+  SetSelectionArea(-1, -1, -1, -1, false, true);
+  // Without selection enabled the map can still hold entries set through
+  // SetItemState; they go too.
+  m_mapSelection.clear();
+}
+
+void CGridCore::ClearSelection() {
+  ResetSelection();
+  SetFocusCell(-1, -1);
+}
+
+void CGridCore::SelectAllScrollCells() {
+  if (!m_bCanSelect) return;
+  SetSelectionArea(m_nFixedRowCount, m_nFixedColumnCount, m_nRowCount - 1, m_nColumnCount - 1, false, true);
+}
+
+void CGridCore::SelectCellBlock(CCellID cell, bool forceRepaint, bool selectCells) {
+  if (!m_bCanSelect || !IsValid(cell)) return;
+  if (cell.row < m_nFixedRowCount || cell.col < m_nFixedColumnCount) return;
+  SetSelectionArea(std::min(m_idAnchor.row, cell.row), std::min(m_idAnchor.col, cell.col),
+                   std::max(m_idAnchor.row, cell.row), std::max(m_idAnchor.col, cell.col), forceRepaint, selectCells);
+}
+
+void CGridCore::SelectColumnBlock(CCellID cell, bool forceRepaint, bool selectCells) {
+  if (!m_bCanSelect || !IsValid(cell) || cell.col < m_nFixedColumnCount) return;
+  SetSelectionArea(m_nFixedRowCount, m_bSingleColumnOnly ? cell.col : std::min(m_idAnchor.col, cell.col),
+                   m_nRowCount - 1, m_bSingleColumnOnly ? cell.col : std::max(m_idAnchor.col, cell.col),
+                   forceRepaint, selectCells);
+}
+
+void CGridCore::SelectRowBlock(CCellID cell, bool forceRepaint, bool selectCells) {
+  if (!m_bCanSelect || !IsValid(cell) || cell.row < m_nFixedRowCount) return;
+  const bool single = m_bWholeRowMode && m_bSingleRowOnly;
+  SetSelectionArea(single ? cell.row : std::min(m_idAnchor.row, cell.row),
+                   m_bRowSelectIncludesFixedColumns ? 0 : m_nFixedColumnCount,
+                   single ? cell.row : std::max(m_idAnchor.row, cell.row), m_nColumnCount - 1, forceRepaint,
+                   selectCells);
+}
+
+CCellArea CGridCore::GetSelectionBounds() const {
+  if (m_mapSelection.empty()) return CCellArea(m_nRowCount, m_nColumnCount, -1, -1);
+  CCellArea bounds(m_nRowCount, m_nColumnCount, -1, -1);
+  for (const auto& entry : m_mapSelection) {
+    const CCellID& id = entry.second;
+    bounds.SetMinRow(std::min(bounds.GetMinRow(), id.row));
+    bounds.SetMinCol(std::min(bounds.GetMinCol(), id.col));
+    bounds.SetMaxRow(std::max(bounds.GetMaxRow(), id.row));
+    bounds.SetMaxCol(std::max(bounds.GetMaxCol(), id.col));
+  }
+  return bounds;
+}

@@ -1,0 +1,233 @@
+#include "gridctrl.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "memdc.h"
+
+wxDEFINE_EVENT(EVT_GRID_NOTIFY, CGridNotifyEvent);
+wxDEFINE_EVENT(EVT_GRID_COMMAND, wxCommandEvent);
+
+int CGridNotifyEvent::GetRow() const {
+  if (!m_hdr) return -1;
+  if (m_hdr->code == GRID_NEED_CELL_INFO) return reinterpret_cast<CELL_REQUEST*>(m_hdr)->item.row;
+  if (m_hdr->code == GRID_CACHE_RANGE) return -1;
+  return reinterpret_cast<CELL_NOTIFY*>(m_hdr)->row;
+}
+
+int CGridNotifyEvent::GetCol() const {
+  if (!m_hdr) return -1;
+  if (m_hdr->code == GRID_NEED_CELL_INFO) return reinterpret_cast<CELL_REQUEST*>(m_hdr)->item.col;
+  if (m_hdr->code == GRID_CACHE_RANGE) return -1;
+  return reinterpret_cast<CELL_NOTIFY*>(m_hdr)->col;
+}
+
+CELL_INFO* CGridNotifyEvent::GetCellInfo() const {
+  return m_hdr && m_hdr->code == GRID_NEED_CELL_INFO ? &reinterpret_cast<CELL_REQUEST*>(m_hdr)->item : nullptr;
+}
+
+const CCellArea* CGridNotifyEvent::GetRange() const {
+  return m_hdr && m_hdr->code == GRID_CACHE_RANGE ? &reinterpret_cast<RANGE_HINT*>(m_hdr)->range : nullptr;
+}
+
+wxBEGIN_EVENT_TABLE(CGridCtrl, wxWindow)
+  EVT_PAINT(CGridCtrl::OnPaint)
+  EVT_ERASE_BACKGROUND(CGridCtrl::OnEraseBackground)
+  EVT_SCROLLWIN(CGridCtrl::OnScrollWin)
+  EVT_MOUSEWHEEL(CGridCtrl::OnMouseWheelEvent)
+  EVT_SIZE(CGridCtrl::OnSizeEvent)
+  EVT_SYS_COLOUR_CHANGED(CGridCtrl::OnSysColourChanged)
+wxEND_EVENT_TABLE()
+
+CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
+    : CGridCore(nRows, nCols, nFixedRows, nFixedCols, &CWxGridPlatform::Instance()) {
+  SetOwner(this);
+}
+
+CGridCtrl::~CGridCtrl() {
+  m_bDestroying = true;
+  SetHost(nullptr);
+  SetOwner(nullptr);
+}
+
+bool CGridCtrl::Create(const wxRect& rect, wxWindow* parent, wxWindowID id, long style) {
+  if (!parent) return false;
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  if (!wxWindow::Create(parent, id, rect.GetPosition(), rect.GetSize(),
+                        style | wxHSCROLL | wxVSCROLL | wxBORDER_SUNKEN | wxWANTS_CHARS, "OrvantaGridCtrl"))
+    return false;
+  m_bCreated = true;
+  SetHost(this);
+  if (!OnWindowCreated()) return false;
+  RecalcScrollBars();
+  return true;
+}
+
+bool CGridCtrl::SetFont(const wxFont& font) {
+  const bool changed = wxWindow::SetFont(font);
+  if (font.IsOk()) OnSetFont(FromWxFont(font));
+  return changed;
+}
+
+// ---- Host --------------------------------------------------------------------
+
+bool CGridCtrl::WindowExists() { return m_bCreated && !m_bDestroying && GetHandle() != nullptr; }
+
+GridRect CGridCtrl::ClientRect() {
+  const wxSize size = GetClientSize();
+  return GridRect{0, 0, size.x, size.y};
+}
+
+// Drawing on a GTK 3 window outside its paint handler is unreliable, so
+// only measuring contexts are handed out; redraws become invalidations.
+IGridDC* CGridCtrl::AcquireDC(bool forDrawing) {
+  if (forDrawing || !WindowExists()) return nullptr;
+  auto* dc = new CWxMeasureDC;
+  dc->SelectFont(*GetDefaultCell(false, false)->GetFont());
+  return dc;
+}
+
+void CGridCtrl::Invalidate(const GridRect* rect, bool erase) {
+  if (!WindowExists()) return;
+  if (rect)
+    RefreshRect(wxRect(rect->left, rect->top, rect->Width(), rect->Height()), false);
+  else
+    wxWindow::Refresh(false);
+}
+
+void CGridCtrl::ShowScrollBar(int bar, bool show) {
+  if (!WindowExists() || show) return;  // shown through SetScrollBar
+  if (bar == SB_HORZ || bar == SB_BOTH) wxWindow::SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+  if (bar == SB_VERT || bar == SB_BOTH) wxWindow::SetScrollbar(wxVERTICAL, 0, 0, 0);
+}
+
+void CGridCtrl::SetScrollBar(int bar, int pos, int max, int page, bool) {
+  if (!WindowExists()) return;
+  const int orient = bar == SB_VERT ? wxVERTICAL : wxHORIZONTAL;
+  if (max > 0 && page > 0)
+    wxWindow::SetScrollbar(orient, pos, page, max + 1);
+  else
+    wxWindow::SetScrollbar(orient, 0, 0, 0);
+}
+
+void CGridCtrl::PostScroll(int bar, int code) {
+  CallAfter([this, bar, code] {
+    if (bar == SB_VERT)
+      OnVScroll(code);
+    else
+      OnHScroll(code);
+  });
+}
+
+void CGridCtrl::RestoreFocus(void* focus) {
+  auto* win = static_cast<wxWindow*>(focus);
+  if (win && wxWindow::FindFocus() != win) win->SetFocus();
+}
+
+void CGridCtrl::ShowUserMessage(const std::string& text) { wxLogError("%s", wxString::FromUTF8(text)); }
+
+void CGridCtrl::OpenLink(const std::string& url) { wxLaunchDefaultBrowser(wxString::FromUTF8(url)); }
+
+// ---- Owner ---------------------------------------------------------------------
+
+intptr_t CGridCtrl::OnGridNotify(GRID_NMHDR& hdr) {
+  if (!GetParent()) return 0;
+  CGridNotifyEvent event(EVT_GRID_NOTIFY, GetId(), &hdr);
+  event.SetEventObject(this);
+  GetParent()->GetEventHandler()->ProcessEvent(event);
+  return event.GetResult();
+}
+
+void CGridCtrl::OnGridCommand(int id) {
+  if (!GetParent()) return;
+  auto* event = new wxCommandEvent(EVT_GRID_COMMAND, id);
+  event->SetEventObject(this);
+  GetParent()->GetEventHandler()->QueueEvent(event);
+}
+
+// ---- Events --------------------------------------------------------------------
+
+void CGridCtrl::OnPaint(wxPaintEvent&) {
+  wxPaintDC target(this);
+  ++m_nPaints;
+  wxRect box = GetUpdateRegion().GetBox();
+  if (box.IsEmpty()) box = wxRect(GetClientSize());
+  if (!GetRedraw()) return;
+  CMemDCNew memory(target, box, ToWxColour(GetBackgroundColour()));
+  CWxGridDC dc(memory.GetDC(), box);
+  OnDraw(&dc);
+}
+
+void CGridCtrl::RenderToBitmap(wxBitmap& bitmap) {
+  const wxSize size = GetClientSize();
+  bitmap.Create(std::max(1, size.x), std::max(1, size.y));
+  wxMemoryDC memory(bitmap);
+  memory.SetBackground(wxBrush(ToWxColour(GetBackgroundColour())));
+  memory.Clear();
+  CWxGridDC dc(memory, wxRect(size));
+  OnDraw(&dc);
+  memory.SelectObject(wxNullBitmap);
+}
+
+wxImageList* CGridCtrl::BuildDragImage(wxPoint* hotSpot) {
+  const CCellID focus = GetFocusCell();
+  GridRect rect;
+  if (!WindowExists() || !GetCellRect(focus, &rect)) return nullptr;
+  const int w = rect.Width() + 1, h = rect.Height() + 1;
+  if (w <= 0 || h <= 0) return nullptr;
+  if (hotSpot) *hotSpot = wxPoint(w, h);
+  wxBitmap bitmap(w, h);
+  {
+    wxMemoryDC memory(bitmap);
+    memory.SetBackground(wxBrush(ToWxColour(GetDefaultCell(false, false)->GetBackColour())));
+    memory.Clear();
+    CWxGridDC dc(memory, wxRect(0, 0, w, h));
+    if (CGridCellBase* cell = GetCell(focus.row, focus.col)) cell->Draw(&dc, focus.row, focus.col, GridRect{0, 0, w - 1, h - 1}, false);
+    memory.SelectObject(wxNullBitmap);
+  }
+  auto* list = new wxImageList(w, h, true, 1);
+  list->Add(bitmap, ToWxColour(GetDefaultCell(false, false)->GetBackColour()));
+  return list;
+}
+
+void CGridCtrl::SetWxImageList(wxImageList* list) {
+  m_images.reset(list ? new CWxGridImageList(list) : nullptr);
+  SetImageList(m_images.get());
+}
+
+void CGridCtrl::OnScrollWin(wxScrollWinEvent& event) {
+  const int bar = event.GetOrientation() == wxVERTICAL ? SB_VERT : SB_HORZ;
+  const wxEventType type = event.GetEventType();
+  int code = SB_ENDSCROLL;
+  if (type == wxEVT_SCROLLWIN_LINEUP) code = SB_LINEUP;
+  else if (type == wxEVT_SCROLLWIN_LINEDOWN) code = SB_LINEDOWN;
+  else if (type == wxEVT_SCROLLWIN_PAGEUP) code = SB_PAGEUP;
+  else if (type == wxEVT_SCROLLWIN_PAGEDOWN) code = SB_PAGEDOWN;
+  else if (type == wxEVT_SCROLLWIN_TOP) code = SB_TOP;
+  else if (type == wxEVT_SCROLLWIN_BOTTOM) code = SB_BOTTOM;
+  else if (type == wxEVT_SCROLLWIN_THUMBTRACK) code = SB_THUMBTRACK;
+  else if (type == wxEVT_SCROLLWIN_THUMBRELEASE) code = SB_THUMBPOSITION;
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) SetScrollTrackPos(bar, event.GetPosition());
+  if (bar == SB_VERT)
+    OnVScroll(code);
+  else
+    OnHScroll(code);
+}
+
+void CGridCtrl::OnMouseWheelEvent(wxMouseEvent& event) {
+  if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() == 0) return;
+  OnMouseWheel(event.GetWheelRotation() * 120 / event.GetWheelDelta());
+}
+
+void CGridCtrl::OnSizeEvent(wxSizeEvent& event) {
+  OnSize();
+  event.Skip();
+}
+
+void CGridCtrl::OnSysColourChanged(wxSysColourChangedEvent& event) {
+  OnSysColorChange();
+  CGridCore::Refresh();
+  event.Skip();
+}

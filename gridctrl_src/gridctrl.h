@@ -1,0 +1,104 @@
+// CGridCtrl: the grid core in a wx window. It paints through an off-screen
+// bitmap, shows the core's scroll state in native scroll bars, and tells its
+// parent about grid events with CGridNotifyEvent.
+#pragma once
+
+#include <wx/event.h>
+#include <wx/imaglist.h>
+#include <wx/window.h>
+
+#include <memory>
+
+#include "gridcore.h"
+#include "wxgriddc.h"
+
+// A notification for the owner window: the code, row and column, the record
+// for cell requests and cache hints, and the owner's answer.
+class CGridNotifyEvent : public wxCommandEvent {
+ public:
+  CGridNotifyEvent(wxEventType type = wxEVT_NULL, int id = 0, GRID_NMHDR* hdr = nullptr)
+      : wxCommandEvent(type, id), m_hdr(hdr) {}
+  int GetCode() const { return m_hdr ? m_hdr->code : 0; }
+  int GetRow() const;
+  int GetCol() const;
+  GRID_NMHDR* GetHeader() const { return m_hdr; }
+  // Non-null only for GRID_NEED_CELL_INFO: write the answer into it.
+  CELL_INFO* GetCellInfo() const;
+  // Non-null only for GRID_CACHE_RANGE.
+  const CCellArea* GetRange() const;
+  void SetResult(intptr_t result) { m_result = result; }
+  intptr_t GetResult() const { return m_result; }
+  wxEvent* Clone() const override { return new CGridNotifyEvent(*this); }
+
+ private:
+  GRID_NMHDR* m_hdr;
+  intptr_t m_result = 0;
+};
+
+wxDECLARE_EVENT(EVT_GRID_NOTIFY, CGridNotifyEvent);
+// Posted to the parent after every left click, with the grid's id.
+wxDECLARE_EVENT(EVT_GRID_COMMAND, wxCommandEvent);
+
+class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IGridOwner {
+ public:
+  CGridCtrl(int nRows = 0, int nCols = 0, int nFixedRows = 0, int nFixedCols = 0);
+  ~CGridCtrl() override;
+
+  // The window is named "OrvantaGridCtrl".
+  bool Create(const wxRect& rect, wxWindow* parent, wxWindowID id, long style = 0);
+
+  // The core's Refresh and colours; wx's forms stay reachable.
+  using CGridCore::Refresh;
+  void Refresh(bool eraseBackground, const wxRect* rect = nullptr) override {
+    wxWindow::Refresh(eraseBackground, rect);
+  }
+  using CGridCore::SetBackgroundColour;
+  bool SetBackgroundColour(const wxColour& colour) override { return wxWindow::SetBackgroundColour(colour); }
+  COLORREF GetBackgroundColour() const { return CGridCore::GetBackgroundColour(); }
+  bool SetFont(const wxFont& font) override;
+
+  // Draws the whole client area into bitmap (sized to it).
+  void RenderToBitmap(wxBitmap& bitmap);
+  // An image of the focus cell, or null; the caller owns it.
+  wxImageList* BuildDragImage(wxPoint* hotSpot);
+  // Cells' image indexes refer to this list (not owned).
+  void SetWxImageList(wxImageList* list);
+
+  // IGridHost
+  bool WindowExists() override;
+  GridRect ClientRect() override;
+  IGridDC* AcquireDC(bool forDrawing) override;
+  void ReleaseDC(IGridDC* dc) override { delete dc; }
+  void Invalidate(const GridRect* rect, bool erase) override;
+  void ShowScrollBar(int bar, bool show) override;
+  void SetScrollBar(int bar, int pos, int max, int page, bool disableNoScroll) override;
+  void PostScroll(int bar, int code) override;
+  void* NativeWindow() override { return this; }
+  int ControlId() override { return GetId(); }
+  void* SaveFocus() override { return wxWindow::FindFocus(); }
+  void RestoreFocus(void* focus) override;
+  void SetArrowCursor() override { SetCursor(wxCursor(wxCURSOR_ARROW)); }
+  void ShowUserMessage(const std::string& text) override;
+  void OpenLink(const std::string& url) override;
+
+  // IGridOwner: forwards to the parent as events.
+  intptr_t OnGridNotify(GRID_NMHDR& hdr) override;
+  void OnGridCommand(int id) override;
+
+  // Paints counted since creation (for measurements).
+  unsigned long GetPaintCount() const { return m_nPaints; }
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnEraseBackground(wxEraseEvent&) {}
+  void OnScrollWin(wxScrollWinEvent& event);
+  void OnMouseWheelEvent(wxMouseEvent& event);
+  void OnSizeEvent(wxSizeEvent& event);
+  void OnSysColourChanged(wxSysColourChangedEvent& event);
+
+  bool m_bCreated = false;
+  unsigned long m_nPaints = 0;
+  std::unique_ptr<CWxGridImageList> m_images;
+
+  wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,111 @@
+// The small interfaces through which the toolkit-free grid core reaches the
+// outside: a drawing surface, an image list, the platform (system colours,
+// metrics, fonts), the window it lives in, and its owner.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gridrecords.h"
+#include "gridtypes.h"
+
+// A drawing surface. Rectangles follow the window-system rule (right and
+// bottom exclusive); lines leave out their end point.
+class IGridDC {
+ public:
+  virtual ~IGridDC() = default;
+  // Font and text colour are saved and restored as one state.
+  virtual void SaveState() = 0;
+  virtual void RestoreState() = 0;
+  virtual bool GetClipBox(GridRect* box) = 0;
+  virtual bool IsPrinting() const { return false; }
+  // Colours the device can show; 2 for a two-colour printer.
+  virtual int NumColours() const { return 1 << 24; }
+  virtual void FillSolidRect(const GridRect& r, COLORREF colour) = 0;
+  virtual void FrameRect(const GridRect& r, COLORREF colour);
+  virtual void DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) = 0;
+  virtual void SetTextColour(COLORREF colour) = 0;
+  virtual void SelectFont(const LOGFONT& font) = 0;
+  virtual const LOGFONT* GetFont() const = 0;
+  // Extent of one line of UTF-8 text in the current font.
+  virtual GridSize GetTextExtent(const std::string& text) = 0;
+  // Height of a text line in the current font.
+  virtual int GetLineHeight() = 0;
+  // True when the text surely fits in the width; the default measures.
+  virtual bool TextFits(const std::string& text, int width) { return GetTextExtent(text).cx <= width; }
+  // One line at (x, y) (top-left of the line box), clipped to clip when
+  // given.
+  virtual void DrawString(const std::string& text, int x, int y, const GridRect* clip) = 0;
+  // The toolkit's own context, for cell types that draw native parts.
+  virtual void* NativeHandle() { return nullptr; }
+};
+
+class IGridImageList {
+ public:
+  virtual ~IGridImageList() = default;
+  // False when the list has no such image.
+  virtual bool GetImageRect(int image, GridRect* rect) const = 0;
+  virtual void Draw(IGridDC& dc, int image, int x, int y) = 0;
+};
+
+// Process-wide services: system colours, metrics and the message font.
+class IGridPlatform {
+ public:
+  virtual ~IGridPlatform() = default;
+  virtual COLORREF SysColour(int index) = 0;
+  virtual int SysMetric(int index) = 0;
+  virtual LOGFONT MessageFont() = 0;
+  // A context for measuring text on the screen, or null when none.
+  virtual IGridDC* AcquireScreenDC() = 0;
+  virtual void ReleaseScreenDC(IGridDC* dc) = 0;
+  virtual int WheelScrollLines() = 0;
+};
+
+// Fixed colours and metrics, no screen: for grids without a display.
+IGridPlatform& HeadlessGridPlatform();
+
+// The window that shows a grid core.
+class IGridHost {
+ public:
+  virtual ~IGridHost() = default;
+  virtual bool WindowExists() = 0;
+  // Client area in client coordinates (0, 0, width, height).
+  virtual GridRect ClientRect() = 0;
+  // A context of the window: for measuring, or for drawing outside a
+  // paint (null when the toolkit cannot draw there; the grid then
+  // invalidates instead).
+  virtual IGridDC* AcquireDC(bool forDrawing) = 0;
+  virtual void ReleaseDC(IGridDC* dc) = 0;
+  // Null rect = the whole client area.
+  virtual void Invalidate(const GridRect* rect, bool erase) = 0;
+  virtual void ShowScrollBar(int bar, bool show) = 0;
+  virtual void SetScrollBar(int bar, int pos, int max, int page, bool disableNoScroll) = 0;
+  // Queue a scroll request (SB_* code) to be handled later.
+  virtual void PostScroll(int bar, int code) = 0;
+  virtual void* NativeWindow() { return nullptr; }
+  virtual int ControlId() { return 0; }
+  virtual void* SaveFocus() { return nullptr; }
+  virtual void RestoreFocus(void* focus) {}
+  virtual void SetWaitCursor(bool on) {}
+  virtual void SetArrowCursor() {}
+  virtual void ShowUserMessage(const std::string& text) {}
+  virtual void OpenLink(const std::string& url) {}
+};
+
+// The grid's owner: answers notifications synchronously (a negative answer
+// vetoes where the code allows it) and receives the command posted after a
+// click.
+class IGridOwner {
+ public:
+  virtual ~IGridOwner() = default;
+  virtual intptr_t OnGridNotify(GRID_NMHDR& hdr) = 0;
+  virtual void OnGridCommand(int id) {}
+};
+
+// An in-place editor as a cell sees it.
+class IGridEditor {
+ public:
+  virtual ~IGridEditor() = default;
+  virtual void SendChar(unsigned ch) = 0;
+  virtual void EndEdit() = 0;
+};

@@ -1,0 +1,24 @@
+// Off-screen drawing for one paint: everything is drawn into a bitmap the
+// size of the area being painted and copied to the window in one blit, so
+// the grid does not flicker.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+
+class CMemDCNew {
+ public:
+  // rect: the area being painted, in the target's coordinates.
+  CMemDCNew(wxDC& target, const wxRect& rect, const wxColour& background);
+  ~CMemDCNew();
+  CMemDCNew(const CMemDCNew&) = delete;
+  CMemDCNew& operator=(const CMemDCNew&) = delete;
+  wxDC& GetDC() { return m_dc; }
+  const wxRect& GetRect() const { return m_rect; }
+
+ private:
+  wxDC& m_target;
+  wxRect m_rect;
+  wxBitmap m_bitmap;
+  wxMemoryDC m_dc;
+};

@@ -1,0 +1,196 @@
+#include "wxgriddc.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+wxColour ToWxColour(COLORREF c) { return wxColour(GridRValue(c), GridGValue(c), GridBValue(c)); }
+
+COLORREF FromWxColour(const wxColour& c) { return GridRGB(c.Red(), c.Green(), c.Blue()); }
+
+const wxFont& ToWxFont(const LOGFONT& lf) {
+  static std::map<std::string, wxFont> cache;
+  std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  const int px = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight > 0 ? lf.lfHeight : 12;
+  wxFontInfo info{wxSize(0, px)};
+  if (lf.lfFaceName[0]) info.FaceName(wxString::FromUTF8(lf.lfFaceName));
+  info.Weight(lf.lfWeight > 0 ? lf.lfWeight : 400).Italic(lf.lfItalic != 0).Underlined(lf.lfUnderline != 0)
+      .Strikethrough(lf.lfStrikeOut != 0);
+  return cache.emplace(key, wxFont(info)).first->second;
+}
+
+LOGFONT FromWxFont(const wxFont& font) {
+  LOGFONT lf;
+  int px = font.GetPixelSize().y;
+  if (px <= 0) px = font.GetPointSize() * 96 / 72;
+  lf.lfHeight = -px;
+  lf.lfWeight = font.GetNumericWeight();
+  lf.lfItalic = font.GetStyle() != wxFONTSTYLE_NORMAL;
+  lf.lfUnderline = font.GetUnderlined();
+  lf.lfStrikeOut = font.GetStrikethrough();
+  std::strncpy(lf.lfFaceName, font.GetFaceName().utf8_str(), sizeof lf.lfFaceName - 1);
+  return lf;
+}
+
+// ---- Drawing surface -------------------------------------------------------
+
+CWxGridDC::CWxGridDC(wxDC& dc, const wxRect& clip, bool printing) : m_dc(dc), m_clip(clip), m_bPrinting(printing) {}
+
+void CWxGridDC::SaveState() { m_saved.emplace_back(m_font, m_text); }
+
+void CWxGridDC::RestoreState() {
+  if (m_saved.empty()) return;
+  m_font = m_saved.back().first;
+  m_text = m_saved.back().second;
+  m_saved.pop_back();
+}
+
+bool CWxGridDC::GetClipBox(GridRect* box) {
+  *box = GridRect{m_clip.x, m_clip.y, m_clip.x + m_clip.width, m_clip.y + m_clip.height};
+  return true;
+}
+
+int CWxGridDC::NumColours() const { return m_dc.GetDepth() == 1 ? 2 : 1 << 24; }
+
+// Brushes and pens are set only when the colour changes: a paint fills and
+// lines hundreds of cells in a handful of colours.
+void CWxGridDC::FillSolidRect(const GridRect& r, COLORREF colour) {
+  if (r.IsEmpty()) return;
+  if (m_brush != colour) {
+    m_dc.SetPen(*wxTRANSPARENT_PEN);
+    m_dc.SetBrush(wxBrush(ToWxColour(colour)));
+    m_brush = colour;
+    m_pen = CLR_DEFAULT_MARKER;
+  }
+  m_dc.DrawRectangle(r.left, r.top, r.Width(), r.Height());
+}
+
+void CWxGridDC::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
+  if (m_pen != colour) {
+    m_dc.SetPen(wxPen(ToWxColour(colour)));
+    m_pen = colour;
+  }
+  m_dc.DrawLine(x1, y1, x2, y2);
+}
+
+void CWxGridDC::ApplyFont() {
+  if (m_bFontApplied && m_applied == m_font) return;
+  m_dc.SetFont(ToWxFont(m_font));
+  m_applied = m_font;
+  m_bFontApplied = true;
+  m_metrics = nullptr;
+}
+
+const CWxGridDC::FontMetrics& CWxGridDC::Metrics() {
+  ApplyFont();
+  if (m_metrics) return *m_metrics;
+  static std::map<std::string, FontMetrics> cache;
+  const std::string key(reinterpret_cast<const char*>(&m_font), sizeof m_font);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    FontMetrics m;
+    m.lineHeight = m_dc.GetCharHeight();
+    for (int c = 32; c < 127; ++c) {
+      wxCoord w = 0, h = 0;
+      m_dc.GetTextExtent(wxString(static_cast<char>(c)), &w, &h);
+      m.advance[c - 32] = w;
+    }
+    it = cache.emplace(key, m).first;
+  }
+  m_metrics = &it->second;
+  return *m_metrics;
+}
+
+GridSize CWxGridDC::GetTextExtent(const std::string& text) {
+  ApplyFont();
+  wxCoord w = 0, h = 0;
+  m_dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
+  return GridSize{w, h};
+}
+
+int CWxGridDC::GetLineHeight() { return Metrics().lineHeight; }
+
+// Printable ASCII text is bounded by the sum of its characters' advances
+// plus a pixel each for rounding, so a text well inside its cell needs no
+// measuring at all.
+bool CWxGridDC::TextFits(const std::string& text, int width) {
+  const FontMetrics& m = Metrics();
+  int64_t bound = 0;
+  for (unsigned char c : text) {
+    if (c < 32 || c >= 127) return GetTextExtent(text).cx <= width;
+    bound += m.advance[c - 32] + 1;
+  }
+  return bound <= width || GetTextExtent(text).cx <= width;
+}
+
+void CWxGridDC::DrawString(const std::string& text, int x, int y, const GridRect* clip) {
+  ApplyFont();
+  if (m_textApplied != m_text) {
+    m_dc.SetTextForeground(ToWxColour(m_text));
+    m_textApplied = m_text;
+  }
+  const wxString s = wxString::FromUTF8(text.data(), text.size());
+  std::unique_ptr<wxDCClipper> clipper;
+  if (clip) clipper.reset(new wxDCClipper(m_dc, wxRect(clip->left, clip->top, clip->Width(), clip->Height())));
+  if (m_font.lfEscapement != 0)
+    m_dc.DrawRotatedText(s, x, y, m_font.lfEscapement / 10.0);
+  else
+    m_dc.DrawText(s, x, y);
+}
+
+// ---- Platform ----------------------------------------------------------------
+
+CWxGridPlatform& CWxGridPlatform::Instance() {
+  static CWxGridPlatform platform;
+  return platform;
+}
+
+COLORREF CWxGridPlatform::SysColour(int index) {
+  wxSystemColour which;
+  switch (index) {
+    case COLOR_WINDOW: which = wxSYS_COLOUR_WINDOW; break;
+    case COLOR_WINDOWTEXT: which = wxSYS_COLOUR_WINDOWTEXT; break;
+    case COLOR_HIGHLIGHT: which = wxSYS_COLOUR_HIGHLIGHT; break;
+    case COLOR_HIGHLIGHTTEXT: which = wxSYS_COLOUR_HIGHLIGHTTEXT; break;
+    case COLOR_BTNFACE: which = wxSYS_COLOUR_BTNFACE; break;
+    case COLOR_BTNSHADOW: which = wxSYS_COLOUR_BTNSHADOW; break;
+    case COLOR_3DHIGHLIGHT: which = wxSYS_COLOUR_BTNHIGHLIGHT; break;
+    case COLOR_3DDKSHADOW: which = wxSYS_COLOUR_3DDKSHADOW; break;
+    default: return HeadlessGridPlatform().SysColour(index);
+  }
+  return FromWxColour(wxSystemSettings::GetColour(which));
+}
+
+int CWxGridPlatform::SysMetric(int index) {
+  int v = -1;
+  switch (index) {
+    case SM_CXVSCROLL: v = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X); break;
+    case SM_CYHSCROLL: v = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y); break;
+    case SM_CXBORDER: v = wxSystemSettings::GetMetric(wxSYS_BORDER_X); break;
+    case SM_CYBORDER: v = wxSystemSettings::GetMetric(wxSYS_BORDER_Y); break;
+    default: break;
+  }
+  return v >= 0 ? v : HeadlessGridPlatform().SysMetric(index);
+}
+
+LOGFONT CWxGridPlatform::MessageFont() { return FromWxFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)); }
+
+// ---- Image list --------------------------------------------------------------
+
+bool CWxGridImageList::GetImageRect(int image, GridRect* rect) const {
+  if (!m_list || image < 0 || image >= m_list->GetImageCount()) return false;
+  int w = 0, h = 0;
+  m_list->GetSize(image, w, h);
+  *rect = GridRect{0, 0, w, h};
+  return true;
+}
+
+void CWxGridImageList::Draw(IGridDC& dc, int image, int x, int y) {
+  if (auto* native = static_cast<wxDC*>(dc.NativeHandle())) m_list->Draw(image, *native, x, y, wxIMAGELIST_DRAW_TRANSPARENT);
+}

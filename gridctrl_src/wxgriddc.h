@@ -1,0 +1,97 @@
+// The grid's drawing surface, platform and image list on wxWidgets.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+#include <wx/imaglist.h>
+
+#include <memory>
+#include <vector>
+
+#include "gridhost.h"
+
+wxColour ToWxColour(COLORREF c);
+COLORREF FromWxColour(const wxColour& c);
+// Fonts are cached by record: a paint asks for the same few fonts per cell.
+const wxFont& ToWxFont(const LOGFONT& lf);
+LOGFONT FromWxFont(const wxFont& font);
+
+class CWxGridDC : public IGridDC {
+ public:
+  // clip: the area being drawn, in the context's logical coordinates.
+  CWxGridDC(wxDC& dc, const wxRect& clip, bool printing = false);
+  void SaveState() override;
+  void RestoreState() override;
+  bool GetClipBox(GridRect* box) override;
+  bool IsPrinting() const override { return m_bPrinting; }
+  int NumColours() const override;
+  void FillSolidRect(const GridRect& r, COLORREF colour) override;
+  void DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) override;
+  void SetTextColour(COLORREF colour) override { m_text = colour; }
+  void SelectFont(const LOGFONT& font) override { m_font = font; }
+  const LOGFONT* GetFont() const override { return &m_font; }
+  GridSize GetTextExtent(const std::string& text) override;
+  int GetLineHeight() override;
+  bool TextFits(const std::string& text, int width) override;
+  void DrawString(const std::string& text, int x, int y, const GridRect* clip) override;
+  void* NativeHandle() override { return &m_dc; }
+
+ private:
+  void ApplyFont();
+
+  // Per-font measures, kept across contexts: the line height and the
+  // advance of each printable ASCII character.
+  struct FontMetrics {
+    int lineHeight = 0;
+    int advance[95] = {};
+  };
+  const FontMetrics& Metrics();
+
+  wxDC& m_dc;
+  wxRect m_clip;
+  const FontMetrics* m_metrics = nullptr;
+  COLORREF m_brush = CLR_DEFAULT_MARKER;
+  COLORREF m_pen = CLR_DEFAULT_MARKER;
+  COLORREF m_textApplied = CLR_DEFAULT_MARKER;
+  bool m_bPrinting;
+  LOGFONT m_font;
+  LOGFONT m_applied;
+  bool m_bFontApplied = false;
+  COLORREF m_text = 0;
+  std::vector<std::pair<LOGFONT, COLORREF>> m_saved;
+};
+
+struct WxMeasureParts {
+  wxBitmap bitmap{1, 1};
+  wxMemoryDC memory{bitmap};
+};
+
+// A context for measuring only (no window needed).
+class CWxMeasureDC : private WxMeasureParts, public CWxGridDC {
+ public:
+  CWxMeasureDC() : CWxGridDC(memory, wxRect(0, 0, 1, 1)) {}
+};
+
+class CWxGridPlatform : public IGridPlatform {
+ public:
+  static CWxGridPlatform& Instance();
+  COLORREF SysColour(int index) override;
+  int SysMetric(int index) override;
+  LOGFONT MessageFont() override;
+  IGridDC* AcquireScreenDC() override { return new CWxMeasureDC; }
+  void ReleaseScreenDC(IGridDC* dc) override { delete dc; }
+  int WheelScrollLines() override { return 3; }
+};
+
+// An image list for the cells' image indexes; not owned.
+class CWxGridImageList : public IGridImageList {
+ public:
+  explicit CWxGridImageList(wxImageList* list) : m_list(list) {}
+  bool GetImageRect(int image, GridRect* rect) const override;
+  void Draw(IGridDC& dc, int image, int x, int y) override;
+
+ private:
+  wxImageList* m_list;
+};

@@ -1,0 +1,63 @@
+#include "fake_host.h"
+
+GridSize FakeDC::GetTextExtent(const std::string& text) {
+  int chars = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++chars;
+  return GridSize{chars * kCharWidth, kLineHeight};
+}
+
+std::vector<DrawOp> FakeDC::Of(DrawOp::Kind k) const {
+  std::vector<DrawOp> out;
+  for (const DrawOp& op : ops)
+    if (op.kind == k) out.push_back(op);
+  return out;
+}
+
+const DrawOp* FakeDC::TextOp(const std::string& text) const {
+  for (const DrawOp& op : ops)
+    if (op.kind == DrawOp::Text && op.text == text) return &op;
+  return nullptr;
+}
+
+GridRect FakeHost::ClientRect() {
+  GridRect r{0, 0, width, height};
+  if (vbar) r.right -= 18;
+  if (hbar) r.bottom -= 18;
+  return r;
+}
+
+void FakeHost::ReleaseDC(IGridDC* dc) {
+  auto* fake = static_cast<FakeDC*>(dc);
+  drawn.insert(drawn.end(), fake->ops.begin(), fake->ops.end());
+  delete fake;
+}
+
+intptr_t FakeOwner::OnGridNotify(GRID_NMHDR& hdr) {
+  if (hdr.code == GRID_NEED_CELL_INFO) {
+    ++requests;
+    CELL_INFO& item = reinterpret_cast<CELL_REQUEST&>(hdr).item;
+    if (fill)
+      fill(item);
+    else
+      item.text = "r" + std::to_string(item.row) + "c" + std::to_string(item.col);
+    return 0;
+  }
+  if (hdr.code == GRID_CACHE_RANGE) {
+    hints.push_back(reinterpret_cast<RANGE_HINT&>(hdr).range);
+    return 0;
+  }
+  const CELL_NOTIFY& n = reinterpret_cast<CELL_NOTIFY&>(hdr);
+  notices.push_back({hdr.code, n.row, n.col});
+  return answer ? answer(hdr.code, n.row, n.col) : 0;
+}
+
+TestGrid::TestGrid(int rows, int cols, int fixedRows, int fixedCols, int width, int height)
+    : host(width, height), grid(0, 0, 0, 0, &platform) {
+  grid.SetHost(&host);
+  grid.SetOwner(&owner);
+  grid.SetRowCount(rows);
+  grid.SetColumnCount(cols);
+  grid.SetFixedRowCount(fixedRows);
+  grid.SetFixedColumnCount(fixedCols);
+}

@@ -1,0 +1,125 @@
+// Stand-ins for the window, the owner and the drawing surface, so the grid
+// core runs and paints without a display. Text is measured as 7 pixels per
+// character and 13 pixels per line.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gridcore.h"
+
+struct DrawOp {
+  enum Kind { Fill, Line, Text } kind;
+  GridRect rect;  // Fill: the area; Line: (x1, y1, x2, y2); Text: (x, y, -, -)
+  COLORREF colour = 0;
+  std::string text;
+  bool clipped = false;
+};
+
+class FakeDC : public IGridDC {
+ public:
+  static constexpr int kCharWidth = 7;
+  static constexpr int kLineHeight = 13;
+  explicit FakeDC(GridRect clip = GridRect{0, 0, 10000, 10000}) : m_clip(clip) {}
+  void SaveState() override { m_saved.push_back({m_font, m_text}); }
+  void RestoreState() override {
+    if (m_saved.empty()) return;
+    m_font = m_saved.back().first;
+    m_text = m_saved.back().second;
+    m_saved.pop_back();
+  }
+  bool GetClipBox(GridRect* box) override {
+    *box = m_clip;
+    return true;
+  }
+  void FillSolidRect(const GridRect& r, COLORREF c) override { ops.push_back({DrawOp::Fill, r, c, {}, false}); }
+  void DrawLine(int x1, int y1, int x2, int y2, COLORREF c) override {
+    ops.push_back({DrawOp::Line, GridRect{x1, y1, x2, y2}, c, {}, false});
+  }
+  void SetTextColour(COLORREF c) override { m_text = c; }
+  void SelectFont(const LOGFONT& f) override { m_font = f; }
+  const LOGFONT* GetFont() const override { return &m_font; }
+  GridSize GetTextExtent(const std::string& text) override;
+  int GetLineHeight() override { return kLineHeight; }
+  void DrawString(const std::string& text, int x, int y, const GridRect* clip) override {
+    ops.push_back({DrawOp::Text, GridRect{x, y, 0, 0}, m_text, text, clip != nullptr});
+  }
+  std::vector<DrawOp> Of(DrawOp::Kind k) const;
+  const DrawOp* TextOp(const std::string& text) const;
+
+  std::vector<DrawOp> ops;
+
+ private:
+  GridRect m_clip;
+  LOGFONT m_font;
+  COLORREF m_text = 0;
+  std::vector<std::pair<LOGFONT, COLORREF>> m_saved;
+};
+
+class FakePlatform : public IGridPlatform {
+ public:
+  COLORREF SysColour(int index) override { return HeadlessGridPlatform().SysColour(index); }
+  int SysMetric(int index) override { return HeadlessGridPlatform().SysMetric(index); }
+  LOGFONT MessageFont() override { return MakeGridFont("Test", 12); }
+  IGridDC* AcquireScreenDC() override { return new FakeDC; }
+  void ReleaseScreenDC(IGridDC* dc) override { delete dc; }
+  int WheelScrollLines() override { return 3; }
+};
+
+class FakeHost : public IGridHost {
+ public:
+  FakeHost(int width, int height) : width(width), height(height) {}
+  bool WindowExists() override { return exists; }
+  // Shown bars take their room from the client area, as native ones do.
+  GridRect ClientRect() override;
+  IGridDC* AcquireDC(bool forDrawing) override {
+    if (forDrawing && !drawDC) return nullptr;
+    return new FakeDC;
+  }
+  void ReleaseDC(IGridDC* dc) override;
+  void Invalidate(const GridRect* r, bool) override { invalidated.push_back(r ? *r : GridRect{-1, -1, -1, -1}); }
+  void ShowScrollBar(int bar, bool show) override {
+    if (bar == SB_HORZ || bar == SB_BOTH) hbar = show;
+    if (bar == SB_VERT || bar == SB_BOTH) vbar = show;
+  }
+  void SetScrollBar(int bar, int pos, int max, int page, bool) override {}
+  void PostScroll(int bar, int code) override { posted.push_back({bar, code}); }
+  void ShowUserMessage(const std::string& text) override { messages.push_back(text); }
+
+  int width, height;
+  bool exists = true;
+  bool drawDC = false;
+  bool hbar = false, vbar = false;
+  std::vector<GridRect> invalidated;
+  std::vector<std::pair<int, int>> posted;
+  std::vector<std::string> messages;
+  // Ops of the drawing contexts handed out and released.
+  std::vector<DrawOp> drawn;
+};
+
+struct Notice {
+  int code, row, col;
+};
+
+class FakeOwner : public IGridOwner {
+ public:
+  intptr_t OnGridNotify(GRID_NMHDR& hdr) override;
+  std::vector<Notice> notices;
+  // Answers a display request; the default writes "r<row>c<col>".
+  std::function<void(CELL_INFO&)> fill;
+  std::function<intptr_t(int code, int row, int col)> answer;
+  std::vector<CCellArea> hints;
+  int requests = 0;
+};
+
+// A grid wired to a fake host and owner.
+struct TestGrid {
+  explicit TestGrid(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0, int width = 400,
+                    int height = 300);
+  FakePlatform platform;
+  FakeHost host;
+  FakeOwner owner;
+  CGridCore grid;
+};

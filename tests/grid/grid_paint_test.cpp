@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "fake_host.h"
+#include "textlayout.h"
+
+namespace {
+// 5 x 4 with one fixed row and column, rows 20 pixels, columns 50, each
+// cell's text "row,col"; everything fits in 400 x 300.
+void Fill(CGridCore& g) {
+  g.SetRowCount(5);
+  g.SetColumnCount(4);
+  g.SetFixedRowCount(1);
+  g.SetFixedColumnCount(1);
+  for (int r = 0; r < 5; ++r) g.SetRowHeight(r, 20);
+  for (int c = 0; c < 4; ++c) g.SetColumnWidth(c, 50);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 4; ++c) g.SetItemText(r, c, std::to_string(r) + "," + std::to_string(c));
+}
+
+bool HasFill(const FakeDC& dc, GridRect r, COLORREF c) {
+  for (const DrawOp& op : dc.Of(DrawOp::Fill))
+    if (op.rect == r && op.colour == c) return true;
+  return false;
+}
+}  // namespace
+
+TEST(GridPaint, CellsLinesAndHighlights) {
+  TestGrid t;
+  Fill(t.grid);
+  IGridPlatform& sys = t.platform;
+  t.grid.SetItemState(2, 2, t.grid.GetItemState(2, 2) | CELL_STATE_SELECTED);
+  t.grid.SetFocusCell(3, 1);
+  t.grid.SetCellBackColour(4, 3, GridRGB(255, 0, 0));
+  t.grid.SetCellTextColour(4, 3, GridRGB(0, 0, 255));
+
+  FakeDC dc(GridRect{0, 0, 400, 300});
+  t.grid.OnDraw(&dc);
+
+  // Every cell's text, each at its cell with the default margin of 7.
+  std::set<std::string> texts;
+  for (const DrawOp& op : dc.Of(DrawOp::Text)) texts.insert(op.text);
+  EXPECT_EQ(texts.size(), 20u);
+  const DrawOp* body = dc.TextOp("1,1");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->rect.left, 50 + 7);
+
+  // Grid lines only across the scrolling part.
+  std::vector<DrawOp> lines;
+  for (const DrawOp& op : dc.Of(DrawOp::Line))
+    if (op.colour == 0xC0C0C0) lines.push_back(op);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0].rect, (GridRect{99, 20, 99, 100}));
+  EXPECT_EQ(lines[3].rect, (GridRect{50, 39, 200, 39}));
+
+  // Selected: filled with the highlight, text in the highlight text colour.
+  EXPECT_TRUE(HasFill(dc, GridRect{100, 40, 150, 60}, sys.SysColour(COLOR_HIGHLIGHT)));
+  EXPECT_EQ(dc.TextOp("2,2")->colour, sys.SysColour(COLOR_HIGHLIGHTTEXT));
+  // Focus, not selected, default colour: no fill, a frame in the text colour.
+  EXPECT_FALSE(HasFill(dc, GridRect{50, 60, 100, 80}, sys.SysColour(COLOR_WINDOW)));
+  EXPECT_TRUE(HasFill(dc, GridRect{50, 60, 99, 61}, sys.SysColour(COLOR_WINDOWTEXT)));
+  // A back colour of its own is always filled.
+  EXPECT_TRUE(HasFill(dc, GridRect{150, 80, 200, 100}, GridRGB(255, 0, 0)));
+  EXPECT_EQ(dc.TextOp("4,3")->colour, GridRGB(0, 0, 255));
+  // Fixed cells in line with the focus are sunken (dark along the top),
+  // others raised (light along the top).
+  const COLORREF dark = sys.SysColour(COLOR_3DDKSHADOW), light = sys.SysColour(COLOR_3DHIGHLIGHT);
+  auto topEdge = [&dc](int x, int y) -> COLORREF {
+    for (const DrawOp& op : dc.Of(DrawOp::Line))
+      if (op.rect.top == y && op.rect.bottom == y && std::min(op.rect.left, op.rect.right) <= x + 1 &&
+          std::max(op.rect.left, op.rect.right) >= x + 40)
+        return op.colour;
+    return 0xFFFFFFFF;
+  };
+  EXPECT_EQ(topEdge(0, 60), dark);   // (3,0): the focus row
+  EXPECT_EQ(topEdge(0, 40), light);  // (2,0)
+  EXPECT_EQ(topEdge(50, 0), dark);   // (0,1): the focus column
+  EXPECT_EQ(topEdge(100, 0), light);
+
+  // Background: the area right of and below the cells.
+  EXPECT_TRUE(HasFill(dc, GridRect{200, 0, 400, 300}, t.grid.GetBackgroundColour()));
+  EXPECT_TRUE(HasFill(dc, GridRect{0, 100, 200, 300}, t.grid.GetBackgroundColour()));
+}
+
+TEST(GridPaint, ClipBoxLimitsTheCellsDrawn) {
+  TestGrid t;
+  Fill(t.grid);
+  FakeDC dc(GridRect{100, 40, 150, 60});  // exactly cell (2, 2)
+  t.grid.OnDraw(&dc);
+  std::set<std::string> texts;
+  for (const DrawOp& op : dc.Of(DrawOp::Text)) texts.insert(op.text);
+  EXPECT_EQ(texts, (std::set<std::string>{"0,0", "2,2"}));  // the corner is never clipped
+}
+
+TEST(GridPaint, RedrawAndInvalidation) {
+  TestGrid t;
+  Fill(t.grid);
+  t.host.drawDC = true;
+  t.grid.SetDividers(DIVIDERS_HORZ);
+  ASSERT_TRUE(t.grid.RedrawCell(2, 2));
+  std::vector<GridRect> lines;
+  for (const DrawOp& op : t.host.drawn)
+    if (op.kind == DrawOp::Line && op.colour == 0xC0C0C0) lines.push_back(op.rect);
+  EXPECT_EQ(lines, (std::vector<GridRect>{{100, 59, 150, 59}}));
+
+  // Every cell of the row is tried; one failure makes the result FALSE.
+  t.grid.SetColumnWidth(2, 0);
+  t.host.drawn.clear();
+  EXPECT_FALSE(t.grid.RedrawRow(2));
+  int texts = 0;
+  for (const DrawOp& op : t.host.drawn) texts += op.kind == DrawOp::Text;
+  EXPECT_EQ(texts, 3);
+  t.grid.SetColumnWidth(2, 50);
+
+  // Without a drawing context outside a paint, the cell is invalidated.
+  t.host.drawDC = false;
+  t.host.invalidated.clear();
+  EXPECT_TRUE(t.grid.RedrawCell(2, 2));
+  EXPECT_EQ(t.host.invalidated, (std::vector<GridRect>{{100, 40, 150, 60}}));
+  t.host.invalidated.clear();
+  EXPECT_TRUE(t.grid.InvalidateCells(CCellArea(0, 0, 2, 2)));
+  EXPECT_EQ(t.host.invalidated, (std::vector<GridRect>{{50, 20, 150, 60}}));  // scrolling part only
+
+  // Drawing switched off: nothing is drawn or invalidated.
+  t.grid.SetRedraw(false);
+  FakeDC dc;
+  t.grid.OnDraw(&dc);
+  EXPECT_TRUE(dc.ops.empty());
+  EXPECT_FALSE(t.grid.RedrawCell(2, 2));
+  t.host.invalidated.clear();
+  t.grid.SetRedraw(true);
+  EXPECT_EQ(t.host.invalidated.size(), 1u);  // one refresh of the whole window
+}
+
+TEST(GridPaint, VirtualPaintCostDoesNotGrowWithScrollPosition) {
+  TestGrid t(0, 0, 0, 0, 1000, 700);
+  t.grid.SetVirtualMode(true);
+  t.grid.SetRowCount(1000000);
+  t.grid.SetColumnCount(20);
+  t.grid.SetFixedRowCount(1);
+  t.grid.SetFixedColumnCount(1);
+  FakeDC top(GridRect{0, 0, 1000, 700});
+  t.owner.requests = 0;
+  t.grid.OnDraw(&top);
+  const int atTop = t.owner.requests;
+  ASSERT_EQ(t.owner.hints.size(), 2u);
+  const CCellArea hint = t.owner.hints[0];
+  EXPECT_EQ(hint.GetMinRow(), 1);
+  EXPECT_EQ(t.owner.hints[1], CCellArea());
+  const int rows = hint.GetMaxRow() - hint.GetMinRow() + 1 + 1;
+  const int cols = hint.GetMaxCol() - hint.GetMinCol() + 1 + 1;
+  EXPECT_EQ(atTop, rows * cols);
+
+  t.grid.OnVScroll(SB_BOTTOM);
+  FakeDC bottom(GridRect{0, 0, 1000, 700});
+  t.owner.requests = 0;
+  t.owner.hints.clear();
+  t.grid.OnDraw(&bottom);
+  EXPECT_EQ(t.owner.hints[0].GetMaxRow(), 999999);
+  EXPECT_LE(t.owner.requests, atTop);
+  EXPECT_NE(bottom.TextOp("r999999c1"), nullptr);
+}
+
+TEST(GridPaint, TextLayout) {
+  struct Case {
+    const char* text;
+    GridRect rect;
+    uint32_t format;
+    std::vector<std::string> lines;
+    int x, y;  // of the first line
+  };
+  const Case cases[] = {
+      {"hello", {0, 0, 100, 20}, DT_LEFT | DT_VCENTER | DT_SINGLELINE, {"hello"}, 0, 3},
+      {"hello", {0, 0, 100, 20}, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, {"hello"}, 65, 7},
+      {"hello", {10, 0, 110, 20}, DT_CENTER | DT_SINGLELINE, {"hello"}, 42, 0},
+      {"abcdefghij", {0, 0, 40, 20}, DT_SINGLELINE | DT_END_ELLIPSIS, {"ab..."}, 0, 0},
+      {"aa bb cc", {0, 0, 40, 40}, DT_WORDBREAK, {"aa bb", "cc"}, 0, 0},
+      {"one\ntwo", {0, 0, 100, 40}, DT_LEFT, {"one", "two"}, 0, 0},
+      {"one\ntwo", {0, 0, 100, 40}, DT_SINGLELINE, {"onetwo"}, 0, 0},
+      {"漢字テキスト", {0, 0, 40, 20}, DT_SINGLELINE | DT_END_ELLIPSIS, {"漢字..."}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FakeDC dc;
+    GridRect r = c.rect;
+    GridDrawText(dc, c.text, r, c.format);
+    auto ops = dc.Of(DrawOp::Text);
+    ASSERT_EQ(ops.size(), c.lines.size());
+    for (size_t i = 0; i < ops.size(); ++i) {
+      EXPECT_EQ(ops[i].text, c.lines[i]);
+      EXPECT_EQ(ops[i].rect.top, c.y + static_cast<int>(i) * FakeDC::kLineHeight);
+    }
+    EXPECT_EQ(ops[0].rect.left, c.x);
+  }
+  FakeDC dc;
+  GridRect r{5, 5, 6, 6};
+  EXPECT_EQ(GridDrawText(dc, "a\nbbbb", r, DT_CALCRECT), 26);
+  EXPECT_EQ(r, (GridRect{5, 5, 5 + 28, 5 + 26}));
+  EXPECT_TRUE(dc.ops.empty());
+}

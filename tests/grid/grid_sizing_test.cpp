@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "fake_host.h"
+
+TEST(GridSizing, FitToContent) {
+  TestGrid t(4, 3, 1, 1);
+  const int m = FakeDC::kCharWidth;
+  t.grid.SetItemText(0, 1, "head");     // fixed row
+  t.grid.SetItemText(2, 1, "a longer body text");
+  ASSERT_TRUE(t.grid.FitColumnToContent(1, FIT_SCOPE_HEADERS));
+  EXPECT_EQ(t.grid.GetColumnWidth(1), 4 * 7 + 2 * m + 1 + 1);  // fixed cells are one wider
+  ASSERT_TRUE(t.grid.FitColumnToContent(1, FIT_SCOPE_BOTH));
+  EXPECT_EQ(t.grid.GetColumnWidth(1), 18 * 7 + 2 * m + 1);
+
+  // A hidden column stays hidden.
+  t.grid.SetColumnWidth(2, 0);
+  t.grid.FitColumnsToContent();
+  EXPECT_EQ(t.grid.GetColumnWidth(2), 0);
+  EXPECT_FALSE(t.grid.FitColumnToContent(2));
+
+  ASSERT_TRUE(t.grid.FitRowToContent(2));
+  EXPECT_EQ(t.grid.GetRowHeight(2), 13 + 2 * m + 2);  // the fixed column's cell is the highest
+
+  t.grid.SetRowHeight(3, 0);
+  t.grid.FitAllToContent();
+  EXPECT_EQ(t.grid.GetRowHeight(3), 0);
+  EXPECT_EQ(t.grid.GetColumnWidth(1), 18 * 7 + 2 * m + 1);
+  EXPECT_EQ(t.grid.GetColumnWidth(2), 0);
+
+  // Without a window nothing can be measured.
+  t.host.exists = false;
+  EXPECT_FALSE(t.grid.FitColumnToContent(1));
+  EXPECT_FALSE(t.grid.SetRowHeight(9, 10));
+  EXPECT_FALSE(t.grid.SetColumnWidth(0, -1));
+}
+
+TEST(GridSizing, Stretching) {
+  struct Case {
+    const char* name;
+    std::vector<int> widths;
+    int client;  // width
+    bool expandFixed;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"7 pixels short over 3 columns", {60, 60, 60}, 173, true, {57, 58, 58}},
+      {"10 pixels spare, hidden column skipped", {50, 0, 50, 50}, 160, true, {54, 0, 53, 53}},
+      {"fixed column kept", {40, 50, 50}, 150, false, {40, 55, 55}},
+      {"a hidden column uses up a remainder step", {0, 30, 30}, 61, true, {0, 30, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGrid t(1, static_cast<int>(c.widths.size()), 0, 1, c.client, 50);
+    for (size_t i = 0; i < c.widths.size(); ++i) t.grid.SetColumnWidth(static_cast<int>(i), c.widths[i]);
+    t.grid.SetRowHeight(0, 10);
+    t.grid.StretchColumns(c.expandFixed);
+    std::vector<int> got;
+    for (size_t i = 0; i < c.widths.size(); ++i) got.push_back(t.grid.GetColumnWidth(static_cast<int>(i)));
+    EXPECT_EQ(got, c.want);
+  }
+
+  TestGrid t(1, 3, 0, 0, 300, 50);
+  for (int c = 0; c < 3; ++c) t.grid.SetColumnWidth(c, 50);
+  t.grid.SetColumnWidth(2, 0);
+  t.grid.StretchLastColumn();
+  EXPECT_EQ(t.grid.GetColumnWidth(1), 250);
+  t.grid.SetColumnWidth(1, 0);
+  t.grid.StretchLastColumn();  // only column 0 is shown: nothing
+  EXPECT_EQ(t.grid.GetColumnWidth(0), 50);
+
+  TestGrid fill(0, 0, 0, 0, 300, 200);
+  fill.grid.FillClientArea();
+  EXPECT_EQ(fill.grid.GetColumnCount(), 300 / 98 + 1);
+  EXPECT_EQ(fill.grid.GetRowCount(), 200 / 19 + 1);
+  EXPECT_EQ(fill.grid.GetTotalWidth(), 300);
+  EXPECT_EQ(fill.grid.GetTotalHeight(), 200);
+}

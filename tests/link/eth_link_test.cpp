@@ -1,0 +1,379 @@
+// The Ethernet link against a loopback peer: wire bytes, transactions,
+// auto-close, pushes, readers, keep-alive and closing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "core/req_core.h"
+#include "link/conn_hooks.h"
+#include "link/conn_table.h"
+#include "link/conn_transact.h"
+#include "link/link_errors.h"
+#include "loopback_peer.h"
+#include "quelvo.h"
+
+using namespace quelvo;
+using namespace quelvo_test;
+using Rec = quelvo::ConnRecord;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr uint16_t kEcho = 50;  // test command: the reply's data are the request's arguments
+
+long MsSince(Clock::time_point t0) {
+  return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+}
+
+// A controller that answers state and echo requests and ignores keep-alives.
+Bytes Answer(const Request &r) {
+  if (r.function() != 72) return {};
+  switch (r.code()) {
+    case 1: return ReplyFrame(1, r.seq(), 0, {3, 9});
+    case kEcho: return ReplyFrame(kEcho, r.seq(), 0, r.args());
+    default: return {};
+  }
+}
+
+class EthLink : public ::testing::Test {
+ protected:
+  void SetUp() override { Conn_InitTable(); }
+  void TearDown() override { Conn_FreeAll(); }
+  ConnHandle Open(const std::string &address, uint32_t timeout_ms = 5000, int32_t *rc_out = nullptr) {
+    Rec *rec = Conn_Alloc();
+    const int32_t rc = Conn_Open(CONN_ETH, address.c_str(), rec, timeout_ms);
+    if (rc_out) *rc_out = rc;
+    if (rc != kOk) {
+      Conn_Free(rec);
+      return nullptr;
+    }
+    return Conn_HandleOf(rec);
+  }
+  static int32_t State(ConnHandle h) {
+    uint8_t state = 0;
+    return Req_GetByte(h, REQ_STATE, &state);
+  }
+  static void CloseHandle(ConnHandle h) {
+    ConnRef r = Conn_Use(h);
+    if (r) Conn_Close(r.get());
+  }
+};
+
+TEST_F(EthLink, StateRequestAndReplyOnTheWire) {
+  LoopbackPeer peer(Answer);
+  ConnHandle h = Open(peer.Address());
+  ASSERT_NE(h, nullptr);
+  g_MbSequence.store(0x1234);
+  uint8_t state = 0;
+  ASSERT_EQ(Req_GetByte(h, REQ_STATE, &state), kOk);
+  EXPECT_EQ(state, 3);
+  int16_t word = 0;
+  ASSERT_EQ(Req_GetWord(h, REQ_STATE, &word), kOk);
+  EXPECT_EQ(word, 0x0903);
+  ASSERT_TRUE(peer.WaitFor(2));
+  EXPECT_EQ(peer.Received()[0].frame, Mbap({0xFE, 0x48, 0x06, 0x00, 0x01, 0x00, 0x34, 0x12}));
+  // The reply as a controller sends it, pinned by hand.
+  EXPECT_EQ(ReplyFrame(1, 0x1234, 0, {3, 9}),
+            (Bytes{0, 0, 0, 0, 0, 0x0E, 0xFE, 0x48, 0x0C, 0, 0x01, 0, 0x34, 0x12, 0, 0, 0, 0, 3, 9}));
+}
+
+TEST_F(EthLink, ConnectText) {
+  struct {
+    const char *text;
+    int32_t rc;
+  } cases[] = {{"127.0.0.1", kErrEth},  // port 502: nobody listens in the test's namespace
+               {"127.0.0.1:", kErrEth},  {"127.0.0.1:0", kErrArgument}, {"127.0.0.1:65536", kErrArgument},
+               {"127.0.0.1:5x", kErrArgument}, {"not-an-address:5000", kErrEth}};
+  for (const auto &c : cases) {
+    Rec *rec = Conn_Alloc();
+    EXPECT_EQ(Conn_Open(CONN_ETH, c.text, rec, 500), c.rc) << c.text;
+    if (c.rc == kErrEth && std::string(c.text).rfind("127.", 0) == 0) {
+      EXPECT_EQ(rec->tcp_port, 502) << c.text;
+    }
+    EXPECT_EQ(rec->tcp_fd.load(), -1) << c.text;  // nothing left open
+    Conn_Free(rec);
+  }
+  LoopbackPeer peer(Answer);
+  ConnHandle h = Open(peer.Address());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(State(h), kOk);
+}
+
+// The auto-close table: a peer that answers only when told to.
+TEST_F(EthLink, AutoClose) {
+  std::atomic<bool> answer{true};
+  LoopbackPeer peer([&](const Request &r) { return answer ? Answer(r) : Bytes{}; });
+  struct Step {
+    bool answered;
+    int32_t rc;
+    bool open_after;
+  };
+  struct Case {
+    const char *name;
+    uint32_t autoclose;
+    bool in_job;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"time-out, time-out, success keeps it", 3, false,
+       {{false, kErrMbTimeout, true}, {false, kErrMbTimeout, true}, {true, kOk, true},
+        {false, kErrMbTimeout, true}, {false, kErrMbTimeout, true}}},
+      {"three time-outs close it", 3, false,
+       {{false, kErrMbTimeout, true}, {false, kErrMbTimeout, true}, {false, kErrMbTimeout, false},
+        {true, kErrHandle, false}}},
+      {"count 0 never closes", 0, false,
+       {{false, kErrMbTimeout, true}, {false, kErrMbTimeout, true}, {false, kErrMbTimeout, true},
+        {false, kErrMbTimeout, true}, {true, kOk, true}}},
+      {"inside a job the close waits for V", 3, true,
+       {{false, kErrMbTimeout, true}, {false, kErrMbTimeout, true}, {false, kErrMbTimeout, true},
+        {true, kOk, true}}},
+  };
+  for (const Case &c : cases) {
+    ConnHandle h = Open(peer.Address(), 80);
+    ASSERT_NE(h, nullptr) << c.name;
+    Conn_UseOpen(h)->autoclose_count.store(c.autoclose);
+    if (c.in_job) {
+      ASSERT_EQ(QMC_Signal_BasicP(h), kOk);
+    }
+    for (const Step &s : c.steps) {
+      answer = s.answered;
+      EXPECT_EQ(State(h), s.rc) << c.name;
+      EXPECT_EQ(Conn_IsValid(h), s.open_after) << c.name;
+    }
+    if (c.in_job) {
+      EXPECT_EQ(QMC_Signal_BasicV(h), kOk);
+      EXPECT_FALSE(Conn_IsValid(h)) << c.name;
+      EXPECT_EQ(QMC_Signal_BasicV(h), kOk);  // closing again is harmless
+    }
+    answer = true;
+    CloseHandle(h);
+  }
+  // A controller error resets the run of time-outs.
+  ConnHandle h = Open(peer.Address(), 80);
+  ASSERT_NE(h, nullptr);
+  peer.SetHandler([&](const Request &r) { return answer ? ReplyFrame(1, r.seq(), 213) : Bytes{}; });
+  for (bool a : {false, false, true, false, false}) {
+    answer = a;
+    EXPECT_EQ(State(h), a ? 213 : kErrMbTimeout);
+  }
+  EXPECT_TRUE(Conn_IsValid(h));
+  EXPECT_EQ(QMC_Signal_BasicP(nullptr), kErrHandle);
+  EXPECT_EQ(QMC_Signal_BasicV(reinterpret_cast<QMC_HANDLE>(&answer)), kErrHandle);
+}
+
+TEST_F(EthLink, PeerClosingMidRequestEndsItAtOnceAndTheLinkClosesItself) {
+  LoopbackPeer peer([](const Request &) { return Bytes{}; });
+  ConnHandle h = Open(peer.Address(), 5000);
+  ASSERT_NE(h, nullptr);
+  std::thread dropper([&] {
+    peer.WaitFor(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peer.DropConnection();
+  });
+  const auto t0 = Clock::now();
+  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_LT(MsSince(t0), 2000);
+  dropper.join();
+  // The reader recorded the fault before waking the request, so that failing
+  // exchange already closed the link.
+  EXPECT_FALSE(Conn_IsValid(h));
+  EXPECT_EQ(State(h), kErrHandle);
+  const auto t1 = Clock::now();
+  CloseHandle(h);
+  EXPECT_LT(MsSince(t1), 1000);
+}
+
+TEST_F(EthLink, PeerGoneWhileIdleFailsTheNextSendAndClosesTheLink) {
+  LoopbackPeer peer(Answer);
+  ConnHandle h = Open(peer.Address());
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(State(h), kOk);
+  peer.DropConnection();
+  const auto t0 = Clock::now();
+  while (!Conn_UseOpen(h)->link_broken.load() && MsSince(t0) < 2000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(State(h), kErrSend);
+  EXPECT_FALSE(Conn_IsValid(h));
+}
+
+TEST_F(EthLink, CloseWithEveryThreadBlockedReturnsPromptly) {
+  LoopbackPeer peer(Answer);
+  ConnHandle h = Open(peer.Address());
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(State(h), kOk);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // readers in recv, keep-alive asleep
+  ConnRef r = Conn_UseOpen(h);
+  const auto t0 = Clock::now();
+  EXPECT_EQ(Conn_Close(r.get()), kOk);
+  EXPECT_LT(MsSince(t0), 500);
+  EXPECT_FALSE(r->receive_thread.Running());
+  EXPECT_FALSE(r->udp_thread.Running());
+  EXPECT_FALSE(r->keepalive_thread.Running());
+  EXPECT_EQ(r->tcp_fd.load(), -1);
+  EXPECT_EQ(r->udp_fd.load(), -1);
+  EXPECT_EQ(Conn_Close(r.get()), kOk);  // twice is harmless
+}
+
+TEST_F(EthLink, SixteenThreadsOnOneHandleEachGetTheirOwnReply) {
+  LoopbackPeer peer(Answer);
+  ConnHandle h = Open(peer.Address());
+  ASSERT_NE(h, nullptr);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 16; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i) {
+        const uint8_t mine[4] = {uint8_t(t), uint8_t(i), uint8_t(t ^ i), 0xA5};
+        uint8_t got[8] = {};
+        int16_t n = 0;
+        if (Req_BlobGetData(h, kEcho, mine, 4, got, sizeof got, &n) != kOk || n != 4 ||
+            std::memcmp(got, mine, 4) != 0)
+          ++wrong;
+      }
+    });
+  }
+  for (auto &th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+struct Pushed {
+  std::mutex mu;
+  std::vector<std::pair<int32_t, std::string>> autoup;
+  std::vector<Bytes> cycle;
+  int32_t reentry_rc = 0;
+  int32_t reentry_p = 0;
+};
+Pushed *g_pushed = nullptr;
+
+Bytes PushFrame(uint16_t kind, uint16_t seq, int32_t value, const std::string &text) {
+  return ReplyFrame(kind, seq, value, Bytes(text.begin(), text.end()), 73);
+}
+
+TEST_F(EthLink, PushesReachTheirReceiversOnceAndCallbacksCannotReenter) {
+  Pushed pushed;
+  g_pushed = &pushed;
+  Conn_SetCycleUpReceiver([](ConnHandle, const uint8_t *p, uint32_t n) {
+    std::lock_guard<std::mutex> lock(g_pushed->mu);
+    g_pushed->cycle.emplace_back(p, p + n);
+  });
+  LoopbackPeer peer(Answer);
+  ConnHandle h = Open(peer.Address(), 300);
+  ASSERT_NE(h, nullptr);
+  Conn_UseOpen(h)->autoup_callback.store([](ConnHandle cb_handle, int32_t value, int32_t len, uint8_t *data) {
+    // Calling back into the same link from its reader must fail fast.
+    uint8_t state;
+    const int32_t rc = Req_GetByte(cb_handle, REQ_STATE, &state);
+    const int32_t p = QMC_Signal_BasicP(cb_handle);
+    std::lock_guard<std::mutex> lock(g_pushed->mu);
+    g_pushed->reentry_rc = rc;
+    g_pushed->reentry_p = p;
+    g_pushed->autoup.emplace_back(value, std::string(reinterpret_cast<char *>(data)));
+    EXPECT_EQ(int32_t(std::strlen(reinterpret_cast<char *>(data))), len);
+  });
+  // An old reply, the real reply and a push in one segment.
+  peer.SetHandler([](const Request &r) {
+    Bytes out = ReplyFrame(1, uint16_t(r.seq() - 1), 0, {7, 7});
+    const Bytes real = ReplyFrame(1, r.seq(), 0, {3, 9});
+    const Bytes push = PushFrame(400, 11, 42, "hello");
+    out.insert(out.end(), real.begin(), real.end());
+    out.insert(out.end(), push.begin(), push.end());
+    return out;
+  });
+  uint8_t state = 0;
+  ASSERT_EQ(Req_GetByte(h, REQ_STATE, &state), kOk);
+  EXPECT_EQ(state, 3);
+  peer.Write(PushFrame(400, 11, 43, "again"));  // same sequence: a repeat, dropped
+  peer.Write(PushFrame(399, 12, 1, "blk"));
+  peer.Write(PushFrame(400, 13, 44, "bye"));
+  const auto t0 = Clock::now();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(pushed.mu);
+      if (pushed.autoup.size() >= 2 && pushed.cycle.size() >= 1) break;
+    }
+    ASSERT_LT(MsSince(t0), 3000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::lock_guard<std::mutex> lock(pushed.mu);
+  ASSERT_EQ(pushed.autoup.size(), 2u);
+  EXPECT_EQ(pushed.autoup[0], std::make_pair(42, std::string("hello")));
+  EXPECT_EQ(pushed.autoup[1], std::make_pair(44, std::string("bye")));
+  ASSERT_EQ(pushed.cycle.size(), 1u);
+  EXPECT_EQ(pushed.cycle[0].size(), 13u);
+  EXPECT_EQ(pushed.reentry_rc, kErrReentered);
+  EXPECT_EQ(pushed.reentry_p, kErrReentered);
+  Conn_SetCycleUpReceiver(nullptr);
+}
+
+TEST_F(EthLink, UdpFeedsItsOwnFramesFromTheControllerOnly) {
+  LoopbackPeer peer([](const Request &) { return Bytes{}; });
+  ConnHandle h = Open(peer.Address(), 2000);
+  ASSERT_NE(h, nullptr);
+  std::atomic<int> pushes{0};
+  static std::atomic<int> *counter;
+  counter = &pushes;
+  uint16_t udp_port;
+  {
+    ConnRef r = Conn_UseOpen(h);
+    r->autoup_callback.store([](ConnHandle, int32_t, int32_t, uint8_t *) { ++*counter; });
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    getsockname(r->udp_fd.load(), reinterpret_cast<sockaddr *>(&a), &len);
+    udp_port = ntohs(a.sin_port);
+  }
+  // A TCP reply cut in two with datagrams arriving in between.
+  std::thread requester([&] { EXPECT_EQ(State(h), kOk); });
+  ASSERT_TRUE(peer.WaitFor(1));
+  const Request req = peer.Received()[0];
+  const Bytes reply = ReplyFrame(1, req.seq(), 0, {3, 9});
+  peer.Write(Bytes(reply.begin(), reply.begin() + 9));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  peer.SendUdp(PushFrame(400, 1, 1, "x"), "127.0.0.2", udp_port);  // a stranger: dropped
+  peer.SendUdp(PushFrame(400, 2, 2, "y"), "127.0.0.1", udp_port);
+  peer.SendUdp(Bytes(reply.begin(), reply.begin() + 5), "127.0.0.1", udp_port);  // a broken datagram
+  const auto t0 = Clock::now();
+  while (pushes.load() < 1 && MsSince(t0) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  peer.Write(Bytes(reply.begin() + 9, reply.end()));
+  requester.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(pushes.load(), 1);
+}
+
+// One slow test: the keep-alive goes out about every 5 s, and never between
+// a request and its reply.
+TEST_F(EthLink, KeepAliveEveryFiveSecondsNeverInsideAnExchange) {
+  std::atomic<bool> in_exchange{false};
+  std::atomic<int> inside{0};
+  LoopbackPeer peer([&](const Request &r) {
+    if (r.code() == 0) {
+      if (in_exchange) ++inside;
+      return Bytes{};
+    }
+    in_exchange = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    in_exchange = false;
+    return Answer(r);
+  });
+  const auto t0 = Clock::now();
+  ConnHandle h = Open(peer.Address());
+  ASSERT_NE(h, nullptr);
+  while (MsSince(t0) < 10800) ASSERT_EQ(State(h), kOk);
+  std::vector<double> at;
+  const auto log = peer.Received();
+  const auto times = peer.Times();
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].code() == 0) {
+      EXPECT_EQ(log[i].frame, Mbap({0xFE, 0x48, 6, 0, 0, 0, log[i].frame[12], log[i].frame[13]}));
+      at.push_back(std::chrono::duration<double>(times[i] - t0).count());
+    }
+  }
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_NEAR(at[0], 5.0, 0.5);
+  EXPECT_NEAR(at[1], 10.0, 0.7);
+  EXPECT_EQ(inside.load(), 0);
+}
+
+}  // namespace

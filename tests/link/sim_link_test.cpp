@@ -1,0 +1,210 @@
+// End to end: the library's Ethernet link against the simulated controller
+// over loopback, including every fault of the simulator's plan.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "controller.h"
+#include "core/req_core.h"
+#include "link/conn_table.h"
+#include "link/link_errors.h"
+#include "quelvo.h"
+#include "tcp_server.h"
+
+using namespace quelvo;
+using Rec = quelvo::ConnRecord;
+using Clock = std::chrono::steady_clock;
+using qmcsim::Fault;
+using qmcsim::FaultKind;
+
+namespace {
+
+long MsSince(Clock::time_point t0) {
+  return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+}
+
+std::atomic<int> g_autoup{0};
+
+class SimLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Conn_InitTable();
+    ASSERT_EQ(server_.Start("127.0.0.1", 0), "");
+    sim_.SetState(7, 2);
+    g_autoup = 0;
+  }
+  void TearDown() override {
+    Conn_FreeAll();
+    server_.Stop();
+  }
+  ConnHandle Open(uint32_t timeout_ms) {
+    Rec *rec = Conn_Alloc();
+    const std::string address = "127.0.0.1:" + std::to_string(server_.Port());
+    if (Conn_Open(CONN_ETH, address.c_str(), rec, timeout_ms) != kOk) {
+      Conn_Free(rec);
+      return nullptr;
+    }
+    return Conn_HandleOf(rec);
+  }
+  static int32_t State(ConnHandle h, uint8_t *state = nullptr) {
+    uint8_t s = 0;
+    const int32_t rc = Req_GetByte(h, REQ_STATE, &s);
+    if (state) *state = s;
+    return rc;
+  }
+  // The simulator pushes with its own unit address, which the library drops
+  // unless it is 254 (the library's own address is 254 on Ethernet).
+  static qmcsim::Config SimConfig() {
+    qmcsim::Config cfg;
+    cfg.unit = 254;
+    return cfg;
+  }
+  qmcsim::Controller sim_{SimConfig()};
+  qmcsim::TcpServer server_{sim_};
+};
+
+TEST_F(SimLink, StateRequestAndReplyPinned) {
+  ConnHandle h = Open(2000);
+  ASSERT_NE(h, nullptr);
+  g_MbSequence.store(0x0102);
+  uint8_t state = 0;
+  ASSERT_EQ(State(h, &state), kOk);
+  EXPECT_EQ(state, 7);
+  int16_t word = 0;
+  ASSERT_EQ(Req_GetWord(h, REQ_STATE, &word), kOk);
+  EXPECT_EQ(word, 0x0207);  // state, then the task of the last stop
+  const auto log = sim_.Log();
+  ASSERT_GE(log.size(), 1u);
+  EXPECT_EQ(log[0].function, 72);
+  EXPECT_EQ(log[0].bytes, (std::vector<uint8_t>{0x06, 0x00, 0x01, 0x00, 0x02, 0x01}));
+}
+
+// Each planned fault and what the request sees.
+TEST_F(SimLink, EveryFaultGivesItsResult) {
+  struct Case {
+    const char *name;
+    Fault fault;
+    int32_t rc;
+  };
+  auto f = [](FaultKind k, uint32_t value = 0, int delay = 0) {
+    Fault x;
+    x.kind = k;
+    x.value = value;
+    x.delay_ms = delay;
+    x.code = REQ_STATE;
+    return x;
+  };
+  const Case cases[] = {
+      {"drop", f(FaultKind::kDrop), kErrMbTimeout},
+      {"short delay", f(FaultKind::kDelay, 0, 20), kOk},
+      {"delay past the time-out", f(FaultKind::kDelay, 0, 600), kErrMbTimeout},
+      {"wrong sequence", f(FaultKind::kWrongSequence), kErrMbTimeout},
+      {"wrong code", f(FaultKind::kWrongCode), kErrMbTimeout},
+      {"exception", f(FaultKind::kException, 2), kErrMbException + 2},
+      {"status", f(FaultKind::kStatus, 213), 213},
+      {"short packet", f(FaultKind::kShortPacket, 8), kErrMbTimeout},
+      {"oversize length", f(FaultKind::kOversizeLength, 0xFFFF), kErrMbTimeout},
+      {"garbage before the reply", f(FaultKind::kGarbage), kOk},
+      {"bad crc (none on TCP)", f(FaultKind::kBadCrc), kOk},
+      {"split into single bytes", f(FaultKind::kSplit, 1, 1), kOk},
+      {"split into 3-byte pieces", f(FaultKind::kSplit, 3, 0), kOk},
+      {"stale reply, push and reply in one write", f(FaultKind::kCoalesce), kOk},
+  };
+  for (const Case &c : cases) {
+    ConnHandle h = Open(300);
+    ASSERT_NE(h, nullptr) << c.name;
+    if (c.fault.kind == FaultKind::kCoalesce) {
+      ASSERT_EQ(State(h), kOk);  // a previous reply to be repeated stale
+      Conn_UseOpen(h)->autoup_callback.store([](ConnHandle, int32_t, int32_t, uint8_t *) { ++g_autoup; });
+    }
+    sim_.Faults().Add(c.fault);
+    uint8_t state = 0;
+    EXPECT_EQ(State(h, &state), c.rc) << c.name;
+    if (c.rc == kOk) {
+      EXPECT_EQ(state, 7) << c.name;
+    }
+    if (c.fault.delay_ms > 300)  // the controller answers nothing else until its late reply is out
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.fault.delay_ms - 300 + 100));
+    EXPECT_EQ(State(h), kOk) << c.name << ": the link goes on";
+    if (c.fault.kind == FaultKind::kCoalesce) {
+      EXPECT_EQ(g_autoup.load(), 1);
+    }
+    sim_.Faults().Clear();
+    ConnRef r = Conn_UseOpen(h);
+    ASSERT_TRUE(r) << c.name;
+    Conn_Close(r.get());
+  }
+}
+
+TEST_F(SimLink, AutoCloseAndTheCommandLock) {
+  // Two time-outs and a success keep the link; three in a row close it.
+  ConnHandle h = Open(100);
+  ASSERT_NE(h, nullptr);
+  Fault drop;
+  drop.kind = FaultKind::kDrop;
+  drop.count = 2;
+  sim_.Faults().Add(drop);
+  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_EQ(State(h), kOk);
+  drop.count = 3;
+  sim_.Faults().Add(drop);
+  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_TRUE(Conn_IsValid(h));
+  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_FALSE(Conn_IsValid(h));
+  EXPECT_EQ(State(h), kErrHandle);
+
+  // Inside P ... V the third time-out defers the close to V.
+  h = Open(100);
+  ASSERT_NE(h, nullptr);
+  sim_.Faults().Add(drop);
+  ASSERT_EQ(QMC_Signal_BasicP(h), kOk);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_TRUE(Conn_IsValid(h));
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {  // a close from another thread waits for V as well
+    ConnRef r = Conn_Use(h);
+    Conn_Close(r.get());
+    closed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(closed.load());
+  EXPECT_EQ(QMC_Signal_BasicV(h), kOk);
+  closer.join();
+  EXPECT_FALSE(Conn_IsValid(h));
+}
+
+TEST_F(SimLink, ControllerClosingMidRequestEndsItWellBeforeTheTimeOut) {
+  ConnHandle h = Open(5000);
+  ASSERT_NE(h, nullptr);
+  Fault close;
+  close.kind = FaultKind::kCloseMidRequest;
+  close.value = 5;  // part of the reply, then the connection goes
+  sim_.Faults().Add(close);
+  const auto t0 = Clock::now();
+  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_LT(MsSince(t0), 1000);
+  const auto t1 = Clock::now();
+  ConnRef r = Conn_Use(h);
+  EXPECT_EQ(Conn_Close(r.get()), kOk);
+  EXPECT_LT(MsSince(t1), 1000);
+  EXPECT_FALSE(r->receive_thread.Running());
+}
+
+TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
+  ConnHandle h = Open(2000);
+  ASSERT_NE(h, nullptr);
+  Conn_UseOpen(h)->autoup_callback.store([](ConnHandle, int32_t, int32_t, uint8_t *) { ++g_autoup; });
+  const char on[] = "IFAUTOUP_PORT=1";
+  ASSERT_EQ(Req_Blob(h, 5, on, sizeof on), kOk);
+  EXPECT_EQ(sim_.PushAuto(5, "text"), 1);
+  const auto t0 = Clock::now();
+  while (g_autoup.load() < 1 && MsSince(t0) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(g_autoup.load(), 1);
+}
+
+}  // namespace

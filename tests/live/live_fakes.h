@@ -1,0 +1,234 @@
+// A scripted controller, engine and window for the live logic tests.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "controller_api.h"
+#include "live_session.h"
+
+namespace orvanta::live::testing {
+
+// Handles are addresses of these; the library never hands out null.
+inline char g_handles[8];
+inline QMC_HANDLE Handle(int n) { return reinterpret_cast<QMC_HANDLE>(&g_handles[n]); }
+
+class FakeController final : public ControllerApi {
+ public:
+  // Every call, in order, as "Name(args)".
+  std::vector<std::string> calls;
+  // Results by call name; 0 when not set.
+  std::map<std::string, int32_t> result;
+  std::string frameReply;                       // answer to "?*FRAME"
+  std::function<std::string(const std::string &)> answer;  // answers to DirectCommand
+  std::array<float, 32> table{};                // TABLE memory from the parameter index on
+  std::function<void()> onGetState;             // runs inside GetState
+  QMC_HANDLE next = Handle(1);                  // what a successful open writes
+
+  int32_t SearchEth(char *buffer, uint32_t size, uint32_t ms) override {
+    Log("SearchEth(" + std::to_string(size) + "," + std::to_string(ms) + ")");
+    std::snprintf(buffer, size, "%s", searchReply.c_str());
+    return R("SearchEth");
+  }
+  std::string searchReply;
+  int32_t GetMaxPciCards() override { return R("GetMaxPciCards"); }
+  int32_t GetMaxLocalRTes() override { return R("GetMaxLocalRTes"); }
+  int32_t SetComDefaultBaud(uint32_t baud, uint32_t bits, uint32_t parity, uint32_t stop) override {
+    Log("SetComDefaultBaud(" + Join({baud, bits, parity, stop}) + ")");
+    return 0;
+  }
+  int32_t OpenCom(uint32_t port, QMC_HANDLE *h) override {
+    Log("OpenCom(" + std::to_string(port) + ")");
+    return Opened("OpenCom", h);
+  }
+  int32_t PeakCom(uint32_t port, uint32_t ms, QMC_HANDLE *h) override {
+    Log("PeakCom(" + std::to_string(port) + "," + std::to_string(ms) + ")");
+    return Opened("PeakCom" + std::to_string(port), h);
+  }
+  int32_t Open(int32_t kind, const char *name, QMC_HANDLE *h) override {
+    Log("Open(" + std::to_string(kind) + "," + name + ")");
+    return Opened("Open", h);
+  }
+  int32_t OpenEth(const char *address, QMC_HANDLE *h) override {
+    Log(std::string("OpenEth(") + address + ")");
+    return Opened("OpenEth", h);
+  }
+  int32_t SearchAndOpenEth(const char *address, uint32_t ms, QMC_HANDLE *h) override {
+    Log(std::string("SearchAndOpenEth(") + address + "," + std::to_string(ms) + ")");
+    return Opened("SearchAndOpenEth", h);
+  }
+  int32_t Close(QMC_HANDLE h) override {
+    Log("Close(" + Name(h) + ")");
+    return 0;
+  }
+  int32_t GetState(QMC_HANDLE h, uint8_t *state) override {
+    Log("GetState(" + Name(h) + ")");
+    if (onGetState) onGetState();
+    *state = 0;
+    return R("GetState");
+  }
+  int32_t AuxExecute(QMC_HANDLE h, const char *command, char *reply, uint32_t size) override {
+    Log(std::string("AuxExecute(") + command + "," + std::to_string(size) + ")");
+    return Reply(R("AuxExecute"), command == std::string("?*FRAME") ? frameReply : "", reply, size);
+  }
+  int32_t AuxDirectCommand(QMC_HANDLE h, const char *command, char *reply, uint32_t size) override {
+    Log(std::string("AuxDirectCommand(") + command + ")");
+    return Reply(R("AuxDirectCommand"), answer ? answer(command) : "", reply, size);
+  }
+  int32_t AuxDirectGetTable(QMC_HANDLE h, uint32_t start, uint32_t count, float *values) override {
+    Log("AuxDirectGetTable(" + std::to_string(start) + "," + std::to_string(count) + ")");
+    if (int32_t r = R("AuxDirectGetTable")) return r;
+    for (uint32_t i = 0; i < count && i < table.size(); ++i) values[i] = table[i];
+    return 0;
+  }
+  int32_t AuxClose(QMC_HANDLE h) override {
+    Log("AuxClose(" + Name(h) + ")");
+    return 0;
+  }
+
+  // Calls whose text starts with prefix.
+  std::vector<std::string> Calls(const std::string &prefix) const {
+    std::vector<std::string> out;
+    for (const std::string &c : calls)
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+  }
+
+ private:
+  void Log(std::string call) { calls.push_back(std::move(call)); }
+  int32_t R(const std::string &name) const {
+    auto it = result.find(name);
+    return it == result.end() ? 0 : it->second;
+  }
+  int32_t Opened(const std::string &name, QMC_HANDLE *h) {
+    int32_t r = R(name);
+    if (r == 0) *h = next;
+    return r;
+  }
+  // Writes the text even for a failed call: the caller must not trust a
+  // reply whose call failed, whatever the buffer holds.
+  static int32_t Reply(int32_t r, const std::string &text, char *reply, uint32_t size) {
+    std::memcpy(reply, text.data(), std::min<size_t>(text.size(), size));
+    return r;
+  }
+  static std::string Name(QMC_HANDLE h) {
+    for (int n = 0; n < 8; ++n)
+      if (h == Handle(n)) return "h" + std::to_string(n);
+    return "null";
+  }
+  static std::string Join(std::initializer_list<uint32_t> values) {
+    std::string text;
+    for (uint32_t v : values) text += (text.empty() ? "" : ",") + std::to_string(v);
+    return text;
+  }
+};
+
+// The model table as the engine would report it.
+class FakeEngine final : public RobotEngine {
+ public:
+  struct Model {
+    std::string name;
+    AxisKinds kinds;
+    std::vector<int32_t> variants = {0};
+  };
+  std::map<std::pair<int32_t, int32_t>, Model> models;
+  bool buildResult = true;
+  int builds = 0;
+
+  bool HasEntry(int32_t frame, int32_t axes) const override { return models.count({frame, axes}) != 0; }
+  bool HasVariant(int32_t frame, int32_t axes, int32_t variant) const override {
+    auto it = models.find({frame, axes});
+    if (it == models.end()) return false;
+    const auto &v = it->second.variants;
+    return std::find(v.begin(), v.end(), variant) != v.end();
+  }
+  std::string Description(int32_t frame, int32_t axes) const override {
+    auto it = models.find({frame, axes});
+    return it == models.end() ? std::string() : it->second.name;
+  }
+  bool Kinds(int32_t frame, int32_t axes, AxisKinds *kinds) const override {
+    auto it = models.find({frame, axes});
+    if (it == models.end()) return false;
+    *kinds = it->second.kinds;
+    return true;
+  }
+  bool ClearAndBuild() override {
+    ++builds;
+    return buildResult;
+  }
+};
+
+class FakeHost final : public ViewHost {
+ public:
+  std::vector<std::string> messages;
+  std::map<TimerId, int32_t> timers;  // running timers and their periods
+  std::vector<int32_t> pollStatus;
+  std::vector<std::string> titles;
+  AxisPanel panel;
+  int invalidations = 0;
+  int viewResets = 0;
+  ConnectChoice choice;
+  std::vector<std::string> shownLines;
+  int32_t shownPreselect = -2;
+  std::function<int32_t()> choose = [] { return -1; };
+  std::function<bool(int32_t (&)[3])> askAxes = [](int32_t (&)[3]) { return true; };
+
+  void StartTimer(TimerId id, int32_t ms) override { timers[id] = ms; }
+  void StopTimer(TimerId id) override { timers.erase(id); }
+  void ShowMessage(const std::string &text) override { messages.push_back(text); }
+  void Invalidate() override { ++invalidations; }
+  void SetTitle(const std::string &title) override { titles.push_back(title); }
+  void ResetView() override { ++viewResets; }
+  void ShowPanel(const AxisPanel &p) override { panel = p; }
+  void ShowPollStatus(int32_t code) override { pollStatus.push_back(code); }
+  ConnectChoice RunConnectDialog() override { return choice; }
+  int32_t ChooseRobot(const std::vector<std::string> &lines, int32_t preselected) override {
+    shownLines = lines;
+    shownPreselect = preselected;
+    return choose();
+  }
+  bool AskDemoAxes(int32_t (&axes)[3]) override { return askAxes(axes); }
+};
+
+// Storage standing in for the engine's robot-state globals.
+struct StateStorage {
+  QMC_HANDLE controller = nullptr;
+  int32_t frame = 0, frameAxes = 0, frameVariant = 0;
+  float frameParam[32] = {};
+  int32_t jointAxis[6] = {-1, -1, -1, -1, -1, -1};
+  int32_t worldAxis[6] = {-1, -1, -1, -1, -1, -1};
+  float axisValue[24] = {};
+  float angleScale = 1.0f;
+  float axisLength[3] = {};
+  bool flipY = false, flipZ = false, xyzDemo = false;
+
+  RobotState Refs() {
+    return {controller, frame,     frameAxes,  frameVariant, frameParam, jointAxis, worldAxis,
+            axisValue,  angleScale, axisLength, flipY,        flipZ,      xyzDemo};
+  }
+};
+
+// A session over fakes, with the fake controller installed for its lifetime.
+struct Rig {
+  FakeController api;
+  FakeEngine engine;
+  FakeHost host;
+  StateStorage state;
+  LiveSession session{state.Refs(), engine, host};
+  ControllerApi *previous = SetController(&api);
+  ~Rig() { SetController(previous); }
+  Rig() {
+    engine.models[{1, 4}] = {"FRAME1-SCARA-4轴", {{2, 2, 1, 2, 0, 0}, {1, 2, 3, 6, 0, 0}}, {0, 1}};
+    engine.models[{1, 3}] = {"FRAME1-SCARA-3轴", {{2, 2, 1, 0, 0, 0}, {1, 2, 3, 0, 0, 0}}, {0}};
+  }
+};
+
+}  // namespace orvanta::live::testing

@@ -1,0 +1,329 @@
+#include "live_session.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "connect_dispatch.h"
+#include "controller_api.h"
+#include "frame_reply.h"
+#include "live_texts.h"
+#include "number_text.h"
+
+namespace orvanta::live {
+namespace {
+
+constexpr size_t kFrameReplySize = 10240;
+constexpr size_t kPollReplySize = 1024;
+constexpr uint32_t kScanMilliseconds = 300;
+constexpr int32_t kLastScannedPort = 19;
+
+void ClearAxisLists(RobotState &s) {
+  std::fill(std::begin(s.jointAxis), std::end(s.jointAxis), -1);
+  std::fill(std::begin(s.worldAxis), std::end(s.worldAxis), -1);
+  std::fill(s.WorldPos(), s.WorldPos() + 6, 0.0f);
+  std::fill(s.JointPos(), s.JointPos() + 6, 0.0f);
+}
+
+}  // namespace
+
+std::string WithCode(const char *format, int32_t code) {
+  std::string text(format);
+  size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(code));
+  return text;
+}
+
+LiveSession::LiveSession(const RobotState &state, RobotEngine &engine, ViewHost &host)
+    : s_(state), engine_(engine), host_(host), connName_(text::kNotConnected) {}
+
+// ---- timers and the end of a link
+
+void LiveSession::Start(TimerId id, int32_t milliseconds) {
+  (id == TimerId::kLinkCheck ? linkTimer_ : pollTimer_) = true;
+  host_.StartTimer(id, milliseconds);
+}
+
+void LiveSession::Stop(TimerId id) {
+  (id == TimerId::kLinkCheck ? linkTimer_ : pollTimer_) = false;
+  host_.StopTimer(id);
+}
+
+void LiveSession::SetPollStatus(int32_t code) {
+  if (code == pollStatus_) return;
+  pollStatus_ = code;
+  host_.ShowPollStatus(code);
+}
+
+void LiveSession::EndLink(bool auxClose) {
+  Stop(TimerId::kLinkCheck);
+  Stop(TimerId::kPositionPoll);
+  if (s_.controller) {
+    ControllerApi &api = Controller();
+    auxClose ? api.AuxClose(s_.controller) : api.Close(s_.controller);
+  }
+  s_.controller = nullptr;
+  s_.frame = 0;
+  s_.frameAxes = 0;
+  SetPollStatus(0);
+  panel_.ClearAxes();
+  panel_.connected = false;
+}
+
+void LiveSession::LoseLink() {
+  EndLink(true);
+  connName_ = text::kNotConnected;
+  host_.ShowMessage(text::kLinkLost);
+  host_.ShowPanel(panel_);
+  host_.Invalidate();
+}
+
+void LiveSession::Disconnect() {
+  if (s_.controller) {
+    EndLink(true);
+    connName_ = text::kNotConnected;
+    host_.ShowPanel(panel_);
+  }
+  host_.Invalidate();
+}
+
+void LiveSession::OnTimer(TimerId id) {
+  if (id == TimerId::kLinkCheck) {
+    if (!linkTimer_) return;  // a tick that was already queued when the timer stopped
+    if (s_.controller) {
+      uint8_t state = 0;
+      if (Controller().GetState(s_.controller, &state) == 0) return;
+    }
+    LoseLink();
+  } else if (id == TimerId::kPositionPoll) {
+    if (!pollTimer_) return;
+    PollAxisPositions();
+    host_.Invalidate();
+  }
+}
+
+// ---- connecting
+
+void LiveSession::OnConnect() {
+  const ConnectChoice choice = host_.RunConnectDialog();
+  int32_t result;
+  switch (choice.button) {
+    case ConnectChoice::kSerial:
+      comPort_ = ReadInt(choice.portText);
+      comBaud_ = ReadInt(choice.baudText);
+      comParity_ = choice.parity;
+      connName_ = "COM" + std::to_string(comPort_);
+      result = ConnectSerial();
+      break;
+    case ConnectChoice::kScan:
+      comBaud_ = ReadInt(choice.baudText);
+      comParity_ = choice.parity;
+      connName_ = "COM" + std::to_string(comPort_);
+      result = ScanSerialPorts();
+      break;
+    case ConnectChoice::kByName:
+      connName_ = choice.nameText;
+      result = ConnectByName();
+      break;
+    default:
+      return;  // cancelled: an open link stays as it was
+  }
+  if (result != 0) {
+    host_.ShowPanel(panel_);  // an open link may have been closed on the way
+    host_.Invalidate();
+    return;
+  }
+  fastLink_ = choice.button == ConnectChoice::kByName;
+  Start(TimerId::kLinkCheck, fastLink_ ? 100 : 200);
+  host_.SetTitle("Orvanta - " + connName_ + " - " + text::kNoRobotTitle);
+  panel_.connected = true;
+  host_.ShowPanel(panel_);
+  host_.ResetView();
+  DetectRobot();
+}
+
+int32_t LiveSession::OpenFailed(int32_t code) {
+  s_.controller = nullptr;
+  connName_ = text::kNotConnected;
+  host_.ShowMessage(WithCode(text::kLinkFailedCode, code));
+  return -1;
+}
+
+int32_t LiveSession::ConnectSerial() {
+  if (s_.controller) EndLink(false);
+  ControllerApi &api = Controller();
+  api.SetComDefaultBaud(static_cast<uint32_t>(comBaud_), 8, static_cast<uint32_t>(comParity_), 0);
+  if (comPort_ < kMinComPort || comPort_ > kMaxComPort) return OpenFailed(kBadComPort);
+  QMC_HANDLE handle = nullptr;
+  const int32_t result = api.OpenCom(static_cast<uint32_t>(comPort_), &handle);
+  if (result != 0) return OpenFailed(result);
+  s_.controller = handle;
+  return 0;
+}
+
+int32_t LiveSession::ScanSerialPorts() {
+  if (s_.controller) EndLink(false);
+  ControllerApi &api = Controller();
+  api.SetComDefaultBaud(static_cast<uint32_t>(comBaud_), 8, static_cast<uint32_t>(comParity_), 0);
+  for (int32_t port = 1; port <= kLastScannedPort; ++port) {
+    QMC_HANDLE probe = nullptr;
+    if (api.PeakCom(static_cast<uint32_t>(port), kScanMilliseconds, &probe) != 0) continue;
+    // The probe's short time-out is no good for the link itself: open again.
+    s_.controller = probe;
+    comPort_ = port;
+    const int32_t result = ConnectSerial();
+    if (result == 0) connName_ = "COM" + std::to_string(port);
+    return result;
+  }
+  s_.controller = nullptr;
+  connName_ = text::kNotConnected;
+  host_.ShowMessage(text::kScanFailed);
+  return -1;
+}
+
+int32_t LiveSession::ConnectByName() {
+  if (s_.controller) EndLink(true);
+  QMC_HANDLE handle = nullptr;
+  const int32_t result = OpenByName(Controller(), connName_, &handle);
+  if (result != 0) return OpenFailed(result);
+  s_.controller = handle;
+  return 0;
+}
+
+// ---- detection
+
+void LiveSession::NoRobot() {
+  s_.frame = 0;
+  s_.frameAxes = 0;
+  robotBase_.clear();
+  host_.Invalidate();
+}
+
+void LiveSession::OnRedetect() {
+  if (!s_.controller) {
+    host_.ShowMessage(text::kConnectFirst);
+    return;
+  }
+  host_.ResetView();
+  DetectRobot();
+}
+
+Detection LiveSession::DetectRobot() {
+  if (!s_.controller) {
+    host_.ShowMessage(text::kConnectFirst);
+    return Detection::kNoLink;
+  }
+  s_.xyzDemo = false;
+  std::vector<char> reply(kFrameReplySize, 0);
+  const int32_t result =
+      Controller().AuxExecute(s_.controller, "?*FRAME", reply.data(), static_cast<uint32_t>(reply.size()));
+  candidates_ = {};
+  if (result != 0) {
+    NoRobot();
+    host_.ShowMessage(WithCode(text::kFrameQueryFailedCode, result));
+    return Detection::kQueryFailed;
+  }
+  candidates_ = MatchCandidates(ScanFrameReply(reply.data(), reply.size()), engine_, s_.frame, s_.frameAxes,
+                                robotBase_);
+  const auto &found = candidates_.candidates;
+  if (found.empty()) {
+    NoRobot();
+    host_.ShowMessage(text::kNoMatchingRobot);
+    return Detection::kNoRobot;
+  }
+  int32_t chosen = 0;
+  if (found.size() > 1) {
+    std::vector<std::string> lines;
+    for (const RobotCandidate &c : found) lines.push_back(c.Line());
+    chosen = host_.ChooseRobot(lines, candidates_.Preselected());
+    // The link check runs while the dialog is open and may have ended the link.
+    if (!s_.controller) return Detection::kLinkLost;
+    if (chosen < 0 || chosen >= static_cast<int32_t>(found.size())) chosen = candidates_.Preselected();
+  }
+  return UseRobot(found[chosen]);
+}
+
+Detection LiveSession::UseRobot(const RobotCandidate &chosen) {
+  const FrameConnection &c = chosen.connection;
+  s_.frame = c.frame;
+  s_.frameAxes = c.axes;
+  robotBase_ = c.baseText;
+  ClearAxisLists(s_);
+  std::copy(c.joint.begin(), c.joint.end(), s_.jointAxis);
+  std::copy(c.world.begin(), c.world.end(), s_.worldAxis);
+  paramTable_ = c.paramTable;
+
+  float params[32] = {};
+  const int32_t result =
+      Controller().AuxDirectGetTable(s_.controller, static_cast<uint32_t>(paramTable_), 32, params);
+  if (result != 0) {
+    // Never build a model from the previous robot's parameters.
+    NoRobot();
+    panel_.ClearAxes();
+    host_.ShowPanel(panel_);
+    host_.ShowMessage(WithCode(text::kParamReadFailedCode, result));
+    return Detection::kParamReadFailed;
+  }
+  std::copy(std::begin(params), std::end(params), s_.frameParam);
+  UpdateAxisPanel();
+
+  Start(TimerId::kPositionPoll, fastLink_ ? 50 : 200);
+  ApplyKindDefaults(s_);
+  // A variant remembered from another robot falls back to the first model.
+  if (!engine_.HasVariant(s_.frame, s_.frameAxes, s_.frameVariant)) s_.frameVariant = 0;
+  if (!engine_.ClearAndBuild()) {
+    NoRobot();
+    host_.ShowMessage(text::kNoModel);
+    return Detection::kNoModel;
+  }
+  // The build refreshes the axis maps the panel and the poll go by.
+  UpdateAxisPanel();
+  host_.Invalidate();
+  return Detection::kRobot;
+}
+
+// ---- polling
+
+void LiveSession::UpdateAxisPanel() {
+  AxisKinds kinds;
+  if (!s_.xyzDemo && !engine_.Kinds(s_.frame, s_.frameAxes, &kinds)) kinds = AxisKinds{};
+  PrepareAxisPanel(s_, kinds, panel_);
+  plan_ = s_.xyzDemo ? PlanDemoPoll(s_) : PlanRobotPoll(s_, kinds);
+  host_.ShowPanel(panel_);
+}
+
+void LiveSession::PollAxisPositions() {
+  if (!s_.controller) return;
+  if (!s_.xyzDemo && (s_.frame == 0 || s_.frameAxes == 0)) {
+    panel_.ClearAxes();
+    host_.ShowPanel(panel_);
+    return;
+  }
+  if (plan_.slots.empty()) return;
+  std::vector<char> reply(kPollReplySize, 0);
+  const int32_t result = Controller().AuxDirectCommand(s_.controller, plan_.query.c_str(), reply.data(),
+                                                       static_cast<uint32_t>(reply.size()));
+  SetPollStatus(result);
+  if (result != 0) return;  // the last values stay, in the model and on the panel
+  ApplyPollReply(plan_, reply.data(), reply.size(), s_, panel_);
+  host_.ShowPanel(panel_);
+}
+
+void LiveSession::StartXyzDemo() {
+  if (!s_.controller) {
+    host_.ShowMessage(text::kConnectFirst);
+    return;
+  }
+  s_.frame = 0;
+  s_.frameAxes = 0;
+  host_.ResetView();
+  ClearAxisLists(s_);
+  int32_t axes[3] = {0, 1, 2};
+  if (host_.AskDemoAxes(axes)) std::copy(std::begin(axes), std::end(axes), s_.jointAxis);
+  if (!s_.controller) return;  // the link dropped while the dialog was open
+  s_.xyzDemo = true;
+  s_.axisLength[2] = 100;
+  UpdateAxisPanel();
+  Start(TimerId::kPositionPoll, fastLink_ ? 100 : 200);
+}
+
+}  // namespace orvanta::live
