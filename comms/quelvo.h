@@ -57,6 +57,45 @@ QMC_API const char *QMC_GetErrcodeDescription(int32_t code);
 
 /* ---- Command text -------------------------------------------------------- */
 
+/*
+ * The controller's interpreter takes command lines as text. Execute, NoAck,
+ * WaitDown and GetReceive hold the link's command lock for their whole run
+ * (one text exchange per link at a time; a second caller waits); each single
+ * request inside uses the link's time-out, and timeout_ms bounds the whole
+ * exchange (20003 when it runs out). Texts are sent byte for byte; a text
+ * that does not end with a line feed is followed by a zero byte, which
+ * executes it; an empty text sends the zero byte alone.
+ *
+ * QMC_Execute: waits for the end of an earlier command, sends the text in
+ * slices that fit the controller's free buffer space, collects the whole
+ * reply text into reply and zero-terminates it when room is left (a reply
+ * that fills the buffer exactly is not terminated). 20030 when the reply does
+ * not fit: the text read so far stays in the buffer. reply may be null with
+ * reply_size 0: the reply is read and dropped.
+ * QMC_ExecuteNoAck: sends the text only; its reply text stays with the
+ * controller for QMC_ExecuteGetReceive or the next QMC_Execute.
+ * QMC_ExecuteWaitDown: waits until the pending command has finished,
+ * dropping its reply text.
+ * QMC_ExecuteGetReceive: the reply text ready now; length (required) gets
+ * its length, finished (optional) 1 when the command has finished.
+ * QMC_ExecuteGetRemainBuffSpace returns a count, not an error code: the free
+ * bytes of the controller's command buffer, 0 when the request fails, 20009
+ * for a bad handle (so a free space of exactly 20009 cannot be told apart).
+ * QMC_DirectCommand: one request; the text (at most 2039 characters, 20002
+ * beyond; an Ethernet frame holds 2033, longer texts give 3401) is executed
+ * at once and its reply copied to reply and zero-terminated when
+ * room is left; 20100 when the reply is longer than reply_size; reply_size
+ * 0 takes no reply text. It does not take the command lock.
+ */
+QMC_API int32_t QMC_Execute(QMC_HANDLE handle, const char *command, uint32_t timeout_ms, char *reply,
+                            uint32_t reply_size);
+QMC_API int32_t QMC_ExecuteNoAck(QMC_HANDLE handle, const char *command, uint32_t timeout_ms);
+QMC_API int32_t QMC_ExecuteWaitDown(QMC_HANDLE handle, uint32_t timeout_ms);
+QMC_API int32_t QMC_ExecuteGetReceive(QMC_HANDLE handle, char *buffer, uint32_t size, uint32_t *length,
+                                      uint8_t *finished);
+QMC_API int32_t QMC_ExecuteGetRemainBuffSpace(QMC_HANDLE handle);
+QMC_API int32_t QMC_DirectCommand(QMC_HANDLE handle, const char *command, char *reply, uint32_t reply_size);
+
 /* ---- Registers and Modbus ------------------------------------------------ */
 
 /*
@@ -97,6 +136,41 @@ QMC_API int32_t QMC_Modbus_SetLong(QMC_HANDLE handle, uint16_t start, uint16_t c
 QMC_API int32_t QMC_Modbus_SetIEEE(QMC_HANDLE handle, uint16_t start, uint16_t count, const float *values);
 
 /* ---- Cycle upload -------------------------------------------------------- */
+
+/*
+ * Subscriptions to lists of controller values that the controller pushes,
+ * unasked, as one block per period; reads of single elements are answered
+ * from the latest block held in memory (no request, safe from any thread).
+ * Four channels per link; a channel is named by the caller's number 0..255.
+ *
+ * items: names, each with an optional index, separated by commas or blanks,
+ * e.g. "DPOS(0),DPOS(1) MPOS(0)"; names are matched without regard to case;
+ * "_" at the end of a line continues the list on the next line. At most 32
+ * items and 2025 characters. parameter goes to the controller unchanged (its
+ * push period or mode).
+ * Enable: 20005 when four other numbers are in use (an in-use number is
+ * re-enabled with the new list); 20035 list too long; 20037 more than 32
+ * items; 3201/3203 a malformed list; 20038 the controller accepted another
+ * number of items; 20100 a reply that does not describe a block the link can
+ * carry (the library then disables the channel again).
+ * Disable: channel -1 disables every channel; returns the controller's status.
+ * GetRecvTimes returns the channel's count of blocks received (not an error
+ * code): 0 when no channel in use has the number, 20009 for a bad handle.
+ * ForceOnce asks for one block now (-1: for every channel in use).
+ * ReadBuff / ReadBuffInt: one element of an item (channel -1: the first
+ * channel in use that has it); 20002 no such channel, 20039 no such item or
+ * index. Until the first block arrives values read as 0. ReadBuffInt
+ * truncates floating values toward zero and clamps them to the 32-bit range;
+ * 64-bit integers give their low 32 bits.
+ */
+QMC_API int32_t QMC_CycleUpEnable(QMC_HANDLE handle, int32_t channel, int32_t parameter, const char *items);
+QMC_API int32_t QMC_CycleUpDisable(QMC_HANDLE handle, int32_t channel);
+QMC_API int32_t QMC_CycleUpGetRecvTimes(QMC_HANDLE handle, int32_t channel);
+QMC_API int32_t QMC_CycleUpForceOnce(QMC_HANDLE handle, int32_t channel);
+QMC_API int32_t QMC_CycleUpReadBuff(QMC_HANDLE handle, int32_t channel, const char *name, int32_t index,
+                                    double *value);
+QMC_API int32_t QMC_CycleUpReadBuffInt(QMC_HANDLE handle, int32_t channel, const char *name, int32_t index,
+                                       int32_t *value);
 
 /* ---- Files, archives, HMI ------------------------------------------------ */
 

@@ -27,7 +27,8 @@ Controller::Controller(Config cfg)
       stop_task_(cfg.stop_task),
       command_capacity_(std::max(0, cfg.command_capacity)),
       piece_max_(std::clamp(cfg.piece_max, 1, 2000)),
-      start_(std::chrono::steady_clock::now()) {
+      start_(std::chrono::steady_clock::now()),
+      log_limit_(std::max<size_t>(1, cfg.log_limit)) {
   // FRAME parameters live in TABLE memory, where the viewer reads them.
   for (const RobotConfig &r : machine_.robots)
     for (size_t k = 0; k < r.params.size(); ++k)
@@ -54,17 +55,35 @@ std::vector<std::shared_ptr<Session>> Controller::Sessions() const {
   return out;
 }
 
-void Controller::Record(LogEntry e) {
+uint64_t Controller::Record(LogEntry e) {
+  uint64_t id;
   {
     std::lock_guard<std::mutex> lock(log_mu_);
+    id = e.id = next_log_id_++;
+    if (log_.size() >= log_limit_) log_.pop_front();
     log_.push_back(std::move(e));
+  }
+  log_cv_.notify_all();
+  return id;
+}
+
+void Controller::MarkReplied(uint64_t id, std::chrono::steady_clock::time_point t) {
+  {
+    std::lock_guard<std::mutex> lock(log_mu_);
+    // Replies follow their requests closely: search from the newest.
+    for (auto it = log_.rbegin(); it != log_.rend() && it->id >= id; ++it) {
+      if (it->id == id) {
+        it->replied = t;
+        break;
+      }
+    }
   }
   log_cv_.notify_all();
 }
 
 std::vector<LogEntry> Controller::Log() const {
   std::lock_guard<std::mutex> lock(log_mu_);
-  return log_;
+  return std::vector<LogEntry>(log_.begin(), log_.end());
 }
 
 void Controller::ClearLog() {
@@ -81,7 +100,8 @@ size_t Controller::CountLog(uint8_t function, int code) const {
 
 bool Controller::WaitForLog(const std::function<bool(const std::vector<LogEntry> &)> &pred, int timeout_ms) const {
   std::unique_lock<std::mutex> lock(log_mu_);
-  return log_cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return pred(log_); });
+  return log_cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                          [&] { return pred(std::vector<LogEntry>(log_.begin(), log_.end())); });
 }
 
 void Controller::SetHandler(uint16_t code, CommandHandler handler) {

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,11 +61,14 @@ struct Config {
   size_t vr_size = 4096;            // VR elements (float32)
   size_t coils = 8192;              // Modbus coil image (also area "M")
   size_t registers = 8192;          // Modbus holding registers (also area "D")
+  size_t log_limit = 100000;        // requests kept in the log; the oldest go first
 };
 
 // One request as it arrived, with the time it arrived.
 struct LogEntry {
-  std::chrono::steady_clock::time_point time;
+  uint64_t id = 0;                                 // increasing, one per request
+  std::chrono::steady_clock::time_point time;      // when its bytes arrived
+  std::chrono::steady_clock::time_point replied{}; // when its reply was written; zero: none (yet)
   int session = 0;
   uint8_t function = 0;
   uint16_t code = 0;           // function 72: command code
@@ -161,7 +165,8 @@ class Controller {
   int PushAuto(int32_t value, const std::string &text);
 
   // Used by Session.
-  void Record(LogEntry e);
+  uint64_t Record(LogEntry e);  // returns the entry's id
+  void MarkReplied(uint64_t id, std::chrono::steady_clock::time_point t);
   std::vector<uint8_t> SpecRecord() const;
   CommandReply RegisterRead(const std::vector<uint8_t> &args);
   CommandReply RegisterWrite(const std::vector<uint8_t> &args);
@@ -198,7 +203,9 @@ class Controller {
 
   mutable std::mutex log_mu_;
   mutable std::condition_variable log_cv_;
-  std::vector<LogEntry> log_;
+  const size_t log_limit_;
+  uint64_t next_log_id_ = 1;
+  std::deque<LogEntry> log_;
 };
 
 }  // namespace qmcsim

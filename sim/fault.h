@@ -12,7 +12,7 @@ namespace qmcsim {
 
 enum class FaultKind {
   kDrop,            // send no reply
-  kDelay,           // send the reply after delay_ms
+  kDelay,           // send the reply after delay_ms (by Session::Tick; later requests are answered meanwhile)
   kWrongSequence,   // reply with sequence + 1
   kWrongCode,       // reply with command code + 1
   kException,       // Modbus exception reply, code `value` (default 4)

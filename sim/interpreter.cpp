@@ -86,7 +86,7 @@ class Parser {
 
 std::string FormatNumber(double v) {
   if (!std::isfinite(v)) return v > 0 ? "inf" : (v < 0 ? "-inf" : "nan");
-  char buf[64];
+  char buf[400];  // the largest double has 309 digits before the point
   std::snprintf(buf, sizeof buf, "%.4f", v);
   std::string s = buf;
   if (s.find('.') != std::string::npos) {

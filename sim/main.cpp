@@ -1,12 +1,16 @@
 // qmcsim: a motion controller without hardware, for the library's tests and the demo.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "local_manager.h"
 #include "options.h"
+#include "pty_server.h"
 #include "tcp_server.h"
+#include "udp_responder.h"
 
 int main(int argc, char **argv) {
   qmcsim::Options opt;
@@ -24,6 +28,7 @@ int main(int argc, char **argv) {
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);
   sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   qmcsim::Controller controller(opt.config);
@@ -38,13 +43,64 @@ int main(int argc, char **argv) {
     std::printf("listening on %s:%u\n", addr.c_str(), static_cast<unsigned>(s->Port()));
     servers.push_back(std::move(s));
   }
+  std::unique_ptr<qmcsim::PtyServer> pty;
+  if (opt.serial) {
+    pty = std::make_unique<qmcsim::PtyServer>(controller);
+    err = pty->Start();
+    if (err.empty() && !opt.serial_link.empty() && ::symlink(pty->SlavePath().c_str(), opt.serial_link.c_str()) != 0)
+      err = "cannot link " + opt.serial_link + " to " + pty->SlavePath();
+    if (!err.empty()) {
+      std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
+      return 1;
+    }
+    std::printf("serial on %s\n", pty->SlavePath().c_str());
+  }
+  std::vector<std::unique_ptr<qmcsim::UdpResponder>> responders;
+  for (const auto &[addr, port] : opt.discovery) {
+    auto r = std::make_unique<qmcsim::UdpResponder>();
+    r->SetSilent(opt.discovery_silent);
+    err = r->Start(addr, port, opt.broadcast);
+    if (!err.empty()) {
+      std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
+      return 1;
+    }
+    std::printf("discovery on %s:%u\n", addr.c_str(), static_cast<unsigned>(r->Port()));
+    responders.push_back(std::move(r));
+  }
+  qmcsim::LocalManager manager;
+  if (!opt.local_manager.empty()) {
+    err = manager.Start(opt.local_manager);
+    if (!err.empty()) {
+      std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
+      return 1;
+    }
+    std::printf("local manager on %s\n", opt.local_manager.c_str());
+  }
   for (const auto &r : opt.config.machine.robots)
     std::printf("robot FRAME %d with %d axes, parameters at TABLE(%d)\n", r.frame, r.AxisCount(), r.table);
   std::fflush(stdout);
 
+  // SIGUSR1 toggles silence: while silent, no request gets a reply (a
+  // controller that stopped answering); SIGINT and SIGTERM stop.
+  bool silent = false;
   int sig = 0;
-  sigwait(&stop_signals, &sig);
+  while (sigwait(&stop_signals, &sig) == 0 && sig == SIGUSR1) {
+    silent = !silent;
+    controller.Faults().Clear();
+    if (silent) {
+      qmcsim::Fault drop;
+      drop.kind = qmcsim::FaultKind::kDrop;
+      drop.count = -1;
+      controller.Faults().Add(drop);
+    }
+    std::printf("%s\n", silent ? "silent" : "answering");
+    std::fflush(stdout);
+  }
   for (auto &s : servers) s->Stop();
+  if (pty) pty->Stop();
+  for (auto &r : responders) r->Stop();
+  manager.Stop();
+  if (!opt.serial_link.empty()) ::unlink(opt.serial_link.c_str());
   if (opt.verbose) {
     for (const auto &e : controller.Log())
       std::fprintf(stderr, "session %d function %u code %u sequence %u %s\n", e.session, e.function, e.code,

@@ -12,6 +12,16 @@ const char kUsage[] =
     "  --listen ADDR:PORT   serve Modbus TCP on this IPv4 address and port (repeatable);\n"
     "                       port 0 lets the system choose; the chosen port is printed as\n"
     "                       \"listening on ADDR:PORT\". Port 502 needs the privilege to bind it.\n"
+    "  --serial             serve Modbus RTU on a new pseudo-terminal; its slave side is\n"
+    "                       printed as \"serial on /dev/pts/N\" (open that as the serial port)\n"
+    "  --serial-link PATH   also make PATH a symbolic link to that slave (implies --serial)\n"
+    "  --discovery ADDR[:PORT]  answer the UDP query \"Get IPAddr\" as the controller at ADDR\n"
+    "                       (port 502 by default; repeatable, e.g. 127.0.0.2 and 127.0.0.3)\n"
+    "  --broadcast ADDR     the responders also hear queries sent to this broadcast address\n"
+    "                       (e.g. 127.255.255.255)\n"
+    "  --silent-discovery   responders count queries but do not answer\n"
+    "  --local-manager PATH serve the local real-time manager on the Unix-domain socket PATH\n"
+    "                       (little-endian i32 command in, i32 answer out)\n"
     "  --robot SPEC         add a robot: a preset name (scara4: FRAME 1, joints 0-3,\n"
     "                       virtual axes 4-7, parameters at TABLE(100)) or settings\n"
     "                       \"key=value;key=value...\" (see below). Repeatable.\n"
@@ -31,7 +41,7 @@ const char kUsage[] =
     "  param.K=v. Machine keys: axes=N, moving=0|1, preset=NAME, units.AXIS=v,\n"
     "  motion.AXIS=offset,amplitude,period_s[,phase_rad] (a slow sine).\n"
     "Without --robot or robots in a config file the controller has the scara4 robot.\n"
-    "It runs until SIGINT or SIGTERM.\n";
+    "It runs until SIGINT or SIGTERM; SIGUSR1 toggles silence (no request is answered).\n";
 
 namespace {
 
@@ -60,10 +70,15 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
       out.help = true;
     } else if (a == "--verbose") {
       out.verbose = true;
+    } else if (a == "--serial") {
+      out.serial = true;
+    } else if (a == "--silent-discovery") {
+      out.discovery_silent = true;
     } else if (a == "--still") {
       cfg.machine.moving = false;
     } else if (!(a == "--listen" || a == "--robot" || a == "--config" || a == "--set" || a == "--axes" ||
-                 a == "--unit" || a == "--buffer" || a == "--autoup-ms")) {
+                 a == "--unit" || a == "--buffer" || a == "--autoup-ms" || a == "--serial-link" ||
+                 a == "--discovery" || a == "--broadcast" || a == "--local-manager")) {
       return "unknown option " + a;
     } else if (!value(v)) {
       return a + " needs a value";
@@ -72,6 +87,19 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
       if (colon == std::string::npos || !ParseInt(v.substr(colon + 1), 0, 65535, n))
         return "--listen takes ADDR:PORT with a port 0 to 65535";
       out.listen.emplace_back(v.substr(0, colon), static_cast<uint16_t>(n));
+    } else if (a == "--serial-link") {
+      out.serial = true;
+      out.serial_link = v;
+    } else if (a == "--discovery") {
+      size_t colon = v.rfind(':');
+      n = 502;
+      if (colon != std::string::npos && !ParseInt(v.substr(colon + 1), 0, 65535, n))
+        return "--discovery takes ADDR[:PORT] with a port 0 to 65535";
+      out.discovery.emplace_back(v.substr(0, colon), static_cast<uint16_t>(n));
+    } else if (a == "--local-manager") {
+      out.local_manager = v;
+    } else if (a == "--broadcast") {
+      out.broadcast = v;
     } else if (a == "--robot") {
       size_t before = cfg.machine.robots.size();
       err = AddRobotSpec(cfg.machine, v);
@@ -99,7 +127,8 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
   }
   if (out.help) return "";
   if (!robots_given && cfg.machine.robots.empty()) AddPreset(cfg.machine, "scara4");
-  if (out.listen.empty()) return "nothing to serve: give --listen ADDR:PORT";
+  if (out.listen.empty() && !out.serial && out.discovery.empty() && out.local_manager.empty())
+    return "nothing to serve: give --listen ADDR:PORT, --serial, --discovery ADDR or --local-manager PATH";
   return ValidateConfig(cfg.machine);
 }
 

@@ -10,6 +10,12 @@ namespace qmcsim {
 struct Options {
   Config config;
   std::vector<std::pair<std::string, uint16_t>> listen;  // TCP addresses to serve
+  bool serial = false;                                   // serve a pseudo-terminal
+  std::string serial_link;                               // symlink to its slave side
+  std::vector<std::pair<std::string, uint16_t>> discovery;  // discovery responders
+  std::string broadcast;                                 // broadcast address they also hear
+  bool discovery_silent = false;
+  std::string local_manager;                             // Unix socket path of the local manager
   bool verbose = false;
   bool help = false;
 };

@@ -39,11 +39,12 @@ Session::Session(Controller &controller, int id, Framing framing, std::function<
 
 void Session::Feed(const uint8_t *bytes, size_t n) {
   if (closed_ || stopped_) return;
+  const Clock::time_point arrived = Clock::now();
   std::vector<Frame> frames;
   bool ok = reader_.Feed(bytes, n, frames);
   for (const Frame &f : frames) {
     if (closed_ || stopped_) return;
-    Handle(f);
+    Handle(f, arrived);
   }
   if (!ok) CloseNow();  // a Modbus TCP stream whose framing is lost cannot be resynchronised
 }
@@ -78,26 +79,26 @@ bool Session::Write(const std::vector<uint8_t> &bytes) {
   return true;
 }
 
-void Session::Handle(const Frame &frame) {
+void Session::Handle(const Frame &frame, Clock::time_point arrived) {
   if (frame.unit != c_.unit() && frame.unit != kBroadcastUnit) return;  // addressed to another controller
   LogEntry e;
-  e.time = Clock::now();
+  e.time = arrived;
   e.session = id_;
   e.function = frame.function;
   e.bytes = frame.data;
   if (frame.function != kFnCommand) {
-    c_.Record(std::move(e));
+    uint64_t id = c_.Record(std::move(e));
     std::vector<uint8_t> pdu = c_.StandardFunction(frame.function, frame.data);
     Outgoing out;
     out.function = pdu[0];
     out.data.assign(pdu.begin() + 1, pdu.end());
-    Send(frame, std::move(out), -1);
+    Send(frame, std::move(out), -1, id);
     return;
   }
   const std::vector<uint8_t> &d = frame.data;
   if (d.size() < 6 || Le16(d.data()) != d.size()) {
-    c_.Record(std::move(e));
-    Send(frame, Outgoing{static_cast<uint8_t>(kFnCommand | 0x80), {3}}, -1);  // illegal data value
+    uint64_t id = c_.Record(std::move(e));
+    Send(frame, Outgoing{static_cast<uint8_t>(kFnCommand | 0x80), {3}}, -1, id);  // illegal data value
     return;
   }
   CommandRequest req;
@@ -106,11 +107,11 @@ void Session::Handle(const Frame &frame) {
   req.args.assign(d.begin() + 6, d.end());
   e.code = req.code;
   e.sequence = req.sequence;
-  c_.Record(std::move(e));
+  uint64_t id = c_.Record(std::move(e));
   CommandReply r = Command(req);
   if (!r.respond) return;
   if (r.data.size() > kMaxReplyData) r.data.resize(kMaxReplyData);
-  Send(frame, Outgoing{kFnCommand, ReplyPacket(req.code, req.sequence, r.status, r.data)}, req.code);
+  Send(frame, Outgoing{kFnCommand, ReplyPacket(req.code, req.sequence, r.status, r.data)}, req.code, id);
 }
 
 CommandReply Session::Command(const CommandRequest &req) {
@@ -156,9 +157,15 @@ void Session::RunBufferedLines() {
     LineResult r = c_.Execute(line);
     if (r.autoup >= 0) SetAutoUp(r.autoup == 1);
     if (r.delay_ms > 0) busy_until_ = std::max(busy_until_, Clock::now() + std::chrono::milliseconds(r.delay_ms));
-    output_ += r.output;
-    if (r.status) output_ += "Error " + std::to_string(r.status) + "\n";
+    AddOutput(r.output);
+    if (r.status) AddOutput("Error " + std::to_string(r.status) + "\n");
   }
+}
+
+// Text nobody reads is not kept without bound: what does not fit is lost,
+// as in the controller's own output buffer.
+void Session::AddOutput(const std::string &text) {
+  output_.append(text, 0, std::min(text.size(), kMaxOutput - std::min(kMaxOutput, output_.size())));
 }
 
 CommandReply Session::CommandText(const std::vector<uint8_t> &args) {
@@ -170,7 +177,7 @@ CommandReply Session::CommandText(const std::vector<uint8_t> &args) {
   if (capacity > 0 && buffer_.size() >= capacity) {
     // A line that does not fit the buffer can never end: drop it.
     buffer_.clear();
-    output_ += "Error " + std::to_string(kStatusLineNotEnded) + "\n";
+    AddOutput("Error " + std::to_string(kStatusLineNotEnded) + "\n");
   }
   return CommandReply{};
 }
@@ -213,76 +220,89 @@ CommandReply Session::Direct(const std::vector<uint8_t> &args) {
 
 // --- replies and faults ------------------------------------------------------
 
-void Session::Send(const Frame &request, Outgoing reply, int code) {
+void Session::Send(const Frame &request, Outgoing reply, int code, uint64_t log_id) {
   Frame f;
   f.transaction = request.transaction;
   f.unit = request.unit;
   f.function = reply.function;
   f.data = std::move(reply.data);
   std::optional<Fault> fault = c_.Faults().Take(request.function, code);
-  const bool command = f.function == kFnCommand && f.data.size() >= 10;
-  std::vector<uint8_t> prefix;
-  if (fault) {
-    switch (fault->kind) {
-      case FaultKind::kDrop:
-        return;
-      case FaultKind::kDelay:
-        if (!Pause(fault->delay_ms)) return;
-        break;
-      case FaultKind::kWrongSequence:
-        if (command) SetLe16(f.data, 4, static_cast<uint16_t>(Le16(&f.data[4]) + 1));
-        break;
-      case FaultKind::kWrongCode:
-        if (command) SetLe16(f.data, 2, static_cast<uint16_t>(Le16(&f.data[2]) + 1));
-        break;
-      case FaultKind::kException:
-        f.function = static_cast<uint8_t>(request.function | 0x80);
-        f.data = {static_cast<uint8_t>(fault->value ? fault->value : 4)};
-        break;
-      case FaultKind::kStatus:
-        if (command) f.data = ReplyPacket(Le16(&f.data[2]), Le16(&f.data[4]), fault->value, {});
-        break;
-      case FaultKind::kShortPacket: {
-        size_t len = std::max<size_t>(2, fault->value ? fault->value : 8);
-        f.data.resize(len, 0);
-        SetLe16(f.data, 0, static_cast<uint16_t>(len));
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  if (fault && !ShapeReply(*fault, request.function, f)) return;
   std::vector<uint8_t> bytes = EncodeFrame(framing_, f);
-  std::lock_guard<std::mutex> lock(write_mu_);
-  std::vector<uint8_t> previous = last_reply_;
+  std::unique_lock<std::mutex> lock(write_mu_);
+  std::vector<uint8_t> previous;
+  previous.swap(last_reply_);
   last_reply_ = bytes;
-  if (!fault) {
-    Write(bytes);
+  if (fault && fault->kind == FaultKind::kDelay) {
+    // Held back without holding up the reader: later requests are read,
+    // logged and answered meanwhile; Tick() sends it when due.
+    delayed_.push_back(Delayed{Clock::now() + std::chrono::milliseconds(fault->delay_ms), std::move(bytes), log_id});
+    lock.unlock();
+    if (wake_) wake_();
     return;
   }
-  switch (fault->kind) {
+  if (fault) {
+    WriteFaulty(*fault, f, std::move(bytes), previous);
+  } else {
+    Write(bytes);
+  }
+  c_.MarkReplied(log_id, Clock::now());
+}
+
+// Faults that change the reply itself; false: no reply at all.
+bool Session::ShapeReply(const Fault &fault, uint8_t request_function, Frame &f) {
+  const bool command = f.function == kFnCommand && f.data.size() >= 10;
+  switch (fault.kind) {
+    case FaultKind::kDrop:
+      return false;
+    case FaultKind::kWrongSequence:
+      if (command) SetLe16(f.data, 4, static_cast<uint16_t>(Le16(&f.data[4]) + 1));
+      return true;
+    case FaultKind::kWrongCode:
+      if (command) SetLe16(f.data, 2, static_cast<uint16_t>(Le16(&f.data[2]) + 1));
+      return true;
+    case FaultKind::kException:
+      f.function = static_cast<uint8_t>(request_function | 0x80);
+      f.data = {static_cast<uint8_t>(fault.value ? fault.value : 4)};
+      return true;
+    case FaultKind::kStatus:
+      if (command) f.data = ReplyPacket(Le16(&f.data[2]), Le16(&f.data[4]), fault.value, {});
+      return true;
+    case FaultKind::kShortPacket: {
+      size_t len = std::max<size_t>(2, fault.value ? fault.value : 8);
+      f.data.resize(len, 0);
+      SetLe16(f.data, 0, static_cast<uint16_t>(len));
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+// Faults in how the reply's bytes reach the wire (write lock held).
+void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
+                          const std::vector<uint8_t> &previous) {
+  switch (fault.kind) {
     case FaultKind::kOversizeLength: {
-      if (!command) break;
-      uint16_t claim = static_cast<uint16_t>(fault->value ? fault->value : 0xFFFF);
+      if (f.function != kFnCommand || f.data.size() < 10) break;
+      uint16_t claim = static_cast<uint16_t>(fault.value ? fault.value : 0xFFFF);
       size_t head = framing_ == Framing::kTcp ? 6 : 0;
       bytes[head + 2] = static_cast<uint8_t>(claim);
       bytes[head + 3] = static_cast<uint8_t>(claim >> 8);
       bytes.resize(head + 4);  // the reader gives up at the length: send no more
-      Write(bytes);
-      return;
+      break;
     }
     case FaultKind::kGarbage: {
-      std::vector<uint8_t> g = fault->bytes.empty() ? std::vector<uint8_t>{0x00, 0x13, 0x37} : fault->bytes;
-      g.insert(g.end(), bytes.begin(), bytes.end());
-      Write(g);
-      return;
+      std::vector<uint8_t> g = fault.bytes.empty() ? std::vector<uint8_t>{0x00, 0x13, 0x37} : fault.bytes;
+      bytes.insert(bytes.begin(), g.begin(), g.end());
+      break;
     }
     case FaultKind::kBadCrc:
       if (framing_ == Framing::kRtu) bytes.back() ^= 0xFF;
       break;
     case FaultKind::kSplit: {
-      size_t piece = std::max<size_t>(1, fault->value);
-      int gap = fault->delay_ms > 0 ? fault->delay_ms : 1;
+      size_t piece = std::max<size_t>(1, fault.value);
+      int gap = fault.delay_ms > 0 ? fault.delay_ms : 1;
       for (size_t at = 0; at < bytes.size(); at += piece) {
         if (at > 0 && !Pause(gap)) return;
         std::vector<uint8_t> part(bytes.begin() + static_cast<std::ptrdiff_t>(at),
@@ -292,17 +312,16 @@ void Session::Send(const Frame &request, Outgoing reply, int code) {
       return;
     }
     case FaultKind::kCoalesce: {
-      std::vector<uint8_t> all = previous;
       const char text[] = "coalesced";
       std::vector<uint8_t> push =
           PushFrame(400, c_.NextPushSequence(), 0, std::vector<uint8_t>(text, text + sizeof text - 1));
-      all.insert(all.end(), push.begin(), push.end());
-      all.insert(all.end(), bytes.begin(), bytes.end());
-      Write(all);
-      return;
+      bytes.insert(bytes.begin(), push.begin(), push.end());
+      bytes.insert(bytes.begin(), previous.begin(), previous.end());
+      break;
     }
     case FaultKind::kCloseMidRequest:
-      if (fault->value) Write(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min<size_t>(fault->value, bytes.size())));
+      bytes.resize(std::min<size_t>(fault.value, bytes.size()));
+      Write(bytes);
       CloseNow();
       return;
     default:
@@ -316,7 +335,9 @@ void Session::Send(const Frame &request, Outgoing reply, int code) {
 std::vector<uint8_t> Session::PushFrame(uint16_t subtype, uint16_t sequence, int32_t value,
                                         const std::vector<uint8_t> &data) const {
   Frame f;
-  f.unit = c_.unit();
+  // A master accepts its own unit and 254 in what it receives, and it has no
+  // request to match a push against: 254 reaches every master.
+  f.unit = 254;
   f.function = kFnPush;
   f.data = ReplyPacket(subtype, sequence, static_cast<uint32_t>(value),
                        data.size() > kMaxReplyData ? std::vector<uint8_t>(data.begin(), data.begin() + kMaxReplyData)
@@ -343,6 +364,19 @@ void Session::SetAutoUp(bool on) {
 Session::Clock::time_point Session::Tick(Clock::time_point now) {
   std::lock_guard<std::mutex> lock(tick_mu_);
   Clock::time_point next = now + std::chrono::milliseconds(50);
+  {
+    std::lock_guard<std::mutex> wlock(write_mu_);
+    for (auto it = delayed_.begin(); it != delayed_.end();) {
+      if (it->due > now) {
+        next = std::min(next, it->due);
+        ++it;
+        continue;
+      }
+      Write(it->bytes);
+      c_.MarkReplied(it->log_id, Clock::now());
+      it = delayed_.erase(it);
+    }
+  }
   int period = c_.AutoUpPeriodMs();
   if (autoup_ && period > 0) {
     if (now >= next_autoup_) {

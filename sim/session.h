@@ -55,9 +55,12 @@ class Session {
   bool AutoUp() const { return autoup_.load(); }
   void SetAutoUp(bool on);
 
-  // Time-driven pushes (periodic 400 packets, cycle-upload blocks); returns
-  // when it wants to be called again.
+  // Time-driven output (delayed replies, periodic 400 packets, cycle-upload
+  // blocks); returns when it wants to be called again.
   Clock::time_point Tick(Clock::time_point now);
+  // Called when new time-driven output is scheduled, so that the front end
+  // calls Tick() in time (set before the first Feed).
+  void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
   // Cycle upload (request 427/428).
   CommandReply CycleEnable(const std::vector<uint8_t> &args);
@@ -68,15 +71,19 @@ class Session {
     uint8_t function = 0;
     std::vector<uint8_t> data;  // function 72: the reply packet
   };
-  void Handle(const Frame &frame);
+  void Handle(const Frame &frame, Clock::time_point arrived);
   CommandReply Command(const CommandRequest &req);
   CommandReply CommandText(const std::vector<uint8_t> &args);
   CommandReply FreeSpace();
   CommandReply ReplyPiece();
   CommandReply Direct(const std::vector<uint8_t> &args);
   void RunBufferedLines();
+  void AddOutput(const std::string &text);
   bool Busy() const;
-  void Send(const Frame &request, Outgoing reply, int code);
+  void Send(const Frame &request, Outgoing reply, int code, uint64_t log_id);
+  bool ShapeReply(const Fault &fault, uint8_t request_function, Frame &f);
+  void WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
+                   const std::vector<uint8_t> &previous);
   bool Write(const std::vector<uint8_t> &bytes);  // caller holds write_mu_
   bool Pause(int ms);                             // false when stopped
   void CloseNow();
@@ -90,9 +97,16 @@ class Session {
   FrameReader reader_;
   std::function<bool(const uint8_t *, size_t)> write_;
   std::function<void()> close_;
+  std::function<void()> wake_;
 
   std::mutex write_mu_;  // one frame at a time on the wire
   std::vector<uint8_t> last_reply_;
+  struct Delayed {
+    Clock::time_point due;
+    std::vector<uint8_t> bytes;
+    uint64_t log_id;
+  };
+  std::vector<Delayed> delayed_;  // replies held back by a delay fault (write_mu_)
 
   std::mutex stop_mu_;
   std::condition_variable stop_cv_;
@@ -101,7 +115,8 @@ class Session {
 
   // Command channel: only the feeding thread touches it.
   std::string buffer_;  // text not yet executed
-  std::string output_;  // reply text not yet read
+  std::string output_;  // reply text not yet read, at most kMaxOutput bytes
+  static constexpr size_t kMaxOutput = 65536;
   Clock::time_point busy_until_{};
 
   std::atomic<bool> autoup_{false};

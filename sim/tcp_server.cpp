@@ -63,7 +63,7 @@ std::string TcpServer::Start(const std::string &address, uint16_t port) {
   started_ = true;
   stopping_ = false;
   accept_thread_ = std::thread([this] { AcceptLoop(); });
-  tick_thread_ = std::thread([this] { TickLoop(); });
+  ticker_.Start();
   return "";
 }
 
@@ -73,7 +73,6 @@ void TcpServer::Stop() {
   char b = 1;
   ssize_t ignored = ::write(wake_[1], &b, 1);
   (void)ignored;
-  tick_cv_.notify_all();
   {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto &c : conns_) {
@@ -81,8 +80,8 @@ void TcpServer::Stop() {
       c->session->Stop();                             // then ends fault delays
     }
   }
+  ticker_.Stop();
   accept_thread_.join();
-  tick_thread_.join();
   Reap(true);
   for (int fd : {listen_fd_, wake_[0], wake_[1]}) ::close(fd);
   listen_fd_ = wake_[0] = wake_[1] = -1;
@@ -136,6 +135,7 @@ void TcpServer::AcceptLoop() {
     raw->session = c_.OpenSession(
         Framing::kTcp, [fd](const uint8_t *b, size_t n) { return SendAll(fd, b, n); },
         [fd] { ::shutdown(fd, SHUT_RDWR); });
+    raw->session->SetWake([this] { ticker_.Nudge(); });
     std::lock_guard<std::mutex> lock(mu_);
     if (stopping_) {
       ::close(fd);
@@ -147,12 +147,10 @@ void TcpServer::AcceptLoop() {
 }
 
 void TcpServer::ConnLoop(Conn *conn) {
+  // A blocking receive, one system call per request: Stop() and
+  // DropConnections() end it by shutting the socket down.
   uint8_t buf[4096];
   while (!stopping_) {
-    pollfd p[2] = {{conn->fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    int r = ::poll(p, 2, -1);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0 || (p[1].revents & POLLIN)) break;
     ssize_t n = ::recv(conn->fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -167,21 +165,12 @@ void TcpServer::ConnLoop(Conn *conn) {
   conn->done = true;
 }
 
-void TcpServer::TickLoop() {
-  using Clock = std::chrono::steady_clock;
-  while (!stopping_) {
-    std::vector<std::shared_ptr<Session>> sessions;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      for (auto &c : conns_)
-        if (!c->done) sessions.push_back(c->session);
-    }
-    Clock::time_point now = Clock::now();
-    Clock::time_point next = now + std::chrono::milliseconds(20);
-    for (auto &s : sessions) next = std::min(next, s->Tick(now));
-    std::unique_lock<std::mutex> lock(tick_mu_);
-    tick_cv_.wait_until(lock, next, [&] { return stopping_.load(); });
-  }
+std::vector<std::shared_ptr<Session>> TcpServer::LiveSessions() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  std::vector<std::shared_ptr<Session>> out;
+  for (auto &c : conns_)
+    if (!c->done) out.push_back(c->session);
+  return out;
 }
 
 }  // namespace qmcsim

@@ -20,6 +20,7 @@
 
 #include "controller.h"
 #include "session.h"
+#include "ticker.h"
 
 namespace qmcsim {
 
@@ -49,8 +50,8 @@ class TcpServer {
   };
   void AcceptLoop();
   void ConnLoop(Conn *conn);
-  void TickLoop();
   void Reap(bool all);
+  std::vector<std::shared_ptr<Session>> LiveSessions() const;
 
   Controller &c_;
   int listen_fd_ = -1;
@@ -58,12 +59,11 @@ class TcpServer {
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   bool started_ = false;
-  std::thread accept_thread_, tick_thread_;
+  std::thread accept_thread_;
 
   mutable std::mutex mu_;  // conns_ and their fds
   std::list<std::unique_ptr<Conn>> conns_;
-  std::mutex tick_mu_;
-  std::condition_variable tick_cv_;
+  Ticker ticker_{[this] { return LiveSessions(); }};
 };
 
 }  // namespace qmcsim

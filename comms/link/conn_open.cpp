@@ -103,7 +103,9 @@ int32_t Conn_Close(ConnRecord *rec) {
   r.link_lock.Release();
   r.command_lock.Release();
   r.ring_lock.Release();
-  for (CycleChannel &c : r.cycle) c.lock.Release();  // a reader blocked on it sees the close
+  // The cycle-upload channel locks are left alone: they are held only for a
+  // copy, never across a wait, and releasing one held by a reader would let
+  // the reader thread write the block under it.
   // Joined outside the locks: a thread may be waiting for one of them to
   // find the link closed and end.
   if (r.transport && r.transport->release) {

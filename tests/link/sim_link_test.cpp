@@ -54,14 +54,9 @@ class SimLink : public ::testing::Test {
     if (state) *state = s;
     return rc;
   }
-  // The simulator pushes with its own unit address, which the library drops
-  // unless it is 254 (the library's own address is 254 on Ethernet).
-  static qmcsim::Config SimConfig() {
-    qmcsim::Config cfg;
-    cfg.unit = 254;
-    return cfg;
-  }
-  qmcsim::Controller sim_{SimConfig()};
+  // Default configuration: the controller's own unit address is not the
+  // library's, so replies and pushes must still reach it.
+  qmcsim::Controller sim_;
   qmcsim::TcpServer server_{sim_};
 };
 

@@ -60,6 +60,15 @@ TEST(SimConfig, FileDescribesSeveralRobots) {
   EXPECT_NE(qmcsim::ValidateConfig(beyond), "");
 }
 
+TEST(SimConfig, ShippedExampleLoads) {
+  MachineConfig cfg;
+  ASSERT_EQ(qmcsim::LoadConfigFile(cfg, SIM_EXAMPLES "/two_robots.conf"), "");
+  EXPECT_EQ(qmcsim::ValidateConfig(cfg), "");
+  ASSERT_EQ(cfg.robots.size(), 2u);
+  EXPECT_EQ(cfg.robots[1].frame, 3);
+  EXPECT_EQ(cfg.robots[1].AxisCount(), 4);
+}
+
 TEST(SimConfig, ProgramOptions) {
   auto parse = [](std::vector<const char *> args, qmcsim::Options &o) {
     args.insert(args.begin(), "qmcsim");

@@ -55,7 +55,6 @@ TEST(SimFault, WhatEachFaultSends) {
       {"garbage first", Make(FaultKind::kGarbage), garbage},
       {"bad CRC means nothing on TCP", Make(FaultKind::kBadCrc), kTcpReply},
       {"close after five bytes", Make(FaultKind::kCloseMidRequest, 5), half, true},
-      {"delay", Make(FaultKind::kDelay, 0, 30), kTcpReply},
   };
   for (const Case &c : cases) {
     Controller ctl;
@@ -129,16 +128,39 @@ TEST(SimFault, CountFiltersAndOrder) {
   EXPECT_EQ(p.Ask(1).status, 0u);
 }
 
-TEST(SimFault, StopCutsADelayShort) {
+TEST(SimFault, DelayedReplyDoesNotHoldUpTheNextRequest) {
   Controller ctl;
   Peer p(ctl);
-  ctl.Faults().Add(Make(FaultKind::kDelay, 0, 60000));
+  ctl.Faults().Add(Make(FaultKind::kDelay, 0, 50));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(p.Send(simtest::Command(1, 7)).empty());
+  EXPECT_TRUE(p.Send(simtest::Command(0, 8)).empty());  // read and logged at once
+  auto other = simtest::ParseTcp(p.Send(simtest::Command(109, 9)));
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0].seq, 9);
+  p.session->Tick(std::chrono::steady_clock::now());
+  EXPECT_TRUE(p.Take().empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  p.session->Tick(std::chrono::steady_clock::now());
+  EXPECT_EQ(p.Take(), kTcpReply);  // the late reply to sequence 7
+  auto log = ctl.Log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_LT(log[1].time, start + std::chrono::milliseconds(40));
+  EXPECT_GE(log[0].replied - log[0].time, std::chrono::milliseconds(50));
+  EXPECT_EQ(log[1].replied, std::chrono::steady_clock::time_point{});  // keep-alive: no reply
+  EXPECT_LT(log[2].replied, log[0].replied);
+}
+
+TEST(SimFault, StopCutsASlowReplyShort) {
+  Controller ctl;
+  Peer p(ctl);
+  ctl.Faults().Add(Make(FaultKind::kSplit, 1, 60000));  // a byte a minute
   auto start = std::chrono::steady_clock::now();
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     p.session->Stop();
   });
-  EXPECT_TRUE(p.Send(simtest::Command(1, 7)).empty());
+  EXPECT_EQ(p.Send(simtest::Command(1, 7)).size(), 1u);
   stopper.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }

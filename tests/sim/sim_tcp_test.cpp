@@ -99,8 +99,9 @@ TEST(SimTcp, StopIsPromptWithEverythingBusy) {
   Client pushed(port), delayed(port), idle(port);
   ASSERT_TRUE(pushed.Send(simtest::Command(5, 1, simtest::Text("IFAUTOUP_PORT=1"))));
   EXPECT_GE(pushed.Read(4).size(), 4u);  // reply and a few 400 pushes
-  qmcsim::Fault slow;
-  slow.kind = qmcsim::FaultKind::kDelay;
+  qmcsim::Fault slow;  // a reply trickling out a byte a minute
+  slow.kind = qmcsim::FaultKind::kSplit;
+  slow.value = 1;
   slow.delay_ms = 60000;
   ctl.Faults().Add(slow);
   ASSERT_TRUE(delayed.Send(simtest::Command(1, 1)));
@@ -113,6 +114,26 @@ TEST(SimTcp, StopIsPromptWithEverythingBusy) {
   EXPECT_TRUE(idle.eof());
   Client late(port);
   EXPECT_FALSE(late.connected());
+}
+
+TEST(SimTcp, DelayedReplyArrivesOnTime) {
+  Controller ctl;
+  TcpServer server(ctl);
+  ASSERT_EQ(server.Start("127.0.0.1", 0), "");
+  Client c(server.Port());
+  qmcsim::Fault late;
+  late.kind = qmcsim::FaultKind::kDelay;
+  late.delay_ms = 100;
+  ctl.Faults().Add(late);
+  auto start = Clock::now();
+  c.Send(simtest::Command(1, 1));
+  c.Send(simtest::Command(1, 2));
+  auto r = c.Read(2);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].seq, 2);  // the undelayed one overtakes
+  EXPECT_EQ(r[1].seq, 1);
+  auto took = Clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(100));
 }
 
 TEST(SimTcp, ConnectionEnds) {

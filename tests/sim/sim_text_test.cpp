@@ -202,6 +202,19 @@ TEST(SimText, CommandChannelPiecesAndLimits) {
   ctl.SetCommandCapacity(0);
   auto r = p.Ask(3);
   EXPECT_EQ(r.data, (Bytes{0, 0, 0, 0}));
+  // Reply text nobody reads is bounded.
+  ctl.SetCommandCapacity(64);
+  ctl.SetPieceMax(2000);
+  for (int i = 0; i < 7000; ++i) p.Send(simtest::Command(2, 1, simtest::Text("?1234567890\n", false)));
+  size_t total = 0;
+  for (int flag = 0; flag == 0;) {
+    auto piece_reply = p.Ask(4);
+    ASSERT_FALSE(piece_reply.data.empty());
+    flag = piece_reply.data[0];
+    total += piece_reply.data.size() - 1;
+  }
+  EXPECT_EQ(total, 65536u);
+  ctl.SetPieceMax(4);
   // DELAY keeps the channel busy (flag 1) for a while.
   ctl.SetCommandCapacity(64);
   EXPECT_EQ(p.Ask(2, simtest::Text("DELAY(100)\n", false)).status, 0u);

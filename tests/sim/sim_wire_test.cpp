@@ -69,12 +69,24 @@ TEST(SimWire, KeepAliveIsLoggedWithItsTime) {
   EXPECT_EQ(ctl.CountLog(72, 0), 1u);
 }
 
+TEST(SimWire, LogKeepsTheNewestRequests) {
+  qmcsim::Config cfg;
+  cfg.log_limit = 3;
+  Controller ctl(cfg);
+  Peer p(ctl);
+  for (uint16_t seq = 1; seq <= 5; ++seq) p.Send(simtest::Command(0, seq));
+  auto log = ctl.Log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log.front().sequence, 3);
+  EXPECT_EQ(log.back().sequence, 5);
+}
+
 TEST(SimWire, PushesShareOneRisingSequenceNeverZero) {
   Controller ctl;
   Peer p(ctl, Framing::kRtu);
   p.session->PushWithSequence(400, 1, 5, {'h', 'i'});
-  EXPECT_EQ(p.Take(), (Bytes{0x01, 0x49, 0x0C, 0x00, 0x90, 0x01, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0x68, 0x69, 0x7D,
-                             0x43}));
+  EXPECT_EQ(p.Take(), (Bytes{0xFE, 0x49, 0x0C, 0x00, 0x90, 0x01, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0x68, 0x69, 0x82,
+                             0xBC}));
   Peer t(ctl);
   t.session->Push(400, 1, {});
   t.session->Push(399, 2, {});

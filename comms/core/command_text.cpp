@@ -1,0 +1,201 @@
+#include "core/command_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/errcodes.h"
+#include "core/req_core.h"
+#include "link/conn_table.h"
+#include "link/conn_transact.h"
+#include "link/mono_clock.h"
+
+namespace quelvo {
+namespace {
+
+constexpr uint8_t kPieceMore = 0;
+constexpr uint8_t kPieceDone = 2;
+
+// The command lock for the length of one export; V also runs a close that a
+// time-out inside the job deferred.
+class CommandJob {
+ public:
+  explicit CommandJob(ConnHandle h) : h_(h), rc_(Conn_CommandLock(h)) {}
+  ~CommandJob() {
+    if (rc_ == err::kOk) Conn_CommandUnlock(h_);
+  }
+  CommandJob(const CommandJob &) = delete;
+  CommandJob &operator=(const CommandJob &) = delete;
+  int32_t rc() const { return rc_; }
+
+ private:
+  ConnHandle h_;
+  int32_t rc_;
+};
+
+// The text to send: its bytes, then a zero byte unless it ends with a line
+// feed (an empty text is the zero byte alone).
+struct TextBytes {
+  explicit TextBytes(const char *t) : text(t), length(std::strlen(t)) {
+    total = length + (length == 0 || text[length - 1] != '\n' ? 1 : 0);
+  }
+  void Copy(size_t from, size_t n, uint8_t *out) const {
+    const size_t from_text = from < length ? std::min(n, length - from) : 0;
+    std::memcpy(out, text + from, from_text);
+    if (from_text < n) out[from_text] = 0;  // the terminator is always the last byte
+  }
+  const char *text;
+  size_t length;
+  size_t total;
+};
+
+// The most text one request-2 packet carries on this link (0: not open).
+uint32_t SliceLimit(ConnHandle h) {
+  ConnRef r = Conn_UseOpen(h);
+  if (!r) return 0;
+  const uint32_t packet = r->engine.mode == MB_MODE_TCP ? 2040 : 2044;
+  return packet - REQ_HEADER;
+}
+
+// Where the reply text of one export goes: the caller's buffer, or nowhere.
+struct ReplySink {
+  char *buffer;
+  uint32_t size;
+  uint32_t used = 0;
+  bool finished = false;
+  void Terminate() const {
+    if (buffer && used < size) buffer[used] = '\0';
+  }
+};
+
+// One reply read: pieces until one whose flag is not 0, appended to the
+// sink (dropped when it has no buffer); `got` is the text it brought. On
+// 20030 the sink keeps the pieces that fitted, so it can be terminated
+// behind them.
+int32_t ReadInto(ConnHandle h, ReplySink &sink, uint32_t *got) {
+  uint32_t patience;
+  {
+    ConnRef r = Conn_UseOpen(h);
+    if (!r) return err::kHandle;
+    patience = r->reply_timeout_ms.load();
+  }
+  uint8_t piece[REQ_AREA_SIZE];
+  uint8_t flag = kPieceMore;
+  uint64_t last_text = NowMs();
+  *got = 0;
+  do {
+    uint16_t n = 0;
+    const int32_t rc = Req_GetData(h, REQ_REPLY_TEXT, piece, sizeof piece, &n);
+    if (rc != err::kOk) return rc;
+    if (n == 0) return err::kBufferTooSmall;  // a piece without its flag byte
+    flag = piece[0];
+    const uint32_t text = n - 1u;
+    if (sink.buffer) {
+      if (text > sink.size - sink.used) return err::kBufferTooSmall;
+      std::memcpy(sink.buffer + sink.used, piece + 1, text);
+      sink.used += text;
+    }
+    *got += text;
+    if (text) {
+      last_text = NowMs();
+    } else if (flag == kPieceMore && NowMs() - last_text > patience) {
+      return err::kCommandTimeout;  // a peer announcing more text forever without sending any
+    }
+  } while (flag == kPieceMore);
+  sink.finished = flag == kPieceDone;
+  return err::kOk;
+}
+
+// Streams the text into the controller's command buffer as its free space
+// allows; after each slice, one reply read when a sink is given.
+int32_t SendText(ConnHandle h, const TextBytes &bytes, uint64_t start, uint32_t timeout_ms, ReplySink *sink) {
+  const uint32_t limit = SliceLimit(h);
+  if (limit == 0) return err::kHandle;
+  uint8_t slice[REQ_AREA_SIZE];
+  for (size_t sent = 0; sent < bytes.total;) {
+    int32_t free = 0;
+    int32_t rc = Req_GetInt(h, REQ_TEXT_FREE, &free);
+    if (rc != err::kOk) return rc;
+    if (free <= 0) {  // no room: ask again until the caller's time runs out
+      if (NowMs() - start >= timeout_ms) return err::kCommandTimeout;
+      continue;
+    }
+    const size_t n = std::min({static_cast<size_t>(free), bytes.total - sent, static_cast<size_t>(limit)});
+    bytes.Copy(sent, n, slice);
+    if ((rc = Req_Blob(h, REQ_TEXT_SLICE, slice, static_cast<uint32_t>(n))) != err::kOk) return rc;
+    sent += n;
+    uint32_t got = 0;
+    if (sink && (rc = ReadInto(h, *sink, &got)) != err::kOk) return rc;
+  }
+  return err::kOk;
+}
+
+int32_t Execute(ConnHandle h, const char *text, uint32_t timeout_ms, ReplySink &sink) {
+  const uint64_t start = NowMs();
+  if (!Conn_IsValid(h)) return err::kHandle;
+  if (!text) return err::kArgument;
+  CommandJob job(h);
+  if (job.rc() != err::kOk) return job.rc();
+  int32_t rc = Req_WaitExecuteDone(h, timeout_ms);
+  if (rc != err::kOk) return rc;
+  if ((rc = SendText(h, TextBytes(text), start, timeout_ms, &sink)) != err::kOk) return rc;
+  // The rest of the reply: text keeps the wait alive, silence ends it.
+  const uint64_t tick = NowMs();
+  while (!sink.finished) {
+    uint32_t got = 0;
+    if ((rc = ReadInto(h, sink, &got)) != err::kOk) return rc;
+    if (!sink.finished && got == 0 && NowMs() - tick >= timeout_ms) return err::kCommandTimeout;
+  }
+  return err::kOk;
+}
+
+}  // namespace
+
+int32_t CmdText_Execute(ConnHandle h, const char *text, uint32_t timeout_ms, char *reply, uint32_t size) {
+  if (reply && size) reply[0] = '\0';
+  if (!reply && size) return err::kArgument;
+  ReplySink sink{reply, size};
+  const int32_t rc = Execute(h, text, timeout_ms, sink);
+  sink.Terminate();
+  return rc;
+}
+
+int32_t CmdText_ExecuteNoAck(ConnHandle h, const char *text, uint32_t timeout_ms) {
+  const uint64_t start = NowMs();
+  if (!Conn_IsValid(h)) return err::kHandle;
+  if (!text) return err::kArgument;
+  CommandJob job(h);
+  if (job.rc() != err::kOk) return job.rc();
+  return SendText(h, TextBytes(text), start, timeout_ms, nullptr);
+}
+
+int32_t CmdText_WaitDone(ConnHandle h, uint32_t timeout_ms) {
+  if (!Conn_IsValid(h)) return err::kHandle;
+  CommandJob job(h);
+  if (job.rc() != err::kOk) return job.rc();
+  return Req_WaitExecuteDone(h, timeout_ms);
+}
+
+int32_t CmdText_GetReceive(ConnHandle h, char *buffer, uint32_t size, uint32_t *length, uint8_t *finished) {
+  if (!Conn_IsValid(h)) return err::kHandle;
+  if (!length || (!buffer && size)) return err::kArgument;
+  CommandJob job(h);
+  if (job.rc() != err::kOk) return job.rc();
+  return Req_ReadExecuteReply(h, buffer, size, length, finished);
+}
+
+int32_t CmdText_RemainSpace(ConnHandle h) {
+  if (!Conn_IsValid(h)) return err::kHandle;
+  int32_t free = 0;
+  if (Req_GetInt(h, REQ_TEXT_FREE, &free) != err::kOk) return 0;
+  return free > 0 ? free : 0;
+}
+
+int32_t CmdText_Direct(ConnHandle h, const char *text, char *reply, uint32_t size) {
+  if (!Conn_IsValid(h)) return err::kHandle;
+  if (!text || (!reply && size)) return err::kArgument;
+  const size_t length = std::strlen(text);
+  if (length + 1 > kDirectTextMax) return err::kArgument;
+  return Req_BlobGetData(h, REQ_TEXT_DIRECT, text, static_cast<uint32_t>(length + 1), reply, size, nullptr);
+}
+
+}  // namespace quelvo

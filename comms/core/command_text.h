@@ -1,0 +1,29 @@
+// The text channel to the controller's interpreter: command text streamed
+// into its command buffer in slices that fit the buffer's free space, the
+// reply text collected in pieces, and the one-request direct command.
+#pragma once
+#include <cstdint>
+
+#include "link/conn_record.h"
+
+namespace quelvo {
+
+enum : uint16_t {
+  REQ_TEXT_SLICE = 2,   // a slice of command text, raw bytes
+  REQ_TEXT_FREE = 3,    // free bytes of the command buffer
+  REQ_TEXT_DIRECT = 5,  // a command executed at once, reply text back
+};
+
+constexpr uint32_t kDirectTextMax = 2040;  // text and its zero byte
+
+// `reply` may be null with `size` 0: the reply text is read and dropped.
+int32_t CmdText_Execute(ConnHandle h, const char *text, uint32_t timeout_ms, char *reply, uint32_t size);
+int32_t CmdText_ExecuteNoAck(ConnHandle h, const char *text, uint32_t timeout_ms);
+int32_t CmdText_WaitDone(ConnHandle h, uint32_t timeout_ms);
+int32_t CmdText_GetReceive(ConnHandle h, char *buffer, uint32_t size, uint32_t *length, uint8_t *finished);
+// A count, not an error code: 0 when the request fails or reports no room,
+// 20009 for a bad handle.
+int32_t CmdText_RemainSpace(ConnHandle h);
+int32_t CmdText_Direct(ConnHandle h, const char *text, char *reply, uint32_t size);
+
+}  // namespace quelvo

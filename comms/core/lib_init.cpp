@@ -1,0 +1,50 @@
+#include "core/lib_init.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "core/trace.h"
+#include "link/conn_table.h"
+#include "pack/qsecure.h"
+
+namespace quelvo {
+namespace {
+
+std::once_flag g_once;
+std::atomic<int32_t> g_status{0};
+
+void StartUp() {
+  Trace_Init();
+  Trace_SetLevel(2);
+  const int32_t rc = Qsecure_Init();
+  if (rc != 0) {
+    Trace_Printf("Qsecure init error.\r\n");
+    g_status.store(rc);
+  }
+  // The connection table is constant-initialised: nothing to prepare, and
+  // clearing it here could free links a static build opened earlier.
+}
+
+// Load and unload of the shared object (in a static build: program start and
+// exit, when anything of this file is linked in).
+struct LoadUnload {
+  LoadUnload() { Lib_Init(); }
+  ~LoadUnload() { Lib_Shutdown(); }
+};
+LoadUnload g_load_unload;
+
+}  // namespace
+
+int32_t Lib_Init() {
+  std::call_once(g_once, StartUp);
+  return g_status.load();
+}
+
+int32_t Lib_Status() { return Lib_Init(); }
+
+void Lib_Shutdown() {
+  Trace_Printf("Unloading: %u connection records freed\r\n", Conn_CountRecords());
+  Conn_FreeAll();
+}
+
+}  // namespace quelvo

@@ -1,0 +1,213 @@
+// Command text end to end: the library against the simulated controller's
+// command channel.
+#include <atomic>
+#include <cstring>
+
+#include "sim_link.h"
+
+namespace {
+
+using cmdtest::Bytes;
+using Clock = std::chrono::steady_clock;
+
+class CommandTextTest : public cmdtest::SimLinkTest {
+ protected:
+  // The arguments of every request-2 slice, in order.
+  std::vector<std::string> Slices() const {
+    std::vector<std::string> out;
+    for (const Bytes &p : Sent(2)) out.emplace_back(p.begin() + 6, p.end());
+    return out;
+  }
+  std::string Execute(const std::string &text, int32_t *rc = nullptr, uint32_t size = 256) {
+    std::vector<char> buf(size + 1, 'X');
+    const int32_t r = QMC_Execute(h_, text.c_str(), 2000, buf.data(), size);
+    if (rc) *rc = r;
+    return std::string(buf.data(), strnlen(buf.data(), size));
+  }
+};
+
+TEST_F(CommandTextTest, ShortCommandAndReply) {
+  int32_t rc = -1;
+  EXPECT_EQ(Execute("VR(4)=2.5", &rc), "");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(sim_.Vr(4), 2.5f);
+  EXPECT_EQ(Execute("?VR(4)*2", &rc), "5\n");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Execute("?1,2\n?3", &rc), "1 2\n3\n");
+  EXPECT_EQ(rc, 0);
+  // Discarding the reply: null buffer, size 0.
+  EXPECT_EQ(QMC_Execute(h_, "?7", 2000, nullptr, 0), 0);
+  EXPECT_EQ(QMC_Execute(h_, "?7", 2000, nullptr, 8), 20002);
+}
+
+TEST_F(CommandTextTest, LineFeedAndTerminatorBytes) {
+  struct Case {
+    std::string text, wire;
+  };
+  const Case cases[] = {
+      {"VR(1)=23", std::string("VR(1)=23\0", 9)},  // 8 characters go out as 9 bytes
+      {"VR(1)=2\n", "VR(1)=2\n"},                   // a final line feed replaces the zero
+      {"", std::string(1, '\0')},                    // empty text: the zero byte alone
+      {"VR(1)=1\nVR(2)=2", std::string("VR(1)=1\nVR(2)=2\0", 16)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    sim_.ClearLog();
+    ASSERT_EQ(QMC_Execute(h_, c.text.c_str(), 2000, nullptr, 0), 0);
+    std::string wire;
+    for (const std::string &s : Slices()) wire += s;
+    EXPECT_EQ(wire, c.wire);
+    sim_.ClearLog();
+    ASSERT_EQ(QMC_ExecuteNoAck(h_, c.text.c_str(), 2000), 0);
+    ASSERT_EQ(Slices().size(), 1u);
+    EXPECT_EQ(Slices()[0], c.wire);
+  }
+  // Pinned request-2 packet: length 6 + 3, code 2, then the bytes.
+  sim_.ClearLog();
+  ASSERT_EQ(QMC_ExecuteNoAck(h_, "?1", 2000), 0);
+  Bytes p = Sent(2).at(0);
+  p[4] = p[5] = 0;
+  EXPECT_EQ(p, (Bytes{9, 0, 2, 0, 0, 0, '?', '1', 0}));
+}
+
+TEST_F(CommandTextTest, LongProgramIsSlicedToTheControllersFreeSpace) {
+  sim_.SetCommandCapacity(32);
+  std::string program, expected;
+  for (int i = 0; i < 60; ++i) {
+    program += "VR(" + std::to_string(i) + ")=" + std::to_string(i * 3) + "\n";
+    if (i % 10 == 9) {
+      program += "?VR(" + std::to_string(i) + ")\n";
+      expected += std::to_string(i * 3) + "\n";
+    }
+  }
+  sim_.ClearLog();
+  int32_t rc = -1;
+  EXPECT_EQ(Execute(program, &rc), expected);
+  EXPECT_EQ(rc, 0);
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(sim_.Vr(static_cast<size_t>(i)), static_cast<float>(i * 3)) << i;
+  // Every slice fitted the buffer (the simulator refuses more than its free
+  // space), and together they are the program.
+  std::string wire;
+  const auto slices = Slices();
+  for (const std::string &s : slices) {
+    EXPECT_LE(s.size(), 32u);
+    wire += s;
+  }
+  EXPECT_EQ(wire, program);
+  EXPECT_GT(slices.size(), program.size() / 32);
+}
+
+TEST_F(CommandTextTest, ReplyLongerThanTheBufferKeepsWhatFitted) {
+  sim_.SetPieceMax(4);
+  int32_t rc = -1;
+  // Pieces "1 2 ", "3 4 ", "5 6 ": the third no longer fits 10 bytes.
+  EXPECT_EQ(Execute("?1,2,3,4,5,6,7", &rc, 10), "1 2 3 4 ");
+  EXPECT_EQ(rc, 20030);
+  // The next exchange first waits out the rest of that reply.
+  EXPECT_EQ(Execute("?8", &rc), "8\n");
+  EXPECT_EQ(rc, 0);
+  // A reply that fills the buffer exactly is not terminated.
+  std::vector<char> buf(3, 'X');
+  EXPECT_EQ(QMC_Execute(h_, "?9", 2000, buf.data(), 2), 0);
+  EXPECT_EQ(std::string(buf.data(), 3), "9\nX");
+}
+
+TEST_F(CommandTextTest, NoRoomBeyondTheTimeOut) {
+  for (int32_t report : {0, -5}) {  // zero or negative free space: no room
+    SCOPED_TRACE(report);
+    sim_.SetHandler(3, [report](const qmcsim::CommandRequest &) {
+      qmcsim::CommandReply r;
+      cmdtest::Le32(r.data, static_cast<uint32_t>(report));
+      return r;
+    });
+    sim_.ClearLog();
+    char buf[16];
+    std::memset(buf, 'X', sizeof buf);
+    const auto t0 = Clock::now();
+    EXPECT_EQ(QMC_Execute(h_, "VR(1)=1", 100, buf, sizeof buf), 20003);
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(90));  // the clock counts whole ms
+    EXPECT_EQ(buf[0], '\0');
+    EXPECT_EQ(QMC_ExecuteNoAck(h_, "VR(1)=1", 50), 20003);
+    EXPECT_EQ(sim_.CountLog(72, 2), 0u);
+    EXPECT_EQ(QMC_ExecuteGetRemainBuffSpace(h_), 0);
+  }
+}
+
+TEST_F(CommandTextTest, BusyControllerAndPendingReplies) {
+  EXPECT_EQ(QMC_ExecuteGetRemainBuffSpace(h_), 256);
+  // A command still running when the time is up.
+  EXPECT_EQ(QMC_Execute(h_, "DELAY(400)", 60, nullptr, 0), 20003);
+  EXPECT_EQ(QMC_ExecuteWaitDown(h_, 30), 20003);
+  EXPECT_EQ(QMC_ExecuteWaitDown(h_, 3000), 0);
+  // Reply text of a NoAck command waits for the next reader.
+  ASSERT_EQ(QMC_ExecuteNoAck(h_, "?11", 1000), 0);
+  char buf[16];
+  uint32_t len = 0;
+  uint8_t finished = 9;
+  ASSERT_EQ(QMC_ExecuteGetReceive(h_, buf, sizeof buf, &len, &finished), 0);
+  EXPECT_EQ(std::string(buf, len), "11\n");
+  EXPECT_EQ(buf[len], '\0');
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(QMC_ExecuteGetReceive(h_, buf, sizeof buf, nullptr, nullptr), 20002);
+  ASSERT_EQ(QMC_ExecuteNoAck(h_, "?12", 1000), 0);
+  int32_t rc = -1;
+  EXPECT_EQ(Execute("?13", &rc), "13\n");  // "12" was dropped by the wait step
+  EXPECT_EQ(rc, 0);
+}
+
+TEST_F(CommandTextTest, DirectCommand) {
+  sim_.SetVr(2, 6.25f);
+  char buf[32];
+  std::memset(buf, 'X', sizeof buf);
+  ASSERT_EQ(QMC_DirectCommand(h_, "?VR(2)", buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "6.25\n");
+  EXPECT_EQ(QMC_DirectCommand(h_, "VR(3)=1", nullptr, 0), 0);  // status only
+  EXPECT_EQ(sim_.Vr(3), 1.0f);
+  EXPECT_EQ(QMC_DirectCommand(h_, "?VR(2)", buf, 4), 20100);
+  EXPECT_EQ(QMC_DirectCommand(h_, "?VR(2)", nullptr, 4), 20002);
+  EXPECT_EQ(QMC_DirectCommand(h_, "?NOSUCH(1)", buf, sizeof buf), 2033);  // the controller's status
+  EXPECT_EQ(QMC_DirectCommand(h_, std::string(2040, 'A').c_str(), buf, sizeof buf), 20002);
+  EXPECT_EQ(QMC_DirectCommand(h_, nullptr, buf, sizeof buf), 20002);
+  // Pinned request-5 packet: the text and its zero byte.
+  sim_.ClearLog();
+  ASSERT_EQ(QMC_DirectCommand(h_, "?1", nullptr, 0), 0);
+  Bytes p = Sent(5).at(0);
+  p[4] = p[5] = 0;
+  EXPECT_EQ(p, (Bytes{9, 0, 5, 0, 0, 0, '?', '1', 0}));
+}
+
+TEST_F(CommandTextTest, ConcurrentCallersEachGetTheirOwnReply) {
+  for (int t = 0; t < 4; ++t) sim_.SetVr(static_cast<size_t>(t), static_cast<float>(100 + t));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string cmd = "?VR(" + std::to_string(t) + ")";
+      const std::string want = std::to_string(100 + t) + "\n";
+      for (int i = 0; i < 40; ++i) {
+        char buf[32];
+        if (QMC_Execute(h_, cmd.c_str(), 2000, buf, sizeof buf) != 0 || want != buf) ++wrong;
+        if (t == 0 && QMC_DirectCommand(h_, "?1", buf, sizeof buf) != 0) ++wrong;
+      }
+    });
+  }
+  for (auto &th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(CommandTextTest, BadHandles) {
+  cmdtest::CloseLink(h_);
+  char buf[8] = "abc";
+  uint32_t len = 0;
+  for (QMC_HANDLE h : {h_, static_cast<QMC_HANDLE>(nullptr)}) {
+    EXPECT_EQ(QMC_Execute(h, "?1", 100, buf, sizeof buf), 20009);
+    EXPECT_EQ(buf[0], '\0');
+    EXPECT_EQ(QMC_ExecuteNoAck(h, "?1", 100), 20009);
+    EXPECT_EQ(QMC_ExecuteWaitDown(h, 100), 20009);
+    EXPECT_EQ(QMC_ExecuteGetReceive(h, buf, sizeof buf, &len, nullptr), 20009);
+    EXPECT_EQ(QMC_ExecuteGetRemainBuffSpace(h), 20009);
+    EXPECT_EQ(QMC_DirectCommand(h, "?1", buf, sizeof buf), 20009);
+  }
+}
+
+}  // namespace
