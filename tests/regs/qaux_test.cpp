@@ -60,6 +60,31 @@ TEST(QAuxTable, LongReadsGoInPiecesAndFailuresWriteNothing) {
   for (float f : untouched) EXPECT_EQ(f, -1.0f);
 }
 
+TEST(QAuxText, CommandTextsReachTheInterpreter) {
+  SimTcpLink link;
+  link.sim().SetTable(3, 2.5f);
+  link.sim().SetTable(4, -12.125f);
+  char reply[64];
+  std::memset(reply, 'x', sizeof reply);
+  ASSERT_EQ(QAux_Execute(link.handle(), "?TABLE(3)", reply, sizeof reply), 0);
+  EXPECT_STREQ(reply, "2.5\n");
+  std::memset(reply, 'x', sizeof reply);
+  ASSERT_EQ(QAux_DirectCommand(link.handle(), "?TABLE(3),TABLE(4),", reply, sizeof reply), 0);
+  EXPECT_STREQ(reply, "2.5 -12.125");
+  ASSERT_EQ(QAux_Execute(link.handle(), "TABLE(5)=7", reply, sizeof reply), 0);
+  EXPECT_EQ(link.sim().Table(5), 7.0f);
+}
+
+TEST(QAuxText, ReplyTooLongForTheBufferLeavesItEmpty) {
+  SimTcpLink link;
+  char reply[6];
+  EXPECT_EQ(QAux_Execute(link.handle(), "?123456,123456", reply, sizeof reply), 20030);
+  EXPECT_EQ(reply[0], '\0');
+  std::strcpy(reply, "stale");
+  EXPECT_EQ(QAux_DirectCommand(link.handle(), "?123456,123456", reply, sizeof reply), 20100);
+  EXPECT_EQ(reply[0], '\0');
+}
+
 TEST(QAuxText, FailureLeavesTheReplyEmpty) {
   using TextCall = int32_t (*)(QMC_HANDLE, const char *, char *, uint32_t);
   for (TextCall call : {&QAux_Execute, &QAux_DirectCommand}) {
