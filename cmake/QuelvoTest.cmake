@@ -12,11 +12,15 @@ function(quelvo_add_test name)
   gtest_discover_tests(${name}
     PROPERTIES TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
-  # The discovery script flattens list-valued properties (two labels would
-  # become one label and a stray property), so the labels are set by a
-  # script that runs after it, on the list of discovered tests.
-  set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${_labels_file}
-    "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
+  # Labels are a list, which does not survive the discovery's property
+  # passing (a second label became a property name): set them on the
+  # discovered tests afterwards. GUI tests share one display, its pointer
+  # and its focus, so they run one at a time.
+  set(_props "LABELS [==[${T_LABELS}]==]")
+  if("gui" IN_LIST T_LABELS)
+    string(APPEND _props " RESOURCE_LOCK x_display")
+  endif()
+  set(_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${_file}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${_props})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
 endfunction()

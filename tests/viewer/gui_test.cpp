@@ -1,0 +1,391 @@
+// The program's windows under a real X display: frame, view, GL canvas and
+// control panel, driven through real events.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/config.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/stdpaths.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "controller_api.h"
+#include "engine_link.h"
+#include "message_box.h"
+#include "orvantaapp.h"
+#include "orvantaview.h"
+#include "resource.h"
+#include "robotchilddlg.h"
+#include "viewer_state.h"
+
+namespace {
+
+class ViewerGui : public testing::Test {
+ protected:
+  void SetUp() override {
+    wxEventLoopBase::SetActive(&m_loop);
+    g_iViewYaw = g_iViewPitch = 0;
+    orvanta::SetMessageSink([this](const wxString &text) { m_messages.push_back(text.utf8_string()); });
+    Start();
+  }
+
+  void TearDown() override {
+    Stop();
+    orvanta::SetMessageSink({});
+    wxEventLoopBase::SetActive(nullptr);
+  }
+
+  void Start() {
+    m_app = static_cast<COrvantaApp *>(wxTheApp);
+    ASSERT_TRUE(m_app->InitInstance());
+    m_frame = dynamic_cast<wxFrame *>(m_app->GetTopWindow());
+    ASSERT_NE(m_frame, nullptr);
+    m_view = dynamic_cast<COrvantaView *>(m_app->GetDocManager()->GetCurrentView());
+    ASSERT_NE(m_view, nullptr);
+    m_frame->SetPosition({0, 0});
+    SetClientSize({1000, 720});
+    PumpUntil([this] { return m_view->GlReady() && m_view->UnitPixels() > 0; });
+    ASSERT_NE(m_view->Panel(), nullptr);
+  }
+
+  void Stop() {
+    if (m_frame) {
+      m_frame->Close(true);
+      Pump(100);
+      m_frame = nullptr;
+      m_view = nullptr;
+    }
+    if (m_app) m_app->ExitInstance();
+    m_app = nullptr;
+  }
+
+  void SetClientSize(wxSize size) {
+    m_frame->SetClientSize(size);
+    PumpUntil([this, size] { return m_view->ViewWindow()->GetClientSize() == size; });
+    Pump(50);
+  }
+
+  // Runs the toolkit's loop (events, idle work) for ms milliseconds.
+  void Pump(int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+      m_loop.YieldFor(wxEVT_CATEGORY_ALL);  // never blocks
+      wxTheApp->ProcessPendingEvents();
+      wxTheApp->ProcessIdle();
+      wxMilliSleep(2);
+    } while (std::chrono::steady_clock::now() < end);
+  }
+
+  // The display works asynchronously: wait for what a step should lead to.
+  template <class Done>
+  bool PumpUntil(Done done, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      if (done()) return true;
+      Pump(20);
+    }
+    return done();
+  }
+
+  wxImage Capture(const wxRect &screenRect) {
+    wxBitmap bitmap(screenRect.width, screenRect.height, 24);
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, screenRect.width, screenRect.height, &screen, screenRect.x, screenRect.y);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+  }
+
+  void Click(int id) {
+    wxWindow *control = m_view->Panel()->Control(id);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+    Pump(20);
+  }
+
+  void Choose(int id, int item) {
+    auto *choice = dynamic_cast<wxChoice *>(m_view->Panel()->Control(id));
+    choice->SetSelection(item);
+    wxCommandEvent event(wxEVT_CHOICE, id);
+    event.SetEventObject(choice);
+    event.SetInt(item);
+    choice->GetEventHandler()->ProcessEvent(event);
+    Pump(20);
+  }
+
+  void Key(int code) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.SetEventObject(m_view->Canvas());
+    m_view->Canvas()->GetEventHandler()->ProcessEvent(event);
+    Pump(20);
+  }
+
+  wxRect ScreenRectOf(int id) { return m_view->Panel()->Control(id)->GetScreenRect(); }
+
+  wxGUIEventLoop m_loop;
+  COrvantaApp *m_app = nullptr;
+  wxFrame *m_frame = nullptr;
+  COrvantaView *m_view = nullptr;
+  std::vector<std::string> m_messages;
+};
+
+TEST_F(ViewerGui, StartsAsBareFrameWithTitleAndBlackScene) {
+  EXPECT_EQ(m_frame->GetMenuBar(), nullptr);
+  EXPECT_EQ(m_frame->GetToolBar(), nullptr);
+  EXPECT_EQ(m_frame->GetStatusBar(), nullptr);
+  EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Orvanta - 未连接 - 无机械手");
+  EXPECT_EQ(glutGet(GLUT_INIT_STATE), 1);
+
+  // One model unit at the centre spans h / (10 tan 20°) pixels with the
+  // camera 5 units away and a 40° field of view (w even, so no rounding).
+  const int h = m_view->Canvas()->GetClientSize().y;
+  EXPECT_NEAR(m_view->UnitPixels(), h / (10 * std::tan(20 * M_PI / 180)), 0.01);
+
+  long lit = -1;
+  auto black = [&] {
+    m_view->RefreshView();
+    Pump(20);
+    wxImage scene = Capture(m_view->Canvas()->GetScreenRect());
+    lit = 0;
+    for (int y = 0; y < scene.GetHeight(); ++y)
+      for (int x = 0; x < scene.GetWidth(); ++x)
+        lit += scene.GetRed(x, y) + scene.GetGreen(x, y) + scene.GetBlue(x, y) > 0;
+    return lit == 0;
+  };
+  EXPECT_TRUE(PumpUntil(black)) << lit << " lit pixels: the scene without a link is all black";
+
+  wxImage shot = Capture(m_frame->GetScreenRect());
+  EXPECT_TRUE(shot.SaveFile(VIEWER_TEST_OUT "/orvanta_start.png", wxBITMAP_TYPE_PNG));
+}
+
+TEST_F(ViewerGui, PanelIsStripOnTheRightAndFollowsResizes) {
+  for (wxSize size : {wxSize(1000, 720), wxSize(760, 391), wxSize(1200, 800)}) {
+    SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+    SetClientSize(size);
+    EXPECT_EQ(m_view->Panel()->GetRect(), wxRect(size.x - 300, 0, 300, size.y));
+    EXPECT_EQ(m_view->Canvas()->GetRect(), wxRect(0, 0, size.x - 300, size.y));
+    EXPECT_TRUE(m_view->Canvas()->IsShown());
+    // Every resize shows the top of the content and re-applies the camera.
+    EXPECT_EQ(m_view->Panel()->Scroll().Position(), 0);
+    EXPECT_EQ(m_view->Panel()->Control(IDC_CONNECT)->GetPosition(), wxPoint(15, 178));
+    EXPECT_NEAR(m_view->UnitPixels(), size.y / (10 * std::tan(20 * M_PI / 180)), 0.01);
+  }
+  // A view no wider than the strip leaves no 3-D area and nothing to divide by.
+  SetClientSize({280, 500});
+  EXPECT_FALSE(m_view->Canvas()->IsShown());
+  EXPECT_EQ(m_view->UnitPixels(), 0.0f);
+  SetClientSize({900, 600});
+  EXPECT_TRUE(m_view->Canvas()->IsShown());
+  EXPECT_GT(m_view->UnitPixels(), 0.0f);
+}
+
+TEST_F(ViewerGui, PanelScrollsItsControlsByItsOwnSteps) {
+  SetClientSize({900, 391});
+  CRobotChildDlg *panel = m_view->Panel();
+  const int line = panel->Scroll().LineStep();
+  ASSERT_GT(panel->Scroll().Range(), 0);
+  EXPECT_EQ(panel->GetScrollRange(wxVERTICAL), 691);
+  EXPECT_EQ(panel->GetScrollThumb(wxVERTICAL), panel->GetClientSize().y);
+
+  wxScrollWinEvent down(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
+  down.SetEventObject(panel);
+  for (int i = 0; i < 3; ++i) panel->GetEventHandler()->ProcessEvent(down);
+  Pump(20);
+  EXPECT_EQ(panel->Scroll().Position(), 3 * line);
+  EXPECT_EQ(panel->GetScrollPos(wxVERTICAL), 3 * line);
+  EXPECT_EQ(panel->Control(IDC_CONNECT)->GetPosition(), wxPoint(15, 178 - 3 * line));
+  EXPECT_EQ(panel->Control(IDC_MODEL_LABEL)->GetPosition().y, 32 - 3 * line);
+
+  SetClientSize({900, 392});  // any resize shows the top again
+  EXPECT_EQ(panel->Scroll().Position(), 0);
+  EXPECT_EQ(panel->Control(IDC_CONNECT)->GetPosition(), wxPoint(15, 178));
+}
+
+TEST_F(ViewerGui, PresetsTurnsAndKeysAgreeOnTheManualView) {
+  CRobotChildDlg *panel = m_view->Panel();
+  auto *angles = dynamic_cast<wxChoice *>(panel->Control(IDC_VIEW_ANGLE));
+
+  Choose(IDC_VIEW_ANGLE, 6);  // "仰视角"
+  EXPECT_EQ(g_iViewPitch, 11);
+  EXPECT_FALSE(panel->ManualView());
+  Click(IDC_YAW_LEFT);
+  EXPECT_EQ(g_iViewYaw, 0) << "turn buttons rest outside the manual view";
+
+  Key(WXK_LEFT);  // a keyboard turn goes back to the manual view, flag included
+  EXPECT_EQ(g_iViewYaw, 5);
+  EXPECT_EQ(angles->GetSelection(), 0);
+  EXPECT_TRUE(panel->ManualView());
+  Click(IDC_YAW_LEFT);
+  Click(IDC_PITCH_DOWN);
+  EXPECT_EQ(g_iViewYaw, 10);
+  EXPECT_EQ(g_iViewPitch, 16);
+
+  Choose(IDC_VIEW_ANGLE, 2);  // "后视角"
+  Choose(IDC_MODEL, 1);
+  EXPECT_EQ(g_iFrameVariant, 1);
+  Click(IDC_VIEW_RESET);
+  EXPECT_EQ(g_iViewYaw, 0);
+  EXPECT_EQ(g_iViewPitch, 0);
+  EXPECT_TRUE(panel->ManualView());
+  Choose(IDC_MODEL, 0);
+  EXPECT_EQ(g_iFrameVariant, 0);
+
+  Key('D');
+  Key('W');
+  Key(WXK_NUMPAD_ADD);
+  EXPECT_EQ(m_view->Navigation().m_ptPan, (orvanta::PixelPoint{5, 5}));
+  EXPECT_NEAR(m_view->Navigation().m_dZoom, 1.02, 1e-6);
+  Key(WXK_NUMPAD0);
+  EXPECT_EQ(m_view->Navigation().m_ptPan, (orvanta::PixelPoint{0, 0}));
+  EXPECT_EQ(m_view->Navigation().m_dZoom, 1.0);
+}
+
+TEST_F(ViewerGui, DragReleasedOverThePanelStopsPanning) {
+  wxUIActionSimulator sim;
+  wxRect canvas = m_view->Canvas()->GetScreenRect();
+  wxPoint start = canvas.GetPosition() + wxPoint(200, 200);
+  const orvanta::ViewNavigation &nav = m_view->Navigation();
+  sim.MouseMove(start);
+  Pump(50);
+  sim.MouseDown();
+  ASSERT_TRUE(PumpUntil([&] { return nav.m_bDragging; }));
+  sim.MouseMove(start + wxPoint(40, -30));
+  EXPECT_TRUE(PumpUntil([&] { return nav.m_ptPan == orvanta::PixelPoint{40, 30}; }));
+
+  wxPoint overPanel = ScreenRectOf(IDC_CONNECT).GetPosition() + wxPoint(5, 5);
+  sim.MouseMove(overPanel);
+  Pump(50);
+  sim.MouseUp();
+  ASSERT_TRUE(PumpUntil([&] { return !nav.m_bDragging; })) << "the release over the panel ends the drag";
+  const orvanta::PixelPoint pan = nav.m_ptPan;
+  EXPECT_EQ(nav.m_ptPanSaved, pan);
+  EXPECT_FALSE(m_view->Canvas()->HasCapture());
+
+  sim.MouseMove(start + wxPoint(-100, 50));
+  Pump(100);
+  EXPECT_EQ(nav.m_ptPan, pan) << "moves without a button do not pan";
+}
+
+TEST_F(ViewerGui, EnterAndEscapeLeaveThePanelOpen) {
+  wxUIActionSimulator sim;
+  wxRect field = ScreenRectOf(IDC_JOINT_DPOS);
+  sim.MouseMove(field.GetPosition() + wxPoint(10, 10));
+  sim.MouseClick();
+  Pump(50);
+  sim.Char(WXK_RETURN);
+  sim.Char(WXK_ESCAPE);
+  Pump(100);
+  EXPECT_TRUE(m_view->Panel()->IsShown());
+  EXPECT_TRUE(m_frame->IsShown());
+  EXPECT_EQ(m_view->Panel()->GetRect().width, 300);
+}
+
+TEST_F(ViewerGui, CommandsWithoutLinkDoWhatTheNotConnectedStateSays) {
+  const std::string title = m_frame->GetTitle().utf8_string();
+  Click(IDC_DISCONNECT);  // disabled, but its handler still only repaints
+  Click(IDC_CONNECT);
+  Click(IDC_SETTINGS);
+  EXPECT_TRUE(m_messages.empty());
+  Click(IDC_REDETECT);
+  Click(IDC_XYZ_DEMO);
+  EXPECT_EQ(m_messages, (std::vector<std::string>{"请连接控制器后再进行此操作", "请连接控制器后再进行此操作"}));
+  EXPECT_FALSE(g_bXyzDemo);
+  EXPECT_EQ(m_frame->GetTitle().utf8_string(), title);
+  EXPECT_FALSE(m_view->Panel()->Control(IDC_DISCONNECT)->IsEnabled());
+  EXPECT_TRUE(m_view->Panel()->Control(IDC_CONNECT)->IsEnabled());
+}
+
+TEST_F(ViewerGui, TriadFlagSurvivesARestartPerUser) {
+  auto label = [this] { return m_view->Panel()->Control(IDC_SHOW_COOR)->GetLabel().utf8_string(); };
+  ASSERT_EQ(g_bShowCoor, 1);
+  EXPECT_EQ(label(), "隐藏坐标系");
+  Click(IDC_SHOW_COOR);
+  EXPECT_EQ(g_bShowCoor, 0);
+  EXPECT_EQ(label(), "显示坐标系");
+
+  Stop();
+  g_bShowCoor = 1;
+  std::ifstream file(wxStandardPaths::Get().GetUserConfigDir().utf8_string() + "/Orvanta.conf");
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("[SoftWare/Orvanta]\nOrvanta_Coor=0"), std::string::npos) << text.str();
+
+  Start();
+  EXPECT_EQ(g_bShowCoor, 0);
+  EXPECT_EQ(label(), "显示坐标系");
+  Click(IDC_SHOW_COOR);  // leave the next test a shown triad
+}
+
+// A controller that records which links the viewer closes.
+class ClosingController : public orvanta::ControllerApi {
+ public:
+  int32_t SearchEth(char *, uint32_t, uint32_t) override { return 0; }
+  int32_t GetMaxPciCards() override { return 0; }
+  int32_t GetMaxLocalRTes() override { return 0; }
+  int32_t SetComDefaultBaud(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
+  int32_t OpenCom(uint32_t, QMC_HANDLE *) override { return 0; }
+  int32_t PeakCom(uint32_t, uint32_t, QMC_HANDLE *) override { return 0; }
+  int32_t Open(int32_t, const char *, QMC_HANDLE *) override { return 0; }
+  int32_t OpenEth(const char *, QMC_HANDLE *) override { return 0; }
+  int32_t SearchAndOpenEth(const char *, uint32_t, QMC_HANDLE *) override { return 0; }
+  int32_t Close(QMC_HANDLE) override { return 0; }
+  int32_t GetState(QMC_HANDLE, uint8_t *) override { return 0; }
+  int32_t AuxExecute(QMC_HANDLE, const char *, char *, uint32_t) override { return 0; }
+  int32_t AuxDirectCommand(QMC_HANDLE, const char *, char *, uint32_t) override { return 0; }
+  int32_t AuxDirectGetTable(QMC_HANDLE, uint32_t, uint32_t, float *) override { return 0; }
+  int32_t AuxClose(QMC_HANDLE handle) override {
+    closed.push_back(handle);
+    return 0;
+  }
+  std::vector<QMC_HANDLE> closed;
+};
+
+TEST_F(ViewerGui, DisconnectClosesTheLinkThroughTheAuxiliaryLibraryAndResetsThePanel) {
+  ClosingController controller;
+  orvanta::ControllerApi *previous = orvanta::SetController(&controller);
+  int token = 0;
+  const auto link = reinterpret_cast<QMC_HANDLE>(&token);
+  g_hController = link;
+  g_strConnName = "127.0.0.1";
+  g_iFrame = 1;
+  g_iFrameAxes = 4;
+  m_view->Panel()->Control(IDC_CONNECT)->Disable();
+  m_view->Panel()->Control(IDC_DISCONNECT)->Enable();
+
+  Click(IDC_DISCONNECT);
+  orvanta::SetController(previous);
+  EXPECT_EQ(controller.closed, std::vector<QMC_HANDLE>{link});
+  EXPECT_EQ(g_hController, nullptr);
+  EXPECT_EQ(g_strConnName, "未连接");
+  EXPECT_EQ(g_iFrame, 0);
+  EXPECT_EQ(g_iFrameAxes, 0);
+  EXPECT_TRUE(m_messages.empty()) << "a disconnect shows no message";
+  CRobotChildDlg *panel = m_view->Panel();
+  EXPECT_TRUE(panel->Control(IDC_CONNECT)->IsEnabled());
+  EXPECT_FALSE(panel->Control(IDC_DISCONNECT)->IsEnabled());
+  for (int first : {IDC_JOINT_DPOS, IDC_VIRT_DPOS, IDC_WORLD_DPOS, IDC_JOINT_MPOS}) {
+    auto *field = dynamic_cast<wxTextCtrl *>(panel->Control(first + 5));
+    EXPECT_EQ(field->GetValue().utf8_string(), "无");
+    EXPECT_FALSE(field->IsEnabled());
+  }
+  EXPECT_EQ(panel->Control(IDC_WORLD_AXIS_NO + 2)->GetLabel(), "");
+  EXPECT_EQ(panel->Control(IDC_VIRT_AXIS_NAME + 3)->GetLabel(), "RX") << "the virtual-axis names stay";
+  PumpUntil([this] { return m_frame->GetTitle().utf8_string() == "Orvanta - 未连接 - 无机械手"; });
+  EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Orvanta - 未连接 - 无机械手");
+}
+
+}  // namespace

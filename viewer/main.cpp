@@ -1,0 +1,3 @@
+#include "orvantaapp.h"
+
+wxIMPLEMENT_APP(COrvantaApp);

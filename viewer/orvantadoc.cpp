@@ -1,0 +1,3 @@
+#include "orvantadoc.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(COrvantaDoc, wxDocument);

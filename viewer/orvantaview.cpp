@@ -1,0 +1,412 @@
+#include "orvantaview.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include <wx/config.h>
+#include <wx/dcclient.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mimetype.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include "controller_api.h"
+#include "message_box.h"
+#include "robotchilddlg.h"
+#include "triad_flag.h"
+#include "viewer_state.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(COrvantaView, wxView);
+
+namespace {
+
+using orvanta::NavKey;
+
+NavKey KeyFromCode(int code) {
+  switch (code) {
+    case WXK_LEFT: return NavKey::TurnLeft;
+    case WXK_UP: return NavKey::TurnUp;
+    case WXK_RIGHT: return NavKey::TurnRight;
+    case WXK_DOWN: return NavKey::TurnDown;
+    case 'A': return NavKey::PanLeft;
+    case 'D': return NavKey::PanRight;
+    case 'S': return NavKey::PanDown;
+    case 'W': return NavKey::PanUp;
+    case WXK_NUMPAD0: return NavKey::ResetView;
+    case WXK_NUMPAD_ADD: return NavKey::ZoomIn;
+    case WXK_NUMPAD_SUBTRACT: return NavKey::ZoomOut;
+    case WXK_F1: return NavKey::Help;
+    default: return NavKey::Other;
+  }
+}
+
+// RGBA, double buffered, 24-bit depth: what the toolkit's GLX visuals offer
+// in place of the 32-bit depth request, which GLX refuses on Mesa.
+wxGLAttributes CanvasAttributes() {
+  wxGLAttributes attrs;
+  attrs.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+  return attrs;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- windows
+
+wxBEGIN_EVENT_TABLE(COrvantaCanvas, wxGLCanvas)
+  EVT_PAINT(COrvantaCanvas::OnPaint)
+  EVT_ERASE_BACKGROUND(COrvantaCanvas::OnEraseBkgnd)
+  EVT_LEFT_DOWN(COrvantaCanvas::OnLButtonDown)
+  EVT_LEFT_UP(COrvantaCanvas::OnLButtonUp)
+  EVT_MOTION(COrvantaCanvas::OnMouseMove)
+  EVT_MOUSEWHEEL(COrvantaCanvas::OnMouseWheel)
+  EVT_MOUSE_CAPTURE_LOST(COrvantaCanvas::OnCaptureLost)
+  EVT_KEY_DOWN(COrvantaCanvas::OnKeyDown)
+wxEND_EVENT_TABLE()
+
+COrvantaCanvas::COrvantaCanvas(COrvantaView *view, wxWindow *parent, const wxGLAttributes &attrs)
+    : wxGLCanvas(parent, attrs, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+      m_pView(view) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+}
+
+void COrvantaCanvas::OnPaint(wxPaintEvent &) {
+  wxPaintDC dc(this);
+  m_pView->OnDraw(&dc);
+}
+
+wxBEGIN_EVENT_TABLE(COrvantaViewWindow, wxWindow)
+  EVT_SIZE(COrvantaViewWindow::OnSize)
+  EVT_ERASE_BACKGROUND(COrvantaViewWindow::OnEraseBkgnd)
+wxEND_EVENT_TABLE()
+
+COrvantaViewWindow::COrvantaViewWindow(COrvantaView *view, wxWindow *parent)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN), m_pView(view) {
+  SetBackgroundColour(*wxBLACK);
+}
+
+void COrvantaViewWindow::OnSize(wxSizeEvent &event) {
+  wxSize size = GetClientSize();
+  m_pView->OnSize(size.x, size.y);
+  event.Skip();
+}
+
+// ---------------------------------------------------------------- view
+
+COrvantaView::COrvantaView() {
+  // The model store comes with the drawing engine (see DrawModel).
+  m_arrRobots.Add(wxEmptyString);
+}
+
+COrvantaView::~COrvantaView() {
+  // The context goes before its drawable.
+  if (m_hRC) {
+    delete m_hRC;
+    m_hRC = nullptr;
+  }
+  if (m_pWindow) {
+    m_pWindow->Destroy();  // takes the canvas and the panel with it
+    m_pWindow = nullptr;
+    m_pDC = nullptr;
+    m_pPanel = nullptr;
+  }
+  wxConfigBase *config = wxConfigBase::Get();
+  WriteCoordinateFlag(*config);
+  wxLogNull quiet;  // a flag that cannot be written is not reported
+  config->Flush();
+}
+
+wxWindow *COrvantaView::ViewWindow() const { return m_pWindow; }
+
+bool COrvantaView::OnCreate(wxDocument *doc, long flags) {
+  if (!wxView::OnCreate(doc, flags)) return false;
+  wxFrame *frame = dynamic_cast<wxFrame *>(wxTheApp->GetTopWindow());
+  if (!frame) return false;
+  SetFrame(frame);
+  m_pWindow = new COrvantaViewWindow(this, frame);
+  wxGLAttributes attrs = CanvasAttributes();
+  if (!wxGLCanvas::IsDisplaySupported(attrs)) {
+    ReportGlFailure(wxString::FromUTF8("像素读取错误"));
+    attrs = wxGLAttributes();
+    attrs.Defaults().EndList();
+  }
+  m_pDC = new COrvantaCanvas(this, m_pWindow, attrs);
+  frame->SendSizeEvent();
+  UpdateTitle();
+  Activate(true);
+  return true;
+}
+
+bool COrvantaView::OnClose(bool deleteWindow) {
+  if (!wxView::OnClose(deleteWindow)) return false;
+  Activate(false);
+  return true;
+}
+
+// The toolkit realises windows late: no GL call before the canvas is on
+// screen, so the context is made on the first paint or resize after that.
+bool COrvantaView::InitOpenGL() {
+  if (m_bGlFailed) return false;
+  if (m_hRC) return true;
+  if (!m_pDC || !m_pDC->IsShownOnScreen()) return false;
+  auto *context = new wxGLContext(m_pDC);
+  if (!context->IsOK()) {
+    delete context;
+    ReportGlFailure(wxString::FromUTF8("创建hRC失败"));
+    return false;
+  }
+  m_hRC = context;
+  if (!m_hRC->SetCurrent(*m_pDC)) {
+    ReportGlFailure(wxString::FromUTF8("使用hRC失败"));
+    return false;
+  }
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  ApplyProjection();
+  return true;
+}
+
+bool COrvantaView::MakeCurrent() {
+  if (!InitOpenGL()) return false;
+  if (!m_hRC->SetCurrent(*m_pDC)) {
+    ReportGlFailure(wxString::FromUTF8("使用hRC失败"));
+    return false;
+  }
+  return true;
+}
+
+void COrvantaView::ReportGlFailure(const wxString &text) {
+  if (m_bGlFailed) return;
+  m_bGlFailed = true;
+  CallAfter([text] { orvanta::ShowMessage(text); });
+}
+
+void COrvantaView::OnSize(int cx, int cy) {
+  if (cx <= 0 || cy <= 0) return;
+  if (!m_pPanel) m_pPanel = new CRobotChildDlg(this, m_pWindow);
+  const int w = cx - orvanta::kPanelWidth;
+  m_pPanel->SetSize(w, 0, orvanta::kPanelWidth, cy);
+  m_pPanel->Show();
+  m_pPanel->Refresh();
+  m_nAreaWidth = w;
+  m_nAreaHeight = cy;
+  // A 3-D area without width has nothing to show and nothing to divide by.
+  if (w > 0) {
+    m_pDC->SetSize(0, 0, w, cy);
+    m_pDC->Show();
+  } else {
+    m_pDC->Hide();
+  }
+  if (m_hRC && MakeCurrent()) ApplyProjection();
+}
+
+void COrvantaView::ApplyProjection() {
+  const int w = m_nAreaWidth, h = m_nAreaHeight;
+  if (w <= 0 || h <= 0) {
+    m_fUnitPixels = 0.0f;
+    return;
+  }
+  glViewport(0, 0, w, h);
+  const double aspect = static_cast<double>(w) / h;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  SetPerspective(aspect);
+  SetCamera();  // the camera transform lies on the projection matrix
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SetupLights();  // light position given in the identity model-view space
+  float x = 0.0f;
+  m_fUnitPixels = static_cast<float>(w / 2) - *ProjectToScreenX(1.0f, &x);
+}
+
+void COrvantaView::SetPerspective(double aspect) {
+  gluPerspective(40.0, aspect, static_cast<double>(0.1f), 20.0);
+}
+
+void COrvantaView::SetCamera() {
+  const float fCenter[3] = {0.0f, 0.0f, 1.0f};
+  const float fEye[3] = {0.0f, 5.0f, 1.0f};
+  float fEye_dir[3];
+  for (int i = 0; i < 3; ++i) fEye_dir[i] = fCenter[i] - fEye[i];
+  float len = std::sqrt(fEye_dir[0] * fEye_dir[0] + fEye_dir[1] * fEye_dir[1] + fEye_dir[2] * fEye_dir[2]);
+  for (float &v : fEye_dir) v /= len;
+  const float *d = fEye_dir;
+  // Up lies in the vertical plane through the view direction, perpendicular to it.
+  float fUp[3] = {-d[0] * d[2], -d[1] * d[2], d[0] * d[0] + d[1] * d[1]};
+  len = std::sqrt(fUp[0] * fUp[0] + fUp[1] * fUp[1] + fUp[2] * fUp[2]);
+  for (float &v : fUp) v /= len;
+  gluLookAt(fEye[0], fEye[1], fEye[2], fCenter[0], fCenter[1], fCenter[2], fUp[0], fUp[1], fUp[2]);
+}
+
+void COrvantaView::SetupLights() {
+  const GLfloat model_ambient[4] = {2.0f, 2.0f, 2.0f, 1.0f};
+  const GLfloat light_position0[4] = {0.0f, 0.0f, 5.0f, 1.0f};
+  const GLfloat light_color0[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, model_ambient);
+  glLightfv(GL_LIGHT0, GL_POSITION, light_position0);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, light_color0);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+}
+
+float *COrvantaView::ProjectToScreenX(float x, float *out) {
+  GLdouble modelview[16], projection[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  GLdouble wx = 0, wy = 0, wz = 0;
+  gluProject(x, 0.0, 0.0, modelview, projection, viewport, &wx, &wy, &wz);
+  *out = static_cast<float>(wx);
+  return out;
+}
+
+void COrvantaView::UpdateTitle() {
+  wxFrame *frame = dynamic_cast<wxFrame *>(GetFrame());
+  if (!frame) return;
+  std::string robot = orvanta::TitleRobotName(CurrentRobotName(), g_bXyzDemo != 0);
+  wxString title = wxString::FromUTF8(orvanta::WindowTitle(g_strConnName, robot));
+  if (frame->GetTitle() != title) frame->SetTitle(title);
+}
+
+void COrvantaView::OnDraw(wxDC *) {
+  if (!GetDocument()) return;
+  UpdateTitle();
+  if (!MakeCurrent()) return;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glPushMatrix();
+  float panX = 0.0f, panZ = 0.0f;
+  if (orvanta::PanToModel(m_nav.m_ptPan, m_fUnitPixels, &panX, &panZ)) {
+    glTranslatef(panX, 0.0f, panZ);
+    glRotatef(static_cast<GLfloat>(g_iViewPitch), 1.0f, 0.0f, 0.0f);
+    glRotatef(static_cast<GLfloat>(g_iViewYaw), 0.0f, 0.0f, 1.0f);
+    if (g_hController) {
+      const auto zoom = static_cast<GLfloat>(m_nav.m_dZoom);
+      glScalef(zoom, zoom, zoom);
+    }
+    DrawModel();
+  }
+  glPopMatrix();
+  glFinish();
+  if (!m_pDC->SwapBuffers()) ReportGlFailure(wxString::FromUTF8("读取缓冲区失败"));
+}
+
+void COrvantaView::DrawModel() {
+  // Wiring point for the drawing engine: m_pModelStore->BeginDraw(), then,
+  // while a link is open, DrawGantry() in the XYZ demo or Draw() otherwise.
+  // Until the engine is linked there is no store and nothing to draw.
+  (void)m_pModelStore;
+}
+
+std::string COrvantaView::CurrentRobotName() const {
+  // Wiring point for the drawing engine: strName of the first
+  // g_FrameDescription entry matching g_iFrame and g_iFrameAxes.
+  return {};
+}
+
+void COrvantaView::RefreshView() {
+  if (m_pDC) m_pDC->Refresh(true);
+}
+
+void COrvantaView::WriteCoordinateFlag(wxConfigBase &config) {
+  config.Write(orvanta::kTriadFlagPath, wxString::FromUTF8(orvanta::FormatCoordinateFlag(g_bShowCoor)));
+}
+
+// ---------------------------------------------------------------- navigation
+
+void COrvantaView::OnLButtonDown(wxMouseEvent &event) {
+  m_pDC->SetFocus();
+  m_nav.ButtonDown({event.GetX(), event.GetY()});
+  // Capture so that a button released outside the view still ends the drag.
+  if (!m_pDC->HasCapture()) m_pDC->CaptureMouse();
+  event.Skip();
+}
+
+void COrvantaView::OnLButtonUp(wxMouseEvent &event) {
+  m_nav.ButtonUp();
+  if (m_pDC->HasCapture()) m_pDC->ReleaseMouse();
+  event.Skip();
+}
+
+void COrvantaView::OnCaptureLost() { m_nav.CaptureLost(); }
+
+void COrvantaView::OnMouseMove(wxMouseEvent &event) {
+  if (m_nav.MouseMove({event.GetX(), event.GetY()})) {
+    m_pDC->Refresh(true);
+    m_pDC->Update();
+  }
+  event.Skip();
+}
+
+void COrvantaView::OnMouseWheel(wxMouseEvent &event) {
+  wxPoint screen = m_pDC->ClientToScreen(event.GetPosition());
+  wxRect r = m_pWindow->GetScreenRect();
+  orvanta::ScreenRect rect{r.x, r.y, r.x + r.width, r.y + r.height};
+  if (m_nav.Wheel(event.GetWheelRotation(), {screen.x, screen.y}, rect)) {
+    m_pDC->Refresh(true);
+    m_pDC->Update();
+  }
+}
+
+void COrvantaView::OnKeyDown(wxKeyEvent &event) {
+  orvanta::KeyOutcome out = m_nav.Key(KeyFromCode(event.GetKeyCode()), g_iViewYaw, g_iViewPitch);
+  if (out.selectManualView && m_pPanel) m_pPanel->SelectManualView();
+  if (out.openHelp) OpenHelpFile();
+  m_pDC->Refresh(true);
+  event.Skip();
+}
+
+void COrvantaView::ResetNavigation() {
+  m_nav.Reset(g_iViewYaw, g_iViewPitch);
+  if (m_pPanel) m_pPanel->SelectManualView();
+}
+
+// ---------------------------------------------------------------- commands
+
+void COrvantaView::OnConnect() {
+  // The connection dialog and the link opens come with the live-controller
+  // work; until then there is nothing to choose from and nothing changes.
+}
+
+void COrvantaView::Disconnect() {
+  if (g_hController) {
+    orvanta::Controller().AuxClose(g_hController);
+    g_strConnName = orvanta::kNotConnectedText;
+    g_iFrame = 0;
+    g_iFrameAxes = 0;
+    g_hController = nullptr;
+    if (m_pPanel) m_pPanel->ResetConnectionFields();
+  }
+  RefreshView();
+}
+
+void COrvantaView::OnRedetect() {
+  if (!g_hController) {
+    orvanta::ShowMessage(wxString::FromUTF8(orvanta::kConnectFirstText));
+    return;
+  }
+  ResetNavigation();
+  // Robot detection comes with the live-controller work.
+}
+
+void COrvantaView::OnSettings() {
+  // The settings dialog needs the grid control; it is wired in with it.
+}
+
+void COrvantaView::StartXyzDemo() {
+  if (!g_hController) {
+    orvanta::ShowMessage(wxString::FromUTF8(orvanta::kConnectFirstText));
+    return;
+  }
+  ResetNavigation();
+  // The axis dialog and the demo poll come with the live-controller work.
+}
+
+void OpenHelpFile() {
+  wxFileName help(wxStandardPaths::Get().GetExecutablePath());
+  help.SetFullName("OrvantaHelp.chm");
+  if (help.FileExists()) wxLaunchDefaultApplication(help.GetFullPath());
+}

@@ -1,0 +1,297 @@
+#include "robotchilddlg.h"
+
+#include <algorithm>
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "engine_link.h"
+#include "orvantaview.h"
+#include "resource.h"
+#include "view_presets.h"
+#include "viewer_state.h"
+
+namespace {
+
+using orvanta::PanelControlKind;
+
+wxString U8(const char *text) { return wxString::FromUTF8(text); }
+
+// Bitmaps of the turn and help buttons: the toolkit's stock art.
+wxArtID ArtFor(int id) {
+  switch (id) {
+    case IDC_HELP_BUTTON: return wxART_HELP;
+    case IDC_PITCH_UP: return wxART_GO_UP;
+    case IDC_PITCH_DOWN: return wxART_GO_DOWN;
+    case IDC_YAW_LEFT: return wxART_GO_BACK;
+    case IDC_YAW_RIGHT: return wxART_GO_FORWARD;
+    default: return wxART_GO_HOME;
+  }
+}
+
+// The toolkit's fonts and combo frames are taller than the original's: labels
+// and combos grow downwards to show their text (into free space; the top
+// edges stay where the layout puts them).
+int DisplayHeight(const orvanta::PanelControl &c, wxWindow *w) {
+  switch (c.kind) {
+    case PanelControlKind::Label: return std::max(c.rect.height, w->GetBestSize().y);
+    case PanelControlKind::Combo: return std::max(c.rect.height, 26);
+    default: return c.rect.height;
+  }
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(CRobotChildDlg, wxPanel)
+  EVT_SIZE(CRobotChildDlg::OnSize)
+  EVT_SCROLLWIN(CRobotChildDlg::OnVScroll)
+  EVT_MOUSEWHEEL(CRobotChildDlg::OnMouseWheel)
+  EVT_LEFT_DOWN(CRobotChildDlg::OnLButtonDown)
+  EVT_LEFT_UP(CRobotChildDlg::OnLButtonUp)
+  EVT_KILL_FOCUS(CRobotChildDlg::OnKillFocus)
+  EVT_MOUSE_CAPTURE_LOST(CRobotChildDlg::OnCaptureLost)
+  EVT_CHAR_HOOK(CRobotChildDlg::OnCharHook)
+  EVT_CHOICE(IDC_VIEW_ANGLE, CRobotChildDlg::OnSelchangeViewAngle)
+  EVT_CHOICE(IDC_MODEL, CRobotChildDlg::OnSelchangeModel)
+  EVT_BUTTON(IDC_PITCH_UP, CRobotChildDlg::OnPitchUp)
+  EVT_BUTTON(IDC_PITCH_DOWN, CRobotChildDlg::OnPitchDown)
+  EVT_BUTTON(IDC_YAW_LEFT, CRobotChildDlg::OnYawLeft)
+  EVT_BUTTON(IDC_YAW_RIGHT, CRobotChildDlg::OnYawRight)
+  EVT_BUTTON(IDC_VIEW_RESET, CRobotChildDlg::OnViewReset)
+  EVT_BUTTON(IDC_CONNECT, CRobotChildDlg::OnConnect)
+  EVT_BUTTON(IDC_DISCONNECT, CRobotChildDlg::OnDisconnect)
+  EVT_BUTTON(IDC_REDETECT, CRobotChildDlg::OnRedetect)
+  EVT_BUTTON(IDC_SETTINGS, CRobotChildDlg::OnSettings)
+  EVT_BUTTON(IDC_SHOW_COOR, CRobotChildDlg::OnShowCoor)
+  EVT_BUTTON(IDC_HELP_BUTTON, CRobotChildDlg::OnHelp)
+  EVT_BUTTON(IDC_XYZ_DEMO, CRobotChildDlg::OnXyzDemo)
+wxEND_EVENT_TABLE()
+
+CRobotChildDlg::CRobotChildDlg(COrvantaView *view, wxWindow *parent)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(orvanta::kPanelWidth, 100),
+              wxVSCROLL | wxBORDER_THEME | wxTAB_TRAVERSAL | wxCLIP_CHILDREN),
+      m_pView(view) {
+  CreateControls();
+  DoDataExchange();
+  // Until the first resize replaces it, the range is that of an empty dialog.
+  SetScrollbar(wxVERTICAL, 0, 0, 100);
+}
+
+void CRobotChildDlg::CreateControls() {
+  for (const orvanta::PanelControl &c : orvanta::PanelControls()) {
+    const wxPoint pos(c.rect.x, c.rect.y);
+    const wxSize size(c.rect.width > 0 ? c.rect.width : 10, c.rect.height);
+    wxWindow *w = nullptr;
+    switch (c.kind) {
+      case PanelControlKind::Label:
+        w = new wxStaticText(this, c.id, U8(c.text), pos, size, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+        break;
+      case PanelControlKind::Combo: {
+        auto *choice = new wxChoice(this, c.id, pos, size);
+        if (c.id == IDC_VIEW_ANGLE) {
+          for (const std::string &item : orvanta::ViewAngleItems()) choice->Append(U8(item.c_str()));
+          m_cbViewAngle = choice;
+        } else {
+          choice->Append(U8("模型 0"));
+          choice->Append(U8("模型 1"));
+          m_cbModel = choice;
+        }
+        w = choice;
+        break;
+      }
+      case PanelControlKind::ImageButton:
+      case PanelControlKind::Button: {
+        auto *button = new wxButton(this, c.id, U8(c.text), pos, size);
+        if (c.kind == PanelControlKind::ImageButton)
+          button->SetBitmap(wxArtProvider::GetBitmap(ArtFor(c.id), wxART_BUTTON, wxSize(24, 24)));
+        button->SetToolTip(U8(c.id == IDC_HELP_BUTTON ? "OrvantaHelp.chm" : c.text));
+        button->SetCursor(wxCursor(wxCURSOR_HAND));
+        w = button;
+        break;
+      }
+      case PanelControlKind::ValueEdit:
+        w = new wxTextCtrl(this, c.id, wxEmptyString, pos, size, wxTE_READONLY | wxBORDER_SIMPLE);
+        break;
+    }
+    // The wheel scrolls the panel wherever it points inside it.
+    w->Bind(wxEVT_MOUSEWHEEL, &CRobotChildDlg::OnMouseWheel, this);
+    m_controls[c.id] = w;
+  }
+}
+
+void CRobotChildDlg::DoDataExchange() {
+  m_cbViewAngle->SetSelection(0);
+  m_cbModel->SetSelection(0);
+  Control(IDC_DISCONNECT)->Disable();
+  // The text names what a click will do.
+  Control(IDC_SHOW_COOR)->SetLabel(U8(g_bShowCoor ? "隐藏坐标系" : "显示坐标系"));
+}
+
+wxWindow *CRobotChildDlg::Control(int id) const {
+  auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+void CRobotChildDlg::LayoutControls() {
+  const int cw = GetClientSize().x;
+  const int offset = m_scroll.Position();
+  for (const orvanta::PanelControl &c : orvanta::PanelControls()) {
+    wxWindow *w = Control(c.id);
+    if (!w) continue;
+    // A control the layout does not place keeps its created place, scrolled.
+    orvanta::PanelRect r = orvanta::PanelControlRect(c, cw).value_or(c.rect);
+    // Combos also need room for their arrow beside the text.
+    const int width = c.kind == PanelControlKind::Combo ? std::max(r.width, 88) : r.width;
+    w->SetSize(r.x, r.y - offset, width, DisplayHeight(c, w));
+  }
+}
+
+void CRobotChildDlg::OnSize(wxSizeEvent &event) {
+  const int cy = GetClientSize().y;
+  m_scroll.Resize(cy);
+  LayoutControls();
+  SetScrollbar(wxVERTICAL, 0, cy, m_scroll.ContentHeight());
+  Refresh();
+  event.Skip();
+}
+
+void CRobotChildDlg::ApplyScroll(int delta) {
+  if (delta == 0) return;
+  LayoutControls();
+  SetScrollPos(wxVERTICAL, m_scroll.Position());
+  Refresh(true);
+  Update();
+}
+
+void CRobotChildDlg::OnVScroll(wxScrollWinEvent &event) {
+  if (event.GetOrientation() != wxVERTICAL) return;
+  using R = orvanta::ScrollRequest;
+  const wxEventType type = event.GetEventType();
+  R request = R::Other;
+  if (type == wxEVT_SCROLLWIN_LINEUP) request = R::LineUp;
+  else if (type == wxEVT_SCROLLWIN_LINEDOWN) request = R::LineDown;
+  else if (type == wxEVT_SCROLLWIN_PAGEUP) request = R::PageUp;
+  else if (type == wxEVT_SCROLLWIN_PAGEDOWN) request = R::PageDown;
+  else if (type == wxEVT_SCROLLWIN_THUMBRELEASE) request = R::ThumbPosition;
+  else if (type == wxEVT_SCROLLWIN_THUMBTRACK) request = R::ThumbTrack;
+  std::optional<int32_t> delta = m_scroll.Scroll(request, event.GetPosition());
+  if (delta) ApplyScroll(*delta);
+  // The toolkit may have moved its bar on its own: keep it on our position.
+  if (GetScrollPos(wxVERTICAL) != m_scroll.Position()) SetScrollPos(wxVERTICAL, m_scroll.Position());
+}
+
+void CRobotChildDlg::OnMouseWheel(wxMouseEvent &event) {
+  if (GetScreenRect().Contains(wxGetMousePosition())) ApplyScroll(m_scroll.Wheel(event.GetWheelRotation()));
+}
+
+void CRobotChildDlg::OnLButtonDown(wxMouseEvent &event) {
+  SetFocus();
+  if (!HasCapture()) CaptureMouse();
+  m_ptDown = event.GetPosition();
+  event.Skip();
+}
+
+void CRobotChildDlg::OnLButtonUp(wxMouseEvent &event) {
+  if (HasCapture()) ReleaseMouse();
+  event.Skip();
+}
+
+void CRobotChildDlg::OnKillFocus(wxFocusEvent &event) {
+  event.Skip();
+  if (HasCapture()) ReleaseMouse();
+}
+
+void CRobotChildDlg::OnCharHook(wxKeyEvent &event) {
+  // Enter on a focused button still presses it.
+  if (!dynamic_cast<wxButton *>(FindFocus())) {
+    switch (event.GetKeyCode()) {
+      case WXK_RETURN:
+      case WXK_NUMPAD_ENTER: OnOK(); return;
+      case WXK_ESCAPE: OnCancel(); return;
+      default: break;
+    }
+  }
+  event.Skip();
+}
+
+void CRobotChildDlg::SelectManualView() {
+  m_cbViewAngle->SetSelection(0);
+  m_bManualView = true;
+}
+
+void CRobotChildDlg::ResetConnectionFields() {
+  Control(IDC_CONNECT)->Enable();
+  Control(IDC_DISCONNECT)->Disable();
+  for (const int first : {IDC_JOINT_DPOS, IDC_VIRT_DPOS, IDC_WORLD_DPOS, IDC_JOINT_MPOS}) {
+    for (int i = 0; i < 6; ++i) {
+      if (auto *edit = dynamic_cast<wxTextCtrl *>(Control(first + i))) {
+        edit->ChangeValue(U8("无"));
+        edit->Disable();
+      }
+    }
+  }
+  for (const int first : {IDC_JOINT_AXIS_NO, IDC_WORLD_AXIS_NO, IDC_MPOS_AXIS_NO})
+    for (int i = 0; i < 6; ++i)
+      if (wxWindow *label = Control(first + i)) label->SetLabel(wxEmptyString);
+}
+
+// ---------------------------------------------------------------- commands
+
+void CRobotChildDlg::OnSelchangeViewAngle(wxCommandEvent &) {
+  std::string text(m_cbViewAngle->GetStringSelection().utf8_str());
+  m_bManualView = orvanta::ApplyViewPreset(text, g_iViewYaw, g_iViewPitch);
+  m_pView->RefreshView();
+}
+
+void CRobotChildDlg::OnSelchangeModel(wxCommandEvent &) {
+  const wxString text = m_cbModel->GetStringSelection();
+  m_bManualView = false;
+  if (text == U8("模型 0")) g_iFrameVariant = 0;
+  else if (text == U8("模型 1")) g_iFrameVariant = 1;
+  m_pView->RefreshView();
+}
+
+void CRobotChildDlg::OnPitchUp(wxCommandEvent &) {
+  if (orvanta::ApplyTurnButton(orvanta::TurnButton::PitchUp, m_bManualView, g_iViewYaw, g_iViewPitch))
+    m_pView->RefreshView();
+}
+
+void CRobotChildDlg::OnPitchDown(wxCommandEvent &) {
+  if (orvanta::ApplyTurnButton(orvanta::TurnButton::PitchDown, m_bManualView, g_iViewYaw, g_iViewPitch))
+    m_pView->RefreshView();
+}
+
+void CRobotChildDlg::OnYawLeft(wxCommandEvent &) {
+  if (orvanta::ApplyTurnButton(orvanta::TurnButton::YawLeft, m_bManualView, g_iViewYaw, g_iViewPitch))
+    m_pView->RefreshView();
+}
+
+void CRobotChildDlg::OnYawRight(wxCommandEvent &) {
+  if (orvanta::ApplyTurnButton(orvanta::TurnButton::YawRight, m_bManualView, g_iViewYaw, g_iViewPitch))
+    m_pView->RefreshView();
+}
+
+void CRobotChildDlg::OnViewReset(wxCommandEvent &) {
+  // Pan and zoom stay as they are.
+  g_iViewYaw = 0;
+  g_iViewPitch = 0;
+  m_cbViewAngle->SetSelection(0);
+  m_pView->RefreshView();
+  m_bManualView = true;
+}
+
+void CRobotChildDlg::OnConnect(wxCommandEvent &) { m_pView->OnConnect(); }
+void CRobotChildDlg::OnDisconnect(wxCommandEvent &) { m_pView->Disconnect(); }
+void CRobotChildDlg::OnRedetect(wxCommandEvent &) { m_pView->OnRedetect(); }
+void CRobotChildDlg::OnSettings(wxCommandEvent &) { m_pView->OnSettings(); }
+void CRobotChildDlg::OnXyzDemo(wxCommandEvent &) { m_pView->StartXyzDemo(); }
+void CRobotChildDlg::OnHelp(wxCommandEvent &) { OpenHelpFile(); }
+
+void CRobotChildDlg::OnShowCoor(wxCommandEvent &) {
+  g_bShowCoor = g_bShowCoor ? 0 : 1;
+  Control(IDC_SHOW_COOR)->SetLabel(U8(g_bShowCoor ? "隐藏坐标系" : "显示坐标系"));
+  m_pView->RefreshView();
+}

@@ -1,0 +1,71 @@
+// The control panel: a 300-pixel strip along the view's right edge with the
+// view-angle and model choices, the turn buttons, the connection and command
+// buttons and the 24 value fields. It lays itself out and scrolls by the
+// arithmetic of panel_layout.h and forwards every command to the view.
+#pragma once
+
+#include <map>
+
+#include <wx/panel.h>
+
+#include "panel_layout.h"
+
+class wxChoice;
+class COrvantaView;
+
+class CRobotChildDlg : public wxPanel {
+ public:
+  CRobotChildDlg(COrvantaView *view, wxWindow *parent);
+
+  // The view-angle combo on "手动视角" with the manual view on.
+  void SelectManualView();
+  // Connect enabled, disconnect disabled, the value fields back to "无".
+  void ResetConnectionFields();
+
+  wxWindow *Control(int id) const;
+  const orvanta::PanelScroll &Scroll() const { return m_scroll; }
+  bool ManualView() const { return m_bManualView; }
+
+  void OnOK() {}      // Enter never closes the panel
+  void OnCancel() {}  // nor does Esc
+
+ private:
+  void CreateControls();
+  void DoDataExchange();
+  void LayoutControls();
+  void ApplyScroll(int delta);
+
+  void OnSize(wxSizeEvent &event);
+  void OnVScroll(wxScrollWinEvent &event);
+  void OnMouseWheel(wxMouseEvent &event);
+  void OnLButtonDown(wxMouseEvent &event);
+  void OnLButtonUp(wxMouseEvent &event);
+  void OnKillFocus(wxFocusEvent &event);
+  void OnCaptureLost(wxMouseCaptureLostEvent &) {}
+  void OnCharHook(wxKeyEvent &event);
+
+  void OnSelchangeViewAngle(wxCommandEvent &);
+  void OnSelchangeModel(wxCommandEvent &);
+  void OnPitchUp(wxCommandEvent &);
+  void OnPitchDown(wxCommandEvent &);
+  void OnYawLeft(wxCommandEvent &);
+  void OnYawRight(wxCommandEvent &);
+  void OnViewReset(wxCommandEvent &);
+  void OnConnect(wxCommandEvent &);
+  void OnDisconnect(wxCommandEvent &);
+  void OnRedetect(wxCommandEvent &);
+  void OnSettings(wxCommandEvent &);
+  void OnShowCoor(wxCommandEvent &);
+  void OnHelp(wxCommandEvent &);
+  void OnXyzDemo(wxCommandEvent &);
+
+  COrvantaView *m_pView;
+  orvanta::PanelScroll m_scroll;  // content height, scroll position, client height
+  wxPoint m_ptDown;
+  bool m_bManualView = true;
+  wxChoice *m_cbViewAngle = nullptr;
+  wxChoice *m_cbModel = nullptr;
+  std::map<int, wxWindow *> m_controls;
+
+  wxDECLARE_EVENT_TABLE();
+};
