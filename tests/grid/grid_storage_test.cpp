@@ -130,6 +130,35 @@ TEST(GridStorage, ColumnOrderAfterReordering) {
   EXPECT_EQ(t.grid.GetItemText(0, 0), "A");
 }
 
+TEST(GridStorage, DeletingAReorderedColumnKeepsTheFocusOnItsCell) {
+  // Columns A B C D shown as C A D B; focus and deleted column are display
+  // positions, the focus text is "" when the focus must be cleared.
+  struct Case {
+    int focusCol, deleteCol;
+    const char* focusText;
+  };
+  const Case cases[] = {
+      {3, 2, "B"},  // focus right of the deleted column, storage left of it
+      {0, 1, "C"},  // focus left of the deleted column, storage right of it
+      {1, 1, ""},   // the focus column itself goes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "focus " << c.focusCol << " delete " << c.deleteCol);
+    TestGrid t(2, 4);
+    for (int col = 0; col < 4; ++col) t.grid.SetItemText(1, col, std::string(1, static_cast<char>('A' + col)));
+    ASSERT_TRUE(t.grid.SetColumnOrder({2, 0, 3, 1}));
+    t.grid.SetFocusCell(1, c.focusCol);
+    ASSERT_TRUE(t.grid.DeleteColumn(c.deleteCol));
+    CheckInvariants(t.grid);
+    const CCellID f = t.grid.GetFocusCell();
+    EXPECT_EQ(f.IsValid() ? t.grid.GetItemText(1, f.col) : "", c.focusText);
+    int focused = 0;
+    for (int col = 0; col < t.grid.GetColumnCount(); ++col)
+      focused += (t.grid.GetItemState(1, col) & CELL_STATE_FOCUS) != 0;
+    EXPECT_EQ(focused, f.IsValid() ? 1 : 0);
+  }
+}
+
 namespace {
 int g_liveCells = 0;
 int g_createBudget = 1 << 30;
