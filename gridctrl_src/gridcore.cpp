@@ -617,7 +617,11 @@ bool CGridCore::DeleteRow(int row) {
   }
   m_nTotalHeight -= m_arHeights[row];
   m_arHeights.erase(m_arHeights.begin() + row);
-  m_rowSums.MarkStale();
+  // Rows deleted from the end one by one (DeleteScrollRows) keep the sums.
+  if (row == m_nRowCount - 1)
+    m_rowSums.PopBack();
+  else
+    m_rowSums.MarkStale();
   m_nRowCount--;
   if (row < m_nFixedRowCount) m_nFixedRowCount--;
   m_idFirstScroll.col = -1;
