@@ -288,6 +288,20 @@ TEST_F(PlacementTest, ModelviewMatchesIndependentComposition) {
          return PartArrays{};
        },
        [] { return Ry(-(180 - 70.52877936550931 - 90)); }},
+      {"FRAME 117 turns positions into angles once, as the joint motions do", 1,
+       [](PlacementTest &) {
+         robottest::SelectRobot(117, 2);
+         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
+         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
+         g_fAngleScale = 0.5f;
+         g_fJointPos[0] = g_fJointPos[1] = 180;
+         PartArrays a{};
+         SetAxis(a, 0, 1, 2, 2, -2);  // the driving link and its passive link, about Y
+         return a;
+       },
+       // The joint turns by -90, the correction leaves the passive link at
+       // its closing angle whatever the joint did.
+       [] { return Chain({Ry(-90), Ry(90 - 70.52877936550931)}); }},
       {"FRAME 117 that cannot close keeps the plain placement", 1,
        [](PlacementTest &) {
          robottest::SelectRobot(117, 2);
