@@ -1,8 +1,15 @@
 // Round trip of one state request on one Ethernet handle against the
 // simulated controller on loopback, next to the anchors measured in the same
 // run: the raw TCP ping-pong (the floor) and libmodbus. Also requests per
-// second with 8 threads on 8 handles. Run it inside a private network
-// namespace: unshare -rn sh -c 'ip link set lo up && bench_link_roundtrip'.
+// second with 8 threads on 8 handles, each handle to a controller of its own
+// (one controller serialises its connections), against one handle. Shared
+// machines are noisy: every figure is taken in several rounds that alternate
+// between ours and the anchors, and the best of each is compared.
+// Run it inside a private network namespace:
+//   unshare -rn sh -c 'ip link set lo up && bench_link_roundtrip [count] [rounds]'.
+// On an idle machine a round trip is dominated by how fast a sleeping core
+// wakes; pinning everything to one core (taskset -c N) compares the work
+// each side does per request instead.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -14,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,15 +49,17 @@ uint16_t FreePort() {
   return ntohs(a.sin_port);
 }
 
-// Runs an anchor program and reads its microseconds per request.
-double Anchor(const char *program, const char *marker, int count) {
+FILE *StartAnchor(const char *program, int count) {
   const std::string cmd = std::string(program) + " " + std::to_string(FreePort()) + " " + std::to_string(count);
-  FILE *p = popen(cmd.c_str(), "r");
+  return popen(cmd.c_str(), "r");
+}
+
+// Reads an anchor program's microseconds per request.
+double AnchorResult(FILE *p, const char *marker) {
   if (!p) return 0;
   char line[512];
   double us = 0;
   while (fgets(line, sizeof line, p)) {
-    std::fputs(line, stdout);
     const std::string s(line);
     const size_t at = s.rfind(marker);
     if (at != std::string::npos) {
@@ -59,6 +69,23 @@ double Anchor(const char *program, const char *marker, int count) {
   }
   pclose(p);
   return us;
+}
+
+double Anchor(const char *program, const char *marker, int count) {
+  return AnchorResult(StartAnchor(program, count), marker);
+}
+
+// Round trips per second of n ping-pong anchors at once: how far this
+// machine's loopback scales with parallel pairs at all.
+double ParallelPingPongs(int n, int count) {
+  std::vector<FILE *> running;
+  for (int i = 0; i < n; ++i) running.push_back(StartAnchor(ANCHOR_PINGPONG, count));
+  double rate = 0;
+  for (FILE *p : running) {
+    const double us = AnchorResult(p, " us/round trip");
+    if (us > 0) rate += 1e6 / us;
+  }
+  return rate;
 }
 
 ConnHandle Open(uint16_t port) {
@@ -71,21 +98,17 @@ ConnHandle Open(uint16_t port) {
   return Conn_HandleOf(rec);
 }
 
-// Microseconds per state request on one handle (best of a few rounds).
+// Microseconds per state request on one handle.
 double RoundTrip(ConnHandle h, int count) {
-  double best = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < count; ++i) {
-      uint8_t state;
-      if (Req_GetByte(h, REQ_STATE, &state) != kOk) {
-        std::fprintf(stderr, "request failed\n");
-        std::exit(1);
-      }
+  const auto t0 = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    uint8_t state;
+    if (Req_GetByte(h, REQ_STATE, &state) != kOk) {
+      std::fprintf(stderr, "request failed\n");
+      std::exit(1);
     }
-    best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / count);
   }
-  return best;
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / count;
 }
 
 double RequestsPerSecond(const std::vector<ConnHandle> &handles, double seconds) {
@@ -168,47 +191,68 @@ class BarePeer {
   std::thread thread_;
 };
 
+// One simulated controller with its TCP front end.
+struct Sim {
+  qmcsim::Controller controller;
+  qmcsim::TcpServer server{controller};
+  Sim() {
+    if (!server.Start("127.0.0.1", 0).empty()) {
+      std::fprintf(stderr, "simulator did not start\n");
+      std::exit(1);
+    }
+  }
+};
+
+void CloseHandle(ConnHandle h) {
+  ConnRef r = Conn_UseOpen(h);
+  if (r) Conn_Close(r.get());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
-  qmcsim::Controller sim;
-  qmcsim::TcpServer server(sim);
-  if (!server.Start("127.0.0.1", 0).empty()) {
-    std::fprintf(stderr, "simulator did not start\n");
-    return 1;
-  }
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   Conn_InitTable();
-  ConnHandle one = Open(server.Port());
+  std::vector<std::unique_ptr<Sim>> sims;
+  for (int i = 0; i < 8; ++i) sims.push_back(std::make_unique<Sim>());
+  std::vector<ConnHandle> eight;
+  for (auto &sim : sims) eight.push_back(Open(sim->server.Port()));
+  ConnHandle one = eight[0];
+  BarePeer peer;
+  ConnHandle bare_handle = Open(peer.port());
   RoundTrip(one, 2000);  // warm up
-  const double ours = RoundTrip(one, count);
-  std::printf("quelvo state request round trip: %.1f us/req\n", ours);
-  double bare;
-  {
-    BarePeer peer;
-    ConnHandle b = Open(peer.port());
-    RoundTrip(b, 2000);
-    bare = RoundTrip(b, count);
-    ConnRef r = Conn_UseOpen(b);
-    Conn_Close(r.get());
+  RoundTrip(bare_handle, 2000);
+
+  double ours = 1e9, bare = 1e9, ping = 1e9, modbus = 1e9, single = 0, many = 0;
+  double worst_modbus_ratio = 0, worst_ping_ratio = 0, ping_many = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const double o = RoundTrip(one, count);
+    const double p = Anchor(ANCHOR_PINGPONG, " us/round trip", count);
+    const double b = RoundTrip(bare_handle, count);
+    const double m = Anchor(ANCHOR_MODBUS, " us/req", count);
+    ours = std::min(ours, o);
+    bare = std::min(bare, b);
+    if (p > 0) ping = std::min(ping, p);
+    if (m > 0) modbus = std::min(modbus, m);
+    if (p > 0) worst_ping_ratio = std::max(worst_ping_ratio, o / p);
+    if (m > 0) worst_modbus_ratio = std::max(worst_modbus_ratio, o / m);
+    single = std::max(single, RequestsPerSecond({one}, 0.5));
+    many = std::max(many, RequestsPerSecond(eight, 0.5));
+    ping_many = std::max(ping_many, ParallelPingPongs(8, 5 * count));
+    std::printf("round %d: quelvo %.1f us, bare peer %.1f us, requests/s 1 handle %.0f, 8 handles %.0f\n", round + 1,
+                o, b, single, many);
   }
-  std::printf("quelvo against a bare peer thread: %.1f us/req\n", bare);
-  const double ping = Anchor(ANCHOR_PINGPONG, " us/round trip", count);
-  const double modbus = Anchor(ANCHOR_MODBUS, " us/req", count);
+  CloseHandle(bare_handle);
 
-  std::vector<ConnHandle> eight(8);
-  eight[0] = one;
-  for (int i = 1; i < 8; ++i) eight[i] = Open(server.Port());
-  const double single = RequestsPerSecond({one}, 1.0);
-  const double many = RequestsPerSecond(eight, 1.0);
+  std::printf("best of %d rounds: quelvo %.1f us/req, bare peer %.1f, tcp ping-pong %.1f, libmodbus %.1f\n",
+              rounds, ours, bare, ping, modbus);
   std::printf("requests/s: 1 handle %.0f, 8 threads on 8 handles %.0f\n", single, many);
-
-  std::printf("ratio to libmodbus: %.2fx (goal <= 1.0)\n", modbus > 0 ? ours / modbus : 0.0);
-  std::printf("ratio to tcp ping-pong: %.2fx (goal <= 1.3)\n", ping > 0 ? ours / ping : 0.0);
-  std::printf("8 handles vs 1: %.2fx (goal >= 6)\n", many / single);
-  std::printf("bare peer: ratio to libmodbus %.2fx, to tcp ping-pong %.2fx\n", modbus > 0 ? bare / modbus : 0.0,
-              ping > 0 ? bare / ping : 0.0);
+  std::printf("ratio to libmodbus: %.2fx (goal <= 1.0; worst round %.2fx)\n", ours / modbus, worst_modbus_ratio);
+  std::printf("ratio to tcp ping-pong: %.2fx (goal <= 1.3; worst round %.2fx)\n", ours / ping, worst_ping_ratio);
+  std::printf("8 handles vs 1: %.2fx (goal >= 6); 8 ping-pongs at once vs 1: %.2fx (this machine's limit)\n",
+              many / single, ping_many * ping / 1e6);
+  std::printf("bare peer: ratio to libmodbus %.2fx, to tcp ping-pong %.2fx\n", bare / modbus, bare / ping);
   Conn_FreeAll();
-  server.Stop();
   return 0;
 }

@@ -2,6 +2,11 @@
 // released by a thread that did not take it (a close releases what a request
 // took, the cycle-upload close wakes a blocked reader), and releasing it when
 // already free leaves it at 1.
+//
+// Waiters are served first come, first served: a release hands the semaphore
+// straight to the longest waiter. A thread that releases and at once asks
+// again (a request loop) can thus never starve the others (the keep-alive,
+// a close).
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -22,9 +27,19 @@ class BinarySemaphore {
   void Release();
 
  private:
+  // A waiter lives on its thread's stack while it is queued.
+  struct Waiter {
+    std::condition_variable cv;
+    bool granted = false;
+    Waiter *next = nullptr;
+  };
+  void Enqueue(Waiter &w);
+  void Remove(Waiter &w);
+
   std::mutex mutex_;
-  std::condition_variable cv_;
   bool available_;
+  Waiter *head_ = nullptr;
+  Waiter *tail_ = nullptr;
 };
 
 }  // namespace quelvo

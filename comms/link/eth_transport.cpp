@@ -5,14 +5,20 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
@@ -28,16 +34,115 @@ constexpr uint16_t kDefaultPort = 502;
 constexpr uint32_t kKeepAliveMs = 5000;
 constexpr int kKeepIdleS = 10, kKeepIntervalS = 5;
 constexpr size_t kReadChunk = 4096;
+// How long the TCP stream must go without a request before the reader thread
+// takes it back from the requesters.
+constexpr auto kHandBack = std::chrono::milliseconds(2);
+// The reader thread's sleep while one requester waits long for its reply; the
+// requester wakes it when done, this only bounds a lost wake-up.
+constexpr auto kLongPark = std::chrono::milliseconds(1000);
+// Longest a requester's receive blocks before it looks at the clock and the
+// reply again.
+constexpr auto kReadSlice = std::chrono::milliseconds(10);
 
-// Per-link state of the UDP stream: its own assembler, so a datagram never
-// resets or feeds the TCP stream's partial frame.
+// Who reads the TCP stream. A requester reads its own reply when the stream
+// is free, which saves waking the reader thread and then the requester again
+// for every reply; the reader thread reads whatever arrives between requests.
+enum : uint8_t { kStreamFree = 0, kStreamReader = 1, kStreamRequester = 2 };
+
 struct EthState {
   in_addr peer{};
+  // The UDP stream's own assembler, so a datagram never resets or feeds the
+  // TCP stream's partial frame.
   RxAssembler udp_rx;
   uint8_t udp_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
+  std::atomic<uint8_t> tcp_owner{kStreamFree};
+  std::atomic<uint32_t> claims{0};  // requester claims so far: tells the reader the stream is busy
+  std::atomic<bool> reader_parked{false};  // the reader sleeps until the requester wakes it
+  int reader_wake = -1;             // eventfd: queued pushes or the close end the reader thread's waits
+  // Pushes a requester read wait here, in stream order, for the reader
+  // thread: callbacks run there. The lock also guards the descriptors against
+  // a close running beside another.
+  std::mutex mu;
+  std::condition_variable delivered_cv;
+  std::deque<std::vector<uint8_t>> pushes;  // guarded by mu
+  uint64_t queued = 0, delivered = 0;       // guarded by mu
+  uint64_t owed = 0;  // the last push queued before the reply: the requester's own (under the link lock)
 };
 
+using Deadline = std::chrono::steady_clock::time_point;
+
 EthState &StateOf(ConnRecord &r) { return *static_cast<EthState *>(r.transport_state.get()); }
+EthState *StateIf(ConnRecord &r) { return static_cast<EthState *>(r.transport_state.get()); }
+
+void Wake(int fd) {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t put = ::write(fd, &one, sizeof one);  // full only if never read
+}
+
+void Drain(int fd) {
+  uint64_t count;
+  [[maybe_unused]] const ssize_t got = ::read(fd, &count, sizeof count);
+}
+
+bool Claim(EthState &st, uint8_t who) {
+  uint8_t free_now = kStreamFree;
+  return st.tcp_owner.compare_exchange_strong(free_now, who, std::memory_order_acq_rel);
+}
+
+void Unclaim(EthState &st) { st.tcp_owner.store(kStreamFree, std::memory_order_release); }
+
+// The stream ended on a peer close or an error (not on our own close, which
+// clears the run flag first): the next failing exchange closes the link.
+void MarkBroken(ConnRecord &r) {
+  if (r.run.load()) {
+    int32_t healthy = 0;
+    r.fault_code.compare_exchange_strong(healthy, kErrMbTimeout);
+  }
+  r.link_broken.store(true);
+}
+
+// Delivers the pushes a requester read, oldest first. The reader thread runs
+// it while it owns the stream or while a requester does: either way nothing
+// newer from the stream has been delivered before them.
+void DeliverQueuedPushes(ConnRecord &r, EthState &st) {
+  std::unique_lock<std::mutex> lock(st.mu);
+  while (!st.pushes.empty()) {
+    std::vector<uint8_t> packet = std::move(st.pushes.front());
+    st.pushes.pop_front();
+    lock.unlock();
+    Conn_OnPushed(r.engine, packet.data(), static_cast<uint32_t>(packet.size() - 1));
+    lock.lock();
+    ++st.delivered;
+    st.delivered_cv.notify_all();
+  }
+}
+
+bool Stopping(ConnRecord &r, StoppableThread &self) { return !r.run.load() || self.StopRequested(); }
+
+// Keeps the reader thread off the stream while requesters read it, until no
+// request has claimed it for kHandBack. Queued pushes and the close end the
+// wait early.
+void ParkWhileRequestersRead(ConnRecord &r, EthState &st, StoppableThread &self, uint32_t &seen) {
+  while (!Stopping(r, self)) {
+    DeliverQueuedPushes(r, st);
+    const uint32_t now = st.claims.load(std::memory_order_acquire);
+    if (now == seen && st.tcp_owner.load(std::memory_order_acquire) != kStreamRequester) return;
+    // One requester has held the stream a whole period (a slow reply): sleep
+    // until it lets go instead of looking every period. It wakes us if it
+    // sees the flag; if it let go before seeing it, we see that here.
+    bool long_park = false;
+    if (now == seen) {
+      st.reader_parked.store(true);
+      long_park = st.tcp_owner.load() == kStreamRequester;
+      if (!long_park) st.reader_parked.store(false);
+    }
+    seen = now;
+    pollfd p{st.reader_wake, POLLIN, 0};
+    const auto wait = long_park ? kLongPark : kHandBack;
+    if (::poll(&p, 1, static_cast<int>(wait.count())) > 0) Drain(st.reader_wake);
+    st.reader_parked.store(false);
+  }
+}
 
 void CloseFd(std::atomic<int> &fd) {
   const int f = fd.exchange(-1);
@@ -67,6 +172,8 @@ int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms) {
 
 void SetLinkOptions(int fd) {
   const int on = 1;
+  const timeval slice{0, static_cast<suseconds_t>(std::chrono::microseconds(kReadSlice).count())};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
   setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdleS, sizeof kKeepIdleS);
@@ -75,21 +182,29 @@ void SetLinkOptions(int fd) {
 
 void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  EthState &st = StateOf(r);
   const int fd = r.tcp_fd.load();
   uint8_t buf[kReadChunk];
-  while (r.run.load() && !self.StopRequested()) {
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR) continue;
+  uint32_t seen = st.claims.load();
+  while (!Stopping(r, self)) {
+    ParkWhileRequestersRead(r, st, self, seen);
+    if (Stopping(r, self)) break;
+    pollfd p[2] = {{fd, POLLIN, 0}, {st.reader_wake, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (p[1].revents & POLLIN) Drain(st.reader_wake);
+    if (!p[0].revents || !Claim(st, kStreamReader)) continue;  // a requester reads it: park
+    DeliverQueuedPushes(r, st);  // they came before what is read now
+    const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) Mb_FeedBytes(&r.engine, buf, static_cast<uint32_t>(n));
+    Unclaim(st);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) break;
-    Mb_FeedBytes(&r.engine, buf, static_cast<uint32_t>(n));
   }
-  // Broken by the peer (not by our own close): the next failing exchange
-  // closes the link. A waiting request ends now instead of at its time-out.
-  if (r.run.load()) {
-    int32_t healthy = 0;
-    r.fault_code.compare_exchange_strong(healthy, kErrMbTimeout);
-  }
-  r.link_broken.store(true);
+  // A waiting request ends now instead of at its time-out.
+  MarkBroken(r);
   Conn_SignalReply(r.engine);
 }
 
@@ -135,22 +250,35 @@ int32_t ParseConnect(ConnRecord &r) {
   return kOk;
 }
 
+// Waking the threads and closing what they use are serialised by the
+// state's lock: two closes of one link may run at once, and neither may touch
+// a descriptor number the other has already closed (it may be reused).
 void EthStop(ConnRecord &r) {
   r.run.store(false);
-  const int tcp = r.tcp_fd.load(), udp = r.udp_fd.load();
-  if (tcp >= 0) ::shutdown(tcp, SHUT_RDWR);  // wakes a reader blocked in recv
-  if (udp >= 0) ::shutdown(udp, SHUT_RDWR);
   r.receive_thread.RequestStop();
   r.udp_thread.RequestStop();
   r.keepalive_thread.RequestStop();
+  EthState *st = StateIf(r);
+  if (!st) return;  // nothing was opened
+  std::lock_guard<std::mutex> lock(st->mu);
+  const int tcp = r.tcp_fd.load(), udp = r.udp_fd.load();
+  if (tcp >= 0) ::shutdown(tcp, SHUT_RDWR);  // wakes a reader blocked in poll or recv
+  if (udp >= 0) ::shutdown(udp, SHUT_RDWR);
+  if (st->reader_wake >= 0) Wake(st->reader_wake);  // and one parked
+  st->delivered_cv.notify_all();
 }
 
 void EthRelease(ConnRecord &r) {
   r.receive_thread.Join();
   r.udp_thread.Join();
   r.keepalive_thread.Join();
+  EthState *st = StateIf(r);
+  if (!st) return;
+  std::lock_guard<std::mutex> lock(st->mu);
   CloseFd(r.tcp_fd);
   CloseFd(r.udp_fd);
+  if (st->reader_wake >= 0) ::close(st->reader_wake);
+  st->reader_wake = -1;
 }
 
 int32_t OpenSockets(ConnRecord &r, EthState &st) {
@@ -183,7 +311,8 @@ int32_t EthOpen(ConnRecord &r) {
   auto st = std::make_shared<EthState>();
   Mb_InitAssembler(&r.engine, &st->udp_rx, st->udp_buffer);
   r.transport_state = st;
-  rc = OpenSockets(r, *st);
+  st->reader_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  rc = st->reader_wake < 0 ? kErrOs : OpenSockets(r, *st);
   if (rc == kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;
@@ -224,9 +353,87 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   return kOk;
 }
 
+// The requester reads the stream itself until its reply is in, the stream
+// ends or the time runs out; pushes it meets go to the reader thread. A
+// plain blocking receive (the socket's receive time-out bounds it to a
+// slice) costs one system call per reply where a poll first would cost two;
+// the slices let a reply a reader thread delivered (a datagram) end the wait,
+// and the last one is cut to the time left.
+void ReadUntilReply(ModbusEngine &e, ConnRecord &r, Deadline end) {
+  const int fd = r.tcp_fd.load();
+  uint8_t buf[kReadChunk];
+  while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load()) {
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left <= Deadline::duration::zero()) return;
+    if (left < kReadSlice) {
+      pollfd p{fd, POLLIN, 0};
+      const int rc = ::poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+      if (rc == 0 || (rc < 0 && errno != EINTR)) return;
+    }
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      Mb_FeedBytes(&e, buf, static_cast<uint32_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      MarkBroken(r);
+      return;
+    }
+  }
+}
+
+// Pushes that came before the reply have reached their receivers by the
+// time the request returns, as when the reader thread reads everything.
+void AwaitPushesBefore(ConnRecord &r, EthState &st, uint64_t ticket, Deadline end) {
+  std::unique_lock<std::mutex> lock(st.mu);
+  st.delivered_cv.wait_until(lock, end, [&] { return st.delivered >= ticket || !r.run.load(); });
+}
+
+int32_t EthWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
+  ConnRecord &r = OwnerOf(e);
+  EthState &st = StateOf(r);
+  // The reader thread is busy with bytes of its own (perhaps this reply):
+  // it hands the reply over as on any other link, without first sitting out
+  // a park it may be about to enter.
+  if (!Claim(st, kStreamRequester)) {
+    Wake(st.reader_wake);
+    return Conn_WaitReplyEvent(e, timeout_ms);
+  }
+  st.claims.fetch_add(1, std::memory_order_release);
+  const Deadline end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  st.owed = 0;
+  ReadUntilReply(e, r, end);
+  st.tcp_owner.store(kStreamFree);  // ordered before the flag's load: see the reader's park
+  if (st.reader_parked.load()) Wake(st.reader_wake);
+  if (st.owed) AwaitPushesBefore(r, st, st.owed, end);
+  return kOk;
+}
+
+// Callbacks run on the link's reader threads: a push a requester read waits
+// for the reader thread, with room for the terminating zero behind its data.
+void EthOnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
+  ConnRecord &r = OwnerOf(e);
+  if (Conn_OnOwnReaderThread(&r)) {
+    Conn_OnPushed(e, packet, len);
+    return;
+  }
+  EthState &st = StateOf(r);
+  {
+    std::lock_guard<std::mutex> lock(st.mu);
+    st.pushes.emplace_back(packet, packet + len);
+    st.pushes.back().push_back(0);
+    ++st.queued;
+    if (!e.reply_ready.load(std::memory_order_acquire)) st.owed = st.queued;
+  }
+  Wake(st.reader_wake);
+}
+
+constexpr MbHooks EthHooks() {
+  MbHooks h = Conn_StreamHooks(&EthSend, &EthWaitReply);
+  h.pushed = &EthOnPushed;
+  return h;
+}
+
 }  // namespace
 
-const LinkTransport kEthTransport = {&EthOpen, &EthStop, &EthRelease,
-                                     Conn_StreamHooks(&EthSend, &Conn_WaitReplyEvent)};
+const LinkTransport kEthTransport = {&EthOpen, &EthStop, &EthRelease, EthHooks()};
 
 }  // namespace quelvo

@@ -340,6 +340,13 @@ TEST_F(EthLink, UdpFeedsItsOwnFramesFromTheControllerOnly) {
   requester.join();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(pushes.load(), 1);
+  // A reply by datagram ends the wait of a requester reading the stream itself.
+  std::thread second([&] { EXPECT_EQ(State(h), kOk); });
+  ASSERT_TRUE(peer.WaitFor(2));
+  peer.SendUdp(ReplyFrame(1, peer.Received()[1].seq(), 0, {3, 9}), "127.0.0.1", udp_port);
+  const auto t1 = Clock::now();
+  second.join();
+  EXPECT_LT(MsSince(t1), 1000);  // its time-out is 2000 ms
 }
 
 // One slow test: the keep-alive goes out about every 5 s, and never between

@@ -54,6 +54,37 @@ TEST(BinarySemaphore, TimedAcquireGivesUpThenSucceedsOnRelease) {
   releaser.join();
 }
 
+// A request loop that gives the link lock back and asks again at once must
+// not starve a thread already waiting (the keep-alive, a close).
+TEST(BinarySemaphore, ReleaseHandsOverToTheWaiterFirstInLine) {
+  BinarySemaphore sem;
+  sem.Acquire();
+  std::atomic<int> order{0};
+  std::atomic<bool> let_go{false};
+  std::thread first([&] {
+    sem.Acquire();
+    order = order * 10 + 1;
+    while (!let_go) std::this_thread::yield();
+    sem.Release();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // first is queued
+  std::thread second([&] {
+    sem.Acquire();
+    order = order * 10 + 2;
+    sem.Release();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // second behind it
+  sem.Release();
+  const bool grabbed = sem.TryAcquire();
+  EXPECT_FALSE(grabbed);  // handed over, not up for grabs
+  if (grabbed) sem.Release();
+  let_go = true;
+  first.join();
+  second.join();
+  EXPECT_EQ(order.load(), 12);
+  EXPECT_TRUE(sem.TryAcquire());
+}
+
 TEST(Event, AutoResetLetsOneWaitThroughPerSet) {
   Event ev(false);
   ev.Set();
