@@ -22,36 +22,55 @@ void BinarySemaphore::Remove(Waiter &w) {
   }
 }
 
+// Queues w and waits for the semaphore (ms: the longest wait, or none for no
+// limit). A fair release grants it to the head of the queue; an unfair one
+// only frees it and wakes the head, which takes it if nobody was faster.
+bool BinarySemaphore::Wait(std::unique_lock<std::mutex> &lock, Waiter &w, const uint32_t *ms) {
+  Enqueue(w);
+  auto ready = [&] { return w.granted || (!fair_ && available_ && head_ == &w); };
+  if (ms) {
+    if (!w.cv.wait_for(lock, std::chrono::milliseconds(*ms), ready)) {
+      Remove(w);
+      // A wake meant for us would be lost: pass it on.
+      if (!fair_ && available_ && head_) head_->cv.notify_one();
+      return false;
+    }
+  } else {
+    w.cv.wait(lock, ready);
+  }
+  if (!w.granted) {  // unfair: took a free semaphore
+    Remove(w);
+    available_ = false;
+  }
+  return true;
+}
+
 void BinarySemaphore::Acquire() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (available_ && !head_) {
+  if (TakeableNow()) {
     available_ = false;
     return;
   }
   Waiter w;
-  Enqueue(w);
-  w.cv.wait(lock, [&] { return w.granted; });
+  Wait(lock, w, nullptr);
 }
 
 bool BinarySemaphore::TryAcquire() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!available_ || head_) return false;
+  if (!TakeableNow()) return false;
   available_ = false;
   return true;
 }
 
 bool BinarySemaphore::TryAcquireFor(uint32_t ms) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (available_ && !head_) {
+  if (TakeableNow()) {
     available_ = false;
     return true;
   }
   if (ms == 0) return false;
   Waiter w;
-  Enqueue(w);
-  if (w.cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return w.granted; })) return true;
-  Remove(w);
-  return false;
+  return Wait(lock, w, &ms);
 }
 
 void BinarySemaphore::Release() {
@@ -61,11 +80,16 @@ void BinarySemaphore::Release() {
     available_ = true;
     return;
   }
+  if (!fair_) {
+    available_ = true;
+    w->cv.notify_one();  // under the lock: the waiter's frame outlives the call
+    return;
+  }
   // Handed over while still taken: nobody can slip in between.
   head_ = w->next;
   if (!head_) tail_ = nullptr;
   w->granted = true;
-  w->cv.notify_one();  // under the lock: the waiter's frame outlives the call
+  w->cv.notify_one();
 }
 
 }  // namespace quelvo

@@ -49,7 +49,7 @@ struct LinkTransport {
 
 struct CycleChannel {
   std::atomic<bool> active{false};
-  BinarySemaphore lock;
+  BinarySemaphore lock{true, BinarySemaphore::Order::kUnfair};  // held for microseconds by readers and the reader thread
   std::vector<uint8_t> block;   // owned by the cycle-upload layer
   uint32_t receive_count = 0;
   std::shared_ptr<void> state;  // further per-channel state of the cycle-upload layer

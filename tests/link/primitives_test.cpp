@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "fake_clock.h"
 #include "link/binary_semaphore.h"
@@ -17,8 +18,10 @@ static long ElapsedMs(Clock::time_point t0) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
 }
 
-TEST(BinarySemaphore, ReleasedByAnotherThreadWakesTheWaiter) {
-  BinarySemaphore sem;
+class EitherOrder : public ::testing::TestWithParam<BinarySemaphore::Order> {};
+
+TEST_P(EitherOrder, ReleasedByAnotherThreadWakesTheWaiter) {
+  BinarySemaphore sem(true, GetParam());
   sem.Acquire();  // taken here, given back by a thread that never took it
   std::atomic<bool> through{false};
   std::thread waiter([&] {
@@ -32,8 +35,8 @@ TEST(BinarySemaphore, ReleasedByAnotherThreadWakesTheWaiter) {
   EXPECT_TRUE(through.load());
 }
 
-TEST(BinarySemaphore, ReleaseIsCappedAtOne) {
-  BinarySemaphore sem;
+TEST_P(EitherOrder, ReleaseIsCappedAtOne) {
+  BinarySemaphore sem(true, GetParam());
   sem.Release();
   sem.Release();
   EXPECT_TRUE(sem.TryAcquire());
@@ -41,8 +44,8 @@ TEST(BinarySemaphore, ReleaseIsCappedAtOne) {
   EXPECT_FALSE(sem.TryAcquireFor(0));
 }
 
-TEST(BinarySemaphore, TimedAcquireGivesUpThenSucceedsOnRelease) {
-  BinarySemaphore sem(false);
+TEST_P(EitherOrder, TimedAcquireGivesUpThenSucceedsOnRelease) {
+  BinarySemaphore sem(false, GetParam());
   auto t0 = Clock::now();
   EXPECT_FALSE(sem.TryAcquireFor(50));
   EXPECT_GE(ElapsedMs(t0), 45);
@@ -53,6 +56,38 @@ TEST(BinarySemaphore, TimedAcquireGivesUpThenSucceedsOnRelease) {
   EXPECT_TRUE(sem.TryAcquireFor(5000));
   releaser.join();
 }
+
+// Plain and timed waiters hammering one semaphore: it stays exclusive and
+// no wake-up is lost (a lost one hangs the test).
+TEST_P(EitherOrder, ManyThreadsStayExclusiveAndAllGetThrough) {
+  BinarySemaphore sem(true, GetParam());
+  std::atomic<int> inside{0}, overlaps{0}, taken{0};
+  auto hold = [&] {
+    if (++inside != 1) ++overlaps;
+    --inside;
+    ++taken;
+    sem.Release();
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5000; ++i) {
+        if (t % 2 == 0) {
+          sem.Acquire();
+          hold();
+        } else if (sem.TryAcquireFor(1)) {
+          hold();
+        }
+      }
+    });
+  for (auto &th : threads) th.join();
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_GE(taken.load(), 10000);
+  EXPECT_TRUE(sem.TryAcquire());
+}
+
+INSTANTIATE_TEST_SUITE_P(BinarySemaphore, EitherOrder,
+                         ::testing::Values(BinarySemaphore::Order::kFair, BinarySemaphore::Order::kUnfair));
 
 // A request loop that gives the link lock back and asks again at once must
 // not starve a thread already waiting (the keep-alive, a close).
