@@ -23,8 +23,9 @@
 #include <wx/uiaction.h>
 
 #include "controller_api.h"
-#include "engine_link.h"
+#include "robot_state.h"
 #include "message_box.h"
+#include "modal_run.h"
 #include "orvantaapp.h"
 #include "orvantaview.h"
 #include "resource.h"
@@ -39,11 +40,14 @@ class ViewerGui : public testing::Test {
     wxEventLoopBase::SetActive(&m_loop);
     g_iViewYaw = g_iViewPitch = 0;
     orvanta::SetMessageSink([this](const wxString &text) { m_messages.push_back(text.utf8_string()); });
+    // A dialog is cancelled unless a test answers it.
+    orvanta::SetModalHook([this](wxDialog &dlg) { m_dialogs.push_back(dlg.GetTitle().utf8_string()); });
     Start();
   }
 
   void TearDown() override {
     Stop();
+    orvanta::SetModalHook({});
     orvanta::SetMessageSink({});
     wxEventLoopBase::SetActive(nullptr);
   }
@@ -141,6 +145,7 @@ class ViewerGui : public testing::Test {
   wxFrame *m_frame = nullptr;
   COrvantaView *m_view = nullptr;
   std::vector<std::string> m_messages;
+  std::vector<std::string> m_dialogs;  // titles of the dialogs shown
 };
 
 TEST_F(ViewerGui, StartsAsBareFrameWithTitleAndBlackScene) {
@@ -297,8 +302,9 @@ TEST_F(ViewerGui, EnterAndEscapeLeaveThePanelOpen) {
 TEST_F(ViewerGui, CommandsWithoutLinkDoWhatTheNotConnectedStateSays) {
   const std::string title = m_frame->GetTitle().utf8_string();
   Click(IDC_DISCONNECT);  // disabled, but its handler still only repaints
-  Click(IDC_CONNECT);
+  Click(IDC_CONNECT);  // the connection dialog, cancelled
   Click(IDC_SETTINGS);
+  EXPECT_EQ(m_dialogs, std::vector<std::string>{"连接控制器"});
   EXPECT_TRUE(m_messages.empty());
   Click(IDC_REDETECT);
   Click(IDC_XYZ_DEMO);
@@ -311,21 +317,21 @@ TEST_F(ViewerGui, CommandsWithoutLinkDoWhatTheNotConnectedStateSays) {
 
 TEST_F(ViewerGui, TriadFlagSurvivesARestartPerUser) {
   auto label = [this] { return m_view->Panel()->Control(IDC_SHOW_COOR)->GetLabel().utf8_string(); };
-  ASSERT_EQ(g_bShowCoor, 1);
+  ASSERT_TRUE(g_bShowCoor);
   EXPECT_EQ(label(), "隐藏坐标系");
   Click(IDC_SHOW_COOR);
-  EXPECT_EQ(g_bShowCoor, 0);
+  EXPECT_FALSE(g_bShowCoor);
   EXPECT_EQ(label(), "显示坐标系");
 
   Stop();
-  g_bShowCoor = 1;
+  g_bShowCoor = true;
   std::ifstream file(wxStandardPaths::Get().GetUserConfigDir().utf8_string() + "/Orvanta.conf");
   std::stringstream text;
   text << file.rdbuf();
   EXPECT_NE(text.str().find("[SoftWare/Orvanta]\nOrvanta_Coor=0"), std::string::npos) << text.str();
 
   Start();
-  EXPECT_EQ(g_bShowCoor, 0);
+  EXPECT_FALSE(g_bShowCoor);
   EXPECT_EQ(label(), "显示坐标系");
   Click(IDC_SHOW_COOR);  // leave the next test a shown triad
 }
