@@ -28,6 +28,131 @@ typedef struct QmcConnection *QMC_HANDLE;
 
 /* ---- Connection ---------------------------------------------------------- */
 
+/* Link kinds (QMC_Open's kind, QMC_GetConnectType's result). */
+#define QMC_CONN_COM 1   /* serial port, Modbus RTU */
+#define QMC_CONN_ETH 2   /* Ethernet, Modbus TCP */
+#define QMC_CONN_PCI 4   /* PCI or PCIe card */
+#define QMC_CONN_LOCAL 5 /* real-time controller on this PC */
+
+/* Receives the packets the controller pushes after QMC_SetAutoUpCallBack:
+ * the handle, the packet's value, the data length and the data, followed by
+ * a zero byte so that text can be read in place. Runs on the link's reader
+ * thread; the data are valid only during the call. */
+typedef void (*QMC_AutoUpCallBack)(QMC_HANDLE handle, int32_t value, int32_t length, uint8_t *data);
+
+/*
+ * Opening. Every open writes *handle only on success. After the link is up
+ * it reads the controller's system specification (a failure there closes the
+ * link and is returned), switches cyclic upload off and asks for the
+ * extended specification (whose failure does not fail the open).
+ * Connect texts by kind:
+ *   COM    "COM<n>", blanks allowed before n; serial port n (1 to 1024) is
+ *          the tty named by the environment variable QUELVO_COM<n>, else
+ *          /dev/ttyS<n-1>.
+ *   ETH    "a.b.c.d" or "a.b.c.d:port" (port 502 when none is given).
+ *   PCI    "PCI<n>" (n from 1, PCI cards first, then PCIe cards) or
+ *          "PCIE<n>" (the n-th PCIe card); 20028 when there is no such card.
+ *   LOCAL  "LOCAL<n>" (n from 1; "LOCAL", "LOCAL0" and any other text mean
+ *          the first); stored as "LOCAL<n>".
+ * Errors: 20002 null pointer or malformed text, 20005 table full,
+ * 20007 serial port absent, busy or refusing the serial defaults,
+ * 20008 Ethernet connection failed, 20021 specification reply too short,
+ * 20026/20028 device not present, 3402 the controller did not answer.
+ */
+QMC_API int32_t QMC_Open(int32_t kind, const char *connect, QMC_HANDLE *handle);
+/* As QMC_Open with timeout_ms (>= 0, else 20002) as the link's reply
+ * time-out from the start. */
+QMC_API int32_t QMC_FastOpen(int32_t kind, const char *connect, int32_t timeout_ms, QMC_HANDLE *handle);
+/* Serial port `port` ("COM" and the number right-aligned in four places). */
+QMC_API int32_t QMC_OpenCom(int32_t port, QMC_HANDLE *handle);
+/* As QMC_OpenCom with a reply time-out: probes a port. */
+QMC_API int32_t QMC_PeakCom(int32_t port, int32_t timeout_ms, QMC_HANDLE *handle);
+/* Probes ports first..last (300 ms each) and opens the first that answers;
+ * 20007 when none does (also when first > last). `reserved` is ignored. */
+QMC_API int32_t QMC_SearchAndOpenCom(uint32_t first, uint32_t last, uint32_t *found_port, int32_t reserved,
+                                     QMC_HANDLE *handle);
+QMC_API int32_t QMC_OpenEth(const char *connect, QMC_HANDLE *handle);
+/* IPv4 address in network byte order, port 502. */
+QMC_API int32_t QMC_OpenEth2(uint32_t address, QMC_HANDLE *handle);
+/* Card number counted from 0. */
+QMC_API int32_t QMC_OpenPci(int32_t card, QMC_HANDLE *handle);
+/* PCI plus PCIe cards present; local real-time controllers present (0 or 1). */
+QMC_API int32_t QMC_GetMaxPciCards(void);
+QMC_API int32_t QMC_GetMaxLocalRTes(void);
+
+/*
+ * Discovery: the UDP query "Get IPAddr" to port 502. The environment
+ * variables QUELVO_DISCOVERY_PORT (1 to 65535) and QUELVO_DISCOVERY_BROADCAST
+ * (dotted IPv4) replace the port and the broadcast address 255.255.255.255.
+ * QMC_SearchEth broadcasts from every up IPv4 interface, waits wait_ms and
+ * writes the addresses that answered, each followed by a blank, grouped by
+ * interface; an interface's list that does not fit into `size` is left out.
+ * 3206 null text, 20002 negative wait, -1 no socket.
+ * QMC_SearchAndOpenEth sends the query to the address part of `address`
+ * and, when that address answers within wait_ms, opens `address` as
+ * QMC_OpenEth does; 20008 when it does not answer.
+ */
+QMC_API int32_t QMC_SearchEth(char *text, uint32_t size, int32_t wait_ms);
+QMC_API int32_t QMC_SearchAndOpenEth(const char *address, uint32_t wait_ms, QMC_HANDLE *handle);
+
+/* Closes the link (after telling the controller to stop pushing when a
+ * callback is installed). 20009 when the handle is not open; 20001 from the
+ * thread that holds the link's command lock (QMC_Signal_BasicP without V)
+ * or from a callback on its own link. */
+QMC_API int32_t QMC_Close(QMC_HANDLE handle);
+
+/* Reply time-out in ms (>= 0, else 20002) and the number of consecutive
+ * time-outs that close the link (>= 0, 0 = never; 3 after open). */
+QMC_API int32_t QMC_SetTimeOut(QMC_HANDLE handle, int32_t timeout_ms);
+QMC_API int32_t QMC_GetTimeOut(QMC_HANDLE handle, int32_t *timeout_ms);
+QMC_API int32_t QMC_SetTimeOutAutoClose(QMC_HANDLE handle, int32_t count);
+QMC_API int32_t QMC_GetTimeOutAutoClose(QMC_HANDLE handle, int32_t *count);
+
+/* Serial defaults for later opens (38400 baud, 8 data bits, parity 0 none,
+ * 1 odd, 2 even, 3 mark, 4 space; stop bits 0 one, 2 two; unit 254). Values
+ * the port refuses make those opens fail with 20007. Always 0. */
+QMC_API int32_t QMC_SetComDefaultBaud(int32_t baud, int32_t data_bits, int32_t parity, int32_t stop_bits);
+/* Unit address (low byte; 0 means 254) for later serial opens. */
+QMC_API int32_t QMC_SetComDefaultID(int32_t unit);
+/* Unit address of an open link, at once (0 means 254). */
+QMC_API int32_t QMC_SetComCurID(QMC_HANDLE handle, int32_t unit);
+
+/* The controller's 60-byte system specification record (little-endian;
+ * the i16 at offset 4 is the axis count). 20002 null record, 20021 reply
+ * shorter than the record. */
+QMC_API int32_t QMC_GetSysSpecification(QMC_HANDLE handle, uint8_t *record60);
+/* The controller's state byte; polling it detects a dead link. */
+QMC_API int32_t QMC_GetState(QMC_HANDLE handle, uint8_t *state);
+/* The task that caused the last stop or pause. */
+QMC_API int32_t QMC_GetStopPauseTaskid(QMC_HANDLE handle, uint8_t *task);
+
+/* Queries that return their value (neutral values for a handle that is not
+ * open: 0, 0xFF, null, 0.0). The text belongs to the library and stays
+ * valid while the link's record exists. */
+QMC_API uint8_t QMC_GetAxises(QMC_HANDLE handle);
+QMC_API uint8_t QMC_GetConnectType(QMC_HANDLE handle);
+QMC_API const char *QMC_GetConnectString(QMC_HANDLE handle);
+QMC_API float QMC_GetProgress(QMC_HANDLE handle);
+
+/* Installs (or, with null, removes) the receiver of pushed packets; the
+ * controller is told to start or stop pushing first, and the callback is
+ * changed only when it agreed. */
+QMC_API int32_t QMC_SetAutoUpCallBack(QMC_HANDLE handle, QMC_AutoUpCallBack callback);
+
+/*
+ * The local real-time controller's manager: a Unix-domain stream socket at
+ * $QUELVO_KINERT_SOCKET, else $XDG_RUNTIME_DIR/quelvo/kinert.sock, else
+ * /run/quelvo/kinert.sock, served by a process of the same user (or root).
+ * The library sends the command as a little-endian i32 and returns the
+ * manager's little-endian i32 answer; 20033 when no manager answers within
+ * 5 s. The handle is not used.
+ */
+QMC_API int32_t QMC_LocalRTManage(QMC_HANDLE handle, int32_t command);
+QMC_API int32_t QMC_GetLocalRTState(QMC_HANDLE handle);
+
+/* "major.minor.patch.0" of this library into text (at least 16 bytes). */
+QMC_API int32_t QMC_GetDllVersion(char *text);
+
 /* ---- Link signalling ----------------------------------------------------- */
 
 /*

@@ -5,6 +5,7 @@
 #include "link/eth_transport.h"
 #include "link/link_errors.h"
 #include "link/mono_clock.h"
+#include "link/serial_transport.h"
 
 namespace quelvo {
 namespace {
@@ -13,7 +14,7 @@ constexpr int32_t kKinds = 6;
 
 // Kinds whose transport is not built here stay empty.
 std::atomic<const LinkTransport *> g_transports[kKinds] = {
-    nullptr, nullptr, &kEthTransport, nullptr, nullptr, nullptr};
+    nullptr, &kComTransport, &kEthTransport, nullptr, nullptr, nullptr};
 
 bool KnownKind(int32_t kind) {
   return kind == CONN_COM || kind == CONN_ETH || kind == CONN_PCI || kind == CONN_LOCAL;

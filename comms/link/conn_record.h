@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "link/binary_semaphore.h"
@@ -100,6 +101,7 @@ struct ConnRecord {
   BinarySemaphore link_lock;
   BinarySemaphore ring_lock;
   BinarySemaphore command_lock;
+  std::atomic<std::thread::id> command_holder{};  // who took it through QMC_Signal_BasicP
   std::atomic<int> tcp_fd{-1};
   std::atomic<int> udp_fd{-1};
   void *serial_port = nullptr;  // the serial transport's port object

@@ -89,15 +89,21 @@ int32_t Conn_CommandLock(ConnHandle h) {
   if (!r) return kErrHandle;
   if (Conn_OnOwnReaderThread(r.get())) return kErrReentered;
   r->command_lock.Acquire();
+  r->command_holder.store(std::this_thread::get_id());
   return kOk;
 }
 
 int32_t Conn_CommandUnlock(ConnHandle h) {
   ConnRef r = Conn_Use(h);
   if (!r) return kErrHandle;
+  r->command_holder.store(std::thread::id());
   r->command_lock.Release();
   if (r->fault_code.load() != 0) Conn_Close(r.get());  // the close deferred by a time-out inside the job
   return kOk;
+}
+
+bool Conn_HoldsCommandLock(const ConnRecord &rec) {
+  return rec.command_holder.load() == std::this_thread::get_id();
 }
 
 }  // namespace quelvo

@@ -17,5 +17,8 @@ int32_t Conn_ModbusSetWords(ConnHandle h, uint16_t start, uint32_t count, const 
 // The command lock around a multi-request job (QMC_Signal_BasicP / V).
 int32_t Conn_CommandLock(ConnHandle h);
 int32_t Conn_CommandUnlock(ConnHandle h);
+// True on the thread that took the command lock through Conn_CommandLock
+// and has not given it back (a close from there would wait for itself).
+bool Conn_HoldsCommandLock(const ConnRecord &rec);
 
 }  // namespace quelvo

@@ -143,7 +143,7 @@ TEST_F(ConnTable, OpenChecksKindAndKeepsTheConnectString) {
   struct {
     int32_t kind;
     int32_t rc;
-  } cases[] = {{0, kErrArgument}, {3, kErrArgument}, {6, kErrArgument}, {CONN_COM, kErrCom},
+  } cases[] = {{0, kErrArgument}, {3, kErrArgument}, {6, kErrArgument}, {CONN_COM, kErrArgument},
                {CONN_LOCAL, kErrNoDevice}, {CONN_PCI, kOk}};
   for (const auto &c : cases) {
     Rec *rec = Conn_Alloc();

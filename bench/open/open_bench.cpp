@@ -1,0 +1,197 @@
+// Open-to-ready time of an Ethernet link and the serial round trip through a
+// pseudo-terminal, each printed with its ratio to an anchor measured in the
+// same run (medians: the machines are shared and noisy).
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controller.h"
+#include "session.h"
+#include "tcp_server.h"
+#include "quelvo.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The anchor program prints "... : 31.2 us/round trip ...".
+double TcpAnchorUs() {
+#ifdef ANCHOR_TCP
+  // The anchor binds a fixed port; one unlikely to be taken.
+  const std::string cmd = std::string(ANCHOR_TCP) + " 15931 20000";
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return 0;
+  char line[256] = {};
+  double us = 0;
+  if (std::fgets(line, sizeof line, p)) {
+    if (const char *colon = std::strchr(line, ':')) us = std::atof(colon + 1);
+  }
+  pclose(p);
+  return us;
+#else
+  return 0;
+#endif
+}
+
+// A pty whose master side runs `serve` on every chunk it reads.
+class Pty {
+ public:
+  template <typename Serve>
+  explicit Pty(Serve serve) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master_);
+    unlockpt(master_);
+    char name[128] = {};
+    ptsname_r(master_, name, sizeof name);
+    path_ = name;
+    keep_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    wake_ = eventfd(0, EFD_CLOEXEC);
+    pump_ = std::thread([this, serve] {
+      pollfd p[2] = {{master_, POLLIN, 0}, {wake_, POLLIN, 0}};
+      uint8_t buf[4096];
+      while (::poll(p, 2, -1) >= 0 && !p[1].revents) {
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) serve(master_, buf, static_cast<size_t>(n));
+      }
+    });
+  }
+  ~Pty() {
+    const uint64_t one = 1;
+    (void)!::write(wake_, &one, sizeof one);
+    pump_.join();
+    ::close(master_);
+    ::close(keep_);
+    ::close(wake_);
+  }
+  const std::string &path() const { return path_; }
+
+ private:
+  int master_ = -1, keep_ = -1, wake_ = -1;
+  std::string path_;
+  std::thread pump_;
+};
+
+void WriteAll(int fd, const uint8_t *b, size_t n) {
+  while (n > 0) {
+    const ssize_t k = ::write(fd, b, n);
+    if (k <= 0) return;
+    b += k;
+    n -= static_cast<size_t>(k);
+  }
+}
+
+// Raw pty ping-pong: 10 bytes out, 15 back, in raw mode: the floor for one
+// serial request on this machine.
+double PtyAnchorUs(int rounds) {
+  Pty pty([](int fd, const uint8_t *, size_t n) {
+    static size_t have = 0;
+    have += n;
+    while (have >= 10) {
+      const uint8_t reply[15] = {};
+      WriteAll(fd, reply, sizeof reply);
+      have -= 10;
+    }
+  });
+  const int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  std::vector<double> us;
+  uint8_t q[10] = {}, r[15];
+  for (int i = 0; i < rounds; ++i) {
+    const auto t0 = Clock::now();
+    WriteAll(fd, q, sizeof q);
+    size_t got = 0;
+    while (got < sizeof r) {
+      const ssize_t k = ::read(fd, r + got, sizeof r - got);
+      if (k <= 0) break;
+      got += static_cast<size_t>(k);
+    }
+    us.push_back(Us(Clock::now() - t0));
+  }
+  ::close(fd);
+  return Median(us);
+}
+
+double OpenToReadyUs(int rounds) {
+  qmcsim::Controller c;
+  qmcsim::TcpServer server(c);
+  if (!server.Start("127.0.0.1", 0).empty()) return 0;
+  const std::string text = "127.0.0.1:" + std::to_string(server.Port());
+  std::vector<double> us;
+  for (int i = 0; i < rounds; ++i) {
+    QMC_HANDLE h = nullptr;
+    const auto t0 = Clock::now();
+    if (QMC_OpenEth(text.c_str(), &h) != 0) return 0;
+    us.push_back(Us(Clock::now() - t0));
+    QMC_Close(h);
+  }
+  return Median(us);
+}
+
+double SerialRoundTripUs(int rounds) {
+  qmcsim::Controller c;
+  std::shared_ptr<qmcsim::Session> session;
+  int master = -1;
+  Pty pty([&](int fd, const uint8_t *b, size_t n) {
+    master = fd;
+    session->Feed(b, n);
+  });
+  session = c.OpenSession(
+      qmcsim::Framing::kRtu,
+      [&](const uint8_t *b, size_t n) {
+        WriteAll(master, b, n);
+        return true;
+      },
+      [] {});
+  setenv("QUELVO_COM42", pty.path().c_str(), 1);
+  QMC_SetComDefaultBaud(115200, 8, 0, 0);
+  QMC_HANDLE h = nullptr;
+  if (QMC_OpenCom(42, &h) != 0) return 0;
+  std::vector<double> us;
+  for (int i = 0; i < rounds; ++i) {
+    uint8_t state = 0;
+    const auto t0 = Clock::now();
+    if (QMC_GetState(h, &state) != 0) break;
+    us.push_back(Us(Clock::now() - t0));
+  }
+  QMC_Close(h);
+  session->Stop();
+  return Median(us);
+}
+
+}  // namespace
+
+int main() {
+  const double tcp = TcpAnchorUs();
+  const double open = OpenToReadyUs(300);
+  const double pty = PtyAnchorUs(5000);
+  const double serial = SerialRoundTripUs(5000);
+  std::printf("Ethernet open to ready (median of 300): %.1f us\n", open);
+  if (tcp > 0)
+    std::printf("  anchor tcp ping-pong %.1f us; open / (4 x ping-pong) = %.2f\n", tcp, open / (4 * tcp));
+  else
+    std::printf("  tcp anchor not run: no ratio\n");
+  std::printf("Serial request through a pty (median of 5000): %.1f us\n", serial);
+  std::printf("  anchor raw pty ping-pong %.1f us; ratio %.2f\n", pty, serial / pty);
+  return open > 0 && serial > 0 ? 0 : 1;
+}

@@ -1,0 +1,163 @@
+// The open family, closing, and the auto-upload callback.
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/req_core.h"
+#include "exports/connection_open.h"
+#include "link/conn_table.h"
+#include "link/conn_transact.h"
+#include "link/connect_text.h"
+#include "link/link_errors.h"
+#include "quelvo.h"
+
+namespace quelvo {
+namespace {
+
+constexpr uint32_t kSpecRecord = 60;
+constexpr uint32_t kComProbeMs = 300;
+constexpr char kAutoUpOn[] = "IFAUTOUP_PORT=1";
+constexpr char kAutoUpOff[] = "IFAUTOUP_PORT=0";
+
+// The connect text to store, after the checks Conn_Open leaves to us: card
+// texts are resolved against the cards present, local texts made canonical.
+int32_t Prepare(int32_t kind, const char *connect, char *stored, size_t size) {
+  if (kind == CONN_PCI) {
+    CardTarget card;
+    const int32_t rc = Conn_ParseCard(connect, &card);
+    if (rc != kOk) return rc;
+  }
+  if (kind == CONN_LOCAL) {
+    int16_t index = 0;
+    Conn_ParseLocal(connect, &index, stored, static_cast<uint32_t>(size));
+    return kOk;
+  }
+  std::snprintf(stored, size, "%s", connect);
+  return kOk;
+}
+
+int32_t RunOpenSequence(QMC_HANDLE h, ConnRecord &rec) {
+  uint8_t spec[kSpecRecord];
+  const int32_t rc = QMC_GetSysSpecification(h, spec);
+  if (rc != kOk) return rc;
+  rec.axis_count = static_cast<int16_t>(Mb_ReadLE16(spec + 4));
+  QMC_CycleUpDisable(h, -1);  // a controller without cyclic upload refuses; that is fine
+  uint8_t ext[REQ_EXT_SPEC_SIZE];
+  Req_QueryExtSpec(h, ext);   // asked for its side effect on the controller; not kept
+  return kOk;
+}
+
+}  // namespace
+
+int32_t Open_Link(int32_t kind, const char *connect, uint32_t timeout_ms, QMC_HANDLE *out) {
+  if (!connect || !out) return kErrArgument;
+  char stored[sizeof(quelvo::ConnRecord::connect_string)];
+  int32_t rc = Prepare(kind, connect, stored, sizeof stored);
+  if (rc != kOk) return rc;
+  ConnRecord *rec = Conn_Alloc();
+  if (!rec) return kErrTooMany;
+  rc = Conn_Open(kind, stored, rec, timeout_ms);
+  if (rc != kOk) {
+    Conn_Free(rec);
+    return rc;
+  }
+  const QMC_HANDLE h = Conn_HandleOf(rec);
+  ConnRef keep = Conn_Use(h);  // the record stays ours even if someone closes the handle meanwhile
+  rc = RunOpenSequence(h, *rec);
+  if (rc != kOk) {
+    Conn_Close(rec);
+    return rc;
+  }
+  *out = h;
+  return kOk;
+}
+
+}  // namespace quelvo
+
+using namespace quelvo;
+
+extern "C" QMC_API int32_t QMC_Open(int32_t kind, const char *connect, QMC_HANDLE *handle) {
+  return Open_Link(kind, connect, CONN_DEFAULT_TIMEOUT_MS, handle);
+}
+
+extern "C" QMC_API int32_t QMC_FastOpen(int32_t kind, const char *connect, int32_t timeout_ms, QMC_HANDLE *handle) {
+  if (timeout_ms < 0) return kErrArgument;
+  return Open_Link(kind, connect, static_cast<uint32_t>(timeout_ms), handle);
+}
+
+namespace {
+
+void ComText(int32_t port, char (&text)[32]) { std::snprintf(text, sizeof text, "%s%4d", "COM", port); }
+
+}  // namespace
+
+extern "C" QMC_API int32_t QMC_OpenCom(int32_t port, QMC_HANDLE *handle) {
+  char text[32];
+  ComText(port, text);
+  return QMC_Open(CONN_COM, text, handle);
+}
+
+extern "C" QMC_API int32_t QMC_PeakCom(int32_t port, int32_t timeout_ms, QMC_HANDLE *handle) {
+  char text[32];
+  ComText(port, text);
+  return QMC_FastOpen(CONN_COM, text, timeout_ms, handle);
+}
+
+extern "C" QMC_API int32_t QMC_SearchAndOpenCom(uint32_t first, uint32_t last, uint32_t *found_port,
+                                                int32_t reserved, QMC_HANDLE *handle) {
+  if (!found_port || !handle) return kErrArgument;
+  // Ports beyond 1024 never open; stopping there also keeps the loop finite.
+  for (uint32_t port = first; port <= last && port <= 1024; ++port) {
+    if (QMC_PeakCom(static_cast<int32_t>(port), kComProbeMs, handle) == kOk) {
+      *found_port = port;
+      return kOk;
+    }
+  }
+  return kErrCom;
+}
+
+extern "C" QMC_API int32_t QMC_OpenEth(const char *connect, QMC_HANDLE *handle) {
+  return QMC_Open(CONN_ETH, connect, handle);
+}
+
+extern "C" QMC_API int32_t QMC_OpenEth2(uint32_t address, QMC_HANDLE *handle) {
+  in_addr a{};
+  a.s_addr = address;
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return QMC_OpenEth(text, handle);
+}
+
+extern "C" QMC_API int32_t QMC_OpenPci(int32_t card, QMC_HANDLE *handle) {
+  if (card < 0 || card > 0x7FFF) return kErrArgument;
+  char text[32];
+  std::snprintf(text, sizeof text, "PCI%d", card + 1);
+  return QMC_Open(CONN_PCI, text, handle);
+}
+
+extern "C" QMC_API int32_t QMC_GetMaxPciCards(void) { return Conn_CountPciCards() + Conn_CountPcieCards(); }
+
+extern "C" QMC_API int32_t QMC_GetMaxLocalRTes(void) { return Conn_CountLocalDevices(); }
+
+extern "C" QMC_API int32_t QMC_Close(QMC_HANDLE handle) {
+  ConnRef r = Conn_UseOpen(handle);
+  if (!r) return kErrHandle;
+  // Either would wait for itself: the command lock's holder, or a callback
+  // on the reader thread that the close has to join.
+  if (Conn_HoldsCommandLock(*r) || Conn_OnOwnReaderThread(r.get())) return kErrReentered;
+  if (r->autoup_callback.load()) {
+    QMC_DirectCommand(handle, kAutoUpOff, nullptr, 0);  // bounded by the reply time-out; the close goes on regardless
+    r->autoup_callback.store(nullptr);
+  }
+  Conn_Close(r.get());
+  return kOk;
+}
+
+extern "C" QMC_API int32_t QMC_SetAutoUpCallBack(QMC_HANDLE handle, QMC_AutoUpCallBack callback) {
+  ConnRef r = Conn_UseOpen(handle);
+  if (!r) return kErrHandle;
+  const int32_t rc = QMC_DirectCommand(handle, callback ? kAutoUpOn : kAutoUpOff, nullptr, 0);
+  if (rc == kOk) r->autoup_callback.store(callback);
+  return rc;
+}

@@ -1,0 +1,120 @@
+#include "link/local_manager.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace quelvo {
+namespace {
+
+constexpr int32_t kErrNoManager = 20033;
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd &) = delete;
+  Fd &operator=(const Fd &) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point end) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+bool WaitFor(int fd, short events, Clock::time_point end) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int rc = ::poll(&p, 1, MsLeft(end));
+    if (rc < 0 && errno == EINTR) continue;
+    return rc > 0 && (p.revents & events);
+  }
+}
+
+bool TrustedPeer(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) < 0) return false;
+  return cred.uid == geteuid() || cred.uid == 0;
+}
+
+bool Connect(int fd, const std::string &path, Clock::time_point end) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) return true;
+  if (errno != EINPROGRESS && errno != EAGAIN) return false;
+  if (!WaitFor(fd, POLLOUT, end)) return false;
+  int err = 0;
+  socklen_t len = sizeof err;
+  return getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+}
+
+void PutLE32(uint8_t *p, int32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+}  // namespace
+
+std::string LocalManager_Path() {
+  if (const char *p = secure_getenv("QUELVO_KINERT_SOCKET"); p && *p) return p;
+  if (const char *run = secure_getenv("XDG_RUNTIME_DIR"); run && *run)
+    return std::string(run) + "/quelvo/kinert.sock";
+  return "/run/quelvo/kinert.sock";
+}
+
+int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.get() < 0 || !Connect(fd.get(), LocalManager_Path(), end) || !TrustedPeer(fd.get()))
+    return kErrNoManager;
+  uint8_t request[4] = {};
+  PutLE32(request, command);
+  size_t sent = 0;
+  while (sent < sizeof request) {
+    const ssize_t n = ::send(fd.get(), request + sent, sizeof request - sent, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      if (!WaitFor(fd.get(), POLLOUT, end)) return kErrNoManager;
+    } else {
+      return kErrNoManager;
+    }
+  }
+  uint8_t reply[4];
+  size_t got = 0;
+  while (got < sizeof reply) {
+    const ssize_t n = ::recv(fd.get(), reply + got, sizeof reply - got, 0);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      if (!WaitFor(fd.get(), POLLIN, end)) return kErrNoManager;
+    } else {
+      return kErrNoManager;  // closed before a whole answer
+    }
+  }
+  *answer = static_cast<int32_t>(static_cast<uint32_t>(reply[0]) | (static_cast<uint32_t>(reply[1]) << 8) |
+                                 (static_cast<uint32_t>(reply[2]) << 16) | (static_cast<uint32_t>(reply[3]) << 24));
+  return 0;
+}
+
+}  // namespace quelvo

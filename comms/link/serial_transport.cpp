@@ -1,0 +1,147 @@
+// Serial link: Modbus RTU over a tty, one reader thread waiting in poll().
+#include "link/serial_transport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include "link/conn_hooks.h"
+#include "link/conn_table.h"
+#include "link/connect_text.h"
+#include "link/link_errors.h"
+
+namespace quelvo {
+namespace {
+
+constexpr uint32_t kReadChunk = 2047;
+
+std::mutex g_defaults_mu;
+SerialDefaults g_defaults;
+
+SerialPort *PortOf(ConnRecord &r) { return static_cast<SerialPort *>(r.serial_port); }
+
+void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
+  Conn_EnterReaderThread(&r);
+  uint8_t buf[kReadChunk];
+  bool broken = false;
+  while (r.run.load() && !self.StopRequested()) {
+    const int ready = port.WaitReadable();
+    if (ready == 0) continue;  // woken: the loop test decides
+    int n = ready > 0 ? port.Read(buf, sizeof buf) : -1;
+    if (n < 0) {
+      broken = true;
+      break;
+    }
+    if (n > 0) Mb_FeedBytes(&r.engine, buf, static_cast<uint32_t>(n));
+  }
+  if (!broken) return;
+  // The device went away (adapter unplugged, other side hung up): the next
+  // failing exchange closes the link, and a waiting request ends now.
+  if (r.run.load()) {
+    int32_t healthy = 0;
+    r.fault_code.compare_exchange_strong(healthy, kErrMbTimeout);
+  }
+  r.link_broken.store(true);
+  Conn_SignalReply(r.engine);
+}
+
+void ComStop(ConnRecord &r) {
+  r.run.store(false);
+  r.receive_thread.RequestStop();
+  if (SerialPort *port = PortOf(r)) port->Wake();
+}
+
+void ComRelease(ConnRecord &r) {
+  r.receive_thread.Join();
+  delete PortOf(r);
+  r.serial_port = nullptr;
+}
+
+int32_t ComOpen(ConnRecord &r) {
+  ComStop(r);
+  ComRelease(r);
+  uint32_t number = 0;
+  int32_t rc = Conn_ParseComPort(r.connect_string, &number);
+  if (rc != kOk) return rc;
+  if (number < 1 || number > SERIAL_MAX_PORT) return kErrCom;
+  r.com_port = number;
+  auto *port = new (std::nothrow) SerialPort();
+  if (!port) return kErrOs;
+  r.serial_port = port;
+  const SerialDefaults d = Serial_Defaults();
+  // Defaults the port refuses fail the open: running at some other speed
+  // than the caller set would only look like a silent controller.
+  if (!port->Open(Serial_DevicePath(number)) || !port->Apply(d.line)) {
+    ComRelease(r);
+    return kErrCom;
+  }
+  r.engine.unit = d.unit;
+  r.run.store(true);
+  ConnRecord *rec = &r;
+  if (!r.receive_thread.Start([rec, port](StoppableThread &t) { ReaderThread(*rec, *port, t); })) {
+    ComStop(r);
+    ComRelease(r);
+    return kErrOs;
+  }
+  return kOk;
+}
+
+// A send is complete within the write bound or it fails.
+int32_t ComSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
+  ConnRecord &r = OwnerOf(e);
+  r.reply_event.Reset();
+  SerialPort *port = PortOf(r);
+  if (!port || !port->IsOpen()) return kErrUnknown;
+  if (r.link_broken.load()) return kErrSend;
+  return port->Write(frame, len, SERIAL_WRITE_BOUND_MS) ? kOk : kErrSend;
+}
+
+}  // namespace
+
+const LinkTransport kComTransport = {&ComOpen, &ComStop, &ComRelease,
+                                     Conn_StreamHooks(&ComSend, &Conn_WaitReplyEvent)};
+
+SerialDefaults Serial_Defaults() {
+  std::lock_guard<std::mutex> lock(g_defaults_mu);
+  return g_defaults;
+}
+
+void Serial_SetDefaultLine(int32_t baud, int32_t data_bits, int32_t parity, int32_t stop_bits) {
+  std::lock_guard<std::mutex> lock(g_defaults_mu);
+  g_defaults.line.baud = static_cast<uint32_t>(baud);
+  g_defaults.data_bits = data_bits;
+  g_defaults.line.parity = parity;
+  g_defaults.line.stop_bits = stop_bits;
+}
+
+void Serial_SetDefaultUnit(uint8_t unit) {
+  std::lock_guard<std::mutex> lock(g_defaults_mu);
+  g_defaults.unit = unit ? unit : MB_UNIT_BROADCAST;
+}
+
+std::string Serial_DevicePath(uint32_t port) {
+  char name[32];
+  std::snprintf(name, sizeof name, "QUELVO_COM%u", port);
+  if (const char *path = secure_getenv(name); path && *path) return path;
+  std::snprintf(name, sizeof name, "/dev/ttyS%u", port - 1);
+  return name;
+}
+
+int32_t Conn_SetComBaud(ConnRecord &r, uint32_t baud) {
+  if (r.engine.kind != CONN_COM) return kErrArgument;
+  r.link_lock.Acquire();
+  int32_t rc = kOk;
+  // The port object is only looked at while the link is open: a close
+  // clears the marker under this lock before it deletes the object.
+  SerialPort *port = Conn_IsOpen(r) ? PortOf(r) : nullptr;
+  if (port && port->IsOpen()) {
+    SerialLine line = Serial_Defaults().line;
+    line.baud = baud;
+    if (!port->Apply(line)) rc = kErrArgument;
+  }
+  r.link_lock.Release();
+  return rc;
+}
+
+}  // namespace quelvo
