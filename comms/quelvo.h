@@ -223,6 +223,43 @@ QMC_API int32_t QMC_DirectCommand(QMC_HANDLE handle, const char *command, char *
 
 /* ---- Registers and Modbus ------------------------------------------------ */
 
+/*
+ * Named register areas, read and written in bulk. Area names are exact and
+ * case-sensitive:
+ *   "D" 16 bits, "M" 1, "V" 16, "Z" 16, "S" 1, "X" 1 (read-only), "Y" 1,
+ *   "C" and "T" 1, 16 or 32 as `width` asks (any other width: 20002),
+ *   "VR" 32, "VR_INT" 32, "TABLE" 32 (floats), "DA" 32, "AD" 32 (read-only),
+ *   "DT" 64 when `width` is 64, else 32.
+ * For the other areas `width` is ignored. `data` holds the elements packed,
+ * (width x count + 7) / 8 bytes, little-endian, 1-bit elements eight to a
+ * byte with the first in bit 0. At most 192 data bytes on a serial link and
+ * 992 on any other (else 20035). Unknown area, or a write to "X" or "AD":
+ * 20002. A read reply of another length: 20100.
+ */
+QMC_API int32_t QMC_RegisterRead(QMC_HANDLE handle, const char *area, uint16_t width, int32_t first,
+                                 uint16_t count, void *data);
+QMC_API int32_t QMC_RegisterWrite(QMC_HANDLE handle, const char *area, uint16_t width, int32_t first,
+                                  uint16_t count, const void *data);
+
+/*
+ * Standard Modbus access with the handle's time-out. Coils are packed eight
+ * to a byte, the first coil in bit 0 of the first byte; a read clears the
+ * unused high bits of the last byte. Registers are 16-bit values in host
+ * order. The Long and IEEE forms move 32-bit values as raw words, two
+ * registers each, the first register holding the low 16 bits (so `count`
+ * values take 2 x count registers). A count of 0 sends nothing and returns 0.
+ * Results: 0, 20009, or the Modbus link codes (3401 to 3407, 3420 + the
+ * exception code of an exception reply).
+ */
+QMC_API int32_t QMC_Modbus_Set0x(QMC_HANDLE handle, uint16_t start, uint16_t count, const uint8_t *bits);
+QMC_API int32_t QMC_Modbus_Get0x(QMC_HANDLE handle, uint16_t start, uint16_t count, uint8_t *bits);
+QMC_API int32_t QMC_Modbus_Get4x(QMC_HANDLE handle, uint16_t start, uint16_t count, uint16_t *values);
+QMC_API int32_t QMC_Modbus_Set4x(QMC_HANDLE handle, uint16_t start, uint16_t count, const uint16_t *values);
+QMC_API int32_t QMC_Modbus_GetLong(QMC_HANDLE handle, uint16_t start, uint16_t count, int32_t *values);
+QMC_API int32_t QMC_Modbus_GetIEEE(QMC_HANDLE handle, uint16_t start, uint16_t count, float *values);
+QMC_API int32_t QMC_Modbus_SetLong(QMC_HANDLE handle, uint16_t start, uint16_t count, const int32_t *values);
+QMC_API int32_t QMC_Modbus_SetIEEE(QMC_HANDLE handle, uint16_t start, uint16_t count, const float *values);
+
 /* ---- Cycle upload -------------------------------------------------------- */
 
 /*

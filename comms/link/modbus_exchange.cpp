@@ -149,9 +149,12 @@ int32_t Mb_ReadWords(ModbusEngine *e, uint16_t start, uint32_t count, int16_t *d
   int32_t rc = Mb_BuildReadRegisters(e, start, static_cast<uint16_t>(count));
   if (rc == kOk) rc = SendAndWait(e, timeout_ms);
   if (rc != kOk) return rc;
-  uint32_t got = e->reply_unit[2] / 2u;
-  if (got > count) got = count;
-  for (uint32_t i = 0; i < got; ++i)
+  // Fewer registers than asked would leave part of the caller's array stale.
+  if (e->reply_unit[2] / 2u < count) {
+    Mb_ClearWait(e);
+    return kErrMbMismatch;
+  }
+  for (uint32_t i = 0; i < count; ++i)
     dest[i] = static_cast<int16_t>(Mb_ReadBE16(e->reply_unit + 3 + 2 * i));
   Mb_ClearWait(e);
   return kOk;

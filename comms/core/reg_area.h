@@ -1,0 +1,36 @@
+// Named register areas of the controller (D, M, VR, TABLE ...) and the bulk
+// read and write requests that reach them through the command protocol.
+#pragma once
+#include <cstdint>
+
+#include "link/conn_record.h"
+
+namespace quelvo {
+
+enum RegisterRequest : uint16_t { REQ_REGISTER_WRITE = 144, REQ_REGISTER_READ = 145 };
+
+constexpr uint8_t REG_AREA_X = 4;     // inputs: read-only
+constexpr uint8_t REG_AREA_AD = 252;  // analogue inputs: read-only
+constexpr uint32_t REG_REQUEST_HEAD = 14;  // packet head + area, width, count, first element
+// Most data bytes one request may carry, by link.
+constexpr uint32_t REG_DATA_LIMIT_SERIAL = 192;
+constexpr uint32_t REG_DATA_LIMIT_OTHER = 992;
+
+// Maps an area name (exact, case-sensitive) to its code and element width in
+// bits. `width` comes in as the caller's wish and goes out as the width that
+// will be used. 0, or 20002 for an unknown name or a width C and T refuse.
+int32_t RegArea_Parse(const char *name, uint8_t *code, uint32_t *width);
+
+// Bytes that `count` elements of `width` bits take, packed.
+inline uint64_t Reg_DataSize(uint32_t width, uint32_t count) {
+  return (static_cast<uint64_t>(width) * count + 7) / 8;
+}
+
+// Request 145 / 144 on a named area. The read fills exactly
+// Reg_DataSize(width, count) bytes; the write sends as many from `data`.
+int32_t Reg_Read(ConnHandle h, const char *area, uint32_t width, int32_t first, uint32_t count,
+                 void *data);
+int32_t Reg_Write(ConnHandle h, const char *area, uint32_t width, int32_t first, uint32_t count,
+                  const void *data);
+
+}  // namespace quelvo
