@@ -1,61 +1,50 @@
 #include "controller_live.h"
 
+#include <cstdint>
+
 #include "qaux.h"
+#include "quelvo.h"
 
 namespace orvanta {
 namespace {
 
-// SEAM: the connection exports (QMC_SearchEth ... QMC_GetState) are not in
-// quelvo yet. Until they are, each reports the failure a missing device or
-// link would; the real call is in the comment beside it.
-constexpr int32_t kNotYetWired = 20021;
+// The interface counts in unsigned values, the library in signed ones: a
+// value beyond the signed range goes over as the largest signed value.
+int32_t Signed(uint32_t value) { return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value); }
 
 }  // namespace
 
-int32_t LiveController::SearchEth(char *buffer, uint32_t bufferSize, uint32_t) {
-  if (buffer && bufferSize) buffer[0] = '\0';
-  return kNotYetWired;  // QMC_SearchEth(buffer, bufferSize, milliseconds)
+int32_t LiveController::SearchEth(char *buffer, uint32_t bufferSize, uint32_t milliseconds) {
+  return QMC_SearchEth(buffer, bufferSize, Signed(milliseconds));
 }
 
-int32_t LiveController::GetMaxPciCards() {
-  return 0;  // QMC_GetMaxPciCards()
+int32_t LiveController::GetMaxPciCards() { return QMC_GetMaxPciCards(); }
+
+int32_t LiveController::GetMaxLocalRTes() { return QMC_GetMaxLocalRTes(); }
+
+int32_t LiveController::SetComDefaultBaud(uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits) {
+  return QMC_SetComDefaultBaud(Signed(baud), Signed(dataBits), Signed(parity), Signed(stopBits));
 }
 
-int32_t LiveController::GetMaxLocalRTes() {
-  return 0;  // QMC_GetMaxLocalRTes()
+int32_t LiveController::OpenCom(uint32_t port, QMC_HANDLE *handle) { return QMC_OpenCom(Signed(port), handle); }
+
+int32_t LiveController::PeakCom(uint32_t port, uint32_t milliseconds, QMC_HANDLE *handle) {
+  return QMC_PeakCom(Signed(port), Signed(milliseconds), handle);
 }
 
-int32_t LiveController::SetComDefaultBaud(uint32_t, uint32_t, uint32_t, uint32_t) {
-  return kNotYetWired;  // QMC_SetComDefaultBaud(baud, dataBits, parity, stopBits)
+int32_t LiveController::Open(int32_t kind, const char *name, QMC_HANDLE *handle) {
+  return QMC_Open(kind, name, handle);
 }
 
-int32_t LiveController::OpenCom(uint32_t, QMC_HANDLE *) {
-  return kNotYetWired;  // QMC_OpenCom(port, handle)
+int32_t LiveController::OpenEth(const char *address, QMC_HANDLE *handle) { return QMC_OpenEth(address, handle); }
+
+int32_t LiveController::SearchAndOpenEth(const char *address, uint32_t milliseconds, QMC_HANDLE *handle) {
+  return QMC_SearchAndOpenEth(address, milliseconds, handle);
 }
 
-int32_t LiveController::PeakCom(uint32_t, uint32_t, QMC_HANDLE *) {
-  return kNotYetWired;  // QMC_PeakCom(port, milliseconds, handle)
-}
+int32_t LiveController::Close(QMC_HANDLE handle) { return QMC_Close(handle); }
 
-int32_t LiveController::Open(int32_t, const char *, QMC_HANDLE *) {
-  return kNotYetWired;  // QMC_Open(kind, name, handle)
-}
-
-int32_t LiveController::OpenEth(const char *, QMC_HANDLE *) {
-  return kNotYetWired;  // QMC_OpenEth(address, handle)
-}
-
-int32_t LiveController::SearchAndOpenEth(const char *, uint32_t, QMC_HANDLE *) {
-  return kNotYetWired;  // QMC_SearchAndOpenEth(address, milliseconds, handle)
-}
-
-int32_t LiveController::Close(QMC_HANDLE) {
-  return kNotYetWired;  // QMC_Close(handle)
-}
-
-int32_t LiveController::GetState(QMC_HANDLE, uint8_t *) {
-  return kNotYetWired;  // QMC_GetState(handle, state)
-}
+int32_t LiveController::GetState(QMC_HANDLE handle, uint8_t *state) { return QMC_GetState(handle, state); }
 
 int32_t LiveController::AuxExecute(QMC_HANDLE handle, const char *command, char *reply, uint32_t replySize) {
   return QAux_Execute(handle, command, reply, replySize);

@@ -212,7 +212,10 @@ TEST_F(LiveLink, SilentControllerEndsTheLinkWithOneMessage) {
   ASSERT_EQ(QMC_SetTimeOut(g_hController, 300), 0);
   ASSERT_TRUE(Follows(2.0));
 
-  Sim().Faults().Add({qmcsim::FaultKind::kDrop, -1});
+  qmcsim::Fault silence;
+  silence.kind = qmcsim::FaultKind::kDrop;
+  silence.count = -1;  // until cleared: the controller says nothing more
+  Sim().Faults().Add(silence);
   EXPECT_TRUE(PumpUntil([] { return g_hController == nullptr; }, 15000));
   Pump(1000);  // nothing more comes of the lost link
   EXPECT_EQ(m_messages, std::vector<std::string>{"连接已断开"});
