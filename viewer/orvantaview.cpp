@@ -434,8 +434,9 @@ void COrvantaView::StartTimer(TimerId id, int32_t milliseconds) {
 
 void COrvantaView::StopTimer(TimerId id) { (id == TimerId::kLinkCheck ? m_linkTimer : m_pollTimer)->Stop(); }
 
-bool COrvantaView::TimerRunning(TimerId id) const {
-  return (id == TimerId::kLinkCheck ? m_linkTimer : m_pollTimer)->IsRunning();
+int COrvantaView::TimerPeriod(TimerId id) const {
+  const COrvantaTimer &timer = *(id == TimerId::kLinkCheck ? m_linkTimer : m_pollTimer);
+  return timer.IsRunning() ? timer.GetInterval() : 0;
 }
 
 void COrvantaView::ShowMessage(const std::string &text) { orvanta::ShowMessage(wxString::FromUTF8(text)); }

@@ -88,7 +88,8 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost {
   bool GlReady() const { return m_hRC != nullptr && !m_bGlFailed; }
   CModelStore *ModelStore() const { return m_pModelStore; }
   orvanta::live::LiveSession &Session() const { return *m_session; }
-  bool TimerRunning(orvanta::live::TimerId id) const;
+  // The period of a running timer in ms; 0 when it is stopped.
+  int TimerPeriod(orvanta::live::TimerId id) const;
 
  private:
   // The one place that draws through the drawing engine's model store.

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -111,6 +114,22 @@ class ViewerGui : public testing::Test {
     wxWindow *w = m_view->Panel()->Control(id);
     if (auto *edit = dynamic_cast<wxTextCtrl *>(w)) return edit->GetValue().utf8_string();
     return w->GetLabel().utf8_string();
+  }
+
+  // The 3-D area as the view last drew it: one repaint, then the canvas's
+  // front buffer read back through GL (the screen's copy may lag behind).
+  wxImage ReadScene() {
+    m_view->OnDraw(nullptr);
+    const wxSize size = m_view->Canvas()->GetClientSize();
+    wxImage image(size.x, size.y);
+    std::vector<unsigned char> rgb(static_cast<size_t>(size.x) * size.y * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    const size_t row = static_cast<size_t>(size.x) * 3;
+    for (int y = 0; y < size.y; ++y)  // GL's rows run bottom up
+      std::copy_n(&rgb[row * (size.y - 1 - y)], row, image.GetData() + row * y);
+    return image;
   }
 
   void Click(int id) {

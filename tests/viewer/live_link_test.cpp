@@ -24,6 +24,7 @@
 #include "switchdlg.h"
 #include "tcp_server.h"
 #include "udp_responder.h"
+#include "xyzdamo.h"
 
 namespace {
 
@@ -136,19 +137,17 @@ class LiveLink : public ViewerGui {
     EXPECT_EQ(Text(IDC_JOINT_MPOS + 4), "无");
   }
 
-  // Captures the 3-D area into the build folder; returns its lit pixels.
+  // Saves the 3-D area into the build folder; returns its lit pixels.
   long Screenshot(const std::string &file) {
-    m_view->RefreshView();
-    Pump(100);
-    wxImage scene = Capture(m_view->Canvas()->GetScreenRect());
+    wxImage scene = ReadScene();
     EXPECT_TRUE(scene.SaveFile(VIEWER_TEST_OUT "/" + file, wxBITMAP_TYPE_PNG));
     return LitPixels(scene);
   }
 
   void ExpectNotConnected() {
     EXPECT_EQ(g_hController, nullptr);
-    EXPECT_FALSE(m_view->TimerRunning(TimerId::kLinkCheck));
-    EXPECT_FALSE(m_view->TimerRunning(TimerId::kPositionPoll));
+    EXPECT_EQ(m_view->TimerPeriod(TimerId::kLinkCheck), 0);
+    EXPECT_EQ(m_view->TimerPeriod(TimerId::kPositionPoll), 0);
     CRobotChildDlg *panel = m_view->Panel();
     EXPECT_TRUE(panel->Control(IDC_CONNECT)->IsEnabled());
     EXPECT_FALSE(panel->Control(IDC_DISCONNECT)->IsEnabled());
@@ -187,22 +186,21 @@ TEST_F(LiveLink, TcpLinkDetectsTheScaraDrawsItAndFollowsItsMotion) {
   EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - " + name + " - " + RobotName(); }))
       << m_frame->GetTitle();
   // A network link is checked every 100 ms and polled every 50 ms.
-  EXPECT_TRUE(m_view->TimerRunning(TimerId::kLinkCheck));
-  EXPECT_TRUE(m_view->TimerRunning(TimerId::kPositionPoll));
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kLinkCheck), 100);
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kPositionPoll), 50);
   EXPECT_FALSE(m_view->Panel()->Control(IDC_CONNECT)->IsEnabled());
 
   ASSERT_TRUE(Follows(1.0));
   ExpectPanelShowsJoints();
   const std::string before = Text(IDC_JOINT_MPOS);
-  const long lit = Screenshot("live_scara_tcp.png");
-  EXPECT_GT(lit, 2000) << "the robot is drawn";
+  EXPECT_GT(Screenshot("live_scara_tcp.png"), 2000) << "the robot is drawn";
 
   ASSERT_TRUE(Follows(3.5));
   ExpectPanelShowsJoints();
   EXPECT_NE(Text(IDC_JOINT_MPOS), before);
   EXPECT_EQ(Text(IDC_WORLD_AXIS_NO), "4");
   EXPECT_NEAR(std::atof(Text(IDC_WORLD_DPOS).c_str()), Sim().WorldDpos(4), 2e-2) << "X";
-  Screenshot("live_scara_tcp_moved.png");
+  EXPECT_GT(Screenshot("live_scara_tcp_moved.png"), 2000);
   EXPECT_EQ(m_dialogs, std::vector<std::string>{"连接控制器"}) << "one robot: no choice";
 }
 
@@ -233,8 +231,7 @@ TEST_F(LiveLink, DisconnectClosesTheLinkAndResetsThePanel) {
   ExpectNotConnected();
   uint8_t state = 0;
   EXPECT_NE(QMC_GetState(link, &state), 0) << "the link is closed";
-  const long lit = Screenshot("live_disconnected.png");
-  EXPECT_EQ(lit, 0) << "nothing is drawn without a link";
+  EXPECT_EQ(Screenshot("live_disconnected.png"), 0) << "nothing is drawn without a link";
 }
 
 TEST_F(LiveLink, SerialLinkOverAPseudoTerminal) {
@@ -245,7 +242,9 @@ TEST_F(LiveLink, SerialLinkOverAPseudoTerminal) {
   EXPECT_EQ(g_iFrame, 1);
   EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - COM5 - " + RobotName(); }))
       << m_frame->GetTitle();
-  EXPECT_TRUE(m_view->TimerRunning(TimerId::kPositionPoll));
+  // A serial link is slower: checked and polled every 200 ms.
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kLinkCheck), 200);
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kPositionPoll), 200);
   ASSERT_TRUE(Follows(0.5));
   ExpectPanelShowsJoints();
   ASSERT_TRUE(Follows(2.5));
@@ -288,7 +287,37 @@ TEST_F(LiveLink, TwoRobotsAreChosenByLineAndTheChoiceIsPreselectedLater) {
   Click(IDC_REDETECT);
   EXPECT_EQ(preselected, 1);
   EXPECT_EQ(g_iJointAxis[0], 8);
-  EXPECT_TRUE(m_view->TimerRunning(TimerId::kPositionPoll));
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kPositionPoll), 50);
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+TEST_F(LiveLink, XyzDemoMovesTheGantryByThreeAxes) {
+  ConnectByName(ServeTcp());
+  ASSERT_NE(g_hController, nullptr);
+  orvanta::SetModalHook([this](wxDialog &dlg) {
+    m_dialogs.push_back(dlg.GetTitle().utf8_string());
+    const std::pair<int, const char *> axes[] = {{IDC_AXIS_X, "4"}, {IDC_AXIS_Y, "5"}, {IDC_AXIS_Z, "7"}};
+    for (const auto &[id, text] : axes) dynamic_cast<wxTextCtrl *>(dlg.FindWindow(id))->SetValue(text);
+    Press(dlg, wxID_OK);
+  });
+  Click(IDC_XYZ_DEMO);
+  EXPECT_EQ(m_dialogs.back(), "请输入轴号");
+  ASSERT_TRUE(g_bXyzDemo);
+  EXPECT_EQ(std::vector<int32_t>(g_iJointAxis, g_iJointAxis + 4), (std::vector<int32_t>{4, 5, 7, -1}));
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kPositionPoll), 100);
+  EXPECT_TRUE(PumpUntil([this] { return m_frame->GetTitle().utf8_string().find(" - xyz演示") != std::string::npos; }));
+
+  Sim().FreezeTime(2.0);
+  EXPECT_TRUE(PumpUntil([&] {
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(g_fWorldPos[i] - Sim().Dpos(g_iJointAxis[i])) > 1e-3) return false;
+    return true;
+  }));
+  // The demo shows the controller's texts as they came, in every group.
+  EXPECT_EQ(Text(IDC_JOINT_MPOS + 1), Text(IDC_WORLD_DPOS + 1));
+  EXPECT_NEAR(std::atof(Text(IDC_JOINT_DPOS + 1).c_str()), Sim().Dpos(5), 1e-3);
+  EXPECT_EQ(Text(IDC_JOINT_DPOS + 3), "无");
+  EXPECT_GT(Screenshot("live_xyz_demo.png"), 2000) << "the gantry is drawn";
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
 }
 
