@@ -60,7 +60,8 @@ class LiveLink : public ViewerGui {
     if (m_pty) m_pty->Stop();
     if (m_discovery) m_discovery->Stop();
     unsetenv("QUELVO_DISCOVERY_PORT");
-    unsetenv("QUELVO_COM5");
+    setenv("QUELVO_COM1", "/nonexistent/tty", 1);
+    setenv("QUELVO_COM5", "/nonexistent/tty", 1);
     ViewerGui::TearDown();
   }
 
@@ -80,10 +81,10 @@ class LiveLink : public ViewerGui {
     return "127.0.0.1:" + std::to_string(m_tcp->Port());
   }
 
-  void ServeSerial() {
+  void ServeSerial(int port) {
     m_pty = std::make_unique<qmcsim::PtyServer>(Sim());
     ASSERT_EQ(m_pty->Start(), "");
-    setenv("QUELVO_COM5", m_pty->SlavePath().c_str(), 1);
+    setenv(("QUELVO_COM" + std::to_string(port)).c_str(), m_pty->SlavePath().c_str(), 1);
   }
 
   // Answers the connection dialog with fill, then presses button; answers a
@@ -235,7 +236,7 @@ TEST_F(LiveLink, DisconnectClosesTheLinkAndResetsThePanel) {
 }
 
 TEST_F(LiveLink, SerialLinkOverAPseudoTerminal) {
-  ServeSerial();
+  ServeSerial(5);
   AnswerDialogs([](ConDlg &dlg) { dlg.Combo(IDC_COM_PORT)->SetValue("5"); }, IDC_CONNECT_COM);
   Click(IDC_CONNECT);
   ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
@@ -252,6 +253,18 @@ TEST_F(LiveLink, SerialLinkOverAPseudoTerminal) {
   EXPECT_GT(Screenshot("live_scara_serial.png"), 2000);
   Click(IDC_DISCONNECT);
   ExpectNotConnected();
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+TEST_F(LiveLink, SerialScanOpensThePortThatAnswers) {
+  ServeSerial(1);
+  AnswerDialogs([](ConDlg &dlg) { dlg.Combo(IDC_COM_PORT)->SetValue("9"); }, IDC_AUTO_CONNECT);
+  Click(IDC_CONNECT);
+  ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+  EXPECT_EQ(g_iFrame, 1);
+  EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - COM1 - " + RobotName(); }))
+      << m_frame->GetTitle();
+  ASSERT_TRUE(Follows(1.0));
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
 }
 
