@@ -268,6 +268,43 @@ TEST_F(LiveLink, SerialScanOpensThePortThatAnswers) {
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
 }
 
+std::vector<std::string> Items(wxComboBox *combo) {
+  std::vector<std::string> items;
+  for (unsigned i = 0; i < combo->GetCount(); ++i) items.push_back(combo->GetString(i).utf8_string());
+  return items;
+}
+
+TEST_F(LiveLink, ConnectionDialogListsWhatTheLibraryFindsAndStartsOnItsDefaults) {
+  qmcsim::UdpResponder other;  // a controller elsewhere on the (loopback) network
+  ASSERT_EQ(other.Start("127.0.0.2", 0, "127.255.255.255"), "");
+  setenv("QUELVO_DISCOVERY_PORT", std::to_string(other.Port()).c_str(), 1);
+  setenv("QUELVO_DISCOVERY_BROADCAST", "127.255.255.255", 1);
+  ServeSerial(3);
+  std::vector<std::string> names, ports;
+  std::string name, baud, parity;
+  orvanta::SetModalHook([&](wxDialog &dlg) {
+    auto &con = dynamic_cast<ConDlg &>(dlg);
+    names = Items(con.Combo(IDC_IP));
+    ports = Items(con.Combo(IDC_COM_PORT));
+    name = con.Combo(IDC_IP)->GetValue().utf8_string();
+    baud = con.Combo(IDC_BAUD)->GetValue().utf8_string();
+    parity = con.Combo(IDC_PARITY)->GetValue().utf8_string();
+    con.OnDropdownComList();  // a listed port is not opened again, nor listed twice
+    ports.push_back(std::to_string(con.Combo(IDC_COM_PORT)->GetCount()));
+    Press(dlg, wxID_CANCEL);
+  });
+  Click(IDC_CONNECT);
+  unsetenv("QUELVO_DISCOVERY_BROADCAST");
+  other.Stop();
+  EXPECT_EQ(names, (std::vector<std::string>{"127.0.0.1", "192.168.0.11", "LOCAL", "192.168.1.11", "127.0.0.2"}));
+  EXPECT_EQ(ports, (std::vector<std::string>{"3", "1"}));
+  EXPECT_EQ(name, "127.0.0.1");
+  EXPECT_EQ(baud, "38400");
+  EXPECT_EQ(parity, "无校验");
+  EXPECT_EQ(g_hController, nullptr) << "cancelled";
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
 TEST_F(LiveLink, TwoRobotsAreChosenByLineAndTheChoiceIsPreselectedLater) {
   ASSERT_EQ(qmcsim::AddRobotSpec(m_config.machine,
                                  "frame=1;joints=8,9,10,11;virtuals=12,13,14,15;table=200;"
