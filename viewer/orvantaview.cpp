@@ -310,9 +310,13 @@ void COrvantaView::UpdateTitle() {
 }
 
 void COrvantaView::OnDraw(wxDC *) {
-  if (!GetDocument()) return;
+  if (RenderScene() && !m_pDC->SwapBuffers()) ReportGlFailure(wxString::FromUTF8("读取缓冲区失败"));
+}
+
+bool COrvantaView::RenderScene() {
+  if (!GetDocument()) return false;
   UpdateTitle();
-  if (!MakeCurrent()) return;
+  if (!MakeCurrent()) return false;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glPushMatrix();
   float panX = 0.0f, panZ = 0.0f;
@@ -324,7 +328,7 @@ void COrvantaView::OnDraw(wxDC *) {
   }
   glPopMatrix();
   glFinish();
-  if (!m_pDC->SwapBuffers()) ReportGlFailure(wxString::FromUTF8("读取缓冲区失败"));
+  return true;
 }
 
 void COrvantaView::DrawModel() {

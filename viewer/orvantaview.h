@@ -33,6 +33,9 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost {
   bool OnCreate(wxDocument *doc, long flags) override;
   bool OnClose(bool deleteWindow) override;
   void OnDraw(wxDC *dc) override;
+  // One repaint into the back buffer, without the swap that shows it
+  // (tests read it back); false when there is no usable context.
+  bool RenderScene();
   // The document's name never reaches the title: the repaint sets it.
   void OnChangeFilename() override {}
 

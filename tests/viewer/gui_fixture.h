@@ -116,10 +116,10 @@ class ViewerGui : public testing::Test {
     return w->GetLabel().utf8_string();
   }
 
-  // The 3-D area as the view last drew it: one repaint, then the canvas's
-  // front buffer read back through GL (the screen's copy may lag behind).
+  // The 3-D area as the view draws it now, read back through GL before the
+  // swap (the screen's copy may lag behind).
   wxImage ReadScene() {
-    m_view->OnDraw(nullptr);
+    EXPECT_TRUE(m_view->RenderScene());
     const wxSize size = m_view->Canvas()->GetClientSize();
     wxImage image(size.x, size.y);
     std::vector<unsigned char> rgb(static_cast<size_t>(size.x) * size.y * 3);
