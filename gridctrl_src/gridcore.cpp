@@ -574,8 +574,11 @@ int CGridCore::InsertRow(const std::string& heading, int row) {
 bool CGridCore::DeleteColumn(int col) {
   if (col < 0 || col >= m_nColumnCount) return false;
   ResetSelection();
-  // The column shown at col goes, whatever the storage order.
+  // The column shown at col goes, whatever the storage order. The order
+  // becomes the identity, so the focus follows its cell's storage column.
   const int storage = m_arColumnMap[col];
+  const int focusStorage =
+      m_idFocus.col >= 0 && m_idFocus.col < m_nColumnCount ? m_arColumnMap[m_idFocus.col] : -1;
   ResetColumnOrder();
   if (!m_bVirtual) {
     for (int row = 0; row < m_nRowCount; ++row) {
@@ -592,10 +595,10 @@ bool CGridCore::DeleteColumn(int col) {
   if (storage < m_nFixedColumnCount) m_nFixedColumnCount--;
   ResetColumnOrder();
   m_idFirstScroll.col = -1;
-  if (m_idFocus.col == storage)
+  if (focusStorage == storage)
     m_idFocus = CCellID();
-  else if (m_idFocus.col != -1 && storage < m_idFocus.col)
-    m_idFocus.col--;
+  else if (focusStorage >= 0)
+    m_idFocus.col = focusStorage > storage ? focusStorage - 1 : focusStorage;
   RecalcScrollBars();
   SetModified(true);
   return true;
@@ -614,7 +617,11 @@ bool CGridCore::DeleteRow(int row) {
   }
   m_nTotalHeight -= m_arHeights[row];
   m_arHeights.erase(m_arHeights.begin() + row);
-  m_rowSums.MarkStale();
+  // Rows deleted from the end one by one (DeleteScrollRows) keep the sums.
+  if (row == m_nRowCount - 1)
+    m_rowSums.PopBack();
+  else
+    m_rowSums.MarkStale();
   m_nRowCount--;
   if (row < m_nFixedRowCount) m_nFixedRowCount--;
   m_idFirstScroll.col = -1;

@@ -28,6 +28,11 @@ void SizeAxis::Append(int64_t size) {
   m_tree.push_back(value);
 }
 
+void SizeAxis::PopBack() {
+  if (m_bStale) return;
+  if (m_tree.size() > 1) m_tree.pop_back();
+}
+
 int64_t SizeAxis::Prefix(int k) const {
   if (k <= 0) return 0;
   size_t i = static_cast<size_t>(k);

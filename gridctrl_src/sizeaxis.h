@@ -17,6 +17,8 @@ class SizeAxis {
   void Rebuild(const std::vector<int>& sizes, const std::vector<int>* order);
   void Add(int i, int64_t delta);
   void Append(int64_t size);
+  // Drops the last entry; no node before it covers it.
+  void PopBack();
   // Sum of entries [0, k); k is clamped to [0, count].
   int64_t Prefix(int k) const;
   // Smallest k with Prefix(k) >= target; count when there is none.

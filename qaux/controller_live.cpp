@@ -1,16 +1,13 @@
 #include "controller_live.h"
 
-#include <cstdint>
-
 #include "qaux.h"
-#include "quelvo.h"
 
 namespace orvanta {
 namespace {
 
-// The interface counts in unsigned values, the library in signed ones: a
-// value beyond the signed range goes over as the largest signed value.
-int32_t Signed(uint32_t value) { return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value); }
+// The interface counts in unsigned values where the library takes signed
+// ones: a value past the signed range must not turn negative on the way.
+int32_t Signed(uint32_t v) { return v > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(v); }
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "qaux_link.h"
 
 namespace {
 
@@ -26,13 +25,13 @@ extern "C" {
 
 QAUX_API int32_t QAux_Execute(QMC_HANDLE handle, const char *command, char *reply, uint32_t replySize) {
   if (!command || (replySize && !reply)) return TextResult(kArgument, reply, replySize);
-  const int32_t rc = qaux::LinkExecute(handle, command, QAUX_EXECUTE_TIMEOUT_MS, reply, replySize);
+  const int32_t rc = QMC_Execute(handle, command, QAUX_EXECUTE_TIMEOUT_MS, reply, replySize);
   return TextResult(rc, reply, replySize);
 }
 
 QAUX_API int32_t QAux_DirectCommand(QMC_HANDLE handle, const char *command, char *reply, uint32_t replySize) {
   if (!command || (replySize && !reply)) return TextResult(kArgument, reply, replySize);
-  const int32_t rc = qaux::LinkDirectCommand(handle, command, reply, replySize);
+  const int32_t rc = QMC_DirectCommand(handle, command, reply, replySize);
   return TextResult(rc, reply, replySize);
 }
 
@@ -51,6 +50,6 @@ QAUX_API int32_t QAux_Direct_GetTable(QMC_HANDLE handle, uint32_t start, uint32_
   return kOk;
 }
 
-QAUX_API int32_t QAux_Close(QMC_HANDLE handle) { return qaux::LinkClose(handle); }
+QAUX_API int32_t QAux_Close(QMC_HANDLE handle) { return QMC_Close(handle); }
 
 }  // extern "C"

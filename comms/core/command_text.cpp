@@ -132,7 +132,7 @@ int32_t SendText(ConnHandle h, const TextBytes &bytes, uint64_t start, uint32_t 
 int32_t Execute(ConnHandle h, const char *text, uint32_t timeout_ms, ReplySink &sink) {
   const uint64_t start = NowMs();
   if (!Conn_IsValid(h)) return err::kHandle;
-  if (!text) return err::kArgument;
+  if (!text || (!sink.buffer && sink.size)) return err::kArgument;
   CommandJob job(h);
   if (job.rc() != err::kOk) return job.rc();
   int32_t rc = Req_WaitExecuteDone(h, timeout_ms);
@@ -152,7 +152,6 @@ int32_t Execute(ConnHandle h, const char *text, uint32_t timeout_ms, ReplySink &
 
 int32_t CmdText_Execute(ConnHandle h, const char *text, uint32_t timeout_ms, char *reply, uint32_t size) {
   if (reply && size) reply[0] = '\0';
-  if (!reply && size) return err::kArgument;
   ReplySink sink{reply, size};
   const int32_t rc = Execute(h, text, timeout_ms, sink);
   sink.Terminate();

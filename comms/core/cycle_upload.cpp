@@ -340,6 +340,7 @@ int32_t CycleUp_ForceOnce(ConnHandle h, int32_t channel) {
 }
 
 int32_t CycleUp_ReadBuff(ConnHandle h, int32_t channel, const char *name, int32_t index, double *out) {
+  if (!Conn_IsValid(h)) return err::kHandle;
   if (!out) return err::kArgument;
   Element e;
   const int32_t rc = Read(h, channel, name, index, e);
@@ -348,6 +349,7 @@ int32_t CycleUp_ReadBuff(ConnHandle h, int32_t channel, const char *name, int32_
 }
 
 int32_t CycleUp_ReadBuffInt(ConnHandle h, int32_t channel, const char *name, int32_t index, int32_t *out) {
+  if (!Conn_IsValid(h)) return err::kHandle;
   if (!out) return err::kArgument;
   Element e;
   const int32_t rc = Read(h, channel, name, index, e);

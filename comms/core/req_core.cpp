@@ -105,6 +105,7 @@ int32_t Req_GetWord(ConnHandle h, uint16_t code, int16_t *out) { return GetFixed
 int32_t Req_GetInt(ConnHandle h, uint16_t code, int32_t *out) { return GetFixed(h, code, out, 4); }
 
 int32_t Req_GetRamSpace(ConnHandle h, uint16_t code, uint16_t argument, int32_t *out) {
+  if (!Conn_IsValid(h)) return kErrHandle;
   if (!out) return kErrArgument;
   CommandPacket packet;
   packet.Start(code, 2);
@@ -117,6 +118,7 @@ int32_t Req_GetRamSpace(ConnHandle h, uint16_t code, uint16_t argument, int32_t 
 }
 
 int32_t Req_GetAxisFeature(ConnHandle h, uint16_t code, uint8_t argument, int32_t *out) {
+  if (!Conn_IsValid(h)) return kErrHandle;
   if (!out) return kErrArgument;
   CommandPacket packet;
   packet.Start(code, 1);

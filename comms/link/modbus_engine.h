@@ -57,7 +57,8 @@ struct MbHooks {
 
 struct ModbusEngine {
   uint8_t mode = 0;
-  uint8_t unit = MB_UNIT_BROADCAST;
+  // Read by the reader for every frame while a caller may change it.
+  std::atomic<uint8_t> unit{MB_UNIT_BROADCAST};
   uint8_t kind = 0;
   uint32_t buffer_size = 0;
   uint8_t *send_buffer = nullptr;

@@ -202,6 +202,7 @@ TEST_F(CommandTextTest, BadHandles) {
   for (QMC_HANDLE h : {h_, static_cast<QMC_HANDLE>(nullptr)}) {
     EXPECT_EQ(QMC_Execute(h, "?1", 100, buf, sizeof buf), 20009);
     EXPECT_EQ(buf[0], '\0');
+    EXPECT_EQ(QMC_Execute(h, "?1", 100, nullptr, sizeof buf), 20009);  // the handle is judged first
     EXPECT_EQ(QMC_ExecuteNoAck(h, "?1", 100), 20009);
     EXPECT_EQ(QMC_ExecuteWaitDown(h, 100), 20009);
     EXPECT_EQ(QMC_ExecuteGetReceive(h, buf, sizeof buf, &len, nullptr), 20009);

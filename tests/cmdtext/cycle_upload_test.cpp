@@ -305,6 +305,8 @@ TEST_F(CycleUploadTest, ClosedLinkAnswers20009) {
   int32_t i = 0;
   EXPECT_EQ(QMC_CycleUpReadBuff(h_, 1, "VR", 0, &v), 20009);
   EXPECT_EQ(QMC_CycleUpReadBuffInt(h_, 1, "VR", 0, &i), 20009);
+  EXPECT_EQ(QMC_CycleUpReadBuff(h_, 1, "VR", 0, nullptr), 20009);  // the handle is judged first
+  EXPECT_EQ(QMC_CycleUpReadBuffInt(h_, 1, "VR", 0, nullptr), 20009);
   EXPECT_EQ(QMC_CycleUpGetRecvTimes(h_, 1), 20009);
   EXPECT_EQ(QMC_CycleUpEnable(h_, 1, 0, "VR(0)"), 20009);
   EXPECT_EQ(QMC_CycleUpDisable(h_, -1), 20009);

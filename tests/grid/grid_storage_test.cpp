@@ -21,6 +21,19 @@ void CheckInvariants(CGridCore& g) {
   for (int c = 0; c < cols; ++c) totalW += g.GetColumnWidth(c);
   EXPECT_EQ(g.GetTotalHeight64(), totalH);
   EXPECT_EQ(g.GetTotalWidth64(), totalW);
+  // The running sums behind the geometry agree with the stored sizes.
+  int fixedH = 0, fixedW = 0;
+  for (int r = 0; r < g.GetFixedRowCount(); ++r) fixedH += g.GetRowHeight(r);
+  for (int c = 0; c < g.GetFixedColumnCount(); ++c) fixedW += g.GetColumnWidth(c);
+  EXPECT_EQ(g.GetFixedRowHeight(), fixedH);
+  EXPECT_EQ(g.GetFixedColumnWidth(), fixedW);
+  GridPoint corner;
+  const CCellID tl = g.GetFirstScrollCell();
+  if (rows > 0 && cols > 0 && g.GetCellCorner(rows - 1, cols - 1, &corner)) {
+    int y = rows - 1 < g.GetFixedRowCount() ? 0 : fixedH;
+    for (int r = rows - 1 < g.GetFixedRowCount() ? 0 : tl.row; r < rows - 1; ++r) y += g.GetRowHeight(r);
+    EXPECT_EQ(corner.y, y);
+  }
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       CGridCellBase* cell = g.GetCell(r, c);
@@ -91,6 +104,11 @@ TEST(GridStorage, OperationSequencesKeepTheInvariants) {
        1, 1, {}, nullptr},
       {"delete scroll rows keeps the fixed ones", 8, 2, 2, 0, {[](CGridCore& g) { g.DeleteScrollRows(); }}, 2, 2, 2,
        0, {}, nullptr},
+      {"rows deleted from the end, then appended and resized", 8, 2, 2, 0,
+       {[](CGridCore& g) { g.DeleteRow(7); }, [](CGridCore& g) { g.DeleteRow(6); },
+        [](CGridCore& g) { EXPECT_EQ(g.InsertRow("n"), 6); }, [](CGridCore& g) { g.SetRowHeight(5, 40); },
+        [](CGridCore& g) { g.DeleteRow(6); }},
+       6, 2, 2, 0, {}, nullptr},
       {"delete all", 8, 3, 2, 1, {[](CGridCore& g) { g.DeleteAllItems(); }}, 0, 0, 0, 0, {}, nullptr},
       {"out-of-range deletes fail", 2, 2, 0, 0,
        {[](CGridCore& g) { EXPECT_FALSE(g.DeleteRow(2)); }, [](CGridCore& g) { EXPECT_FALSE(g.DeleteColumn(-1)); }},
@@ -128,6 +146,35 @@ TEST(GridStorage, ColumnOrderAfterReordering) {
   t.grid.SetColumnCount(4);
   CheckInvariants(t.grid);
   EXPECT_EQ(t.grid.GetItemText(0, 0), "A");
+}
+
+TEST(GridStorage, DeletingAReorderedColumnKeepsTheFocusOnItsCell) {
+  // Columns A B C D shown as C A D B; focus and deleted column are display
+  // positions, the focus text is "" when the focus must be cleared.
+  struct Case {
+    int focusCol, deleteCol;
+    const char* focusText;
+  };
+  const Case cases[] = {
+      {3, 2, "B"},  // focus right of the deleted column, storage left of it
+      {0, 1, "C"},  // focus left of the deleted column, storage right of it
+      {1, 1, ""},   // the focus column itself goes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "focus " << c.focusCol << " delete " << c.deleteCol);
+    TestGrid t(2, 4);
+    for (int col = 0; col < 4; ++col) t.grid.SetItemText(1, col, std::string(1, static_cast<char>('A' + col)));
+    ASSERT_TRUE(t.grid.SetColumnOrder({2, 0, 3, 1}));
+    t.grid.SetFocusCell(1, c.focusCol);
+    ASSERT_TRUE(t.grid.DeleteColumn(c.deleteCol));
+    CheckInvariants(t.grid);
+    const CCellID f = t.grid.GetFocusCell();
+    EXPECT_EQ(f.IsValid() ? t.grid.GetItemText(1, f.col) : "", c.focusText);
+    int focused = 0;
+    for (int col = 0; col < t.grid.GetColumnCount(); ++col)
+      focused += (t.grid.GetItemState(1, col) & CELL_STATE_FOCUS) != 0;
+    EXPECT_EQ(focused, f.IsValid() ? 1 : 0);
+  }
 }
 
 namespace {

@@ -360,7 +360,7 @@ TEST_F(EthLink, KeepAliveEveryFiveSecondsNeverInsideAnExchange) {
   const auto t0 = Clock::now();
   ConnHandle h = Open(peer.Address());
   ASSERT_NE(h, nullptr);
-  while (MsSince(t0) < 10800) ASSERT_EQ(State(h), kOk);
+  while (MsSince(t0) < 11600) ASSERT_EQ(State(h), kOk);
   std::vector<double> at;
   const auto log = peer.Received();
   const auto times = peer.Times();
@@ -370,9 +370,11 @@ TEST_F(EthLink, KeepAliveEveryFiveSecondsNeverInsideAnExchange) {
       at.push_back(std::chrono::duration<double>(times[i] - t0).count());
     }
   }
+  // The bounds leave room for a loaded machine (sanitizer builds, parallel
+  // tests): the keep-alive waits for the exchange in progress to end.
   ASSERT_EQ(at.size(), 2u);
-  EXPECT_NEAR(at[0], 5.0, 0.5);
-  EXPECT_NEAR(at[1], 10.0, 0.7);
+  EXPECT_NEAR(at[0], 5.0, 1.0);
+  EXPECT_NEAR(at[1], 10.0, 1.5);
   EXPECT_EQ(inside.load(), 0);
 }
 

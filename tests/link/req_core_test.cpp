@@ -166,6 +166,8 @@ TEST_F(ReqCore, InvalidHandleBeforeAnythingIsSent) {
   EXPECT_EQ(Req_WordArg(stale, 1, 2), kErrHandle);
   EXPECT_EQ(Req_GetByte(stale, 1, &b), kErrHandle);
   EXPECT_EQ(Req_GetRamSpace(stale, 1, 1, &v), kErrHandle);
+  EXPECT_EQ(Req_GetRamSpace(stale, 1, 1, nullptr), kErrHandle);  // the handle is judged first
+  EXPECT_EQ(Req_GetAxisFeature(stale, 1, 1, nullptr), kErrHandle);
   EXPECT_EQ(Req_ReadExecuteReply(stale, text, sizeof text, &len, nullptr), kErrHandle);
   EXPECT_EQ(Req_WaitExecuteDone(stale, 10), kErrHandle);
   EXPECT_EQ(sim_.peer_.Received().size(), before);

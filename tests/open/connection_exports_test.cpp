@@ -224,6 +224,19 @@ TEST_F(OpenLink, CallbackReceivesPushesUntilRemoved) {
 
 void Ignore(QMC_HANDLE, int32_t, int32_t, uint8_t *) {}
 
+// The reader compares every frame's unit byte with the link's unit while a
+// caller may be setting it: a data race unless the unit is shared safely.
+TEST_F(OpenLink, UnitChangesWhileTheReaderTakesPushes) {
+  ASSERT_EQ(QMC_SetAutoUpCallBack(h_, &Ignore), 0);  // pushes every 2 ms keep the reader at work
+  const int32_t unit = sim_.controller.unit();
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(QMC_SetComCurID(h_, unit), 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  uint8_t state = 0;
+  EXPECT_EQ(QMC_GetState(h_, &state), 0);
+}
+
 TEST_F(OpenLink, CloseOfASilentLinkWithACallbackIsBoundedAndIdempotent) {
   ASSERT_EQ(QMC_SetAutoUpCallBack(h_, &Ignore), 0);
   ASSERT_EQ(QMC_SetTimeOut(h_, 200), 0);

@@ -49,6 +49,15 @@ TEST_P(OpenSequence, AsksSpecificationThenCycleUploadOffThenExtendedSpecificatio
   QMC_HANDLE h = nullptr;
   ASSERT_EQ(Open(2000, &h), 0);
   EXPECT_EQ(Codes(), (std::vector<uint16_t>{109, 427, 148}));
+  // Request 109 carries a 32-bit zero behind its head; 148 is the bare head.
+  for (const auto &e : controller_->Log()) {
+    const uint8_t s0 = static_cast<uint8_t>(e.sequence), s1 = static_cast<uint8_t>(e.sequence >> 8);
+    if (e.function == 72 && e.code == 109) {
+      EXPECT_EQ(e.bytes, (std::vector<uint8_t>{10, 0, 109, 0, s0, s1, 0, 0, 0, 0}));
+    } else if (e.function == 72 && e.code == 148) {
+      EXPECT_EQ(e.bytes, (std::vector<uint8_t>{6, 0, 148, 0, s0, s1}));
+    }
+  }
   EXPECT_EQ(QMC_GetAxises(h), controller_->Machine().axes);
   uint8_t state = 0xEE;
   EXPECT_EQ(QMC_GetState(h, &state), 0);

@@ -464,6 +464,58 @@ TEST_F(DrawTest, GantryPixelsWhereTheCameraPutsThem) {
   EXPECT_EQ(Hue(withTriad, xHead[0], xHead[1], 4), 'r');
 }
 
+// The delta's and the spider's tool stub hangs below the platform and is
+// drawn as thick as the rods. Seen square-on through an orthographic box
+// (200 pixels per unit), unlit, so that every pixel of a line is white.
+TEST_F(DrawTest, PlatformToolStubIsDrawnAsThickAsTheRods) {
+  const struct {
+    int frame, axes;
+    std::vector<std::pair<int, float>> params;
+    double eye[3];    // the camera looks from here at the origin, Z up
+    double stub[3];   // the stub's midpoint: the rods are at least 0.3 away
+  } cases[] = {
+      // s = 1: platform at (0, 0, 1.5), stub down to z = 0.5.
+      {102, 2, {{0, 0.5f}, {1, 0.2f}, {2, 0.5f}, {3, 1}, {7, -1}}, {0, -5, 0}, {0, 0, 1.0}},
+      // s = 1: platform at (0, 0, 2.2), stub down to z = 1.2.
+      {13, 4, {{0, 0.5f}, {1, 0.2f}, {2, 0.7f}, {5, -1}}, {5, 0, 0}, {0, 0, 1.7}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.frame);
+    robottest::ResetRobotState();
+    robottest::SelectRobot(c.frame, c.axes);
+    for (const auto &p : c.params) g_fFrameParam[p.first] = p.second;
+    g_bShowCoor = false;
+    OwnedRecord record;  // no parts: only the block's lines are drawn
+    glViewport(0, 0, gltest::kWidth, gltest::kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2, 2, -0.5, 2.5, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(c.eye[0], c.eye[1], c.eye[2], 0, 0, 0, 0, 0, 1);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glLineWidth(1.0f);
+    glColor3f(1, 1, 1);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    store_.DrawLinkChain(record.rec);
+    double wx = 0, wy = 0;
+    ASSERT_TRUE(gltest::Project(c.stub[0], c.stub[1], c.stub[2], &wx, &wy));
+    const gltest::Image image = gltest::ReadBack();
+    int lit = 0;
+    for (int dx = -20; dx <= 20; ++dx) {
+      const gltest::Rgb px = image.At(static_cast<int>(wx) + dx, static_cast<int>(wy));
+      lit += px.r + px.g + px.b > 0;
+    }
+    EXPECT_GE(lit, 4);
+    EXPECT_LE(lit, 6);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.0f);
+  }
+}
+
 TEST_F(DrawTest, PicturesOfTheModels) {
   const struct {
     const char *file;

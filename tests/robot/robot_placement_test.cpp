@@ -288,6 +288,20 @@ TEST_F(PlacementTest, ModelviewMatchesIndependentComposition) {
          return PartArrays{};
        },
        [] { return Ry(-(180 - 70.52877936550931 - 90)); }},
+      {"FRAME 117 turns positions into angles once, as the joint motions do", 1,
+       [](PlacementTest &) {
+         robottest::SelectRobot(117, 2);
+         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
+         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
+         g_fAngleScale = 0.5f;
+         g_fJointPos[0] = g_fJointPos[1] = 180;
+         PartArrays a{};
+         SetAxis(a, 0, 1, 2, 2, -2);  // the driving link and its passive link, about Y
+         return a;
+       },
+       // The joint turns by -90, the correction leaves the passive link at
+       // its closing angle whatever the joint did.
+       [] { return Chain({Ry(-90), Ry(90 - 70.52877936550931)}); }},
       {"FRAME 117 that cannot close keeps the plain placement", 1,
        [](PlacementTest &) {
          robottest::SelectRobot(117, 2);
@@ -352,4 +366,107 @@ TEST_F(PlacementTest, QuillFollowsTheLiftAndTheEndAxis) {
   const double cx = -0.5 + 1.0 + 0.75;  // the quill's axis: base, big arm, small arm
   EXPECT_NEAR(rest.hi[0] - cx, 0.055, 1e-3);
   EXPECT_NEAR(turned.hi[1], 0.055, 1e-3);
+}
+
+// The end-of-arm triad of the rotary tables and FRAME 116, read back through
+// feedback mode: the ends of its three axis lines against the triad's points
+// carried through matrices composed here.
+TEST_F(PlacementTest, LinkChainTriadPlacements) {
+  const double o[3] = {0.1, 0.2, 0.3};  // fOCoorInfor
+  const double J[5] = {10, 20, 30, 40, 50}, A = 0.5, L = 200, fScale = 0.01;
+  // Axis codes c0..c4: -1, 2, 3, 3, -3; flip Y set, flip Z clear.
+  const float sy = -1, sz = 1;
+  const struct {
+    const char *name;
+    int frame, axes;
+    std::vector<std::pair<int, float>> params;
+    std::function<M4(const float *p)> expected;
+    bool mirrored;
+  } cases[] = {
+      {"rotary table", 11, 3, {}, [&](const float *) { return Rz(J[2] * A); }, false},
+      {"offset rotary table, workpiece frame", 18, 4, {{5, 0.1f}, {6, 0.2f}, {7, 0.3f}, {8, 1}},
+       [&](const float *p) { return Chain({Tilt(p[5], sy * p[6], sz * p[7]), Rz(J[3] * A)}); }, false},
+      {"offset rotary table, base frame", 18, 4, {{0, 50}, {1, 60}, {4, 70}, {8, 0}},
+       [&](const float *p) {
+         const double M = 110;
+         return Chain({T(-0.8 * p[0] / M, -sy * 0.8 * p[1] / M, -0.8 * p[4] / M + 0.11),
+                       T(-J[0] * fScale, J[1] * fScale, J[2] * fScale), Rz(J[3] * A)});
+       },
+       false},
+      {"offset rotary table, base frame, no offsets", 18, 4, {{4, 70}, {8, 0}},
+       [&](const float *) {
+         return Chain({T(0, 0, 0.11), T(-J[0] * fScale, J[1] * fScale, J[2] * fScale), Rz(J[3] * A)});
+       },
+       false},
+      {"offset rotary table, neither frame", 18, 4, {{5, 0.1f}, {8, 2}}, [](const float *) { return Identity(); },
+       false},
+      {"double rotary table", 17, 5, {{0, 50}, {1, 60}, {4, 70}, {5, 80}},
+       [&](const float *p) {
+         return Chain({T(0.8 * p[4] / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
+                       Rx(3 * J[3] * A), T(-0.8 * p[4] / L, sy * 0.8 * (p[5] - p[0]) / L, 0), Rz(-J[4] * A),
+                       T(0.8 * p[4] / L, -sy * 0.8 * p[5] / L, -sz * 0.8 * p[1] / L)});
+       },
+       false},
+      {"offset double rotary table, workpiece frame", 19, 5,
+       {{0, 50}, {1, 60}, {4, 70}, {5, 80}, {8, 10}, {9, 20}, {10, 0.1f}, {11, 0.2f}, {12, 0.3f}, {13, 1}},
+       [&](const float *p) {
+         return Chain({T((0.8 * p[8] - 0.8 * p[4]) / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
+                       Rx(3 * J[3] * A),
+                       T(0.8 * (p[4] - p[8]) / L, sy * 0.8 * (p[5] - p[0]) / L, sz * 0.8 * (p[9] - p[1]) / L),
+                       Tilt(-p[10], sy * p[11], sz * p[12]), Rz(-J[4] * A)});
+       },
+       false},
+      {"offset double rotary table, base frame", 19, 5, {{0, 50}, {1, 60}, {4, 70}, {5, 80}, {13, 0}},
+       [&](const float *p) {
+         return Chain({T(0.8 * p[4] / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
+                       T(-0.8 * p[4] / L, sy * 0.8 * (p[5] - p[0]) / L, 0),
+                       T(0.8 * p[4] / L, -sy * 0.8 * p[5] / L, -sz * 0.8 * p[1] / L),
+                       T(-J[0] * fScale, sy * J[1] * fScale, sz * J[2] * fScale), Rx(3 * J[3] * A), Rz(-J[4] * A)});
+       },
+       false},
+      {"workpiece rotation and swing", 116, 5, {}, [](const float *) { return Rx(180); }, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    robottest::ResetRobotState();
+    robottest::SelectRobot(c.frame, c.axes);
+    for (const auto &p : c.params) g_fFrameParam[p.first] = p.second;
+    g_bFlipY = true;
+    g_fAngleScale = static_cast<float>(A);
+    g_fAxisLength[0] = static_cast<float>(L);
+    for (int j = 0; j < 5; ++j) g_fJointPos[j] = static_cast<float>(J[j]);
+    double blocks[3][kPartCount][3] = {};
+    ModelRecord rec{};
+    rec.fParametersInfor = blocks[0];
+    rec.fTranslatedInfor = blocks[1];
+    rec.fRotatedInfor = blocks[2];
+    rec.fScale = static_cast<float>(fScale);
+    const int32_t codes[5] = {-1, 2, 3, 3, -3};
+    for (int j = 0; j < 5; ++j) rec.iTogetherInfor[3][j] = codes[j];
+    for (int k = 0; k < 3; ++k) rec.fOCoorInfor[k] = static_cast<float>(o[k]);
+
+    std::vector<gltest::Primitive> lines;
+    for (const auto &prim : gltest::Capture([&] { store_.DrawLinkChain(rec); }))
+      if (prim.kind == GL_LINE_TOKEN || prim.kind == GL_LINE_RESET_TOKEN) lines.push_back(prim);
+    ASSERT_GE(lines.size(), 8u);
+    const M4 m = c.expected(g_fFrameParam);
+    const double x = c.mirrored ? -o[0] : o[0], y = c.mirrored ? -o[1] : o[1], z = o[2];
+    // The X axis line, then (after the X letter's two strokes) the Y axis
+    // line, then (after the Y letter's three) the Z axis line.
+    const struct {
+      size_t line;
+      double from[3], to[3];
+    } axes[] = {{0, {x - 1, y, z}, {x + 1, y, z}}, {3, {x, y - 1, z}, {x, y + 1, z}}, {7, {x, y, z - 1}, {x, y, z + 1}}};
+    for (const auto &axis : axes) {
+      for (int end = 0; end < 2; ++end) {
+        const double *p = end ? axis.to : axis.from;
+        const gltest::Vertex &v = lines[axis.line].v[end];
+        const double got[3] = {v.x, v.y, v.z};
+        for (int r = 0; r < 3; ++r) {
+          const double want = m.m[r] * p[0] + m.m[4 + r] * p[1] + m.m[8 + r] * p[2] + m.m[12 + r];
+          EXPECT_NEAR(got[r], want, 2e-5) << "line " << axis.line << " end " << end << " coordinate " << r;
+        }
+      }
+    }
+  }
 }

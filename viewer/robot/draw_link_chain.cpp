@@ -28,6 +28,19 @@ struct Rod {
   double end[3];
 };
 
+// The rods, and the tool stub drawn with the platform, are thick lines;
+// whatever follows the block gets the caller's width back.
+class ThickLines {
+ public:
+  explicit ThickLines(float restore) : restore_(restore) { glLineWidth(5.0f); }
+  ~ThickLines() { glLineWidth(restore_); }
+  ThickLines(const ThickLines &) = delete;
+  ThickLines &operator=(const ThickLines &) = delete;
+
+ private:
+  float restore_;
+};
+
 bool RodsFinite(const Rod *rods, int count) {
   for (int i = 0; i < count; ++i)
     for (int k = 0; k < 3; ++k)
@@ -59,10 +72,8 @@ void CModelStore::DrawLinkChainBlock(const PartArrays &a, int part, float lineWi
   const auto prismOf = [this, &a](int i) {
     DrawPrism(a.fParametersInfor[i][0], a.fParametersInfor[i][1], SideCount(a.fParametersInfor[i][2]));
   };
-  const auto drawRods = [this, lineWidth](const Rod *rods, int count) {
-    glLineWidth(5.0f);
+  const auto drawRods = [this](const Rod *rods, int count) {
     for (int i = 0; i < count; ++i) DrawLine(rods[i].start, rods[i].end);
-    glLineWidth(lineWidth);
   };
   SetMaterial(1);
 
@@ -72,6 +83,7 @@ void CModelStore::DrawLinkChainBlock(const PartArrays &a, int part, float lineWi
     const Rod rods[3] = {{{F(k * J[0] + 0.25), -0.35, 0}, {F(k * W[0]), F(k * W[1]), 0}},
                          {{-0.35, F(k * J[1] + 0.25), 0}, {F(k * W[0]), F(k * W[1]), 0}},
                          {{0.35, F(k * J[2] + 0.25), 0}, {F(k * W[0]), F(k * W[1]), 0}}};
+    const ThickLines thick(lineWidth);
     drawRods(rods, 3);
     if (part == 3) {
       glPushMatrix();
@@ -93,6 +105,7 @@ void CModelStore::DrawLinkChainBlock(const PartArrays &a, int part, float lineWi
     const double z0 = s * p[2] + 1.0, zE = z0 + s * W[1];
     const Rod rods[2] = {{{F(-s * p[0] + ea), 0, F(z0 + eb)}, {F(s * (W[0] - p[1])), 0, F(zE)}},
                          {{F(s * p[0] + ec), 0, F(z0 + ed)}, {F(s * (W[0] + p[1])), 0, F(zE)}}};
+    const ThickLines thick(lineWidth);
     drawRods(rods, 2);
     if (part == 3) {
       glPushMatrix();
@@ -133,6 +146,7 @@ void CModelStore::DrawLinkChainBlock(const PartArrays &a, int part, float lineWi
        {F(s * ((W[0] - X) + p[1] * C)), F(s * ((W[1] - Y) + p[1] * S)), F(zP)}},
       {{0, F(-s * p[0]), F(s * J[2] + 1.2)}, {F(s * (W[0] - X)), F(s * (W[1] - Y - p[1])), F(zP)}}};
   if (!RodsFinite(rods, 3)) return;
+  const ThickLines thick(lineWidth);
   drawRods(rods, 3);
   if (part == 9) {
     glPushMatrix();

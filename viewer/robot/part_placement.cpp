@@ -102,10 +102,13 @@ bool ExtraSteps(GlSteps &steps, int j, const int32_t (*axes)[4], float fScale) {
 }
 
 // The passive links of the five-bar arm (FRAME 117) follow the closure of
-// the linkage; when it cannot close they keep their plain placement.
+// the linkage; when it cannot close they keep their plain placement. The
+// driving angles are the ones the joint motions turned the links by (the
+// positions are held unscaled), so the correction takes them back exactly.
 void FiveBarCorrection(GlSteps &steps, int part) {
   const float *P = g_fFrameParam;
-  const double a0 = g_fJointPos[0] / 180.0 * kPi, a1 = g_fJointPos[1] / 180.0 * kPi;
+  const double q0 = g_fJointPos[0] * g_fAngleScale, q1 = g_fJointPos[1] * g_fAngleScale;
+  const double a0 = q0 / 180.0 * kPi, a1 = q1 / 180.0 * kPi;
   const double x1 = std::cos(a0) * P[0], y1 = std::sin(a0) * P[0];
   const double x2 = std::cos(a1) * P[3] + P[4], y2 = std::sin(a1) * P[3];
   const double dx = x2 - x1, dy = y2 - y1;
@@ -125,8 +128,8 @@ void FiveBarCorrection(GlSteps &steps, int part) {
   if (!SafeAcos((P[2] * P[2] + d * d - P[1] * P[1]) / (2.0 * P[2] * d), &A2)) return;
   const double t1 = flipped ? phi + kPi - A1 : phi + A1;
   const double t2 = flipped ? A2 + phi : kPi - A2 + phi;
-  if (part == 1) steps.Rotate(-(t1 / kPi * 180 - g_fJointPos[0]), 0, 1, 0);
-  if (part == 3) steps.Rotate(-(t2 / kPi * 180 - g_fJointPos[1]), 0, 1, 0);
+  if (part == 1) steps.Rotate(-(t1 / kPi * 180 - q0), 0, 1, 0);
+  if (part == 3) steps.Rotate(-(t2 / kPi * 180 - q1), 0, 1, 0);
 }
 
 bool HasWrist() {
