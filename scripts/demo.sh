@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Build everything and run the main job: the controller simulator and the
-# Orvanta viewer, inside a private network namespace so that nothing leaves
-# this machine. Connect the viewer to "127.0.0.1".
+# Build everything and run the main job: the controller simulator with a
+# SCARA robot on 127.0.0.1 port 502 and the Orvanta viewer connected to it,
+# inside a private network namespace so that nothing leaves this machine.
+#   bash scripts/demo.sh                  the viewer connects to 127.0.0.1 at once
+#   DEMO_CONNECT= bash scripts/demo.sh    connect yourself (panel: 连接, name 127.0.0.1)
+# The viewer reaches the X server through its socket file, which works from
+# inside the namespace; a display forwarded over TCP (ssh -X) does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -11,12 +15,21 @@ ns=(unshare -n)
 [ "$(id -u)" -ne 0 ] && ns=(unshare -rn)
 sim=build/sim/qmcsim
 viewer=build/viewer/orvanta
-if [ -x "$sim" ] && [ -x "$viewer" ]; then
-  exec "${ns[@]}" sh -c "ip link set lo up && ($sim --listen 127.0.0.1:502 --robot scara4 & echo \$! > /tmp/qmcsim.\$\$.pid) && $viewer; kill \$(cat /tmp/qmcsim.\$\$.pid) 2>/dev/null"
-elif [ -x "$viewer" ]; then
-  exec "$viewer"
-else
-  echo "The viewer is not built yet; the library is:"
+if [ ! -x "$viewer" ]; then
+  echo "The viewer is not built (QUELVO_BUILD_VIEWER=OFF?); the library is:"
   ls -l build/comms/libquelvo.so*
-  nm -D --defined-only build/comms/libquelvo.so | grep -c ' T QMC_' | xargs echo "exported QMC_ functions:"
+  exit 1
 fi
+exec "${ns[@]}" bash -c '
+  set -u
+  ip link set lo up
+  "$1" --listen 127.0.0.1:502 --robot scara4 &
+  sim=$!
+  trap "kill $sim 2>/dev/null; wait $sim 2>/dev/null" EXIT
+  # Connect only once the simulator listens.
+  for _ in $(seq 100); do
+    ss -ltn 2>/dev/null | grep -q "127.0.0.1:502 " && break
+    sleep 0.05
+  done
+  "$2" ${3:+--connect "$3"}
+' demo "$sim" "$viewer" "${DEMO_CONNECT-127.0.0.1}"

@@ -13,7 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 
-#include "engine_link.h"
+#include "robot_state.h"
 #include "mainfrm.h"
 #include "orvantadoc.h"
 #include "orvantaview.h"
@@ -69,6 +69,19 @@ COrvantaApp::COrvantaApp() {
   SetClassName("Orvanta.AppID.NoVersion");
 }
 
+bool COrvantaApp::OnInit() {
+  if (!InitInstance()) return false;
+  std::string name;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (argv[i] == "--connect") name = argv[i + 1].utf8_string();
+  if (!name.empty()) {
+    CallAfter([this, name] {
+      if (auto *view = dynamic_cast<COrvantaView *>(m_pDocManager->GetCurrentView())) view->ConnectTo(name);
+    });
+  }
+  return true;
+}
+
 bool COrvantaApp::InitInstance() {
   // Per-user settings in the XDG folder (~/.config/Orvanta.conf).
   wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
@@ -112,7 +125,7 @@ void COrvantaApp::ReadCoordinateFlag(wxConfigBase &config) {
   wxString text;
   std::optional<std::string> stored;
   if (config.Read(orvanta::kTriadFlagPath, &text)) stored = std::string(text.utf8_str());
-  g_bShowCoor = orvanta::ParseCoordinateFlag(stored);
+  g_bShowCoor = orvanta::ParseCoordinateFlag(stored) != 0;
 }
 
 void COrvantaApp::OnAppAbout(wxCommandEvent &) {

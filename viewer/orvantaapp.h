@@ -10,7 +10,8 @@ class COrvantaApp : public wxApp {
  public:
   COrvantaApp();
 
-  bool OnInit() override { return InitInstance(); }
+  // Start-up; "--connect NAME" then connects by that name at once.
+  bool OnInit() override;
   int OnExit() override { return ExitInstance(); }
 
   bool InitInstance();

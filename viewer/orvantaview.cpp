@@ -11,19 +11,30 @@
 #include <wx/log.h>
 #include <wx/mimetype.h>
 #include <wx/stdpaths.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "condlg.h"
 #include "controller_api.h"
+#include "engine_link.h"
+#include "frame_table.h"
+#include "live_session.h"
+#include "live_texts.h"
 #include "message_box.h"
+#include "modal_run.h"
+#include "model_store.h"
 #include "robotchilddlg.h"
+#include "switchdlg.h"
 #include "triad_flag.h"
 #include "viewer_state.h"
+#include "xyzdamo.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(COrvantaView, wxView);
 
 namespace {
 
 using orvanta::NavKey;
+using orvanta::live::TimerId;
 
 NavKey KeyFromCode(int code) {
   switch (code) {
@@ -93,14 +104,33 @@ void COrvantaViewWindow::OnSize(wxSizeEvent &event) {
   event.Skip();
 }
 
+// The view's two timers; each tick goes to the view with the timer's id.
+class COrvantaTimer : public wxTimer {
+ public:
+  COrvantaTimer(COrvantaView *view, TimerId id) : m_pView(view), m_id(id) {}
+  void Notify() override { m_pView->OnTimer(m_id); }
+
+ private:
+  COrvantaView *m_pView;
+  TimerId m_id;
+};
+
 // ---------------------------------------------------------------- view
 
-COrvantaView::COrvantaView() {
-  // The model store comes with the drawing engine (see DrawModel).
-  m_arrRobots.Add(wxEmptyString);
-}
+COrvantaView::COrvantaView()
+    : m_pModelStore(new CModelStore),
+      m_engine(std::make_unique<orvanta::live::EngineLink>(*m_pModelStore)),
+      m_session(std::make_unique<orvanta::live::LiveSession>(orvanta::live::EngineRobotState(), *m_engine, *this)),
+      m_linkTimer(std::make_unique<COrvantaTimer>(this, TimerId::kLinkCheck)),
+      m_pollTimer(std::make_unique<COrvantaTimer>(this, TimerId::kPositionPoll)) {}
 
 COrvantaView::~COrvantaView() {
+  // No tick may reach the session once it is gone. The link itself stays
+  // open: closing the program does not close it.
+  m_linkTimer.reset();
+  m_pollTimer.reset();
+  m_session.reset();
+  m_engine.reset();
   // The context goes before its drawable.
   if (m_hRC) {
     delete m_hRC;
@@ -112,6 +142,8 @@ COrvantaView::~COrvantaView() {
     m_pDC = nullptr;
     m_pPanel = nullptr;
   }
+  delete m_pModelStore;
+  m_pModelStore = nullptr;
   wxConfigBase *config = wxConfigBase::Get();
   WriteCoordinateFlag(*config);
   wxLogNull quiet;  // a flag that cannot be written is not reported
@@ -267,15 +299,24 @@ float *COrvantaView::ProjectToScreenX(float x, float *out) {
 void COrvantaView::UpdateTitle() {
   wxFrame *frame = dynamic_cast<wxFrame *>(GetFrame());
   if (!frame) return;
-  std::string robot = orvanta::TitleRobotName(CurrentRobotName(), g_bXyzDemo != 0);
-  wxString title = wxString::FromUTF8(orvanta::WindowTitle(g_strConnName, robot));
+  g_strConnName = m_session->ConnName();
+  std::string robot = orvanta::TitleRobotName(CurrentRobotName(), g_bXyzDemo);
+  std::string text = orvanta::WindowTitle(g_strConnName, robot);
+  // No status bar: failing polls are reported at the end of the title.
+  if (m_nPollStatus != 0)
+    text += " - " + orvanta::live::WithCode(orvanta::live::text::kPollFailedCode, m_nPollStatus);
+  wxString title = wxString::FromUTF8(text);
   if (frame->GetTitle() != title) frame->SetTitle(title);
 }
 
 void COrvantaView::OnDraw(wxDC *) {
-  if (!GetDocument()) return;
+  if (RenderScene() && !m_pDC->SwapBuffers()) ReportGlFailure(wxString::FromUTF8("读取缓冲区失败"));
+}
+
+bool COrvantaView::RenderScene() {
+  if (!GetDocument()) return false;
   UpdateTitle();
-  if (!MakeCurrent()) return;
+  if (!MakeCurrent()) return false;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glPushMatrix();
   float panX = 0.0f, panZ = 0.0f;
@@ -283,27 +324,30 @@ void COrvantaView::OnDraw(wxDC *) {
     glTranslatef(panX, 0.0f, panZ);
     glRotatef(static_cast<GLfloat>(g_iViewPitch), 1.0f, 0.0f, 0.0f);
     glRotatef(static_cast<GLfloat>(g_iViewYaw), 0.0f, 0.0f, 1.0f);
-    if (g_hController) {
-      const auto zoom = static_cast<GLfloat>(m_nav.m_dZoom);
-      glScalef(zoom, zoom, zoom);
-    }
     DrawModel();
   }
   glPopMatrix();
   glFinish();
-  if (!m_pDC->SwapBuffers()) ReportGlFailure(wxString::FromUTF8("读取缓冲区失败"));
+  return true;
 }
 
 void COrvantaView::DrawModel() {
-  // Wiring point for the drawing engine: m_pModelStore->BeginDraw(), then,
-  // while a link is open, DrawGantry() in the XYZ demo or Draw() otherwise.
-  // Until the engine is linked there is no store and nothing to draw.
-  (void)m_pModelStore;
+  m_pModelStore->BeginDraw();
+  if (!g_hController) return;  // nothing is drawn without a link
+  const auto zoom = static_cast<GLfloat>(m_nav.m_dZoom);
+  glScalef(zoom, zoom, zoom);
+  if (g_bXyzDemo)
+    m_pModelStore->DrawGantry();
+  else
+    m_pModelStore->Draw();
 }
 
 std::string COrvantaView::CurrentRobotName() const {
-  // Wiring point for the drawing engine: strName of the first
-  // g_FrameDescription entry matching g_iFrame and g_iFrameAxes.
+  // Any variant: the name is the robot kind's.
+  for (int i = 0; i < g_nFrameCount; ++i) {
+    const FrameDescription &d = g_FrameDescription[i];
+    if (d.entry.iFrame == g_iFrame && d.entry.iAxes == g_iFrameAxes) return d.strName;
+  }
   return {};
 }
 
@@ -366,43 +410,82 @@ void COrvantaView::ResetNavigation() {
 
 // ---------------------------------------------------------------- commands
 
-void COrvantaView::OnConnect() {
-  // The connection dialog and the link opens come with the live-controller
-  // work; until then there is nothing to choose from and nothing changes.
-}
-
-void COrvantaView::Disconnect() {
-  if (g_hController) {
-    orvanta::Controller().AuxClose(g_hController);
-    g_strConnName = orvanta::kNotConnectedText;
-    g_iFrame = 0;
-    g_iFrameAxes = 0;
-    g_hController = nullptr;
-    if (m_pPanel) m_pPanel->ResetConnectionFields();
-  }
-  RefreshView();
-}
-
-void COrvantaView::OnRedetect() {
-  if (!g_hController) {
-    orvanta::ShowMessage(wxString::FromUTF8(orvanta::kConnectFirstText));
-    return;
-  }
-  ResetNavigation();
-  // Robot detection comes with the live-controller work.
-}
+void COrvantaView::OnConnect() { m_session->OnConnect(); }
+void COrvantaView::Disconnect() { m_session->Disconnect(); }
+void COrvantaView::OnRedetect() { m_session->OnRedetect(); }
+void COrvantaView::StartXyzDemo() { m_session->StartXyzDemo(); }
 
 void COrvantaView::OnSettings() {
   // The settings dialog needs the grid control; it is wired in with it.
 }
 
-void COrvantaView::StartXyzDemo() {
-  if (!g_hController) {
-    orvanta::ShowMessage(wxString::FromUTF8(orvanta::kConnectFirstText));
-    return;
-  }
+void COrvantaView::ConnectTo(const std::string &name) {
+  orvanta::live::ConnectChoice choice;
+  choice.button = orvanta::live::ConnectChoice::kByName;
+  choice.nameText = name;
+  m_autoConnect = choice;
+  m_session->OnConnect();
+  m_autoConnect.reset();
+}
+
+void COrvantaView::OnTimer(TimerId id) { m_session->OnTimer(id); }
+
+// ---------------------------------------------------------------- link host
+
+void COrvantaView::StartTimer(TimerId id, int32_t milliseconds) {
+  (id == TimerId::kLinkCheck ? m_linkTimer : m_pollTimer)->Start(milliseconds);
+}
+
+void COrvantaView::StopTimer(TimerId id) { (id == TimerId::kLinkCheck ? m_linkTimer : m_pollTimer)->Stop(); }
+
+int COrvantaView::TimerPeriod(TimerId id) const {
+  const COrvantaTimer &timer = *(id == TimerId::kLinkCheck ? m_linkTimer : m_pollTimer);
+  return timer.IsRunning() ? timer.GetInterval() : 0;
+}
+
+void COrvantaView::ShowMessage(const std::string &text) { orvanta::ShowMessage(wxString::FromUTF8(text)); }
+
+void COrvantaView::SetTitle(const std::string &title) {
+  g_strConnName = m_session->ConnName();
+  if (wxFrame *frame = dynamic_cast<wxFrame *>(GetFrame())) frame->SetTitle(wxString::FromUTF8(title));
+}
+
+void COrvantaView::ResetView() {
   ResetNavigation();
-  // The axis dialog and the demo poll come with the live-controller work.
+  RefreshView();
+}
+
+void COrvantaView::ShowPanel(const orvanta::live::AxisPanel &panel) {
+  if (m_pPanel) m_pPanel->ShowAxisPanel(panel);
+}
+
+void COrvantaView::ShowPollStatus(int32_t code) {
+  m_nPollStatus = code;
+  UpdateTitle();
+}
+
+orvanta::live::ConnectChoice COrvantaView::RunConnectDialog() {
+  if (m_autoConnect) return *m_autoConnect;
+  ConDlg dlg(GetFrame());
+  orvanta::RunModal(dlg);
+  return dlg.Choice();
+}
+
+int32_t COrvantaView::ChooseRobot(const std::vector<std::string> &lines, int32_t preselected) {
+  CSwitchDlg dlg(GetFrame(), lines, preselected);
+  return orvanta::RunModal(dlg) == wxID_OK ? dlg.Chosen() : -1;
+}
+
+bool COrvantaView::AskDemoAxes(int32_t (&axes)[3]) {
+  CXYZDamo dlg(GetFrame());
+  dlg.m_nAxisX = axes[0];
+  dlg.m_nAxisY = axes[1];
+  dlg.m_nAxisZ = axes[2];
+  if (orvanta::RunModal(dlg) != wxID_OK) return false;
+  axes[0] = dlg.m_nAxisX;
+  axes[1] = dlg.m_nAxisY;
+  axes[2] = dlg.m_nAxisZ;
+  return true;
 }
 
 void OpenHelpFile() {

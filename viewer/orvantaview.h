@@ -1,20 +1,31 @@
 // The program's only view: the OpenGL area with its camera and navigation,
-// and the control panel strip along its right edge.
+// the control panel strip along its right edge, and the window side of the
+// controller link (timers, dialogs, messages) that its LiveSession drives.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/docview.h>
 #include <wx/glcanvas.h>
 
-#include "engine_link.h"
+#include "robot_state.h"
+#include "view_host.h"
 #include "view_navigation.h"
 
+class CModelStore;
 class CRobotChildDlg;
 class COrvantaCanvas;
+class COrvantaTimer;
 class COrvantaViewWindow;
 
-class COrvantaView : public wxView {
+namespace orvanta::live {
+class EngineLink;
+class LiveSession;
+}  // namespace orvanta::live
+
+class COrvantaView : public wxView, public orvanta::live::ViewHost {
  public:
   COrvantaView();
   ~COrvantaView() override;
@@ -22,6 +33,9 @@ class COrvantaView : public wxView {
   bool OnCreate(wxDocument *doc, long flags) override;
   bool OnClose(bool deleteWindow) override;
   void OnDraw(wxDC *dc) override;
+  // One repaint into the back buffer, without the swap that shows it
+  // (tests read it back); false when there is no usable context.
+  bool RenderScene();
   // The document's name never reaches the title: the repaint sets it.
   void OnChangeFilename() override {}
 
@@ -41,6 +55,23 @@ class COrvantaView : public wxView {
   void OnSettings();
   void StartXyzDemo();
   void RefreshView();
+  // Connects by name as if it had been chosen in the connection dialog.
+  void ConnectTo(const std::string &name);
+  // Ticks of the link-check and position-poll timers.
+  void OnTimer(orvanta::live::TimerId id);
+
+  // The window side of the controller link.
+  void StartTimer(orvanta::live::TimerId id, int32_t milliseconds) override;
+  void StopTimer(orvanta::live::TimerId id) override;
+  void ShowMessage(const std::string &text) override;
+  void Invalidate() override { RefreshView(); }
+  void SetTitle(const std::string &title) override;
+  void ResetView() override;
+  void ShowPanel(const orvanta::live::AxisPanel &panel) override;
+  void ShowPollStatus(int32_t code) override;
+  orvanta::live::ConnectChoice RunConnectDialog() override;
+  int32_t ChooseRobot(const std::vector<std::string> &lines, int32_t preselected) override;
+  bool AskDemoAxes(int32_t (&axes)[3]) override;
 
   // Writes g_bShowCoor to the user's configuration.
   static void WriteCoordinateFlag(wxConfigBase &config);
@@ -58,6 +89,10 @@ class COrvantaView : public wxView {
   orvanta::ViewNavigation &Navigation() { return m_nav; }
   float UnitPixels() const { return m_fUnitPixels; }
   bool GlReady() const { return m_hRC != nullptr && !m_bGlFailed; }
+  CModelStore *ModelStore() const { return m_pModelStore; }
+  orvanta::live::LiveSession &Session() const { return *m_session; }
+  // The period of a running timer in ms; 0 when it is stopped.
+  int TimerPeriod(orvanta::live::TimerId id) const;
 
  private:
   // The one place that draws through the drawing engine's model store.
@@ -79,8 +114,14 @@ class COrvantaView : public wxView {
   CModelStore *m_pModelStore = nullptr;
   orvanta::ViewNavigation m_nav;  // m_ptDown, m_ptPanSaved, m_ptPan, m_bDragging, m_dZoom
   float m_fUnitPixels = 0.0f;
-  bool m_bFastLink = false;
-  wxArrayString m_arrRobots;
+  // The link, its kind (fast or serial) and the robot candidates live in the
+  // session; the view only carries out what it asks of the window.
+  std::unique_ptr<orvanta::live::EngineLink> m_engine;
+  std::unique_ptr<orvanta::live::LiveSession> m_session;
+  std::unique_ptr<COrvantaTimer> m_linkTimer;
+  std::unique_ptr<COrvantaTimer> m_pollTimer;
+  std::optional<orvanta::live::ConnectChoice> m_autoConnect;  // answers the next connection dialog
+  int32_t m_nPollStatus = 0;  // result of the failing position polls, 0 while they succeed
   bool m_bGlFailed = false;
   int m_nAreaWidth = 0;   // width of the 3-D area
   int m_nAreaHeight = 0;

@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "engine_link.h"
+#include "robot_state.h"
 #include "orvantaview.h"
 #include "resource.h"
 #include "view_presets.h"
@@ -222,20 +222,34 @@ void CRobotChildDlg::SelectManualView() {
   m_bManualView = true;
 }
 
-void CRobotChildDlg::ResetConnectionFields() {
-  Control(IDC_CONNECT)->Enable();
-  Control(IDC_DISCONNECT)->Disable();
-  for (const int first : {IDC_JOINT_DPOS, IDC_VIRT_DPOS, IDC_WORLD_DPOS, IDC_JOINT_MPOS}) {
+void CRobotChildDlg::ShowAxisPanel(const orvanta::live::AxisPanel &panel) {
+  Control(IDC_CONNECT)->Enable(!panel.connected);
+  Control(IDC_DISCONNECT)->Enable(panel.connected);
+  const std::pair<int, const std::array<orvanta::live::PanelField, 6> *> fields[] = {
+      {IDC_JOINT_DPOS, &panel.jointDpos},
+      {IDC_VIRT_DPOS, &panel.virtDpos},
+      {IDC_WORLD_DPOS, &panel.worldDpos},
+      {IDC_JOINT_MPOS, &panel.jointMpos}};
+  for (const auto &[first, group] : fields) {
     for (int i = 0; i < 6; ++i) {
-      if (auto *edit = dynamic_cast<wxTextCtrl *>(Control(first + i))) {
-        edit->ChangeValue(U8("无"));
-        edit->Disable();
-      }
+      auto *edit = dynamic_cast<wxTextCtrl *>(Control(first + i));
+      if (!edit) continue;
+      const orvanta::live::PanelField &f = (*group)[static_cast<size_t>(i)];
+      const wxString text = U8(f.text.c_str());
+      if (edit->GetValue() != text) edit->ChangeValue(text);
+      edit->Enable(f.enabled);
     }
   }
-  for (const int first : {IDC_JOINT_AXIS_NO, IDC_WORLD_AXIS_NO, IDC_MPOS_AXIS_NO})
-    for (int i = 0; i < 6; ++i)
-      if (wxWindow *label = Control(first + i)) label->SetLabel(wxEmptyString);
+  const std::pair<int, const std::array<std::string, 6> *> labels[] = {
+      {IDC_JOINT_AXIS_NO, &panel.jointAxisNo}, {IDC_WORLD_AXIS_NO, &panel.worldAxisNo},
+      {IDC_MPOS_AXIS_NO, &panel.mposAxisNo}};
+  for (const auto &[first, group] : labels) {
+    for (int i = 0; i < 6; ++i) {
+      wxWindow *label = Control(first + i);
+      const wxString text = U8((*group)[static_cast<size_t>(i)].c_str());
+      if (label && label->GetLabel() != text) label->SetLabel(text);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- commands
@@ -291,7 +305,7 @@ void CRobotChildDlg::OnXyzDemo(wxCommandEvent &) { m_pView->StartXyzDemo(); }
 void CRobotChildDlg::OnHelp(wxCommandEvent &) { OpenHelpFile(); }
 
 void CRobotChildDlg::OnShowCoor(wxCommandEvent &) {
-  g_bShowCoor = g_bShowCoor ? 0 : 1;
+  g_bShowCoor = !g_bShowCoor;
   Control(IDC_SHOW_COOR)->SetLabel(U8(g_bShowCoor ? "隐藏坐标系" : "显示坐标系"));
   m_pView->RefreshView();
 }

@@ -8,6 +8,7 @@
 
 #include <wx/panel.h>
 
+#include "axis_panel.h"
 #include "panel_layout.h"
 
 class wxChoice;
@@ -19,8 +20,9 @@ class CRobotChildDlg : public wxPanel {
 
   // The view-angle combo on "手动视角" with the manual view on.
   void SelectManualView();
-  // Connect enabled, disconnect disabled, the value fields back to "无".
-  void ResetConnectionFields();
+  // Shows the connection buttons and the axis fields as the record says,
+  // writing a text only where it changes.
+  void ShowAxisPanel(const orvanta::live::AxisPanel &panel);
 
   wxWindow *Control(int id) const;
   const orvanta::PanelScroll &Scroll() const { return m_scroll; }

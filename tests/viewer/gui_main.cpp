@@ -21,6 +21,10 @@ int main(int argc, char **argv) {
   if (!mkdtemp(home.data())) return 2;
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  // The connection dialog opens the serial ports it lists: point every one
+  // the viewer may look at away from the machine's own devices.
+  for (int port = 1; port <= 1024; ++port)
+    setenv(("QUELVO_COM" + std::to_string(port)).c_str(), "/nonexistent/tty", 1);
 
   wxApp::SetInstance(new COrvantaApp);
   if (!wxEntryStart(argc, argv)) return 3;

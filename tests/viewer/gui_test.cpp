@@ -1,147 +1,22 @@
 // The program's windows under a real X display: frame, view, GL canvas and
 // control panel, driven through real events.
-#include <gtest/gtest.h>
+#include "gui_fixture.h"
 
 #include <GL/freeglut.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
-#include <wx/button.h>
-#include <wx/choice.h>
 #include <wx/config.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/evtloop.h>
-#include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/stdpaths.h>
-#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "controller_api.h"
-#include "engine_link.h"
-#include "message_box.h"
-#include "orvantaapp.h"
-#include "orvantaview.h"
 #include "resource.h"
-#include "robotchilddlg.h"
-#include "viewer_state.h"
+#include "robot_state.h"
 
 namespace {
-
-class ViewerGui : public testing::Test {
- protected:
-  void SetUp() override {
-    wxEventLoopBase::SetActive(&m_loop);
-    g_iViewYaw = g_iViewPitch = 0;
-    orvanta::SetMessageSink([this](const wxString &text) { m_messages.push_back(text.utf8_string()); });
-    Start();
-  }
-
-  void TearDown() override {
-    Stop();
-    orvanta::SetMessageSink({});
-    wxEventLoopBase::SetActive(nullptr);
-  }
-
-  void Start() {
-    m_app = static_cast<COrvantaApp *>(wxTheApp);
-    ASSERT_TRUE(m_app->InitInstance());
-    m_frame = dynamic_cast<wxFrame *>(m_app->GetTopWindow());
-    ASSERT_NE(m_frame, nullptr);
-    m_view = dynamic_cast<COrvantaView *>(m_app->GetDocManager()->GetCurrentView());
-    ASSERT_NE(m_view, nullptr);
-    m_frame->SetPosition({0, 0});
-    SetClientSize({1000, 720});
-    PumpUntil([this] { return m_view->GlReady() && m_view->UnitPixels() > 0; });
-    ASSERT_NE(m_view->Panel(), nullptr);
-  }
-
-  void Stop() {
-    if (m_frame) {
-      m_frame->Close(true);
-      Pump(100);
-      m_frame = nullptr;
-      m_view = nullptr;
-    }
-    if (m_app) m_app->ExitInstance();
-    m_app = nullptr;
-  }
-
-  void SetClientSize(wxSize size) {
-    m_frame->SetClientSize(size);
-    PumpUntil([this, size] { return m_view->ViewWindow()->GetClientSize() == size; });
-    Pump(50);
-  }
-
-  // Runs the toolkit's loop (events, idle work) for ms milliseconds.
-  void Pump(int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-      m_loop.YieldFor(wxEVT_CATEGORY_ALL);  // never blocks
-      wxTheApp->ProcessPendingEvents();
-      wxTheApp->ProcessIdle();
-      wxMilliSleep(2);
-    } while (std::chrono::steady_clock::now() < end);
-  }
-
-  // The display works asynchronously: wait for what a step should lead to.
-  template <class Done>
-  bool PumpUntil(Done done, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 20) {
-      if (done()) return true;
-      Pump(20);
-    }
-    return done();
-  }
-
-  wxImage Capture(const wxRect &screenRect) {
-    wxBitmap bitmap(screenRect.width, screenRect.height, 24);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, screenRect.width, screenRect.height, &screen, screenRect.x, screenRect.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-  }
-
-  void Click(int id) {
-    wxWindow *control = m_view->Panel()->Control(id);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(event);
-    Pump(20);
-  }
-
-  void Choose(int id, int item) {
-    auto *choice = dynamic_cast<wxChoice *>(m_view->Panel()->Control(id));
-    choice->SetSelection(item);
-    wxCommandEvent event(wxEVT_CHOICE, id);
-    event.SetEventObject(choice);
-    event.SetInt(item);
-    choice->GetEventHandler()->ProcessEvent(event);
-    Pump(20);
-  }
-
-  void Key(int code) {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
-    event.m_keyCode = code;
-    event.SetEventObject(m_view->Canvas());
-    m_view->Canvas()->GetEventHandler()->ProcessEvent(event);
-    Pump(20);
-  }
-
-  wxRect ScreenRectOf(int id) { return m_view->Panel()->Control(id)->GetScreenRect(); }
-
-  wxGUIEventLoop m_loop;
-  COrvantaApp *m_app = nullptr;
-  wxFrame *m_frame = nullptr;
-  COrvantaView *m_view = nullptr;
-  std::vector<std::string> m_messages;
-};
 
 TEST_F(ViewerGui, StartsAsBareFrameWithTitleAndBlackScene) {
   EXPECT_EQ(m_frame->GetMenuBar(), nullptr);
@@ -297,8 +172,9 @@ TEST_F(ViewerGui, EnterAndEscapeLeaveThePanelOpen) {
 TEST_F(ViewerGui, CommandsWithoutLinkDoWhatTheNotConnectedStateSays) {
   const std::string title = m_frame->GetTitle().utf8_string();
   Click(IDC_DISCONNECT);  // disabled, but its handler still only repaints
-  Click(IDC_CONNECT);
+  Click(IDC_CONNECT);  // the connection dialog, cancelled
   Click(IDC_SETTINGS);
+  EXPECT_EQ(m_dialogs, std::vector<std::string>{"连接控制器"});
   EXPECT_TRUE(m_messages.empty());
   Click(IDC_REDETECT);
   Click(IDC_XYZ_DEMO);
@@ -311,21 +187,21 @@ TEST_F(ViewerGui, CommandsWithoutLinkDoWhatTheNotConnectedStateSays) {
 
 TEST_F(ViewerGui, TriadFlagSurvivesARestartPerUser) {
   auto label = [this] { return m_view->Panel()->Control(IDC_SHOW_COOR)->GetLabel().utf8_string(); };
-  ASSERT_EQ(g_bShowCoor, 1);
+  ASSERT_TRUE(g_bShowCoor);
   EXPECT_EQ(label(), "隐藏坐标系");
   Click(IDC_SHOW_COOR);
-  EXPECT_EQ(g_bShowCoor, 0);
+  EXPECT_FALSE(g_bShowCoor);
   EXPECT_EQ(label(), "显示坐标系");
 
   Stop();
-  g_bShowCoor = 1;
+  g_bShowCoor = true;
   std::ifstream file(wxStandardPaths::Get().GetUserConfigDir().utf8_string() + "/Orvanta.conf");
   std::stringstream text;
   text << file.rdbuf();
   EXPECT_NE(text.str().find("[SoftWare/Orvanta]\nOrvanta_Coor=0"), std::string::npos) << text.str();
 
   Start();
-  EXPECT_EQ(g_bShowCoor, 0);
+  EXPECT_FALSE(g_bShowCoor);
   EXPECT_EQ(label(), "显示坐标系");
   Click(IDC_SHOW_COOR);  // leave the next test a shown triad
 }

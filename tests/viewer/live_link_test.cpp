@@ -1,0 +1,374 @@
+// The viewer on a live link: the real program's windows and the real
+// controller libraries against the simulated controller, over loopback TCP
+// and over a pseudo-terminal.
+#include "gui_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+
+#include "condlg.h"
+#include "controller.h"
+#include "controller_live.h"
+#include "frame_table.h"
+#include "pty_server.h"
+#include "quelvo.h"
+#include "resource.h"
+#include "robot_state.h"
+#include "switchdlg.h"
+#include "tcp_server.h"
+#include "udp_responder.h"
+#include "xyzdamo.h"
+
+namespace {
+
+using orvanta::live::TimerId;
+
+void Press(wxDialog &dlg, int id) {
+  wxCommandEvent event(wxEVT_BUTTON, id);
+  event.SetEventObject(&dlg);
+  dlg.GetEventHandler()->ProcessEvent(event);
+}
+
+// Lit pixels of an image: anything but the black background.
+long LitPixels(const wxImage &image) {
+  long lit = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      lit += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 30;
+  return lit;
+}
+
+class LiveLink : public ViewerGui {
+ protected:
+  void SetUp() override {
+    qmcsim::AddPreset(m_config.machine, "scara4");
+    ViewerGui::SetUp();
+    m_previous = orvanta::SetController(&m_api);
+  }
+
+  void TearDown() override {
+    if (g_hController) Click(IDC_DISCONNECT);
+    orvanta::SetController(m_previous);
+    if (m_tcp) m_tcp->Stop();
+    if (m_pty) m_pty->Stop();
+    if (m_discovery) m_discovery->Stop();
+    unsetenv("QUELVO_DISCOVERY_PORT");
+    setenv("QUELVO_COM1", "/nonexistent/tty", 1);
+    setenv("QUELVO_COM5", "/nonexistent/tty", 1);
+    ViewerGui::TearDown();
+  }
+
+  qmcsim::Controller &Sim() {
+    if (!m_sim) m_sim = std::make_unique<qmcsim::Controller>(m_config);
+    return *m_sim;
+  }
+
+  // The simulator on a loopback port; the name the dialog is given for it
+  // is probed first, so a discovery responder answers there too.
+  std::string ServeTcp() {
+    m_tcp = std::make_unique<qmcsim::TcpServer>(Sim());
+    EXPECT_EQ(m_tcp->Start("127.0.0.1", 0), "");
+    m_discovery = std::make_unique<qmcsim::UdpResponder>();
+    EXPECT_EQ(m_discovery->Start("127.0.0.1", 0), "");
+    setenv("QUELVO_DISCOVERY_PORT", std::to_string(m_discovery->Port()).c_str(), 1);
+    return "127.0.0.1:" + std::to_string(m_tcp->Port());
+  }
+
+  void ServeSerial(int port) {
+    m_pty = std::make_unique<qmcsim::PtyServer>(Sim());
+    ASSERT_EQ(m_pty->Start(), "");
+    setenv(("QUELVO_COM" + std::to_string(port)).c_str(), m_pty->SlavePath().c_str(), 1);
+  }
+
+  // Answers the connection dialog with fill, then presses button; answers a
+  // robot choice with choose (cancel when it returns -1).
+  void AnswerDialogs(std::function<void(ConDlg &)> fill, int button,
+                     std::function<int(CSwitchDlg &)> choose = [](CSwitchDlg &) { return -1; }) {
+    orvanta::SetModalHook([this, fill, button, choose](wxDialog &dlg) {
+      m_dialogs.push_back(dlg.GetTitle().utf8_string());
+      if (auto *con = dynamic_cast<ConDlg *>(&dlg)) {
+        fill(*con);
+        Press(dlg, button);
+      } else if (auto *robots = dynamic_cast<CSwitchDlg *>(&dlg)) {
+        const int line = choose(*robots);
+        if (line >= 0) robots->List()->SetSelection(line);
+        Press(dlg, line >= 0 ? wxID_OK : wxID_CANCEL);
+      }
+    });
+  }
+
+  void ConnectByName(const std::string &name) {
+    AnswerDialogs([name](ConDlg &dlg) { dlg.Combo(IDC_IP)->SetValue(wxString::FromUTF8(name)); }, IDC_CONNECT_IP);
+    Click(IDC_CONNECT);
+  }
+
+  std::string RobotName() const {
+    for (int i = 0; i < g_nFrameCount; ++i)
+      if (g_FrameDescription[i].entry.iFrame == g_iFrame && g_FrameDescription[i].entry.iAxes == g_iFrameAxes)
+        return g_FrameDescription[i].strName;
+    return "";
+  }
+
+  // With the simulator's clock held at t, the model's positions and the
+  // panel come to show the simulator's measured joint and world positions.
+  bool Follows(double t) {
+    Sim().FreezeTime(t);
+    return PumpUntil([&] {
+      for (int k = 0; k < 6; ++k) {
+        if (g_iJointAxis[k] >= 0 && std::fabs(g_fJointPos[k] - Sim().Mpos(g_iJointAxis[k])) > 1e-3) return false;
+        if (g_iWorldAxis[k] >= 0 && std::fabs(g_fWorldPos[k] - Sim().WorldDpos(g_iWorldAxis[k])) > 1e-2) return false;
+      }
+      return true;
+    });
+  }
+
+  void ExpectPanelShowsJoints() {
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(Text(IDC_JOINT_AXIS_NO + k), std::to_string(g_iJointAxis[k]));
+      EXPECT_NEAR(std::atof(Text(IDC_JOINT_MPOS + k).c_str()), Sim().Mpos(g_iJointAxis[k]) * g_fAngleScale, 2e-3);
+    }
+    EXPECT_EQ(Text(IDC_JOINT_MPOS + 4), "无");
+  }
+
+  // Saves the 3-D area into the build folder; returns its lit pixels.
+  long Screenshot(const std::string &file) {
+    wxImage scene = ReadScene();
+    EXPECT_TRUE(scene.SaveFile(VIEWER_TEST_OUT "/" + file, wxBITMAP_TYPE_PNG));
+    return LitPixels(scene);
+  }
+
+  void ExpectNotConnected() {
+    EXPECT_EQ(g_hController, nullptr);
+    EXPECT_EQ(m_view->TimerPeriod(TimerId::kLinkCheck), 0);
+    EXPECT_EQ(m_view->TimerPeriod(TimerId::kPositionPoll), 0);
+    CRobotChildDlg *panel = m_view->Panel();
+    EXPECT_TRUE(panel->Control(IDC_CONNECT)->IsEnabled());
+    EXPECT_FALSE(panel->Control(IDC_DISCONNECT)->IsEnabled());
+    for (int first : {IDC_JOINT_DPOS, IDC_VIRT_DPOS, IDC_WORLD_DPOS, IDC_JOINT_MPOS}) {
+      for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Text(first + i), "无");
+        EXPECT_FALSE(panel->Control(first + i)->IsEnabled());
+      }
+    }
+    for (int first : {IDC_JOINT_AXIS_NO, IDC_WORLD_AXIS_NO, IDC_MPOS_AXIS_NO})
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(Text(first + i), "");
+    EXPECT_TRUE(PumpUntil([this] { return m_frame->GetTitle().utf8_string() == "Orvanta - 未连接 - 无机械手"; }))
+        << m_frame->GetTitle();
+  }
+
+  qmcsim::Config m_config;
+  std::unique_ptr<qmcsim::Controller> m_sim;
+  std::unique_ptr<qmcsim::TcpServer> m_tcp;
+  std::unique_ptr<qmcsim::PtyServer> m_pty;
+  std::unique_ptr<qmcsim::UdpResponder> m_discovery;
+  orvanta::LiveController m_api;
+  orvanta::ControllerApi *m_previous = nullptr;
+};
+
+TEST_F(LiveLink, TcpLinkDetectsTheScaraDrawsItAndFollowsItsMotion) {
+  const std::string name = ServeTcp();
+  Sim().FreezeTime(1.0);
+  ConnectByName(name);
+  ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+  EXPECT_EQ(g_iFrame, 1);
+  EXPECT_EQ(g_iFrameAxes, 4);
+  EXPECT_EQ(std::vector<int32_t>(g_iJointAxis, g_iJointAxis + 4), (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_FLOAT_EQ(g_fFrameParam[0], 250.0f);
+  ASSERT_FALSE(RobotName().empty());
+  EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - " + name + " - " + RobotName(); }))
+      << m_frame->GetTitle();
+  // A network link is checked every 100 ms and polled every 50 ms.
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kLinkCheck), 100);
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kPositionPoll), 50);
+  EXPECT_FALSE(m_view->Panel()->Control(IDC_CONNECT)->IsEnabled());
+
+  ASSERT_TRUE(Follows(1.0));
+  ExpectPanelShowsJoints();
+  const std::string before = Text(IDC_JOINT_MPOS);
+  EXPECT_GT(Screenshot("live_scara_tcp.png"), 2000) << "the robot is drawn";
+
+  ASSERT_TRUE(Follows(3.5));
+  ExpectPanelShowsJoints();
+  EXPECT_NE(Text(IDC_JOINT_MPOS), before);
+  EXPECT_EQ(Text(IDC_WORLD_AXIS_NO), "4");
+  EXPECT_NEAR(std::atof(Text(IDC_WORLD_DPOS).c_str()), Sim().WorldDpos(4), 2e-2) << "X";
+  EXPECT_GT(Screenshot("live_scara_tcp_moved.png"), 2000);
+  EXPECT_EQ(m_dialogs, std::vector<std::string>{"连接控制器"}) << "one robot: no choice";
+}
+
+TEST_F(LiveLink, SilentControllerEndsTheLinkWithOneMessage) {
+  ConnectByName(ServeTcp());
+  ASSERT_NE(g_hController, nullptr);
+  ASSERT_EQ(QMC_SetTimeOut(g_hController, 300), 0);
+  ASSERT_TRUE(Follows(2.0));
+
+  qmcsim::Fault silence;
+  silence.kind = qmcsim::FaultKind::kDrop;
+  silence.count = -1;  // until cleared: the controller says nothing more
+  Sim().Faults().Add(silence);
+  EXPECT_TRUE(PumpUntil([] { return g_hController == nullptr; }, 15000));
+  Pump(1000);  // nothing more comes of the lost link
+  EXPECT_EQ(m_messages, std::vector<std::string>{"连接已断开"});
+  ExpectNotConnected();
+  EXPECT_EQ(g_iFrame, 0);
+}
+
+TEST_F(LiveLink, DisconnectClosesTheLinkAndResetsThePanel) {
+  ConnectByName(ServeTcp());
+  const QMC_HANDLE link = g_hController;
+  ASSERT_NE(link, nullptr);
+  ASSERT_TRUE(Follows(1.5));
+  Click(IDC_DISCONNECT);
+  EXPECT_TRUE(m_messages.empty());
+  ExpectNotConnected();
+  uint8_t state = 0;
+  EXPECT_NE(QMC_GetState(link, &state), 0) << "the link is closed";
+  EXPECT_EQ(Screenshot("live_disconnected.png"), 0) << "nothing is drawn without a link";
+}
+
+TEST_F(LiveLink, SerialLinkOverAPseudoTerminal) {
+  ServeSerial(5);
+  AnswerDialogs([](ConDlg &dlg) { dlg.Combo(IDC_COM_PORT)->SetValue("5"); }, IDC_CONNECT_COM);
+  Click(IDC_CONNECT);
+  ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+  EXPECT_EQ(g_iFrame, 1);
+  EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - COM5 - " + RobotName(); }))
+      << m_frame->GetTitle();
+  // A serial link is slower: checked and polled every 200 ms.
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kLinkCheck), 200);
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kPositionPoll), 200);
+  ASSERT_TRUE(Follows(0.5));
+  ExpectPanelShowsJoints();
+  ASSERT_TRUE(Follows(2.5));
+  ExpectPanelShowsJoints();
+  EXPECT_GT(Screenshot("live_scara_serial.png"), 2000);
+  Click(IDC_DISCONNECT);
+  ExpectNotConnected();
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+TEST_F(LiveLink, SerialScanOpensThePortThatAnswers) {
+  ServeSerial(1);
+  AnswerDialogs([](ConDlg &dlg) { dlg.Combo(IDC_COM_PORT)->SetValue("9"); }, IDC_AUTO_CONNECT);
+  Click(IDC_CONNECT);
+  ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+  EXPECT_EQ(g_iFrame, 1);
+  EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - COM1 - " + RobotName(); }))
+      << m_frame->GetTitle();
+  ASSERT_TRUE(Follows(1.0));
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+std::vector<std::string> Items(wxComboBox *combo) {
+  std::vector<std::string> items;
+  for (unsigned i = 0; i < combo->GetCount(); ++i) items.push_back(combo->GetString(i).utf8_string());
+  return items;
+}
+
+TEST_F(LiveLink, ConnectionDialogListsWhatTheLibraryFindsAndStartsOnItsDefaults) {
+  qmcsim::UdpResponder other;  // a controller elsewhere on the (loopback) network
+  ASSERT_EQ(other.Start("127.0.0.2", 0, "127.255.255.255"), "");
+  setenv("QUELVO_DISCOVERY_PORT", std::to_string(other.Port()).c_str(), 1);
+  setenv("QUELVO_DISCOVERY_BROADCAST", "127.255.255.255", 1);
+  ServeSerial(3);
+  std::vector<std::string> names, ports;
+  std::string name, baud, parity;
+  orvanta::SetModalHook([&](wxDialog &dlg) {
+    auto &con = dynamic_cast<ConDlg &>(dlg);
+    names = Items(con.Combo(IDC_IP));
+    ports = Items(con.Combo(IDC_COM_PORT));
+    name = con.Combo(IDC_IP)->GetValue().utf8_string();
+    baud = con.Combo(IDC_BAUD)->GetValue().utf8_string();
+    parity = con.Combo(IDC_PARITY)->GetValue().utf8_string();
+    con.OnDropdownComList();  // a listed port is not opened again, nor listed twice
+    ports.push_back(std::to_string(con.Combo(IDC_COM_PORT)->GetCount()));
+    Press(dlg, wxID_CANCEL);
+  });
+  Click(IDC_CONNECT);
+  unsetenv("QUELVO_DISCOVERY_BROADCAST");
+  other.Stop();
+  EXPECT_EQ(names, (std::vector<std::string>{"127.0.0.1", "192.168.0.11", "LOCAL", "192.168.1.11", "127.0.0.2"}));
+  EXPECT_EQ(ports, (std::vector<std::string>{"3", "1"}));
+  EXPECT_EQ(name, "127.0.0.1");
+  EXPECT_EQ(baud, "38400");
+  EXPECT_EQ(parity, "无校验");
+  EXPECT_EQ(g_hController, nullptr) << "cancelled";
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+TEST_F(LiveLink, TwoRobotsAreChosenByLineAndTheChoiceIsPreselectedLater) {
+  ASSERT_EQ(qmcsim::AddRobotSpec(m_config.machine,
+                                 "frame=1;joints=8,9,10,11;virtuals=12,13,14,15;table=200;"
+                                 "params=300,250,3600,3600,3600,50,20"),
+            "");
+  const std::string name = ServeTcp();
+  std::vector<std::string> lines;
+  int preselected = -1;
+  auto second = [&](CSwitchDlg &dlg) {
+    lines.clear();
+    for (unsigned i = 0; i < dlg.List()->GetCount(); ++i) lines.push_back(dlg.List()->GetString(i).utf8_string());
+    preselected = dlg.List()->GetSelection();
+    return 1;
+  };
+  AnswerDialogs([name](ConDlg &dlg) { dlg.Combo(IDC_IP)->SetValue(name); }, IDC_CONNECT_IP, second);
+  Click(IDC_CONNECT);
+  ASSERT_NE(g_hController, nullptr);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(preselected, 0);
+  EXPECT_NE(lines[0], lines[1]) << "the BASE text tells the robots apart";
+  EXPECT_EQ(g_iJointAxis[0], 8);
+  EXPECT_FLOAT_EQ(g_fFrameParam[0], 300.0f) << "the second robot's parameters";
+  ASSERT_TRUE(Follows(1.0));
+
+  // Redetect: the robot shown is preselected; cancelling keeps it.
+  AnswerDialogs([](ConDlg &) {}, wxID_CANCEL, [&](CSwitchDlg &dlg) {
+    preselected = dlg.List()->GetSelection();
+    return -1;
+  });
+  Click(IDC_REDETECT);
+  EXPECT_EQ(preselected, 1);
+  EXPECT_EQ(g_iJointAxis[0], 8);
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kPositionPoll), 50);
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+TEST_F(LiveLink, XyzDemoMovesTheGantryByThreeAxes) {
+  ConnectByName(ServeTcp());
+  ASSERT_NE(g_hController, nullptr);
+  orvanta::SetModalHook([this](wxDialog &dlg) {
+    m_dialogs.push_back(dlg.GetTitle().utf8_string());
+    const std::pair<int, const char *> axes[] = {{IDC_AXIS_X, "4"}, {IDC_AXIS_Y, "5"}, {IDC_AXIS_Z, "7"}};
+    for (const auto &[id, text] : axes) dynamic_cast<wxTextCtrl *>(dlg.FindWindow(id))->SetValue(text);
+    Press(dlg, wxID_OK);
+  });
+  Click(IDC_XYZ_DEMO);
+  EXPECT_EQ(m_dialogs.back(), "请输入轴号");
+  ASSERT_TRUE(g_bXyzDemo);
+  EXPECT_EQ(std::vector<int32_t>(g_iJointAxis, g_iJointAxis + 4), (std::vector<int32_t>{4, 5, 7, -1}));
+  EXPECT_EQ(m_view->TimerPeriod(TimerId::kPositionPoll), 100);
+  EXPECT_TRUE(PumpUntil([this] { return m_frame->GetTitle().utf8_string().find(" - xyz演示") != std::string::npos; }));
+
+  Sim().FreezeTime(2.0);
+  EXPECT_TRUE(PumpUntil([&] {
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(g_fWorldPos[i] - Sim().Dpos(g_iJointAxis[i])) > 1e-3) return false;
+    return true;
+  }));
+  // The demo shows the controller's texts as they came, in every group.
+  EXPECT_EQ(Text(IDC_JOINT_MPOS + 1), Text(IDC_WORLD_DPOS + 1));
+  EXPECT_NEAR(std::atof(Text(IDC_JOINT_DPOS + 1).c_str()), Sim().Dpos(5), 1e-3);
+  EXPECT_EQ(Text(IDC_JOINT_DPOS + 3), "无");
+  EXPECT_GT(Screenshot("live_xyz_demo.png"), 2000) << "the gantry is drawn";
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+}  // namespace
