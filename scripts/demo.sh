@@ -8,6 +8,7 @@
 # inside the namespace; a display forwarded over TCP (ssh -X) does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh --if-missing
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 

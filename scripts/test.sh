@@ -8,6 +8,7 @@
 # and under Xvfb (the GUI and OpenGL tests need a display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh --if-missing
 mode=${1:-normal}
 [ $# -gt 0 ] && shift
 

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need.
+#   bash scripts/deps.sh               install (apt-get; sudo when not root)
+#   bash scripts/deps.sh --if-missing  only when one of them is not installed
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libssl-dev libmcrypt-dev libmodbus-dev
+  libpng-dev libjpeg-dev libgif-dev
+  libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
+  xvfb xauth fonts-wqy-microhei
+  iproute2 util-linux procps
+)
+if [ "${1-}" = "--if-missing" ] && dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null |
+    grep -c '^install ok installed$' | grep -qx "${#packages[@]}"; then
+  exit 0
+fi
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
