@@ -35,14 +35,6 @@ double MicrosEach(int n, Fn fn) {
   return best;
 }
 
-double AnchorMicros() {
-#ifdef ANCHOR_PINGPONG
-  return RunAnchor(ANCHOR_PINGPONG, kPingPongMarker, 20000);
-#else
-  return 0;
-#endif
-}
-
 void CommandText(qmcsim::Controller &sim, QMC_HANDLE h) {
   constexpr int kN = 4000;
   char reply[64];
@@ -56,7 +48,7 @@ void CommandText(qmcsim::Controller &sim, QMC_HANDLE h) {
   const double requests = static_cast<double>(sim.CountLog(72)) / (kN / 5 * 5 + kN / 10);
   if (std::strcmp(reply, "1\n") != 0) std::printf("unexpected reply '%s'\n", reply);
   const double direct = MicrosEach(kN, [&] { QMC_DirectCommand(h, "?1", reply, sizeof reply); });
-  const double anchor = AnchorMicros();
+  const double anchor = PingPongUs(20000);
   std::printf("single request (free space, code 3): %7.1f us\n", single);
   std::printf("QMC_Execute \"?1\":                    %7.1f us, %.2f requests/execute, %.2f x single request\n", exec,
               requests, exec / single);

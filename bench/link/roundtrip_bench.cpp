@@ -179,7 +179,7 @@ int main(int argc, char **argv) {
   double worst_modbus_ratio = 0, worst_ping_ratio = 0, ping_many = 0;
   for (int round = 0; round < rounds; ++round) {
     const double o = RoundTrip(one, count);
-    const double p = RunAnchor(ANCHOR_PINGPONG, kPingPongMarker, count);
+    const double p = PingPongUs(count);
     const double b = RoundTrip(bare_handle, count);
     const double m = RunAnchor(ANCHOR_MODBUS, kModbusMarker, count);
     ours = std::min(ours, o);

@@ -24,14 +24,6 @@ namespace {
 
 using namespace benchsupport;
 
-double TcpAnchorUs() {
-#ifdef ANCHOR_TCP
-  return RunAnchor(ANCHOR_TCP, kPingPongMarker, 20000);
-#else
-  return 0;
-#endif
-}
-
 // A pty whose master side runs `serve` on every chunk it reads.
 class Pty {
  public:
@@ -163,7 +155,7 @@ double SerialRoundTripUs(int rounds) {
 }  // namespace
 
 int main() {
-  const double tcp = TcpAnchorUs();
+  const double tcp = PingPongUs(20000);
   const double open = OpenToReadyUs(300);
   const double pty = PtyAnchorUs(5000);
   const double serial = SerialRoundTripUs(5000);

@@ -53,13 +53,13 @@ int main(int argc, char **argv) {
   for (int r = 0; r < rounds; ++r) {
     double s = SimRoundTripUs(count);
     if (s > 0 && s < sim) sim = s;
-#ifdef ANCHOR_TCP_PINGPONG
-    double a = benchsupport::RunAnchor(ANCHOR_TCP_PINGPONG, benchsupport::kPingPongMarker, count);
+#ifdef ANCHOR_PINGPONG
+    double a = benchsupport::PingPongUs(count);
     if (a > 0 && a < raw) raw = a;
 #endif
   }
   std::printf("simulator state request round trip: %.1f us (best of %d x %d)\n", sim, rounds, count);
-#ifdef ANCHOR_TCP_PINGPONG
+#ifdef ANCHOR_PINGPONG
   std::printf("raw tcp loopback ping-pong anchor:  %.1f us\n", raw);
   std::printf("simulator / ping-pong: %.2fx\n", sim / raw);
 #endif

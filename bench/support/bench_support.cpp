@@ -48,4 +48,14 @@ double RunAnchor(const char *program, const char *marker, int count, bool echo) 
   return AnchorResult(StartAnchor(program, count), marker, echo);
 }
 
+double PingPongUs(int count, bool echo) {
+#ifdef ANCHOR_PINGPONG
+  return RunAnchor(ANCHOR_PINGPONG, kPingPongMarker, count, echo);
+#else
+  (void)count;
+  (void)echo;
+  return 0;
+#endif
+}
+
 }  // namespace benchsupport

@@ -41,5 +41,7 @@ FILE *StartAnchor(const char *program, int count);
 double AnchorResult(FILE *anchor, const char *marker, bool echo = false);
 // Both at once: the anchor's microseconds per request.
 double RunAnchor(const char *program, const char *marker, int count, bool echo = false);
+// The raw TCP ping-pong's microseconds per round trip; 0 in a build without it.
+double PingPongUs(int count, bool echo = false);
 
 }  // namespace benchsupport

@@ -118,7 +118,7 @@ int main() {
   session.Disconnect();
   server.Stop();
 
-  const double ping = RunAnchor(ANCHOR_PINGPONG, kPingPongMarker, 20000, true);
+  const double ping = PingPongUs(20000, true);
   const double s = Median(state), p = Median(poll), e = Median(empty), f = Median(scara), pf = Median(pollFrame);
   std::printf("SCARA poll: one query of 16 values over loopback TCP, frame 800x600\n");
   std::printf("  state request round trip     %8.1f us\n", s);
