@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "wake_fds.h"
+
 namespace qmcsim {
 
 LocalManager::~LocalManager() { Stop(); }
@@ -26,10 +28,7 @@ std::string LocalManager::Start(const std::string &path) {
       ::listen(listen_fd_, 8) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0)
     err = path + ": " + std::strerror(errno);
   if (!err.empty()) {
-    for (int *fd : {&listen_fd_, &wake_[0], &wake_[1]}) {
-      if (*fd >= 0) ::close(*fd);
-      *fd = -1;
-    }
+    CloseFds({&listen_fd_, &wake_[0], &wake_[1]});
     return err;
   }
   path_ = path;
@@ -39,14 +38,9 @@ std::string LocalManager::Start(const std::string &path) {
 
 void LocalManager::Stop() {
   if (!thread_.joinable()) return;
-  char b = 1;
-  ssize_t ignored = ::write(wake_[1], &b, 1);
-  (void)ignored;
+  WakeLoop(wake_[1]);
   thread_.join();
-  for (int *fd : {&listen_fd_, &wake_[0], &wake_[1]}) {
-    ::close(*fd);
-    *fd = -1;
-  }
+  CloseFds({&listen_fd_, &wake_[0], &wake_[1]});
   ::unlink(path_.c_str());
 }
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "wake_fds.h"
+
 namespace qmcsim {
 
 PtyServer::~PtyServer() { Stop(); }
@@ -17,10 +19,7 @@ std::string PtyServer::Start() {
   if (master_ >= 0) return "already started";
   auto fail = [&](const std::string &what) {
     std::string err = what + ": " + std::strerror(errno);
-    for (int *fd : {&master_, &slave_keep_, &wake_[0], &wake_[1]}) {
-      if (*fd >= 0) ::close(*fd);
-      *fd = -1;
-    }
+    CloseFds({&master_, &slave_keep_, &wake_[0], &wake_[1]});
     return err;
   };
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -50,16 +49,11 @@ std::string PtyServer::Start() {
 void PtyServer::Stop() {
   if (master_ < 0) return;
   stopping_ = true;
-  char b = 1;
-  ssize_t ignored = ::write(wake_[1], &b, 1);
-  (void)ignored;
+  WakeLoop(wake_[1]);
   session_->Stop();
   ticker_.Stop();
   reader_.join();
-  for (int *fd : {&master_, &slave_keep_, &wake_[0], &wake_[1]}) {
-    ::close(*fd);
-    *fd = -1;
-  }
+  CloseFds({&master_, &slave_keep_, &wake_[0], &wake_[1]});
 }
 
 bool PtyServer::WriteAll(const uint8_t *p, size_t n) {

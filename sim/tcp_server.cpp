@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "wake_fds.h"
+
 namespace qmcsim {
 namespace {
 
@@ -54,9 +56,7 @@ std::string TcpServer::Start(const std::string &address, uint16_t port) {
   if (err.empty() && getsockname(listen_fd_, reinterpret_cast<sockaddr *>(&sa), &len) != 0)
     err = std::string("getsockname: ") + std::strerror(errno);
   if (!err.empty()) {
-    for (int fd : {listen_fd_, wake_[0], wake_[1]})
-      if (fd >= 0) ::close(fd);
-    listen_fd_ = wake_[0] = wake_[1] = -1;
+    CloseFds({&listen_fd_, &wake_[0], &wake_[1]});
     return err;
   }
   port_ = ntohs(sa.sin_port);
@@ -70,9 +70,7 @@ std::string TcpServer::Start(const std::string &address, uint16_t port) {
 void TcpServer::Stop() {
   if (!started_) return;
   stopping_ = true;
-  char b = 1;
-  ssize_t ignored = ::write(wake_[1], &b, 1);
-  (void)ignored;
+  WakeLoop(wake_[1]);
   {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto &c : conns_) {
@@ -83,8 +81,7 @@ void TcpServer::Stop() {
   ticker_.Stop();
   accept_thread_.join();
   Reap(true);
-  for (int fd : {listen_fd_, wake_[0], wake_[1]}) ::close(fd);
-  listen_fd_ = wake_[0] = wake_[1] = -1;
+  CloseFds({&listen_fd_, &wake_[0], &wake_[1]});
   started_ = false;
 }
 

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "wake_fds.h"
+
 namespace qmcsim {
 namespace {
 
@@ -52,10 +54,7 @@ std::string UdpResponder::Start(const std::string &address, uint16_t port, const
   if (unicast_ >= 0 && !broadcast.empty()) broadcast_ = BoundSocket(broadcast, port_, true, err, nullptr);
   if (err.empty() && ::pipe2(wake_, O_CLOEXEC) != 0) err = std::string("pipe: ") + std::strerror(errno);
   if (!err.empty()) {
-    for (int *fd : {&unicast_, &broadcast_, &wake_[0], &wake_[1]}) {
-      if (*fd >= 0) ::close(*fd);
-      *fd = -1;
-    }
+    CloseFds({&unicast_, &broadcast_, &wake_[0], &wake_[1]});
     return err;
   }
   address_ = address;
@@ -65,14 +64,9 @@ std::string UdpResponder::Start(const std::string &address, uint16_t port, const
 
 void UdpResponder::Stop() {
   if (!thread_.joinable()) return;
-  char b = 1;
-  ssize_t ignored = ::write(wake_[1], &b, 1);
-  (void)ignored;
+  WakeLoop(wake_[1]);
   thread_.join();
-  for (int *fd : {&unicast_, &broadcast_, &wake_[0], &wake_[1]}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  CloseFds({&unicast_, &broadcast_, &wake_[0], &wake_[1]});
 }
 
 void UdpResponder::Loop() {

@@ -1,11 +1,6 @@
 // QMC_Execute round trips and latency (requests per execute, µs per execute)
 // next to one plain request and the raw TCP ping-pong anchor; QMC_DirectCommand;
 // and the cycle-upload push rate the reader path takes while 4 threads read.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,17 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "controller.h"
 #include "core/req_core.h"
-#include "link/conn_table.h"
+#include "link_open.h"
 #include "quelvo.h"
 #include "tcp_server.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+using namespace benchsupport;
 
 // Best of five rounds: the machine is shared, the quietest round is the figure.
 template <typename Fn>
@@ -39,43 +33,6 @@ double MicrosEach(int n, Fn fn) {
     best = std::min(best, Seconds(t0) / (n / 5) * 1e6);
   }
   return best;
-}
-
-QMC_HANDLE Open(uint16_t port) {
-  quelvo::ConnRecord *rec = quelvo::Conn_Alloc();
-  const std::string where = "127.0.0.1:" + std::to_string(port);
-  if (!rec || quelvo::Conn_Open(quelvo::CONN_ETH, where.c_str(), rec) != 0) return nullptr;
-  return quelvo::Conn_HandleOf(rec);
-}
-
-#ifdef ANCHOR_PINGPONG
-uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-#endif
-
-double AnchorMicros() {
-#ifdef ANCHOR_PINGPONG
-  const std::string cmd = std::string(ANCHOR_PINGPONG) + " " + std::to_string(FreePort()) + " 20000";
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return 0;
-  char line[256] = {};
-  double us = 0;
-  while (fgets(line, sizeof line, p))
-    if (const char *at = std::strstr(line, ": ")) us = std::atof(at + 2);
-  pclose(p);
-  return us;
-#else
-  return 0;
-#endif
 }
 
 void CommandText(qmcsim::Controller &sim, QMC_HANDLE h) {
@@ -91,7 +48,7 @@ void CommandText(qmcsim::Controller &sim, QMC_HANDLE h) {
   const double requests = static_cast<double>(sim.CountLog(72)) / (kN / 5 * 5 + kN / 10);
   if (std::strcmp(reply, "1\n") != 0) std::printf("unexpected reply '%s'\n", reply);
   const double direct = MicrosEach(kN, [&] { QMC_DirectCommand(h, "?1", reply, sizeof reply); });
-  const double anchor = AnchorMicros();
+  const double anchor = PingPongUs(20000);
   std::printf("single request (free space, code 3): %7.1f us\n", single);
   std::printf("QMC_Execute \"?1\":                    %7.1f us, %.2f requests/execute, %.2f x single request\n", exec,
               requests, exec / single);
@@ -155,16 +112,14 @@ int main() {
   qmcsim::Controller sim(cfg);
   qmcsim::TcpServer server(sim);
   if (!server.Start("127.0.0.1", 0).empty()) return 1;
-  QMC_HANDLE h = Open(server.Port());
+  QMC_HANDLE h = testsupport::OpenLink(quelvo::CONN_ETH, "127.0.0.1:" + std::to_string(server.Port()));
   if (!h) {
     std::printf("cannot open a link (run inside a network namespace with lo up)\n");
     return 1;
   }
   CommandText(sim, h);
   CyclePushRate(sim, h);
-  quelvo::ConnRef r = quelvo::Conn_Use(h);
-  quelvo::Conn_Close(r.get());
-  r.Reset();
+  testsupport::CloseLink(h);
   server.Stop();
   return 0;
 }

@@ -10,7 +10,6 @@
 // On an idle machine a round trip is dominated by how fast a sleeping core
 // wakes; pinning everything to one core (taskset -c N) compares the work
 // each side does per request instead.
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -26,54 +25,19 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "controller.h"
 #include "core/req_core.h"
 #include "link/conn_table.h"
 #include "link/link_errors.h"
+#include "link_open.h"
+#include "loopback.h"
 #include "tcp_server.h"
 
 using namespace quelvo;
-using Clock = std::chrono::steady_clock;
+using namespace benchsupport;
 
 namespace {
-
-uint16_t FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
-FILE *StartAnchor(const char *program, int count) {
-  const std::string cmd = std::string(program) + " " + std::to_string(FreePort()) + " " + std::to_string(count);
-  return popen(cmd.c_str(), "r");
-}
-
-// Reads an anchor program's microseconds per request.
-double AnchorResult(FILE *p, const char *marker) {
-  if (!p) return 0;
-  char line[512];
-  double us = 0;
-  while (fgets(line, sizeof line, p)) {
-    const std::string s(line);
-    const size_t at = s.rfind(marker);
-    if (at != std::string::npos) {
-      size_t start = s.rfind(' ', at - 2);
-      us = std::atof(s.c_str() + (start == std::string::npos ? 0 : start + 1));
-    }
-  }
-  pclose(p);
-  return us;
-}
-
-double Anchor(const char *program, const char *marker, int count) {
-  return AnchorResult(StartAnchor(program, count), marker);
-}
 
 // Round trips per second of n ping-pong anchors at once: how far this
 // machine's loopback scales with parallel pairs at all.
@@ -82,20 +46,19 @@ double ParallelPingPongs(int n, int count) {
   for (int i = 0; i < n; ++i) running.push_back(StartAnchor(ANCHOR_PINGPONG, count));
   double rate = 0;
   for (FILE *p : running) {
-    const double us = AnchorResult(p, " us/round trip");
+    const double us = AnchorResult(p, kPingPongMarker);
     if (us > 0) rate += 1e6 / us;
   }
   return rate;
 }
 
 ConnHandle Open(uint16_t port) {
-  quelvo::ConnRecord *rec = Conn_Alloc();
-  const std::string address = "127.0.0.1:" + std::to_string(port);
-  if (!rec || Conn_Open(CONN_ETH, address.c_str(), rec) != kOk) {
+  const ConnHandle h = testsupport::OpenLink(CONN_ETH, "127.0.0.1:" + std::to_string(port));
+  if (!h) {
     std::fprintf(stderr, "open failed\n");
     std::exit(1);
   }
-  return Conn_HandleOf(rec);
+  return h;
 }
 
 // Microseconds per state request on one handle.
@@ -108,7 +71,7 @@ double RoundTrip(ConnHandle h, int count) {
       std::exit(1);
     }
   }
-  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / count;
+  return Micros(Clock::now() - t0) / count;
 }
 
 double RequestsPerSecond(const std::vector<ConnHandle> &handles, double seconds) {
@@ -131,7 +94,7 @@ double RequestsPerSecond(const std::vector<ConnHandle> &handles, double seconds)
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   stop = true;
   for (auto &t : threads) t.join();
-  return done.load() / std::chrono::duration<double>(Clock::now() - t0).count();
+  return done.load() / Seconds(t0);
 }
 
 // A bare peer on a thread of its own: answers every state request at once
@@ -140,15 +103,8 @@ double RequestsPerSecond(const std::vector<ConnHandle> &handles, double seconds)
 class BarePeer {
  public:
   BarePeer() {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    listen_ = testsupport::BindLoopback(SOCK_STREAM, &port_);
     ::listen(listen_, 1);
-    socklen_t len = sizeof a;
-    getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &len);
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { Serve(); });
   }
   ~BarePeer() {
@@ -203,11 +159,6 @@ struct Sim {
   }
 };
 
-void CloseHandle(ConnHandle h) {
-  ConnRef r = Conn_UseOpen(h);
-  if (r) Conn_Close(r.get());
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -228,9 +179,9 @@ int main(int argc, char **argv) {
   double worst_modbus_ratio = 0, worst_ping_ratio = 0, ping_many = 0;
   for (int round = 0; round < rounds; ++round) {
     const double o = RoundTrip(one, count);
-    const double p = Anchor(ANCHOR_PINGPONG, " us/round trip", count);
+    const double p = PingPongUs(count);
     const double b = RoundTrip(bare_handle, count);
-    const double m = Anchor(ANCHOR_MODBUS, " us/req", count);
+    const double m = RunAnchor(ANCHOR_MODBUS, kModbusMarker, count);
     ours = std::min(ours, o);
     bare = std::min(bare, b);
     if (p > 0) ping = std::min(ping, p);
@@ -243,7 +194,7 @@ int main(int argc, char **argv) {
     std::printf("round %d: quelvo %.1f us, bare peer %.1f us, requests/s 1 handle %.0f, 8 handles %.0f\n", round + 1,
                 o, b, single, many);
   }
-  CloseHandle(bare_handle);
+  testsupport::CloseLink(bare_handle);
 
   std::printf("best of %d rounds: quelvo %.1f us/req, bare peer %.1f, tcp ping-pong %.1f, libmodbus %.1f\n",
               rounds, ours, bare, ping, modbus);

@@ -8,14 +8,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "controller.h"
 #include "session.h"
 #include "tcp_server.h"
@@ -23,33 +22,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The anchor program prints "... : 31.2 us/round trip ...".
-double TcpAnchorUs() {
-#ifdef ANCHOR_TCP
-  // The anchor binds a fixed port; one unlikely to be taken.
-  const std::string cmd = std::string(ANCHOR_TCP) + " 15931 20000";
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return 0;
-  char line[256] = {};
-  double us = 0;
-  if (std::fgets(line, sizeof line, p)) {
-    if (const char *colon = std::strchr(line, ':')) us = std::atof(colon + 1);
-  }
-  pclose(p);
-  return us;
-#else
-  return 0;
-#endif
-}
+using namespace benchsupport;
 
 // A pty whose master side runs `serve` on every chunk it reads.
 class Pty {
@@ -126,7 +99,7 @@ double PtyAnchorUs(int rounds) {
       if (k <= 0) break;
       got += static_cast<size_t>(k);
     }
-    us.push_back(Us(Clock::now() - t0));
+    us.push_back(Micros(Clock::now() - t0));
   }
   ::close(fd);
   return Median(us);
@@ -142,7 +115,7 @@ double OpenToReadyUs(int rounds) {
     QMC_HANDLE h = nullptr;
     const auto t0 = Clock::now();
     if (QMC_OpenEth(text.c_str(), &h) != 0) return 0;
-    us.push_back(Us(Clock::now() - t0));
+    us.push_back(Micros(Clock::now() - t0));
     QMC_Close(h);
   }
   return Median(us);
@@ -172,7 +145,7 @@ double SerialRoundTripUs(int rounds) {
     uint8_t state = 0;
     const auto t0 = Clock::now();
     if (QMC_GetState(h, &state) != 0) break;
-    us.push_back(Us(Clock::now() - t0));
+    us.push_back(Micros(Clock::now() - t0));
   }
   QMC_Close(h);
   session->Stop();
@@ -182,7 +155,7 @@ double SerialRoundTripUs(int rounds) {
 }  // namespace
 
 int main() {
-  const double tcp = TcpAnchorUs();
+  const double tcp = PingPongUs(20000);
   const double open = OpenToReadyUs(300);
   const double pty = PtyAnchorUs(5000);
   const double serial = SerialRoundTripUs(5000);

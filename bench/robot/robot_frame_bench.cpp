@@ -2,43 +2,23 @@
 // at 800x600, each printed against an empty frame (clear and swap) of the
 // same size measured in the same run, and the time of a model build.
 // Run under an X display (xvfb-run).
-#include <GL/freeglut.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
+#include "gl_frame.h"
 #include "gl_harness.h"
 #include "model_store.h"
 #include "robot_state.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace benchsupport;
 
-double MedianMicros(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
-}
-
-// One repaint as the viewer does it: clear, turn the view, draw, finish, swap.
+// The median microseconds of `frames` repaints drawing `draw`.
 double FrameMicros(const std::function<void()> &draw, int frames) {
-  std::vector<double> samples;
-  for (int i = 0; i < frames; ++i) {
-    const auto start = Clock::now();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glPushMatrix();
-    glRotatef(15, 1, 0, 0);
-    glRotatef(35, 0, 0, 1);
-    draw();
-    glPopMatrix();
-    glFinish();
-    glutSwapBuffers();
-    samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  return MedianMicros(samples);
+  return Median(TimeEach(frames, [&] { ViewerFrame(draw); }));
 }
 
 }  // namespace
@@ -54,12 +34,7 @@ int main() {
   g_fWorldPos[0] = 40, g_fWorldPos[1] = -30, g_fWorldPos[2] = 20;
 
   CModelStore store;
-  std::vector<double> builds;
-  for (int i = 0; i < 2000; ++i) {
-    const auto start = Clock::now();
-    store.BuildAndSelect();
-    builds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
+  const std::vector<double> builds = TimeEach(2000, [&] { store.BuildAndSelect(); });
 
   const int frames = 400;
   FrameMicros([] {}, 50);  // warm up
@@ -70,11 +45,11 @@ int main() {
     scara.push_back(FrameMicros([&] { store.Draw(); }, frames / 5));
     gantry.push_back(FrameMicros([&] { store.DrawGantry(); }, frames / 5));
   }
-  const double e = MedianMicros(empty), s = MedianMicros(scara), g = MedianMicros(gantry);
+  const double e = Median(empty), s = Median(scara), g = Median(gantry);
   std::printf("frame 800x600, median of %d frames each (clear, draw, finish, swap)\n", frames);
   std::printf("  empty frame          %9.1f us\n", e);
   std::printf("  SCARA 4-axis frame   %9.1f us   %.2fx empty (goal <= 2x)\n", s, s / e);
   std::printf("  gantry frame         %9.1f us   %.2fx empty (goal <= 2x)\n", g, g / e);
-  std::printf("BuildAndSelect, median of %zu builds: %.2f us\n", builds.size(), MedianMicros(builds));
+  std::printf("BuildAndSelect, median of %zu builds: %.2f us\n", builds.size(), Median(builds));
   return 0;
 }

@@ -2,20 +2,17 @@
 // next to the raw TCP ping-pong anchor measured in the same run: the
 // simulator's own share of every library round trip measured against it.
 // Run inside a private network namespace:  unshare -rn sh -c 'ip link set lo up && ./sim_roundtrip'
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
-#include <vector>
 
+#include "bench_support.h"
 #include "controller.h"
+#include "loopback.h"
 #include "tcp_server.h"
 
 namespace {
@@ -24,17 +21,13 @@ double SimRoundTripUs(int count) {
   qmcsim::Controller ctl;
   qmcsim::TcpServer server(ctl);
   if (!server.Start("127.0.0.1", 0).empty()) return -1;
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0), one = 1;
+  const int fd = testsupport::ConnectLoopback(server.Port()), one = 1;
+  if (fd < 0) return -1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(server.Port());
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) return -1;
   // State request (14 bytes) and its 20-byte reply, as the library sends it.
   uint8_t req[14] = {0, 0, 0, 0, 0, 8, 0xFE, 0x48, 6, 0, 1, 0, 0, 0};
   uint8_t rep[64];
-  auto t0 = std::chrono::steady_clock::now();
+  const auto t0 = benchsupport::Clock::now();
   for (int i = 0; i < count; ++i) {
     req[12] = static_cast<uint8_t>(i);
     req[13] = static_cast<uint8_t>(i >> 8);
@@ -45,33 +38,9 @@ double SimRoundTripUs(int count) {
       got += static_cast<int>(k);
     }
   }
-  double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double dt = benchsupport::Seconds(t0);
   ::close(fd);
   return dt / count * 1e6;
-}
-
-// Runs the anchor program and reads its "%.1f us/round trip" figure.
-double AnchorUs(const char *program, int count) {
-  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof sa;
-  ::bind(probe, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
-  ::getsockname(probe, reinterpret_cast<sockaddr *>(&sa), &len);
-  int port = ntohs(sa.sin_port);
-  ::close(probe);
-  std::string cmd = std::string(program) + " " + std::to_string(port) + " " + std::to_string(count);
-  FILE *p = ::popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char line[256] = {0};
-  double us = -1;
-  while (std::fgets(line, sizeof line, p)) {
-    const char *colon = std::strchr(line, ':');
-    if (colon) us = std::atof(colon + 1);
-  }
-  ::pclose(p);
-  return us;
 }
 
 }  // namespace
@@ -84,13 +53,13 @@ int main(int argc, char **argv) {
   for (int r = 0; r < rounds; ++r) {
     double s = SimRoundTripUs(count);
     if (s > 0 && s < sim) sim = s;
-#ifdef ANCHOR_TCP_PINGPONG
-    double a = AnchorUs(ANCHOR_TCP_PINGPONG, count);
+#ifdef ANCHOR_PINGPONG
+    double a = benchsupport::PingPongUs(count);
     if (a > 0 && a < raw) raw = a;
 #endif
   }
   std::printf("simulator state request round trip: %.1f us (best of %d x %d)\n", sim, rounds, count);
-#ifdef ANCHOR_TCP_PINGPONG
+#ifdef ANCHOR_PINGPONG
   std::printf("raw tcp loopback ping-pong anchor:  %.1f us\n", raw);
   std::printf("simulator / ping-pong: %.2fx\n", sim / raw);
 #endif

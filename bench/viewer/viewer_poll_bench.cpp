@@ -4,12 +4,7 @@
 // against an empty frame plus one state request round trip, all measured
 // in the same run with the raw TCP ping-pong anchor. Run it as
 //   unshare -rn sh -c 'ip link set lo up && xvfb-run -a viewer_poll_bench'
-#include <GL/freeglut.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "controller.h"
 #include "controller_live.h"
 #include "engine_link.h"
+#include "gl_frame.h"
 #include "gl_harness.h"
 #include "live_session.h"
 #include "model_store.h"
@@ -32,54 +29,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace benchsupport;
 using orvanta::live::TimerId;
-
-double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double Max(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
 
 double ThreadCpuMicros() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
-uint16_t FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
-// The anchor's microseconds per round trip.
-double PingPong(int count) {
-  const std::string cmd = std::string(ANCHOR_PINGPONG) + " " + std::to_string(FreePort()) + " " + std::to_string(count);
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return 0;
-  char line[512];
-  double us = 0;
-  while (fgets(line, sizeof line, p)) {
-    std::fputs(line, stdout);
-    const std::string s(line);
-    const size_t at = s.rfind(" us/round trip");
-    if (at != std::string::npos) {
-      const size_t start = s.rfind(' ', at - 1);
-      us = std::atof(s.c_str() + (start == std::string::npos ? 0 : start + 1));
-    }
-  }
-  pclose(p);
-  return us;
 }
 
 // The window side does nothing here: no timers, no widgets.
@@ -99,29 +55,6 @@ class QuietHost final : public orvanta::live::ViewHost {
   int32_t ChooseRobot(const std::vector<std::string> &, int32_t) override { return -1; }
   bool AskDemoAxes(int32_t (&)[3]) override { return false; }
 };
-
-// The viewer's repaint: clear, turn the view, draw, finish, swap.
-void Frame(const std::function<void()> &draw) {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glPushMatrix();
-  glRotatef(15, 1, 0, 0);
-  glRotatef(35, 0, 0, 1);
-  draw();
-  glPopMatrix();
-  glFinish();
-  glutSwapBuffers();
-}
-
-template <class Step>
-std::vector<double> Time(int count, Step step) {
-  std::vector<double> samples;
-  for (int i = 0; i < count; ++i) {
-    const auto start = Clock::now();
-    step();
-    samples.push_back(Micros(Clock::now() - start));
-  }
-  return samples;
-}
 
 }  // namespace
 
@@ -151,21 +84,21 @@ int main() {
   }
 
   const int count = 2000;
-  Time(200, [&] { session.OnTimer(TimerId::kPositionPoll); });  // warm up
+  TimeEach(200, [&] { session.OnTimer(TimerId::kPositionPoll); });  // warm up
   // Interleaved rounds, so that drift hits every kind alike.
   std::vector<double> state, poll, empty, scara, pollFrame;
   for (int round = 0; round < 5; ++round) {
-    for (double v : Time(count / 5, [] {
+    for (double v : TimeEach(count / 5, [] {
            uint8_t s;
            QMC_GetState(g_hController, &s);
          }))
       state.push_back(v);
-    for (double v : Time(count / 5, [&] { session.OnTimer(TimerId::kPositionPoll); })) poll.push_back(v);
-    for (double v : Time(count / 10, [] { Frame([] {}); })) empty.push_back(v);
-    for (double v : Time(count / 10, [&] { Frame([&] { store.Draw(); }); })) scara.push_back(v);
-    for (double v : Time(count / 10, [&] {
+    for (double v : TimeEach(count / 5, [&] { session.OnTimer(TimerId::kPositionPoll); })) poll.push_back(v);
+    for (double v : TimeEach(count / 10, [] { ViewerFrame([] {}); })) empty.push_back(v);
+    for (double v : TimeEach(count / 10, [&] { ViewerFrame([&] { store.Draw(); }); })) scara.push_back(v);
+    for (double v : TimeEach(count / 10, [&] {
            session.OnTimer(TimerId::kPositionPoll);
-           Frame([&] { store.Draw(); });
+           ViewerFrame([&] { store.Draw(); });
          }))
       pollFrame.push_back(v);
   }
@@ -177,7 +110,7 @@ int main() {
   for (int tick = 1; tick <= 60; ++tick) {
     const auto start = Clock::now();
     session.OnTimer(TimerId::kPositionPoll);
-    Frame([&] { store.Draw(); });
+    ViewerFrame([&] { store.Draw(); });
     paced.push_back(Micros(Clock::now() - start));
     std::this_thread::sleep_until(begin + std::chrono::milliseconds(50 * tick));
   }
@@ -185,7 +118,7 @@ int main() {
   session.Disconnect();
   server.Stop();
 
-  const double ping = PingPong(20000);
+  const double ping = PingPongUs(20000, true);
   const double s = Median(state), p = Median(poll), e = Median(empty), f = Median(scara), pf = Median(pollFrame);
   std::printf("SCARA poll: one query of 16 values over loopback TCP, frame 800x600\n");
   std::printf("  state request round trip     %8.1f us\n", s);

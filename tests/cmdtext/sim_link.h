@@ -12,22 +12,19 @@
 #include <thread>
 #include <vector>
 
+#include "bytes.h"
 #include "controller.h"
-#include "link/conn_table.h"
+#include "link_open.h"
 #include "quelvo.h"
 #include "tcp_server.h"
 
 namespace cmdtest {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::CloseLink;
+using testsupport::Le16;
+using testsupport::Le32;
 
-inline void Le16(Bytes &b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Le32(Bytes &b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 template <typename T>
 void Raw(Bytes &b, T v) {
   uint8_t p[sizeof v];
@@ -45,22 +42,10 @@ inline bool Eventually(const std::function<bool()> &pred, int ms = 3000) {
   return true;
 }
 
-// Opens a link to the simulator the way the connection exports will: a
-// record from the table, opened as an Ethernet link.
+// A link to the simulator on `port`, opened the way the connection exports
+// open one.
 inline QMC_HANDLE OpenLink(uint16_t port) {
-  quelvo::ConnRecord *rec = quelvo::Conn_Alloc();
-  if (!rec) return nullptr;
-  const std::string where = "127.0.0.1:" + std::to_string(port);
-  if (quelvo::Conn_Open(quelvo::CONN_ETH, where.c_str(), rec, 2000) != 0) {
-    quelvo::Conn_Free(rec);
-    return nullptr;
-  }
-  return quelvo::Conn_HandleOf(rec);
-}
-
-inline void CloseLink(QMC_HANDLE h) {
-  quelvo::ConnRef r = quelvo::Conn_Use(h);
-  if (r) quelvo::Conn_Close(r.get());
+  return testsupport::OpenLink(quelvo::CONN_ETH, "127.0.0.1:" + std::to_string(port), 2000);
 }
 
 // The simulator stamps pushes with its own unit address, and the library

@@ -19,9 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "bytes.h"
+#include "loopback.h"
+
 namespace quelvo_test {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
 
 inline Bytes Mbap(const Bytes &pdu) {
   Bytes out = {0, 0, 0, 0, uint8_t(pdu.size() >> 8), uint8_t(pdu.size())};
@@ -54,15 +57,8 @@ class LoopbackPeer {
   using Handler = std::function<Bytes(const Request &)>;
 
   explicit LoopbackPeer(Handler h) : handler_(std::move(h)) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    listen_ = testsupport::BindLoopback(SOCK_STREAM, &port_);
     ::listen(listen_, 4);
-    socklen_t len = sizeof a;
-    getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &len);
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { Serve(); });
   }
   ~LoopbackPeer() {

@@ -10,6 +10,7 @@
 #include "core/req_core.h"
 #include "link/conn_table.h"
 #include "link/link_errors.h"
+#include "link_open.h"
 #include "quelvo.h"
 #include "tcp_server.h"
 
@@ -40,13 +41,7 @@ class SimLink : public ::testing::Test {
     server_.Stop();
   }
   ConnHandle Open(uint32_t timeout_ms) {
-    Rec *rec = Conn_Alloc();
-    const std::string address = "127.0.0.1:" + std::to_string(server_.Port());
-    if (Conn_Open(CONN_ETH, address.c_str(), rec, timeout_ms) != kOk) {
-      Conn_Free(rec);
-      return nullptr;
-    }
-    return Conn_HandleOf(rec);
+    return testsupport::OpenLink(CONN_ETH, "127.0.0.1:" + std::to_string(server_.Port()), timeout_ms);
   }
   static int32_t State(ConnHandle h, uint8_t *state = nullptr) {
     uint8_t s = 0;

@@ -13,30 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "controller.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
+#include "link_open.h"
 #include "session.h"
 #include "tcp_server.h"
 
 namespace regstest {
 
-using Bytes = std::vector<uint8_t>;
-
-inline quelvo::ConnHandle OpenLink(int32_t kind, const std::string &connect, uint32_t timeout_ms) {
-  quelvo::ConnRecord *rec = quelvo::Conn_Alloc();
-  if (!rec) return nullptr;
-  if (quelvo::Conn_Open(kind, connect.c_str(), rec, timeout_ms) != 0) {
-    quelvo::Conn_Free(rec);
-    return nullptr;
-  }
-  return quelvo::Conn_HandleOf(rec);
-}
-
-inline void CloseLink(quelvo::ConnHandle h) {
-  quelvo::ConnRef r = quelvo::Conn_Use(h);
-  if (r) quelvo::Conn_Close(r.get());
-}
+using testsupport::Bytes;
+using testsupport::CloseLink;
+using testsupport::OpenLink;
 
 class SimTcpLink {
  public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controller_api.h"
+#include "idle_controller.h"
 #include "robot_state.h"
 
 namespace robottest {
@@ -42,22 +43,16 @@ inline void SelectRobot(int frame, int axes, int variant = 0) {
 }
 
 // Answers the units query with a fixed text and remembers what was asked.
-class ScriptedController : public orvanta::ControllerApi {
+class ScriptedController : public testsupport::IdleController {
  public:
   std::string unitsReply;
   std::vector<std::string> commands;
 
-  int32_t SearchEth(char *, uint32_t, uint32_t) override { return 0; }
-  int32_t GetMaxPciCards() override { return 0; }
-  int32_t GetMaxLocalRTes() override { return 0; }
-  int32_t SetComDefaultBaud(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
   int32_t OpenCom(uint32_t, QMC_HANDLE *) override { return 20007; }
   int32_t PeakCom(uint32_t, uint32_t, QMC_HANDLE *) override { return 20007; }
   int32_t Open(int32_t, const char *, QMC_HANDLE *) override { return 20009; }
   int32_t OpenEth(const char *, QMC_HANDLE *) override { return 20009; }
   int32_t SearchAndOpenEth(const char *, uint32_t, QMC_HANDLE *) override { return 20008; }
-  int32_t Close(QMC_HANDLE) override { return 0; }
-  int32_t GetState(QMC_HANDLE, uint8_t *) override { return 0; }
   int32_t AuxExecute(QMC_HANDLE, const char *command, char *reply, uint32_t size) override {
     commands.push_back(command);
     std::string text = unitsReply.substr(0, size ? size - 1 : 0);
@@ -69,8 +64,6 @@ class ScriptedController : public orvanta::ControllerApi {
     if (size) reply[0] = 0;
     return 0;
   }
-  int32_t AuxDirectGetTable(QMC_HANDLE, uint32_t, uint32_t, float *) override { return 0; }
-  int32_t AuxClose(QMC_HANDLE) override { return 0; }
 };
 
 // Installs a scripted controller for the life of the object.

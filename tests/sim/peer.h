@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "controller.h"
 #include "session.h"
 
 namespace simtest {
 
-using Bytes = std::vector<uint8_t>;
-
-inline void Le16(Bytes &b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
+using testsupport::Bytes;
+using testsupport::Le16;
 
 // Modbus TCP frame: MBAP (transaction 0), unit, function, data.
 inline Bytes Tcp(uint8_t unit, uint8_t function, const Bytes &data) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "loopback.h"
 #include "peer.h"
 
 namespace {
@@ -34,13 +35,9 @@ std::string ReadLine(int fd) {
 
 // Sends a state request; true when its reply comes within the wait.
 bool Answered(uint16_t port, int wait_ms) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(port);
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int fd = testsupport::ConnectLoopback(port);
   bool ok = false;
-  if (::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0) {
+  if (fd >= 0) {
     Bytes req = simtest::Command(1, 1);
     ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
     pollfd p{fd, POLLIN, 0};

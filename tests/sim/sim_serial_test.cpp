@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 
+#include "loopback.h"
 #include "peer.h"
 #include "local_manager.h"
 #include "pty_server.h"
@@ -98,13 +99,9 @@ TEST(SimSerial, RtuThroughAPseudoTerminal) {
 class UdpClient {
  public:
   UdpClient() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    fd_ = testsupport::BindLoopback(SOCK_DGRAM, nullptr);
     int one = 1;
     setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
   }
   ~UdpClient() { ::close(fd_); }
   void SendTo(const std::string &addr, uint16_t port, const std::string &text) {

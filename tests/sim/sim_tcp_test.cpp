@@ -10,6 +10,7 @@
 
 #include <thread>
 
+#include "loopback.h"
 #include "peer.h"
 #include "tcp_server.h"
 
@@ -23,12 +24,8 @@ using Clock = std::chrono::steady_clock;
 class Client {
  public:
   explicit Client(uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0;
+    fd_ = testsupport::ConnectLoopback(port);
+    connected_ = fd_ >= 0;
   }
   ~Client() { ::close(fd_); }
   bool connected() const { return connected_; }

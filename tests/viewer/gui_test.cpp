@@ -13,6 +13,7 @@
 #include <wx/uiaction.h>
 
 #include "controller_api.h"
+#include "idle_controller.h"
 #include "resource.h"
 #include "robot_state.h"
 
@@ -207,22 +208,8 @@ TEST_F(ViewerGui, TriadFlagSurvivesARestartPerUser) {
 }
 
 // A controller that records which links the viewer closes.
-class ClosingController : public orvanta::ControllerApi {
+class ClosingController : public testsupport::IdleController {
  public:
-  int32_t SearchEth(char *, uint32_t, uint32_t) override { return 0; }
-  int32_t GetMaxPciCards() override { return 0; }
-  int32_t GetMaxLocalRTes() override { return 0; }
-  int32_t SetComDefaultBaud(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
-  int32_t OpenCom(uint32_t, QMC_HANDLE *) override { return 0; }
-  int32_t PeakCom(uint32_t, uint32_t, QMC_HANDLE *) override { return 0; }
-  int32_t Open(int32_t, const char *, QMC_HANDLE *) override { return 0; }
-  int32_t OpenEth(const char *, QMC_HANDLE *) override { return 0; }
-  int32_t SearchAndOpenEth(const char *, uint32_t, QMC_HANDLE *) override { return 0; }
-  int32_t Close(QMC_HANDLE) override { return 0; }
-  int32_t GetState(QMC_HANDLE, uint8_t *) override { return 0; }
-  int32_t AuxExecute(QMC_HANDLE, const char *, char *, uint32_t) override { return 0; }
-  int32_t AuxDirectCommand(QMC_HANDLE, const char *, char *, uint32_t) override { return 0; }
-  int32_t AuxDirectGetTable(QMC_HANDLE, uint32_t, uint32_t, float *) override { return 0; }
   int32_t AuxClose(QMC_HANDLE handle) override {
     closed.push_back(handle);
     return 0;

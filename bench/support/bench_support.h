@@ -1,0 +1,47 @@
+// What every benchmark program needs: timing samples, and the anchor
+// programs run in the same process's run so that our figures are read as
+// ratios to a floor measured on the same machine at the same moment.
+#pragma once
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace benchsupport {
+
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::duration d);
+double Seconds(Clock::time_point since);
+// 0 for no samples: a figure that was never taken.
+double Median(std::vector<double> samples);
+double Max(const std::vector<double> &samples);
+
+// The microseconds of each of `count` calls of `step`.
+template <class Step>
+std::vector<double> TimeEach(int count, Step step) {
+  std::vector<double> samples;
+  samples.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  for (int i = 0; i < count; ++i) {
+    const auto start = Clock::now();
+    step();
+    samples.push_back(Micros(Clock::now() - start));
+  }
+  return samples;
+}
+
+// How each anchor prints its microseconds per request.
+constexpr const char *kPingPongMarker = " us/round trip";
+constexpr const char *kModbusMarker = " us/req";
+
+// Starts an anchor program on a free loopback port for `count` requests;
+// null when it could not be started.
+FILE *StartAnchor(const char *program, int count);
+// Waits for a started anchor and reads the number just before `marker` in
+// its output (0 when there is none); `echo` copies its output to stdout.
+double AnchorResult(FILE *anchor, const char *marker, bool echo = false);
+// Both at once: the anchor's microseconds per request.
+double RunAnchor(const char *program, const char *marker, int count, bool echo = false);
+// The raw TCP ping-pong's microseconds per round trip; 0 in a build without it.
+double PingPongUs(int count, bool echo = false);
+
+}  // namespace benchsupport

@@ -1,0 +1,20 @@
+# quelvo_add_area_dirs([SKIP name...])
+# Adds every subfolder of the current source folder that holds a
+# CMakeLists.txt, one folder per area. The viewer's areas need the viewer
+# build; folders named after SKIP are left to the caller.
+function(quelvo_add_area_dirs)
+  cmake_parse_arguments(A "" "" "SKIP" ${ARGN})
+  file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(d ${_dirs})
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
+      get_filename_component(_name ${d} NAME)
+      if(_name IN_LIST A_SKIP)
+        continue()
+      endif()
+      if(NOT QUELVO_BUILD_VIEWER AND _name MATCHES "^(viewer|robot|grid)")
+        continue()
+      endif()
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
