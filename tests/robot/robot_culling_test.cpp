@@ -104,6 +104,7 @@ TEST(HiddenFaceCulling, SamePictureAndTheCallersStateBack) {
     float yaw, pitch;
     bool mirror;
   } views[] = {{35, 15, false}, {200, -60, false}, {120, 70, false}, {300, -20, true}};
+  const std::vector<float> callerColours(4 * 256, 1.0f);
   for (const Scene &scene : Scenes()) {
     robottest::ResetRobotState();
     CModelStore store;
@@ -115,8 +116,11 @@ TEST(HiddenFaceCulling, SamePictureAndTheCallersStateBack) {
                    (v.mirror ? " mirrored" : ""));
       const gltest::Image all = Render(draw, v.yaw, v.pitch, v.mirror, true);
 
+      // The caller's culling settings, and a colour array of its own.
       glFrontFace(GL_CW);
       glCullFace(GL_FRONT);
+      glColorPointer(4, GL_FLOAT, 0, callerColours.data());
+      glEnableClientState(GL_COLOR_ARRAY);
       const gltest::Image culled = Render(draw, v.yaw, v.pitch, v.mirror, false);
       GLint front = 0, mode = 0;
       glGetIntegerv(GL_FRONT_FACE, &front);
@@ -124,6 +128,10 @@ TEST(HiddenFaceCulling, SamePictureAndTheCallersStateBack) {
       EXPECT_EQ(front, GL_CW);
       EXPECT_EQ(mode, GL_FRONT);
       EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+      EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
+      EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+      EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+      glDisableClientState(GL_COLOR_ARRAY);
       glFrontFace(GL_CCW);
       glCullFace(GL_BACK);
 

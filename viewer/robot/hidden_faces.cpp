@@ -38,10 +38,16 @@ CModelStore::CullHiddenFaces::CullHiddenFaces(CModelStore &store) : store_(store
   glCullFace(GL_BACK);
   glFrontFace(store_.m_cullFront);
   glEnable(GL_CULL_FACE);
+  // The culled solids send their sides from vertex and normal arrays; no
+  // other array of the caller's may feed them.
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  for (GLenum array : {GL_COLOR_ARRAY, GL_INDEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_EDGE_FLAG_ARRAY})
+    glDisableClientState(array);
 }
 
 CModelStore::CullHiddenFaces::~CullHiddenFaces() {
   if (!active_) return;
+  glPopClientAttrib();
   glDisable(GL_CULL_FACE);
   glCullFace(static_cast<GLenum>(cullMode_));
   glFrontFace(static_cast<GLenum>(frontFace_));

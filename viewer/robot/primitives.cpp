@@ -75,23 +75,29 @@ void StripSides(const Corners &top, const Corners &bottom, int sides, float r) {
   glEnd();
 }
 
+// The corners are shared by the triangles on either side of them, so they
+// go down once each, from arrays.
 void OutwardSides(const Corners &top, const Corners &bottom, int sides, float r) {
-  glBegin(GL_TRIANGLES);
+  float corners[2 * kMaxSides][3], normals[2 * kMaxSides][3];
+  GLubyte triangles[6 * kMaxSides];
   for (int k = 0; k < sides; ++k) {
+    const float normal[3] = {top[k][0] / r, top[k][1] / r, 0};
+    for (int c = 0; c < 3; ++c) {
+      corners[2 * k][c] = top[k][c];
+      corners[2 * k + 1][c] = bottom[k][c];
+      normals[2 * k][c] = normals[2 * k + 1][c] = normal[c];
+    }
     const int n = (k + 1) % sides;
-    const float here[3] = {top[k][0] / r, top[k][1] / r, 0}, next[3] = {top[n][0] / r, top[n][1] / r, 0};
-    glNormal3fv(here);
-    glVertex3fv(top[k]);
-    glVertex3fv(bottom[k]);
-    glNormal3fv(next);
-    glVertex3fv(top[n]);
-    glNormal3fv(here);
-    glVertex3fv(bottom[k]);
-    glNormal3fv(next);
-    glVertex3fv(bottom[n]);
-    glVertex3fv(top[n]);
+    const GLubyte t = static_cast<GLubyte>(2 * k), b = static_cast<GLubyte>(2 * k + 1),
+                  tn = static_cast<GLubyte>(2 * n), bn = static_cast<GLubyte>(2 * n + 1);
+    const GLubyte side[6] = {t, b, tn, b, bn, tn};
+    for (int i = 0; i < 6; ++i) triangles[6 * k + i] = side[i];
   }
-  glEnd();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, corners);
+  glNormalPointer(GL_FLOAT, 0, normals);
+  glDrawElements(GL_TRIANGLES, 6 * sides, GL_UNSIGNED_BYTE, triangles);
 }
 
 void Segment(double x0, double y0, double z0, double x1, double y1, double z1) {
