@@ -5,6 +5,7 @@
 
 #include "draw_parts.h"
 #include "gl_guard.h"
+#include "hidden_faces.h"
 #include "robot_state.h"
 
 using orvanta_engine::Finite;
@@ -51,6 +52,7 @@ bool RodsFinite(const Rod *rods, int count) {
 }  // namespace
 
 void CModelStore::DrawLinkChain(ModelRecord record) {
+  const CullHiddenFaces cull(*this);
   const PartArrays a = UnpackRecord(record);
   GLfloat lineWidth = 1.0f;
   const bool linkage = HasLinkageBlock();

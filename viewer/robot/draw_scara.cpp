@@ -1,6 +1,7 @@
 // Standard SCARA: the common frame with a machine base in place of part 0
 // and, with more than two axes, a quill in place of part 4.
 #include "draw_parts.h"
+#include "hidden_faces.h"
 #include "robot_state.h"
 
 namespace {
@@ -9,6 +10,7 @@ constexpr int32_t kQuillKind = DRAW_CUSTOM + 1;
 }  // namespace
 
 void CModelStore::DrawScara(ModelRecord record) {
+  const CullHiddenFaces cull(*this);
   PartArrays a = UnpackRecord(record);
   a.iDraw[0] = kBaseKind;
   if (g_iFrameAxes > 2) a.iDraw[4] = kQuillKind;

@@ -3,10 +3,12 @@
 #include <GL/gl.h>
 
 #include "gl_guard.h"
+#include "hidden_faces.h"
 #include "model_store.h"
 #include "robot_state.h"
 
 void CModelStore::DrawGantry() {
+  const CullHiddenFaces cull(*this);
   // One scale for all three axes, taken from the Z travel.
   const float k = 1.2f / g_fAxisLength[2];
   const float sY = g_bFlipY ? -1.0f : 1.0f, sZ = g_bFlipZ ? -1.0f : 1.0f;

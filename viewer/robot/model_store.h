@@ -126,6 +126,13 @@ class CModelStore {
   void DrawLinkChainBlock(const PartArrays &a, int part, float lineWidth);
   void DrawLinkChainTriad(const PartArrays &a);
 
+  // While a draw method runs with hidden-surface removal on, the back faces
+  // of its closed solids are culled; m_cullFront is then the winding
+  // (GL_CCW or GL_CW) that faces the viewer from outside, 0 otherwise.
+  class CullHiddenFaces;
+  void WindOutward(bool reversed);
+  unsigned m_cullFront = 0;
+
   std::vector<Block> m_blocks;  // 3 per entry: parameters, translated, rotated
   std::vector<double (*)[3]> m_ppParameters;
   std::vector<double (*)[3]> m_ppTranslated;

@@ -62,6 +62,44 @@ void Cone(double x, double y, double z, double angle, double ax, double ay, doub
   glPopMatrix();
 }
 
+using Corners = float[kMaxSides][3];
+
+void StripSides(const Corners &top, const Corners &bottom, int sides, float r) {
+  glBegin(GL_QUAD_STRIP);
+  for (int k = 0; k <= sides; ++k) {
+    const int m = k % sides;
+    glNormal3f(top[m][0] / r, top[m][1] / r, 0);
+    glVertex3fv(bottom[m]);
+    glVertex3fv(top[m]);
+  }
+  glEnd();
+}
+
+// The corners are shared by the triangles on either side of them, so they
+// go down once each, from arrays.
+void OutwardSides(const Corners &top, const Corners &bottom, int sides, float r) {
+  float corners[2 * kMaxSides][3], normals[2 * kMaxSides][3];
+  GLubyte triangles[6 * kMaxSides];
+  for (int k = 0; k < sides; ++k) {
+    const float normal[3] = {top[k][0] / r, top[k][1] / r, 0};
+    for (int c = 0; c < 3; ++c) {
+      corners[2 * k][c] = top[k][c];
+      corners[2 * k + 1][c] = bottom[k][c];
+      normals[2 * k][c] = normals[2 * k + 1][c] = normal[c];
+    }
+    const int n = (k + 1) % sides;
+    const GLubyte t = static_cast<GLubyte>(2 * k), b = static_cast<GLubyte>(2 * k + 1),
+                  tn = static_cast<GLubyte>(2 * n), bn = static_cast<GLubyte>(2 * n + 1);
+    const GLubyte side[6] = {t, b, tn, b, bn, tn};
+    for (int i = 0; i < 6; ++i) triangles[6 * k + i] = side[i];
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, corners);
+  glNormalPointer(GL_FLOAT, 0, normals);
+  glDrawElements(GL_TRIANGLES, 6 * sides, GL_UNSIGNED_BYTE, triangles);
+}
+
 void Segment(double x0, double y0, double z0, double x1, double y1, double z1) {
   glVertex3d(x0, y0, z0);
   glVertex3d(x1, y1, z1);
@@ -87,17 +125,37 @@ void CModelStore::DrawBox(double length, double width, double height) {
               h = static_cast<float>(height);
   const float A[3] = {x, -y, 0}, B[3] = {x, y, 0}, C[3] = {-x, y, 0}, D[3] = {-x, -y, 0};
   const float E[3] = {x, -y, h}, F[3] = {x, y, h}, G[3] = {-x, y, h}, H[3] = {-x, -y, h};
+  // The bottom and the -y face have their corners listed the other way
+  // round from the rest.
   const struct {
     float n[3];
     const float *c[4];
-  } faces[6] = {{{0, 0, 1}, {E, F, G, H}},  {{0, 0, -1}, {A, B, C, D}}, {{0, 1, 0}, {F, B, C, G}},
-                {{0, -1, 0}, {E, A, D, H}}, {{1, 0, 0}, {E, A, B, F}},  {{-1, 0, 0}, {G, C, D, H}}};
-  glBegin(GL_QUADS);
+    bool reversed;
+  } faces[6] = {{{0, 0, 1}, {E, F, G, H}, false},  {{0, 0, -1}, {A, B, C, D}, true},
+                {{0, 1, 0}, {F, B, C, G}, false},  {{0, -1, 0}, {E, A, D, H}, true},
+                {{1, 0, 0}, {E, A, B, F}, false},  {{-1, 0, 0}, {G, C, D, H}, false}};
+  if (m_cullFront == 0) {
+    glBegin(GL_QUADS);
+    for (const auto &face : faces) {
+      glNormal3fv(face.n);
+      for (const float *corner : face.c) glVertex3fv(corner);
+    }
+    glEnd();
+    return;
+  }
+  // Culling: each face as the two triangles the quad makes, listed so that
+  // every face is wound alike (switching the winding between faces would
+  // cost more than the culling saves). A negative size mirrors the box.
+  static constexpr int kTriangles[2][6] = {{0, 1, 2, 0, 2, 3}, {1, 0, 2, 2, 0, 3}};
+  const bool mirrored = (length < 0) ^ (width < 0) ^ (height < 0);
+  if (mirrored) WindOutward(true);
+  glBegin(GL_TRIANGLES);
   for (const auto &face : faces) {
     glNormal3fv(face.n);
-    for (const float *corner : face.c) glVertex3fv(corner);
+    for (int corner : kTriangles[face.reversed]) glVertex3fv(face.c[corner]);
   }
   glEnd();
+  if (mirrored) WindOutward(false);
 }
 
 void CModelStore::DrawPrism(double radius, double height, int sides) {
@@ -105,7 +163,7 @@ void CModelStore::DrawPrism(double radius, double height, int sides) {
   if (radius == 0 || height == 0 || sides < 3 || sides > kMaxSides || !Finite(radius) || !Finite(height))
     return;
   const float r = static_cast<float>(radius), h = static_cast<float>(height);
-  float top[kMaxSides][3], bottom[kMaxSides][3];
+  Corners top, bottom;
   for (int k = 0; k < sides; ++k) {
     const float a = static_cast<float>(k) * 6.2831853f / static_cast<float>(sides);
     top[k][0] = bottom[k][0] = r * std::cos(a);
@@ -115,25 +173,29 @@ void CModelStore::DrawPrism(double radius, double height, int sides) {
   }
   float normal[3];
   TriangleNormal(top[0], top[1], top[2], normal);
+  // A negative height mirrors the prism, and with it the winding of its faces.
+  const bool mirrored = height < 0;
+  if (mirrored) WindOutward(true);
   glBegin(GL_POLYGON);
   glNormal3fv(normal);
   for (int k = 0; k < sides; ++k) glVertex3fv(top[k]);
   glEnd();
 
-  glBegin(GL_QUAD_STRIP);
-  for (int k = 0; k <= sides; ++k) {
-    const int m = k % sides;
-    glNormal3f(top[m][0] / r, top[m][1] / r, 0);
-    glVertex3fv(bottom[m]);
-    glVertex3fv(top[m]);
-  }
-  glEnd();
+  // While culling, the sides go as the triangles the strip makes of them,
+  // listed to be wound like the end faces: the strip itself winds them the
+  // other way round, and switching the winding per prism would cost more
+  // than the culling saves.
+  if (m_cullFront == 0)
+    StripSides(top, bottom, sides, r);
+  else
+    OutwardSides(top, bottom, sides, r);
 
   // The bottom face looks down: its normal points out of the solid.
   glBegin(GL_POLYGON);
   glNormal3f(0, 0, -1);
   for (int k = sides - 1; k >= 0; --k) glVertex3fv(bottom[k]);
   glEnd();
+  if (mirrored) WindOutward(false);
 }
 
 void CModelStore::DrawLine(const double *start, const double *end) {

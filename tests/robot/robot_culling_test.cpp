@@ -1,0 +1,162 @@
+// The draw methods leave out the back faces of their solids while the depth
+// test hides them. The picture must stay the one drawn with every face (a
+// face wound the wrong way round would vanish), the caller's culling state
+// must come back, and feedback must still report every face.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gl_harness.h"
+#include "model_store.h"
+#include "robot_test_support.h"
+
+namespace {
+
+// Storage for a record whose catalogue entry is not built yet.
+struct OwnedRecord {
+  double blocks[3][kPartCount][3] = {};
+  ModelRecord rec{};
+  OwnedRecord() {
+    rec.fParametersInfor = blocks[0];
+    rec.fTranslatedInfor = blocks[1];
+    rec.fRotatedInfor = blocks[2];
+    rec.fScale = 0.01f;
+    rec.iUnitsAxis = -1;
+  }
+  void Part(int i, int32_t kind, double d0, double d1, double d2, double x, double z) {
+    rec.iDraw[i] = kind;
+    blocks[0][i][0] = d0, blocks[0][i][1] = d1, blocks[0][i][2] = d2;
+    blocks[1][i][0] = x, blocks[1][i][2] = z;
+  }
+};
+
+struct Scene {
+  std::string name;
+  std::function<void(CModelStore &, OwnedRecord &)> setup;
+  std::function<void(CModelStore &, OwnedRecord &)> draw;
+};
+
+std::vector<Scene> Scenes() {
+  std::vector<Scene> scenes;
+  const int scaras[4][2] = {{2, 0}, {3, 0}, {4, 0}, {4, 1}};
+  for (const auto &s : scaras)
+    scenes.push_back({"scara " + std::to_string(s[0]) + "/" + std::to_string(s[1]),
+                      [s](CModelStore &store, OwnedRecord &) {
+                        robottest::SetScaraParameters();
+                        robottest::SelectRobot(1, s[0], s[1]);
+                        store.BuildAndSelect();
+                        for (int j = 0; j < 4; ++j) g_fJointPos[j] = 30.0f * (j + 1);
+                      },
+                      [](CModelStore &store, OwnedRecord &) { store.Draw(); }});
+  scenes.push_back({"gantry",
+                    [](CModelStore &, OwnedRecord &) {
+                      g_fAxisLength[2] = 100;
+                      g_fWorldPos[0] = 40, g_fWorldPos[1] = -30, g_fWorldPos[2] = 20;
+                    },
+                    [](CModelStore &store, OwnedRecord &) { store.DrawGantry(); }});
+  // Every part kind, plain and cobot, with negative sizes (which mirror a
+  // solid) among them.
+  for (int frame : {5, 76})
+    scenes.push_back({"part kinds, FRAME " + std::to_string(frame),
+                      [frame](CModelStore &, OwnedRecord &r) {
+                        robottest::SelectRobot(frame, 6);
+                        r.Part(0, DRAW_BOX, -0.5, 0.3, 0.1, 0, 0);
+                        r.Part(1, DRAW_CYLINDER, 0.2, -0.3, 12, 0.6, 0.5);
+                        r.Part(2, DRAW_ROUND_BAR, 0.6, 0.15, 0.1, -0.3, 0.4);
+                        r.Part(3, DRAW_HALF_ROUND_BAR, 0.4, -0.15, 0.1, 0, 0.2);
+                        r.Part(4, DRAW_COLUMN_JOINT, -0.1, 0.3, 16, 0.2, 0.2);
+                        r.Part(5, DRAW_ELBOW, 0.08, 0.3, 16, -0.5, 0.1);
+                        r.Part(6, DRAW_OPEN_ELBOW, 0.08, -0.2, 8, 0.3, 0.1);
+                        r.Part(7, DRAW_CYLINDER, -0.1, 0.2, 5, 0.1, 0.1);
+                        r.Part(8, DRAW_BOX, 0.2, -0.2, -0.2, 0.2, 0.1);
+                      },
+                      [](CModelStore &store, OwnedRecord &r) { store.DrawLinkChain(r.rec); }});
+  return scenes;
+}
+
+// Blending that writes the source unchanged draws the same picture, but
+// blending makes hidden faces matter in general, so every face is drawn.
+void KeepEveryFace() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+}
+
+gltest::Image Render(const std::function<void()> &draw, float yaw, float pitch, bool mirror, bool everyFace) {
+  gltest::ApplyViewerCamera();
+  if (everyFace) KeepEveryFace();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glPushMatrix();
+  glRotatef(pitch, 1, 0, 0);
+  glRotatef(yaw, 0, 0, 1);
+  if (mirror) glScalef(-1, 1, 1);
+  draw();
+  glPopMatrix();
+  glDisable(GL_BLEND);
+  return gltest::ReadBack();
+}
+
+TEST(HiddenFaceCulling, SamePictureAndTheCallersStateBack) {
+  gltest::EnsureContext();
+  const struct {
+    float yaw, pitch;
+    bool mirror;
+  } views[] = {{35, 15, false}, {200, -60, false}, {120, 70, false}, {300, -20, true}};
+  const std::vector<float> callerColours(4 * 256, 1.0f);
+  for (const Scene &scene : Scenes()) {
+    robottest::ResetRobotState();
+    CModelStore store;
+    OwnedRecord record;
+    scene.setup(store, record);
+    const auto draw = [&] { scene.draw(store, record); };
+    for (const auto &v : views) {
+      SCOPED_TRACE(scene.name + " at " + std::to_string(v.yaw) + "/" + std::to_string(v.pitch) +
+                   (v.mirror ? " mirrored" : ""));
+      const gltest::Image all = Render(draw, v.yaw, v.pitch, v.mirror, true);
+
+      // The caller's culling settings, and a colour array of its own.
+      glFrontFace(GL_CW);
+      glCullFace(GL_FRONT);
+      glColorPointer(4, GL_FLOAT, 0, callerColours.data());
+      glEnableClientState(GL_COLOR_ARRAY);
+      const gltest::Image culled = Render(draw, v.yaw, v.pitch, v.mirror, false);
+      GLint front = 0, mode = 0;
+      glGetIntegerv(GL_FRONT_FACE, &front);
+      glGetIntegerv(GL_CULL_FACE_MODE, &mode);
+      EXPECT_EQ(front, GL_CW);
+      EXPECT_EQ(mode, GL_FRONT);
+      EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+      EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
+      EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+      EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+      glDisableClientState(GL_COLOR_ARRAY);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_BACK);
+
+      // Where a front and a back face meet on the outline their depths can
+      // round alike; such a pixel may go either way. A lost face costs far more.
+      int lit = 0, changed = 0;
+      for (size_t i = 0; i < all.rgb.size(); i += 3) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(all.rgb[i + c] - culled.rgb[i + c]));
+        lit += all.rgb[i] || all.rgb[i + 1] || all.rgb[i + 2];
+        changed += d > 2;
+      }
+      EXPECT_GT(lit, 2000);
+      EXPECT_LE(changed, 12);
+    }
+    // Feedback reports every face whatever the depth test.
+    gltest::ApplyViewerCamera();
+    const size_t plain = gltest::Capture(draw).size();
+    const size_t everyFace = gltest::Capture([&] {
+                               KeepEveryFace();
+                               draw();
+                               glDisable(GL_BLEND);
+                             }).size();
+    EXPECT_EQ(plain, everyFace) << scene.name;
+  }
+}
+
+}  // namespace
