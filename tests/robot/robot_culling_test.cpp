@@ -15,23 +15,7 @@
 
 namespace {
 
-// Storage for a record whose catalogue entry is not built yet.
-struct OwnedRecord {
-  double blocks[3][kPartCount][3] = {};
-  ModelRecord rec{};
-  OwnedRecord() {
-    rec.fParametersInfor = blocks[0];
-    rec.fTranslatedInfor = blocks[1];
-    rec.fRotatedInfor = blocks[2];
-    rec.fScale = 0.01f;
-    rec.iUnitsAxis = -1;
-  }
-  void Part(int i, int32_t kind, double d0, double d1, double d2, double x, double z) {
-    rec.iDraw[i] = kind;
-    blocks[0][i][0] = d0, blocks[0][i][1] = d1, blocks[0][i][2] = d2;
-    blocks[1][i][0] = x, blocks[1][i][2] = z;
-  }
-};
+using robottest::OwnedRecord;
 
 struct Scene {
   std::string name;

@@ -20,24 +20,7 @@ namespace {
 using gltest::Capture;
 using gltest::Primitive;
 
-// A model record with storage of its own, for draw methods whose catalogue
-// entries are not built yet.
-struct OwnedRecord {
-  double blocks[3][kPartCount][3] = {};
-  ModelRecord rec{};
-  OwnedRecord() {
-    rec.fParametersInfor = blocks[0];
-    rec.fTranslatedInfor = blocks[1];
-    rec.fRotatedInfor = blocks[2];
-    rec.fScale = 0.01f;
-    rec.iUnitsAxis = -1;
-  }
-  void Part(int i, int32_t kind, double d0, double d1, double d2, double z = 0) {
-    rec.iDraw[i] = kind;
-    blocks[0][i][0] = d0, blocks[0][i][1] = d1, blocks[0][i][2] = d2;
-    blocks[1][i][2] = z;
-  }
-};
+using robottest::OwnedRecord;
 
 int Count(const std::vector<Primitive> &prims, GLenum kind) {
   int n = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controller_api.h"
+#include "frame_table.h"
 #include "idle_controller.h"
 #include "robot_state.h"
 
@@ -77,6 +78,27 @@ class ControllerScope {
 
  private:
   orvanta::ControllerApi *previous_;
+};
+
+// A model record with storage of its own, for draw methods whose catalogue
+// entries are not built yet.
+struct OwnedRecord {
+  double blocks[3][kPartCount][3] = {};
+  ModelRecord rec{};
+  OwnedRecord() {
+    rec.fParametersInfor = blocks[0];
+    rec.fTranslatedInfor = blocks[1];
+    rec.fRotatedInfor = blocks[2];
+    rec.fScale = 0.01f;
+    rec.iUnitsAxis = -1;
+  }
+  // Part i of the given kind and dimensions, offset by (x, 0, z).
+  void Part(int i, int32_t kind, double d0, double d1, double d2, double x, double z) {
+    rec.iDraw[i] = kind;
+    blocks[0][i][0] = d0, blocks[0][i][1] = d1, blocks[0][i][2] = d2;
+    blocks[1][i][0] = x, blocks[1][i][2] = z;
+  }
+  void Part(int i, int32_t kind, double d0, double d1, double d2) { Part(i, kind, d0, d1, d2, 0, 0); }
 };
 
 }  // namespace robottest
