@@ -42,9 +42,9 @@ typedef void (*QMC_AutoUpCallBack)(QMC_HANDLE handle, int32_t value, int32_t len
 
 /*
  * Opening. Every open writes *handle only on success. After the link is up
- * it reads the controller's system specification (a failure there closes the
+ * it reads the controller's system capability record (a failure there closes the
  * link and is returned), switches cyclic upload off and asks for the
- * extended specification (whose failure does not fail the open).
+ * extended capability record (whose failure does not fail the open).
  * Connect texts by kind:
  *   COM    "COM<n>", blanks allowed before n; serial port n (1 to 1024) is
  *          the tty named by the environment variable QUELVO_COM<n>, else
@@ -56,7 +56,7 @@ typedef void (*QMC_AutoUpCallBack)(QMC_HANDLE handle, int32_t value, int32_t len
  *          the first); stored as "LOCAL<n>".
  * Errors: 20002 null pointer or malformed text, 20005 table full,
  * 20007 serial port absent, busy or refusing the serial defaults,
- * 20008 Ethernet connection failed, 20021 specification reply too short,
+ * 20008 Ethernet connection failed, 20021 capability reply too short,
  * 20026/20028 device not present, 3402 the controller did not answer.
  */
 QMC_API int32_t QMC_Open(int32_t kind, const char *connect, QMC_HANDLE *handle);
@@ -117,7 +117,7 @@ QMC_API int32_t QMC_SetComDefaultID(int32_t unit);
 /* Unit address of an open link, at once (0 means 254). */
 QMC_API int32_t QMC_SetComCurID(QMC_HANDLE handle, int32_t unit);
 
-/* The controller's 60-byte system specification record (little-endian;
+/* The controller's 60-byte system capability record (little-endian;
  * the i16 at offset 4 is the axis count). 20002 null record, 20021 reply
  * shorter than the record. */
 QMC_API int32_t QMC_GetSysSpecification(QMC_HANDLE handle, uint8_t *record60);

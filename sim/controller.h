@@ -13,8 +13,8 @@
 //
 // Answers, by command code: 0 keep-alive (logged, no reply); 1 state and
 // stop/pause task; 2/3/4 the buffered command channel (text, free space,
-// reply pieces); 5 a direct command; 109 the 60-byte specification record;
-// 144/145 register areas; 148 the extended specification; 427/428 cycle
+// reply pieces); 5 a direct command; 109 the 60-byte capability record;
+// 144/145 register areas; 148 the extended capability record; 427/428 cycle
 // upload. Other codes get status kStatusUnknownRequest.
 #pragma once
 #include <chrono>

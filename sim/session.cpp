@@ -131,7 +131,7 @@ CommandReply Session::Command(const CommandRequest &req) {
     case 144: return c_.RegisterWrite(req.args);
     case 145: return c_.RegisterRead(req.args);
     case 148: {
-      // Extended specification: firmware version text and feature bits.
+      // Extended capability record: firmware version text and feature bits.
       std::vector<uint8_t> d(18, 0);
       const char ver[] = "QMCSIM 1.0";
       std::memcpy(d.data(), ver, sizeof ver - 1);
