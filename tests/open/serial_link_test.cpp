@@ -44,6 +44,15 @@ class SerialLink : public ::testing::Test {
   static void Close(ConnHandle h) {
     if (ConnRef r = Conn_UseOpen(h)) Conn_Close(r.get());
   }
+  // Sends the state request from another thread: the state byte, or minus
+  // the error code.
+  static std::future<int> AskState(ConnHandle h) {
+    return std::async(std::launch::async, [h] {
+      uint8_t s = 0;
+      const int32_t rc = Req_GetByte(h, 1, &s);
+      return rc == 0 ? static_cast<int>(s) : -rc;
+    });
+  }
   // Answers the next request with `data` (and `before` written first).
   void Answer(const Bytes &data, const Bytes &before = {}) {
     const Bytes req = peer_.ReadCommandFrame();
@@ -64,11 +73,7 @@ class SerialLink : public ::testing::Test {
 TEST_F(SerialLink, RoundTripCarriesRtuFramesBothWays) {
   ConnHandle h = nullptr;
   ASSERT_EQ(Open(&h), 0);
-  auto state = std::async(std::launch::async, [h] {
-    uint8_t s = 0;
-    const int32_t rc = Req_GetByte(h, 1, &s);
-    return rc == 0 ? s : -rc;
-  });
+  auto state = AskState(h);
   const Bytes req = peer_.ReadCommandFrame();
   ASSERT_EQ(req.size(), 10u);
   // unit 254, function 72, packet length 6, code 1, then sequence and CRC
@@ -82,11 +87,7 @@ TEST_F(SerialLink, RoundTripCarriesRtuFramesBothWays) {
 TEST_F(SerialLink, GarbageBeforeAFrameAndAFrameSplitAcrossReads) {
   ConnHandle h = nullptr;
   ASSERT_EQ(Open(&h), 0);
-  auto state = std::async(std::launch::async, [h] {
-    uint8_t s = 0;
-    const int32_t rc = Req_GetByte(h, 1, &s);
-    return rc == 0 ? s : -rc;
-  });
+  auto state = AskState(h);
   const Bytes req = peer_.ReadCommandFrame();
   ASSERT_EQ(req.size(), 10u);
   const uint16_t seq = static_cast<uint16_t>(req[6] | (req[7] << 8));

@@ -17,11 +17,7 @@ namespace {
 
 using robottest::OwnedRecord;
 
-struct Scene {
-  std::string name;
-  std::function<void(CModelStore &, OwnedRecord &)> setup;
-  std::function<void(CModelStore &, OwnedRecord &)> draw;
-};
+using robottest::Scene;
 
 std::vector<Scene> Scenes() {
   std::vector<Scene> scenes;

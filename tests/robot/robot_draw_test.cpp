@@ -245,12 +245,7 @@ TEST_F(DrawTest, DrawNeedsARobotAndADrawMethod) {
   EXPECT_TRUE(Capture([&] { store_.Draw(); }).empty());
 }
 
-// One drawing situation: robot state plus the call that draws it.
-struct Scene {
-  std::string name;
-  std::function<void(CModelStore &, OwnedRecord &)> setup;
-  std::function<void(CModelStore &, OwnedRecord &)> draw;
-};
+using robottest::Scene;
 
 std::vector<Scene> Scenes() {
   std::vector<Scene> scenes;

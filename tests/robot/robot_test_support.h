@@ -3,11 +3,13 @@
 // of a plausible standard SCARA.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "controller_api.h"
 #include "frame_table.h"
+#include "model_store.h"
 #include "idle_controller.h"
 #include "robot_state.h"
 
@@ -99,6 +101,13 @@ struct OwnedRecord {
     blocks[1][i][0] = x, blocks[1][i][2] = z;
   }
   void Part(int i, int32_t kind, double d0, double d1, double d2) { Part(i, kind, d0, d1, d2, 0, 0); }
+};
+
+// One drawing situation: robot state plus the call that draws it.
+struct Scene {
+  std::string name;
+  std::function<void(CModelStore &, OwnedRecord &)> setup;
+  std::function<void(CModelStore &, OwnedRecord &)> draw;
 };
 
 }  // namespace robottest
