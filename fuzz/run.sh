@@ -9,10 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-fuzz
 seconds=${FUZZ_SECONDS:-20}
+# The layers keep the gcc builds' warnings-as-errors; clang's own warnings in
+# them do not stop the fuzz mode (the harnesses themselves build with -Werror).
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUELVO_FUZZ=ON \
-  -DQUELVO_BUILD_TESTS=OFF -DQUELVO_BUILD_BENCH=OFF -DQUELVO_WERROR="${WERROR:-OFF}"
+  -DQUELVO_BUILD_TESTS=OFF -DQUELVO_BUILD_BENCH=OFF -DQUELVO_WERROR=OFF
 cmake --build "$dir" -j"$(nproc)"
 
 if [ $# -gt 0 ]; then names=("$@"); else mapfile -t names < "$dir/fuzz_harnesses.txt"; fi
