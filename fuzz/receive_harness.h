@@ -51,7 +51,9 @@ inline int RunReceive(uint8_t mode, const uint8_t *data, size_t size) {
   g_MbSequence.store(0);  // command sequence numbers the script can echo
   auto rec = std::make_unique<ConnRecord>();
   ModbusEngine &e = rec->engine;
-  Mb_Init(&e, mode, MB_BUFFER_SIZE, rec->send_buffer, rec->reply_buffer, rec->receive_buffer);
+  // Buffers of their own, not the record's: ASan sees a write past one.
+  std::vector<uint8_t> send(MB_BUFFER_SIZE), reply(MB_BUFFER_SIZE), receive(MB_BUFFER_SIZE + MB_RX_SLACK);
+  Mb_Init(&e, mode, MB_BUFFER_SIZE, send.data(), reply.data(), receive.data());
   e.owner = rec.get();
   e.hooks.send = &SendAnswered;
   e.hooks.wait_reply = &NoWait;
@@ -84,8 +86,8 @@ inline int RunReceive(uint8_t mode, const uint8_t *data, size_t size) {
         packet.resize(std::max<size_t>(packet.size(), 6));
         packet[0] = static_cast<uint8_t>(packet.size());
         packet[1] = 0;
-        std::vector<uint8_t> reply(2048);  // the request area the callers hand in
-        Mb_Command(&e, packet.data(), reply.data(), 0);
+        std::vector<uint8_t> area(2048);  // the request area the callers hand in
+        Mb_Command(&e, packet.data(), area.data(), 0);
         break;
       }
       case 5: {

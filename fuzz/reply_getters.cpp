@@ -135,6 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int32_t kind = in.Byte() & 1 ? CONN_ETH : CONN_COM;
   if (Conn_Open(kind, "fuzz", rec, 1) != kOk) abort();
   rec->autoclose_count.store(0);  // time-outs must not end the script's link
+  // The engine on buffers of their own, not the record's: ASan sees a write past one.
+  std::vector<uint8_t> send(MB_BUFFER_SIZE), reply(MB_BUFFER_SIZE), receive(MB_BUFFER_SIZE + MB_RX_SLACK);
+  {
+    ModbusEngine &e = rec->engine;
+    const MbHooks hooks = e.hooks;
+    void *owner = e.owner;
+    const uint8_t kind_byte = e.kind;
+    Mb_Init(&e, e.mode, MB_BUFFER_SIZE, send.data(), reply.data(), receive.data());
+    e.hooks = hooks;
+    e.owner = owner;
+    e.kind = kind_byte;
+  }
   const ConnHandle h = Conn_HandleOf(rec);
   for (int steps = 0; steps < 32 && !in.empty(); ++steps) RunGetter(h, in);
   Conn_Close(rec);
