@@ -5,7 +5,6 @@
 
 #include "fuzz_input.h"
 #include "link/connect_text.h"
-#include "link/link_errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace quelvo;
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint32_t port = 0;
   Conn_ParseComPort(text.c_str(), &port);
   CardTarget card;
-  if (Conn_ParseCard(text.c_str(), &card) == kOk && (card.index < 0 || card.device_number < 0)) abort();
+  if (Conn_ParseCard(text.c_str(), &card) == 0 && (card.index < 0 || card.device_number < 0)) abort();
   int16_t index = -1;
   char canonical[12];
   std::memset(canonical, 'x', sizeof canonical);

@@ -25,7 +25,7 @@ std::string Text(fuzz::FuzzInput &in) {
   return std::string(b.begin(), b.end());
 }
 
-void RunStep(ConnHandle h, fuzz::FuzzInput &in) {
+void RunStep(const fuzz::ScriptedLink &h, fuzz::FuzzInput &in) {
   switch (in.Byte() % 6) {
     case 0: {
       const int32_t channel = Channel(in);
@@ -59,6 +59,6 @@ void RunStep(ConnHandle h, fuzz::FuzzInput &in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::FuzzInput in(data, size);
   fuzz::ScriptedLink link(in);
-  for (int steps = 0; steps < 32 && !in.empty(); ++steps) RunStep(link.handle(), in);
+  for (int steps = 0; steps < 32 && !in.empty(); ++steps) RunStep(link, in);
   return 0;
 }

@@ -12,7 +12,7 @@ namespace {
 using fuzz::Bytes;
 using namespace quelvo;
 
-void RunGetter(ConnHandle h, fuzz::FuzzInput &in) {
+void RunGetter(const fuzz::ScriptedLink &h, fuzz::FuzzInput &in) {
   const uint8_t which = in.Byte() % 11;
   const uint16_t code = in.Word();
   switch (which) {
@@ -26,7 +26,7 @@ void RunGetter(ConnHandle h, fuzz::FuzzInput &in) {
       const uint32_t size = in.Word() % 2100;
       std::vector<uint8_t> dest(size ? size : 2034);
       uint16_t n = 0;
-      if (Req_GetData(h, code, dest.data(), size, &n) == kOk && n > dest.size()) abort();
+      if (Req_GetData(h, code, dest.data(), size, &n) == 0 && n > dest.size()) abort();
       break;
     }
     case 6: {
@@ -43,7 +43,7 @@ void RunGetter(ConnHandle h, fuzz::FuzzInput &in) {
       std::vector<char> text(size);
       uint32_t n = 0;
       uint8_t end = 0;
-      if (Req_ReadExecuteReply(h, text.data(), size, &n, &end) == kOk && n > size) abort();
+      if (Req_ReadExecuteReply(h, text.data(), size, &n, &end) == 0 && n > size) abort();
       break;
     }
     case 9: Req_WaitExecuteDone(h, 0); break;
@@ -56,6 +56,6 @@ void RunGetter(ConnHandle h, fuzz::FuzzInput &in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::FuzzInput in(data, size);
   fuzz::ScriptedLink link(in);
-  for (int steps = 0; steps < 32 && !in.empty(); ++steps) RunGetter(link.handle(), in);
+  for (int steps = 0; steps < 32 && !in.empty(); ++steps) RunGetter(link, in);
   return 0;
 }

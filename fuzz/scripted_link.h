@@ -16,7 +16,6 @@
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/crc16.h"
-#include "link/link_errors.h"
 
 namespace fuzz {
 
@@ -97,7 +96,7 @@ class ScriptedLink {
     rec_ = Conn_Alloc();
     if (!rec_) abort();
     const int32_t kind = in.Byte() & 1 ? CONN_ETH : CONN_COM;
-    if (Conn_Open(kind, "fuzz", rec_, 1) != kOk) abort();
+    if (Conn_Open(kind, "fuzz", rec_, 1) != 0) abort();
     rec_->autoclose_count.store(0);
     ModbusEngine &e = rec_->engine;
     const MbHooks hooks = e.hooks;
@@ -115,7 +114,10 @@ class ScriptedLink {
   }
   ScriptedLink(const ScriptedLink &) = delete;
   ScriptedLink &operator=(const ScriptedLink &) = delete;
-  ConnHandle handle() const { return Conn_HandleOf(rec_); }
+  // Stands for the link in calls to the layer under test, whichever of the
+  // two it takes: the handle or the record.
+  operator ConnHandle() const { return Conn_HandleOf(rec_); }
+  operator ConnRecord &() const { return *rec_; }
 
  private:
   std::vector<uint8_t> send_ = std::vector<uint8_t>(MB_BUFFER_SIZE);
