@@ -57,8 +57,5 @@ void RunStep(const fuzz::ScriptedLink &h, fuzz::FuzzInput &in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzz::FuzzInput in(data, size);
-  fuzz::ScriptedLink link(in);
-  for (int steps = 0; steps < 32 && !in.empty(); ++steps) RunStep(link, in);
-  return 0;
+  return fuzz::RunLinkScript(data, size, &RunStep);
 }

@@ -126,4 +126,13 @@ class ScriptedLink {
   ConnRecord *rec_ = nullptr;
 };
 
+// One input: a scripted link, then up to 32 steps of the script.
+template <typename Step>
+int RunLinkScript(const uint8_t *data, size_t size, Step step) {
+  FuzzInput in(data, size);
+  ScriptedLink link(in);
+  for (int steps = 0; steps < 32 && !in.empty(); ++steps) step(link, in);
+  return 0;
+}
+
 }  // namespace fuzz
