@@ -16,6 +16,7 @@
 #include "idle_controller.h"
 #include "resource.h"
 #include "robot_state.h"
+#include "x_input.h"
 
 namespace {
 
@@ -128,6 +129,44 @@ TEST_F(ViewerGui, PresetsTurnsAndKeysAgreeOnTheManualView) {
   Key(WXK_NUMPAD0);
   EXPECT_EQ(m_view->Navigation().m_ptPan, (orvanta::PixelPoint{0, 0}));
   EXPECT_EQ(m_view->Navigation().m_dZoom, 1.0);
+}
+
+// Keys typed by a user after clicking the 3-D area, through the X server:
+// every navigation key must reach the view, also after the first one.
+TEST_F(ViewerGui, TheViewKeepsTheKeyboardFocusForItsNavigationKeys) {
+  namespace x = testsupport::xinput;
+  ASSERT_TRUE(x::Available());
+  ASSERT_TRUE(x::FocusTopLevel(m_frame));
+  ASSERT_TRUE(x::Click(m_view->Canvas(), {200, 200}));
+  ASSERT_EQ(wxWindow::FindFocus(), m_view->Canvas());
+  const orvanta::ViewNavigation &nav = m_view->Navigation();
+
+  struct Step {
+    x::KeySym key;
+    int yaw, pitch;
+    orvanta::PixelPoint pan;
+    double zoom;
+  };
+  const Step steps[] = {
+      {XK_Left, 5, 0, {0, 0}, 1.0},       {XK_Left, 10, 0, {0, 0}, 1.0},
+      {XK_Up, 10, -5, {0, 0}, 1.0},       {XK_Right, 5, -5, {0, 0}, 1.0},
+      {XK_Down, 5, 0, {0, 0}, 1.0},       {XK_d, 5, 0, {5, 0}, 1.0},
+      {XK_w, 5, 0, {5, 5}, 1.0},          {XK_a, 5, 0, {0, 5}, 1.0},
+      {XK_s, 5, 0, {0, 0}, 1.0},          {XK_KP_Add, 5, 0, {0, 0}, 1.02},
+      {XK_KP_Add, 5, 0, {0, 0}, 1.04},    {XK_KP_Subtract, 5, 0, {0, 0}, 1.02},
+      {XK_Left, 10, 0, {0, 0}, 1.02},     {XK_KP_0, 0, 0, {0, 0}, 1.0},
+      {XK_Right, -5, 0, {0, 0}, 1.0},
+  };
+  int i = 0;
+  for (const Step &s : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << i++ << ", key 0x" << std::hex << s.key);
+    ASSERT_TRUE(x::Key(s.key));
+    EXPECT_EQ(g_iViewYaw, s.yaw);
+    EXPECT_EQ(g_iViewPitch, s.pitch);
+    EXPECT_EQ(nav.m_ptPan, s.pan);
+    EXPECT_NEAR(nav.m_dZoom, s.zoom, 1e-6);
+    ASSERT_EQ(wxWindow::FindFocus(), m_view->Canvas());
+  }
 }
 
 TEST_F(ViewerGui, DragReleasedOverThePanelStopsPanning) {
