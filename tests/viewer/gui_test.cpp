@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <wx/config.h>
+#include <wx/fileconf.h>
 #include <wx/stdpaths.h>
 #include <wx/uiaction.h>
 
@@ -244,6 +245,30 @@ TEST_F(ViewerGui, TriadFlagSurvivesARestartPerUser) {
   EXPECT_FALSE(g_bShowCoor);
   EXPECT_EQ(label(), "显示坐标系");
   Click(IDC_SHOW_COOR);  // leave the next test a shown triad
+}
+
+// The framework's recent-file list lives in the application's own group of
+// the per-user settings, keeps four names and comes back on the next start.
+TEST_F(ViewerGui, RecentFilesAreKeptUnderTheApplicationGroup) {
+  const std::vector<std::string> files = {"/srv/a.orv", "/srv/b.orv", "/srv/c.orv", "/srv/d.orv", "/srv/e.orv"};
+  for (const std::string &f : files) m_app->GetDocManager()->AddFileToHistory(f);
+  Stop();
+
+  const wxString group = wxString::FromUTF8(kProfileGroup);
+  wxFileConfig stored("", "", wxStandardPaths::Get().GetUserConfigDir() + "/Orvanta.conf", "",
+                      wxCONFIG_USE_LOCAL_FILE);
+  EXPECT_FALSE(stored.HasEntry("/file1")) << "nothing at the top level";
+  EXPECT_TRUE(stored.HasGroup(group));
+  EXPECT_EQ(stored.Read(group + "/file1").utf8_string(), "/srv/e.orv") << "the newest first";
+  EXPECT_EQ(stored.Read(group + "/file4").utf8_string(), "/srv/b.orv");
+  EXPECT_FALSE(stored.HasEntry(group + "/file5"));
+
+  Start();
+  wxDocManager *docs = m_app->GetDocManager();
+  ASSERT_EQ(docs->GetHistoryFilesCount(), 4u);
+  EXPECT_EQ(docs->GetHistoryFile(0).utf8_string(), "/srv/e.orv");
+  EXPECT_EQ(docs->GetHistoryFile(3).utf8_string(), "/srv/b.orv");
+  while (docs->GetHistoryFilesCount() > 0) docs->RemoveFileFromHistory(0);  // leave the next test none
 }
 
 // A controller that records which links the viewer closes.
