@@ -17,6 +17,7 @@
 #include "controller.h"
 #include "controller_live.h"
 #include "frame_table.h"
+#include "number_text.h"
 #include "pty_server.h"
 #include "quelvo.h"
 #include "resource.h"
@@ -363,8 +364,13 @@ TEST_F(LiveLink, XyzDemoMovesTheGantryByThreeAxes) {
       if (std::fabs(g_fWorldPos[i] - Sim().Dpos(g_iJointAxis[i])) > 1e-3) return false;
     return true;
   }));
-  // The demo shows the controller's texts as they came, in every group.
-  EXPECT_EQ(Text(IDC_JOINT_MPOS + 1), Text(IDC_WORLD_DPOS + 1));
+  // The demo shows the values read as numbers in every group; the last one
+  // came with the reply's line break.
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    for (int first : {IDC_JOINT_DPOS, IDC_JOINT_MPOS, IDC_VIRT_DPOS, IDC_WORLD_DPOS})
+      EXPECT_EQ(Text(first + row), orvanta::live::Fixed3(g_fWorldPos[row]));
+  }
   EXPECT_NEAR(std::atof(Text(IDC_JOINT_DPOS + 1).c_str()), Sim().Dpos(5), 1e-3);
   EXPECT_EQ(Text(IDC_JOINT_DPOS + 3), "无");
   EXPECT_GT(Screenshot("live_xyz_demo.png"), 2000) << "the gantry is drawn";
