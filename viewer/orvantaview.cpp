@@ -460,7 +460,11 @@ void COrvantaView::ResetView() {
 }
 
 void COrvantaView::ShowPanel(const orvanta::live::AxisPanel &panel) {
-  if (m_pPanel) m_pPanel->ShowAxisPanel(panel);
+  if (!m_pPanel) return;
+  m_pPanel->ShowAxisPanel(panel);
+  // A detection may have put a variant the robot lacks back to model 0:
+  // the combo names the variant drawn, not the one remembered.
+  m_pPanel->ShowModelVariant(g_iFrameVariant);
 }
 
 void COrvantaView::ShowPollStatus(int32_t code) {
