@@ -189,12 +189,14 @@ int32_t Qar_Read(const uint8_t *archive, size_t size, QarContents *out) {
   std::memcpy(out->digest, p + 16, 16);
   if (out->size != size) return err::kFile;
 
+  // The entries must lie inside the archive before their names are read.
   const uint8_t *image = p + kImageAt;
+  const uint32_t count = Qpj_Count(image);
+  if (count > kQpjMaxFiles) return err::kFileLength;
+  uint64_t at = kQarHeader + Qpj_ImageSize(count);
+  if (at > size) return err::kFile;
   int32_t rc = Qpj_Check(image);
   if (rc) return rc;
-  const uint32_t count = Qpj_Count(image);
-  uint64_t at = kQarHeader + Qpj_ImageSize(count);
-  if (at > size) return err::kFileLength;
   out->files.clear();
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t *entry = Qpj_Entry(image, i);

@@ -34,7 +34,9 @@ int32_t Bitmap_Init(Bitmap *bmp, uint32_t width, uint32_t height, uint16_t bits,
   PutLe32(h + 36, 0);
   try {
     bmp->palette.assign(size_t(paletteCount) * 4, 0);
-    bmp->pixels.assign(size_t(bytes), 0);
+    bmp->pixel_at = kPicRecordHeader + 4 * size_t(paletteCount);
+    bmp->pixel_bytes = size_t(bytes);
+    bmp->store.assign(bmp->pixel_at + size_t(bytes) + 1, 0);
   } catch (const std::bad_alloc &) {
     return err::kOs;
   }
@@ -45,7 +47,7 @@ void Pic_MakeFileHeader(const Bitmap &bmp, uint8_t out[kBmpFileHeader]) {
   uint32_t offset = uint32_t(kBmpFileHeader + kBmpInfoHeader + bmp.palette.size());
   out[0] = 'B';
   out[1] = 'M';
-  PutLe32(out + 2, uint32_t(offset + bmp.pixels.size()));
+  PutLe32(out + 2, uint32_t(offset + bmp.pixel_bytes));
   PutLe16(out + 6, 0);
   PutLe16(out + 8, 0);
   PutLe32(out + 10, offset);

@@ -17,19 +17,28 @@ constexpr size_t kBmpInfoHeader = 40;
 constexpr uint64_t kPicMaxPixelBytes = 64ull << 20;
 // Width and height travel in 16-bit fields.
 constexpr uint32_t kPicMaxSide = 65535;
+// The header of the picture record that a bitmap becomes.
+constexpr size_t kPicRecordHeader = 32;
 
 struct Bitmap {
   uint8_t info[kBmpInfoHeader] = {};  // little-endian, as in a BMP file
   std::vector<uint8_t> palette;       // blue, green, red, 0 per entry
-  std::vector<uint8_t> pixels;        // bottom row first, rows padded to 4 bytes
+  // The pixels, bottom row first, rows padded to 4 bytes. They sit in
+  // `store` behind room for a picture record's header and palette and
+  // before its trailing zero, so that the record is made around them in
+  // place (Pic_FromBitmap) rather than copied.
+  std::vector<uint8_t> store;
+  size_t pixel_at = 0, pixel_bytes = 0;
 
   uint32_t Width() const;
   uint32_t Height() const;
   uint16_t BitCount() const;
   uint32_t Stride() const;
   uint32_t PaletteCount() const { return uint32_t(palette.size() / 4); }
+  uint8_t *Pixels() { return store.data() + pixel_at; }
+  const uint8_t *Pixels() const { return store.data() + pixel_at; }
   // Row y counted from the bottom.
-  uint8_t *Row(uint32_t y) { return pixels.data() + size_t(y) * Stride(); }
+  uint8_t *Row(uint32_t y) { return Pixels() + size_t(y) * Stride(); }
 };
 
 // Bytes of a row of width pixels at bits per pixel, padded to 4 bytes.
@@ -59,10 +68,13 @@ int32_t Gif_Decode(const uint8_t *data, size_t size, Bitmap *out);
 // dropped; the resolution from the pHYs chunk when it is in metres.
 int32_t Png_DecodeBitmap(const uint8_t *data, size_t size, Bitmap *out);
 
-// A PNG read as 8-bit RGBA after expansion: rows top first.
+// A PNG read as 8-bit RGBA after expansion, bottom row first, in `store`
+// behind room for a picture record's header (and before its trailing zero),
+// as Pic_FromRgba turns it into a record in place.
 struct PngPixels {
   uint32_t width = 0, height = 0, depth = 0;
-  std::vector<uint8_t> rgba;
+  std::vector<uint8_t> store;
+  uint8_t *Rgba() { return store.data() + kPicRecordHeader; }
 };
 // True when the picture comes out as 8-bit RGBA (32 bits a pixel) and reads
 // whole; false for every other picture and every read error.

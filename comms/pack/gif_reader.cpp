@@ -88,13 +88,7 @@ int32_t Gif_Decode(const uint8_t *data, size_t size, Bitmap *out) {
     return err::kFile;
   const ColorMapObject *map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   if (!map || map->ColorCount <= 0 || !map->Colors) return err::kFile;
-  std::vector<uint8_t> indices;
-  try {
-    if (!ReadIndices(gif.get(), &indices)) return err::kFile;
-  } catch (const std::bad_alloc &) {
-    return err::kOs;
-  }
-
+  const uint32_t iw = uint32_t(d.Width), ih = uint32_t(d.Height);
   int32_t rc = Bitmap_Init(out, sw, sh, 8, 256, 0, 0);
   if (rc) return rc;
   const int colours = map->ColorCount < 256 ? map->ColorCount : 256;
@@ -103,18 +97,30 @@ int32_t Gif_Decode(const uint8_t *data, size_t size, Bitmap *out) {
     out->palette[4 * size_t(k) + 1] = map->Colors[k].Green;
     out->palette[4 * size_t(k) + 2] = map->Colors[k].Red;
   }
+  if (d.Left == 0 && d.Top == 0 && iw == sw && ih == sh) {
+    // The image is the screen: its lines go straight into the rows.
+    for (uint32_t pass = 0; pass < (d.Interlace ? 4u : 1u); ++pass) {
+      static const uint32_t kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+      const uint32_t start = d.Interlace ? kStart[pass] : 0, step = d.Interlace ? kStep[pass] : 1;
+      for (uint32_t y = start; y < sh; y += step)
+        if (DGifGetLine(gif.get(), out->Row(sh - 1 - y), int(sw)) != GIF_OK) return err::kFile;
+    }
+    return err::kOk;
+  }
+  std::vector<uint8_t> indices;
+  try {
+    if (!ReadIndices(gif.get(), &indices)) return err::kFile;
+  } catch (const std::bad_alloc &) {
+    return err::kOs;
+  }
   const uint8_t background = gif->SColorMap ? uint8_t(gif->SBackGroundColor) : 0;
   for (uint32_t y = 0; y < sh; ++y) std::memset(out->Row(y), background, sw);
   // Draw the image where it lies on the screen, cut at the screen's edges.
-  for (uint32_t iy = 0; iy < uint32_t(d.Height); ++iy) {
-    uint64_t sy = uint64_t(uint32_t(d.Top)) + iy;
-    if (d.Top < 0 || sy >= sh) continue;
-    uint8_t *row = out->Row(sh - 1 - uint32_t(sy));
-    for (uint32_t ix = 0; ix < uint32_t(d.Width); ++ix) {
-      uint64_t sx = uint64_t(uint32_t(d.Left)) + ix;
-      if (d.Left < 0 || sx >= sw) break;
-      row[sx] = indices[size_t(iy) * size_t(d.Width) + ix];
-    }
+  for (uint32_t iy = 0; iy < ih; ++iy) {
+    const uint64_t sy = uint64_t(uint32_t(d.Top)) + iy;
+    if (d.Top < 0 || d.Left < 0 || sy >= sh || uint32_t(d.Left) >= sw) continue;
+    const uint32_t n = iw < sw - uint32_t(d.Left) ? iw : sw - uint32_t(d.Left);
+    std::memcpy(out->Row(sh - 1 - uint32_t(sy)) + d.Left, &indices[size_t(iy) * iw], n);
   }
   return err::kOk;
 }

@@ -1,9 +1,9 @@
-// JPEG through the system's libjpeg (libjpeg-turbo). Its errors end in a
-// long jump back to RunJpeg, across libjpeg's own frames only; the output
-// buffer hangs off the job record that the C++ caller owns and frees.
+// JPEG through the system's libjpeg (libjpeg-turbo), in two steps: the
+// header, then the rows straight into the bitmap. libjpeg's errors end in a
+// long jump back into the step that is running, across libjpeg's own frames
+// only; its state lives in the job record, which the C++ owner destroys.
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
@@ -17,12 +17,10 @@ namespace {
 struct JpegJob {
   jpeg_error_mgr err;  // first: the error hooks get it as their pointer
   jmp_buf jump;
-  jpeg_decompress_struct cinfo;  // here, not on RunJpeg's stack: it is read after the jump
-  const uint8_t *data;
-  size_t size;
-  uint8_t *pixels;  // malloc'd, bottom row first
-  uint32_t width, height, stride;
+  jpeg_decompress_struct cinfo;
+  bool live;
   bool grey;
+  uint32_t width, height;
   uint8_t density_unit;
   uint16_t x_density, y_density;
 };
@@ -30,43 +28,37 @@ struct JpegJob {
 void OnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegJob *>(cinfo->err)->jump, 1); }
 void OnMessage(j_common_ptr) {}
 
-int RunJpeg(JpegJob *job) {
-  jpeg_decompress_struct &cinfo = job->cinfo;
-  cinfo.err = jpeg_std_error(&job->err);
+int ReadHeader(JpegJob *job, const uint8_t *data, size_t size) {
+  jpeg_decompress_struct *cinfo = &job->cinfo;
+  cinfo->err = jpeg_std_error(&job->err);
   job->err.error_exit = OnError;
   job->err.output_message = OnMessage;
-  if (setjmp(job->jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return -1;
+  if (setjmp(job->jump)) return -1;
+  jpeg_create_decompress(cinfo);
+  job->live = true;
+  jpeg_mem_src(cinfo, const_cast<unsigned char *>(data), static_cast<unsigned long>(size));
+  jpeg_read_header(cinfo, TRUE);
+  job->grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+  cinfo->out_color_space = job->grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  if (cinfo->saw_JFIF_marker) {
+    job->density_unit = cinfo->density_unit;
+    job->x_density = cinfo->X_density, job->y_density = cinfo->Y_density;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, const_cast<unsigned char *>(job->data), static_cast<unsigned long>(job->size));
-  jpeg_read_header(&cinfo, TRUE);
-  job->grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-  cinfo.out_color_space = job->grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  if (cinfo.saw_JFIF_marker) {
-    job->density_unit = cinfo.density_unit;
-    job->x_density = cinfo.X_density, job->y_density = cinfo.Y_density;
+  jpeg_start_decompress(cinfo);
+  job->width = cinfo->output_width, job->height = cinfo->output_height;
+  return 0;
+}
+
+// The rows, bottom-up, `stride` bytes apart from `pixels`.
+int ReadRows(JpegJob *job, uint8_t *pixels, size_t stride) {
+  jpeg_decompress_struct *cinfo = &job->cinfo;
+  if (setjmp(job->jump)) return -1;
+  const uint32_t h = cinfo->output_height;
+  while (cinfo->output_scanline < h) {
+    JSAMPROW row = pixels + size_t(h - 1 - cinfo->output_scanline) * stride;
+    jpeg_read_scanlines(cinfo, &row, 1);
   }
-  jpeg_start_decompress(&cinfo);
-  const uint32_t w = cinfo.output_width, h = cinfo.output_height;
-  const uint64_t stride = Bitmap_Stride(w, job->grey ? 8 : 24);
-  if (w == 0 || h == 0 || w > kPicMaxSide || h > kPicMaxSide || stride * h > kPicMaxPixelBytes) {
-    jpeg_destroy_decompress(&cinfo);
-    return -1;
-  }
-  job->width = w, job->height = h, job->stride = uint32_t(stride);
-  job->pixels = static_cast<uint8_t *>(std::calloc(size_t(stride * h), 1));
-  if (!job->pixels) {
-    jpeg_destroy_decompress(&cinfo);
-    return -1;
-  }
-  while (cinfo.output_scanline < h) {
-    JSAMPROW row = job->pixels + size_t(h - 1 - cinfo.output_scanline) * size_t(stride);
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  jpeg_finish_decompress(cinfo);
   return 0;
 }
 
@@ -82,17 +74,18 @@ int32_t PerMetre(uint8_t unit, uint16_t density) {
 int32_t Jpeg_Decode(const uint8_t *data, size_t size, Bitmap *out) {
   struct Owner {
     JpegJob job{};
-    ~Owner() { std::free(job.pixels); }
+    ~Owner() {
+      if (job.live) jpeg_destroy_decompress(&job.cinfo);
+    }
   } owner;
-  owner.job.data = data, owner.job.size = size;
-  if (!data || size == 0 || RunJpeg(&owner.job) != 0) return err::kFile;
-  const JpegJob &j = owner.job;
+  JpegJob &j = owner.job;
+  if (!data || size == 0 || ReadHeader(&j, data, size) != 0) return err::kFile;
   int32_t rc = Bitmap_Init(out, j.width, j.height, j.grey ? 8 : 24, j.grey ? 256 : 0,
                            PerMetre(j.density_unit, j.x_density), PerMetre(j.density_unit, j.y_density));
   if (rc) return rc;
   if (j.grey)
     for (int k = 0; k < 256; ++k) std::memset(&out->palette[4 * size_t(k)], k, 3);
-  std::memcpy(out->pixels.data(), j.pixels, out->pixels.size());
+  if (ReadRows(&j, out->Pixels(), out->Stride()) != 0) return err::kFile;
   return err::kOk;
 }
 

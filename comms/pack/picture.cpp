@@ -33,40 +33,80 @@ bool FitsRecord(uint64_t width, uint64_t height, uint64_t row_bytes) {
   return width && height && width <= kPicMaxSide && height <= kPicMaxSide && row_bytes <= 0xFFFF;
 }
 
-// Key and colour of pixel x of a row, by depth.
-struct PixelReader {
-  const uint8_t *palette;
-  uint32_t palette_count;
-  uint16_t bits;
-
-  uint16_t PaletteColour(uint32_t index) const {
-    return index < palette_count ? Pic_Rgb555(GetLe32(palette + 4 * size_t(index))) : 0;
-  }
-  uint32_t Key(const uint8_t *row, uint32_t x) const {
-    switch (bits) {
-      case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-      case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
-      case 8: return row[x];
-      case 16: return GetLe16(row + 2 * size_t(x));
-      case 24: return Pic_Rgb555(row + 3 * size_t(x));
-      default: return Pic_Rgb555(row + 4 * size_t(x));
+// Packs every row into runs: each pixel's key is taken once, and a run ends
+// where the key changes, at 255 pixels, or at the row's end. Pictures are
+// often noisy, so the loop does not branch on a run's end: the pending run
+// is written at every pixel and kept only when it ends there.
+template <typename Key, typename Colour>
+uint8_t *PackRows(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uint32_t height, Key key,
+                  Colour colour, uint8_t *out) {
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t *row = pixels + size_t(y) * row_bytes;
+    uint32_t current = key(row, 0), more = 0;
+    for (uint32_t x = 1; x < width; ++x) {
+      const uint32_t k = key(row, x);
+      const bool ends = (k != current) | (more == uint32_t(kPicRunMax));
+      PutLe16(out, colour(current));
+      out[2] = uint8_t(more);
+      out += ends ? 3 : 0;
+      more = ends ? 0 : more + 1;
+      current = k;
     }
+    PutLe16(out, colour(current));
+    out[2] = uint8_t(more);
+    out += 3;
   }
-  uint16_t Colour(uint32_t key) const { return bits <= 8 ? PaletteColour(key) : uint16_t(key); }
-};
+  return out;
+}
+
+// The number of runs PackRows makes, so that the packed record is allocated
+// at its size rather than at the worst case (fresh memory costs page faults).
+template <typename Key>
+uint64_t CountRuns(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uint32_t height, Key key) {
+  uint64_t runs = 0;
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t *row = pixels + size_t(y) * row_bytes;
+    uint32_t current = key(row, 0), more = 0;
+    for (uint32_t x = 1; x < width; ++x) {
+      const uint32_t k = key(row, x);
+      const bool ends = (k != current) | (more == uint32_t(kPicRunMax));
+      runs += ends;
+      more = ends ? 0 : more + 1;
+      current = k;
+    }
+    ++runs;
+  }
+  return runs;
+}
+
+// Calls fn(key, colour) with the key and colour functions of the depth.
+template <typename Fn>
+auto WithDepth(const uint8_t *record, uint16_t bits, uint32_t palette_count, Fn fn) {
+  const uint8_t *palette = record + kPicHeader;
+  // Indices past the palette have no colour of their own: 0.
+  uint16_t colours[256] = {};
+  for (uint32_t i = 0; i < palette_count && i < 256; ++i) colours[i] = Pic_Rgb555(GetLe32(palette + 4 * size_t(i)));
+  auto from_palette = [&](uint32_t index) { return colours[index]; };
+  auto same = [](uint32_t k) { return uint16_t(k); };
+  switch (bits) {
+    case 1:
+      return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return (row[x >> 3] >> (7 - (x & 7))) & 1; },
+                from_palette);
+    case 4:
+      return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15; },
+                from_palette);
+    case 8: return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return row[x]; }, from_palette);
+    case 16: return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return GetLe16(row + 2 * size_t(x)); }, same);
+    case 24:
+      return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return Pic_Rgb555(row + 3 * size_t(x)); }, same);
+    default:
+      return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return Pic_Rgb555(row + 4 * size_t(x)); }, same);
+  }
+}
 
 }  // namespace
 
-uint16_t Pic_Rgb555(const uint8_t bgr[3]) {
-  return uint16_t(((bgr[2] >> 3) << 10) | ((bgr[1] >> 3) << 5) | (bgr[0] >> 3));
-}
-
-uint16_t Pic_Rgb555(uint32_t paletteEntry) {
-  const uint8_t bgr[3] = {uint8_t(paletteEntry >> 16), uint8_t(paletteEntry >> 8), uint8_t(paletteEntry)};
-  return Pic_Rgb555(bgr);
-}
-
-int32_t Pic_FromBitmap(const Bitmap &bmp, ByteVec *outRecord) {
+int32_t Pic_FromBitmap(Bitmap &&bmp, ByteVec *outRecord) {
   uint8_t file_header[kBmpFileHeader];
   Pic_MakeFileHeader(bmp, file_header);
   const uint16_t bits = bmp.BitCount();
@@ -78,12 +118,10 @@ int32_t Pic_FromBitmap(const Bitmap &bmp, ByteVec *outRecord) {
   const uint32_t row_bytes = pixel_bytes / height;
   if (!FitsRecord(bmp.Width(), height, row_bytes)) return err::kFile;
   const uint32_t length = uint32_t(kPicHeader + 4 * palette + pixel_bytes);
-  try {
-    outRecord->assign(size_t(length) + 1, 0);
-  } catch (const std::bad_alloc &) {
-    return err::kOs;
-  }
-  uint8_t *r = outRecord->data();
+  // The bitmap keeps its pixels where the record wants them.
+  if (bmp.pixel_at != kPicHeader + 4 * size_t(palette) || bmp.store.size() != size_t(length) + 1)
+    return err::kFile;
+  uint8_t *r = bmp.store.data();
   PutHeader(r, length, row_bytes, bmp.Width(), height, bits, GetLe32(bmp.info + 24), GetLe32(bmp.info + 28),
             palette, pixel_bytes, 0);
   for (uint32_t k = 0; k < palette; ++k) {
@@ -91,81 +129,111 @@ int32_t Pic_FromBitmap(const Bitmap &bmp, ByteVec *outRecord) {
     uint8_t *d = r + kPicHeader + 4 * size_t(k);
     d[0] = e[2], d[1] = e[1], d[2] = e[0], d[3] = 0;
   }
-  std::memcpy(r + kPicHeader + 4 * size_t(palette), bmp.pixels.data() + bmp.pixels.size() - pixel_bytes,
-              pixel_bytes);
+  r[length] = 0;
+  *outRecord = std::move(bmp.store);
   return err::kOk;
 }
 
-int32_t Pic_FromRgba(const PngPixels &png, ByteVec *outRecord) {
+int32_t Pic_FromRgba(PngPixels &&png, ByteVec *outRecord) {
   const uint64_t row_bytes = uint64_t(png.width) * 4;
   if (!FitsRecord(png.width, png.height, row_bytes)) return err::kFile;
   const uint64_t pixel_bytes = row_bytes * png.height;
-  if (pixel_bytes > kPicMaxPixelBytes || png.rgba.size() < pixel_bytes) return err::kFile;
-  try {
-    outRecord->assign(size_t(kPicHeader + pixel_bytes) + 1, 0);
-  } catch (const std::bad_alloc &) {
-    return err::kOs;
-  }
-  uint8_t *r = outRecord->data();
+  if (pixel_bytes > kPicMaxPixelBytes || png.store.size() != kPicHeader + pixel_bytes + 1) return err::kFile;
+  uint8_t *r = png.store.data();
   PutHeader(r, uint32_t(kPicHeader + pixel_bytes), uint32_t(row_bytes), png.width, png.height, 32, 1, 1, 0,
             uint32_t(pixel_bytes), 0);
-  uint8_t *d = r + kPicHeader;
-  for (uint32_t y = png.height; y-- > 0;) {
-    const uint8_t *s = png.rgba.data() + size_t(y) * size_t(row_bytes);
-    for (uint32_t x = 0; x < png.width; ++x, s += 4, d += 4) {
-      const uint32_t a = s[3];
-      if (a == 255) {
-        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
-      } else if (a != 0) {
-        d[0] = uint8_t(s[2] * a / 256), d[1] = uint8_t(s[1] * a / 256), d[2] = uint8_t(s[0] * a / 256);
-        d[3] = uint8_t(a);
-      }  // alpha 0: the four bytes stay zero
+  uint8_t *p = r + kPicHeader;
+  for (uint64_t i = 0; i < pixel_bytes; i += 4, p += 4) {
+    const uint32_t red = p[0], green = p[1], blue = p[2], a = p[3];
+    if (a == 255) {
+      p[0] = uint8_t(blue), p[2] = uint8_t(red);
+    } else if (a == 0) {
+      p[0] = p[1] = p[2] = 0;
+    } else {
+      p[0] = uint8_t(blue * a / 256), p[1] = uint8_t(green * a / 256), p[2] = uint8_t(red * a / 256);
     }
   }
+  r[kPicHeader + pixel_bytes] = 0;
+  *outRecord = std::move(png.store);
   return err::kOk;
 }
 
-int32_t Pic_RunLength(const uint8_t *record, size_t size, ByteVec *outRecord) {
-  if (!record || size < kPicHeader || !HasMagic(record, kPicMagic)) return err::kFile;
-  const uint32_t row_bytes = GetLe16(record + 8), width = GetLe16(record + 10), height = GetLe16(record + 12);
-  const uint16_t bits = GetLe16(record + 14);
-  const uint32_t palette = GetLe32(record + 20);
-  const bool packs = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-  const uint64_t pixels_at = kPicHeader + uint64_t(palette) * 4;
-  if (uint32_t(width) * 2 > 0xFFFF) return err::kFile;  // the packed row length is a u16
-  if (packs && (uint64_t(row_bytes) * 8 < uint64_t(width) * bits || pixels_at > size ||
-                uint64_t(row_bytes) * height > size - pixels_at))
-    return err::kFile;
+namespace {
 
-  const size_t worst = packs ? size_t(width) * height * 3 : 0;
+// What a record's header says of its pixels, checked against its size.
+struct PackSource {
+  uint32_t row_bytes, width, height, palette, flags;
+  uint16_t bits;
+  uint64_t pixels_at;
+  bool packs;  // a depth that packs, with pixels to pack
+};
+
+int32_t ReadPackSource(const uint8_t *record, size_t size, PackSource *s) {
+  if (!record || size < kPicHeader || !HasMagic(record, kPicMagic)) return err::kFile;
+  s->row_bytes = GetLe16(record + 8), s->width = GetLe16(record + 10), s->height = GetLe16(record + 12);
+  s->bits = GetLe16(record + 14);
+  s->palette = GetLe32(record + 20);
+  s->flags = GetLe32(record + 28);
+  s->pixels_at = kPicHeader + uint64_t(s->palette) * 4;
+  const uint16_t b = s->bits;
+  const bool depth = b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32;
+  if (s->width * 2 > 0xFFFF) return err::kFile;  // the packed row length is a u16
+  if (depth && (uint64_t(s->row_bytes) * 8 < uint64_t(s->width) * b || s->pixels_at > size ||
+                uint64_t(s->row_bytes) * s->height > size - s->pixels_at))
+    return err::kFile;
+  s->packs = depth && s->width && s->height;
+  return err::kOk;
+}
+
+// Packs the source's rows to out (which may be the record itself when its
+// pixels take at least 3 bytes each: the runs then never overtake the pixels
+// still to be read) and writes the packed header; returns the length.
+size_t PackRecord(const uint8_t *record, const PackSource &s, uint8_t *outRecord) {
+  uint8_t *out = outRecord + kPicHeader;
+  if (s.packs) {
+    out = WithDepth(record, s.bits, s.palette, [&](auto key, auto colour) {
+      return PackRows(record + s.pixels_at, s.row_bytes, s.width, s.height, key, colour, out);
+    });
+  }
+  const size_t length = size_t(out - outRecord);
+  PutHeader(outRecord, uint32_t(length), s.width * 2, s.width, s.height, 16, 1, 1, 0, s.width * s.height * 2,
+            s.flags | PIC_FLAG_RLE);
+  outRecord[length] = 0;
+  return length;
+}
+
+}  // namespace
+
+int32_t Pic_RunLength(const uint8_t *record, size_t size, ByteVec *outRecord) {
+  PackSource s;
+  int32_t rc = ReadPackSource(record, size, &s);
+  if (rc) return rc;
+  const uint64_t runs = !s.packs ? 0 : WithDepth(record, s.bits, s.palette, [&](auto key, auto) {
+    return CountRuns(record + s.pixels_at, s.row_bytes, s.width, s.height, key);
+  });
   try {
-    outRecord->assign(kPicHeader + worst + 1, 0);
+    outRecord->assign(kPicHeader + size_t(runs) * 3 + 1, 0);
   } catch (const std::bad_alloc &) {
     return err::kOs;
   }
-  uint8_t *out = outRecord->data() + kPicHeader;
-  if (packs) {
-    const PixelReader reader{record + kPicHeader, palette, bits};
-    for (uint32_t y = 0; y < height; ++y) {
-      const uint8_t *row = record + pixels_at + size_t(y) * row_bytes;
-      for (uint32_t x = 0; x < width;) {
-        const uint32_t key = reader.Key(row, x);
-        uint32_t more = 0;
-        while (more < uint32_t(kPicRunMax) && x + more + 1 < width && reader.Key(row, x + more + 1) == key)
-          ++more;
-        PutLe16(out, reader.Colour(key));
-        out[2] = uint8_t(more);
-        out += 3;
-        x += more + 1;
-      }
-    }
-  }
-  const size_t length = size_t(out - outRecord->data());
-  outRecord->resize(length + 1);
-  (*outRecord)[length] = 0;
-  PutHeader(outRecord->data(), uint32_t(length), width * 2, width, height, 16, 1, 1, 0, width * height * 2,
-            GetLe32(record + 28) | PIC_FLAG_RLE);
+  outRecord->resize(PackRecord(record, s, outRecord->data()) + 1);
   return err::kOk;
+}
+
+// Packs a converted record of 24 or 32 bits in place (no second picture's
+// worth of fresh memory); other depths through Pic_RunLength.
+static int32_t Pic_RunLengthOver(ByteVec *record) {
+  PackSource s;
+  int32_t rc = ReadPackSource(record->data(), record->size() - 1, &s);
+  if (rc) return rc;
+  if (s.packs && (s.bits == 24 || s.bits == 32) && s.palette == 0) {
+    record->resize(PackRecord(record->data(), s, record->data()) + 1);
+    return err::kOk;
+  }
+  ByteVec packed;
+  rc = Pic_RunLength(record->data(), record->size() - 1, &packed);
+  if (rc == err::kOk) record->swap(packed);
+  return rc;
 }
 
 int32_t Pic_FromImageBytes(const char *extension, const uint8_t *data, size_t size, int packFlag,
@@ -175,7 +243,7 @@ int32_t Pic_FromImageBytes(const char *extension, const uint8_t *data, size_t si
   int32_t rc;
   PngPixels rgba;
   if (::strcasecmp(extension, "png") == 0 && Png_LoadRgba(data, size, &rgba)) {
-    rc = Pic_FromRgba(rgba, &record);
+    rc = Pic_FromRgba(std::move(rgba), &record);
   } else {
     Bitmap bmp;
     if (::strcasecmp(extension, "png") == 0)
@@ -189,13 +257,12 @@ int32_t Pic_FromImageBytes(const char *extension, const uint8_t *data, size_t si
       rc = Gif_Decode(data, size, &bmp);
     else
       rc = err::kFile;
-    if (rc == err::kOk) rc = Pic_FromBitmap(bmp, &record);
+    if (rc == err::kOk) rc = Pic_FromBitmap(std::move(bmp), &record);
   }
   if (rc) return rc;
   if (packFlag) {
     // A packed record that cannot be had leaves the unpacked one.
-    ByteVec packed;
-    if (Pic_RunLength(record.data(), record.size() - 1, &packed) == err::kOk) record.swap(packed);
+    Pic_RunLengthOver(&record);
   }
   if (outLength) *outLength = uint32_t(record.size() - 1);
   *outRecord = std::move(record);

@@ -18,19 +18,25 @@
 
 namespace quelvo {
 
-constexpr size_t kPicHeader = 32;
+constexpr size_t kPicHeader = kPicRecordHeader;
 constexpr uint32_t PIC_FLAG_RLE = 1;
 constexpr int kPicRunMax = 254;  // further pixels in one run
 
 // RGB555 of a blue-green-red triple, and of a palette entry (red, green,
 // blue, 0 read as a little-endian word).
-uint16_t Pic_Rgb555(const uint8_t bgr[3]);
-uint16_t Pic_Rgb555(uint32_t paletteEntry);
+inline uint16_t Pic_Rgb555(const uint8_t bgr[3]) {
+  return uint16_t(((bgr[2] >> 3) << 10) | ((bgr[1] >> 3) << 5) | (bgr[0] >> 3));
+}
+inline uint16_t Pic_Rgb555(uint32_t paletteEntry) {
+  const uint8_t bgr[3] = {uint8_t(paletteEntry >> 16), uint8_t(paletteEntry >> 8), uint8_t(paletteEntry)};
+  return Pic_Rgb555(bgr);
+}
 
-// The record of a decoded bitmap, unpacked.
-int32_t Pic_FromBitmap(const Bitmap &bmp, ByteVec *outRecord);
-// The record of an 8-bit RGBA picture, premultiplied, 32 bits, unpacked.
-int32_t Pic_FromRgba(const PngPixels &png, ByteVec *outRecord);
+// The record of a decoded bitmap, unpacked, made around its pixels.
+int32_t Pic_FromBitmap(Bitmap &&bmp, ByteVec *outRecord);
+// The record of an 8-bit RGBA picture, premultiplied, 32 bits, unpacked,
+// made in place.
+int32_t Pic_FromRgba(PngPixels &&png, ByteVec *outRecord);
 
 // The packed record of an unpacked one (1, 4, 8, 16, 24 or 32 bits; any
 // other depth gives a header without runs). 20011 when the record's header

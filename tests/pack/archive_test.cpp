@@ -209,6 +209,16 @@ TEST(Archive, ReaderRoundTrip) {
     EXPECT_EQ(quelvo::Qar_Read(archive.data(), archive.size() - 32, &bad), err::kFile);
   }
 
+  // A file count whose entries run past the end is refused before any name is read.
+  Bytes small = Plain(Build(ProjectHeader(0), dir, 0));
+  for (uint16_t count : {1, 1000, 1001}) {
+    Bytes claims = small;
+    claims[44] = uint8_t(count), claims[45] = uint8_t(count >> 8);
+    quelvo::Bytes_ReflectEncode(claims.data(), claims.size());
+    quelvo::QarContents bad;
+    EXPECT_EQ(quelvo::Qar_Read(claims.data(), claims.size(), &bad), count > 1000 ? err::kFileLength : err::kFile);
+  }
+
   // The image filled without an archive carries the same lengths and hashes.
   Bytes filled = image;
   ASSERT_EQ(quelvo::Qpj_BuildImageMem(dir.Path().c_str(), filled.data()), 0);

@@ -2,6 +2,8 @@
 // JPEG and GIF through the system libraries' own writers. Pixels are given
 // top row first; Rgba is 4 bytes a pixel.
 #pragma once
+#include <cstdio>  // before jpeglib.h, which needs FILE
+
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
