@@ -119,6 +119,8 @@ int32_t Qpj_MakeMultiFile(uint8_t *image, char *outFolder, const char *projectPa
   if (rc) return rc;
   if (name.size() > kQpjNameMax) return err::kFileNameTooLong;
   if (!Path_HasExt(projectPath, ".qpj")) return err::kFile;
+  uint64_t size = 0;
+  if (File_Size(projectPath, &size) != 0) return err::kFileNotExist;
 
   ProjectIni ini;
   ini.SetPath(projectPath);

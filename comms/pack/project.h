@@ -57,7 +57,7 @@ void Qpj_WriteHeader(uint8_t *image, uint32_t count, uint32_t picPack);
 
 // Project image from an INI project file (".qpj"): 20002 without image or
 // path, 20013 a folder over 259 characters or a name over 25 bytes, 20011
-// not ".qpj". The image must hold 64 + 36 x count bytes (at most 36,064).
+// not ".qpj", 20014 a missing project file. The image must hold 64 + 36 x count bytes (at most 36,064).
 // Empty file places get a zeroed entry.
 int32_t Qpj_MakeMultiFile(uint8_t *image, char *outFolder, const char *projectPath);
 // Project image of one ".bas" or ".plc" program (100 bytes).

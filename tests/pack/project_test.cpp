@@ -192,6 +192,7 @@ TEST(ProjectImage, Refusals) {
   EXPECT_EQ(MakeFromIni(dir, "[Controller]\nFiles=2\n[FileList]\nFile1=a.bas\nFile2=" + n26 + ".bas\n", &image),
             err::kFileNameTooLong);
   EXPECT_EQ(image.Name(0), "a.bas") << "entries before the failing one stay written";
+  EXPECT_EQ(quelvo::Qpj_MakeMultiFile(image.data(), nullptr, dir.Path("none.qpj").c_str()), err::kFileNotExist);
   EXPECT_EQ(quelvo::Qpj_MakeMultiFile(nullptr, nullptr, dir.Path("p.qpj").c_str()), err::kArgument);
   EXPECT_EQ(quelvo::Qpj_MakeMultiFile(image.data(), nullptr, ""), err::kArgument);
   char folder[260];
