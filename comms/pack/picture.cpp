@@ -33,29 +33,35 @@ bool FitsRecord(uint64_t width, uint64_t height, uint64_t row_bytes) {
   return width && height && width <= kPicMaxSide && height <= kPicMaxSide && row_bytes <= 0xFFFF;
 }
 
-// Packs every row into runs: each pixel's key is taken once, and a run ends
+// Walks every row's runs: each pixel's key is taken once, and a run ends
 // where the key changes, at 255 pixels, or at the row's end. Pictures are
-// often noisy, so the loop does not branch on a run's end: the pending run
-// is written at every pixel and kept only when it ends there.
-template <typename Key, typename Colour>
-uint8_t *PackRows(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uint32_t height, Key key,
-                  Colour colour, uint8_t *out) {
+// often noisy, so nothing branches on a run's end: step(key, more, ends) is
+// called for every pixel with the run pending before it (and once more at the
+// row's end), and the caller keeps the run only when it ends there.
+template <typename Key, typename Step>
+void WalkRuns(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uint32_t height, Key key, Step step) {
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t *row = pixels + size_t(y) * row_bytes;
     uint32_t current = key(row, 0), more = 0;
     for (uint32_t x = 1; x < width; ++x) {
       const uint32_t k = key(row, x);
       const bool ends = (k != current) | (more == uint32_t(kPicRunMax));
-      PutLe16(out, colour(current));
-      out[2] = uint8_t(more);
-      out += ends ? 3 : 0;
+      step(current, more, ends);
       more = ends ? 0 : more + 1;
       current = k;
     }
-    PutLe16(out, colour(current));
-    out[2] = uint8_t(more);
-    out += 3;
+    step(current, more, true);
   }
+}
+
+template <typename Key, typename Colour>
+uint8_t *PackRows(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uint32_t height, Key key,
+                  Colour colour, uint8_t *out) {
+  WalkRuns(pixels, row_bytes, width, height, key, [&](uint32_t k, uint32_t more, bool ends) {
+    PutLe16(out, colour(k));
+    out[2] = uint8_t(more);
+    out += ends ? 3 : 0;
+  });
   return out;
 }
 
@@ -64,18 +70,7 @@ uint8_t *PackRows(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uin
 template <typename Key>
 uint64_t CountRuns(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uint32_t height, Key key) {
   uint64_t runs = 0;
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t *row = pixels + size_t(y) * row_bytes;
-    uint32_t current = key(row, 0), more = 0;
-    for (uint32_t x = 1; x < width; ++x) {
-      const uint32_t k = key(row, x);
-      const bool ends = (k != current) | (more == uint32_t(kPicRunMax));
-      runs += ends;
-      more = ends ? 0 : more + 1;
-      current = k;
-    }
-    ++runs;
-  }
+  WalkRuns(pixels, row_bytes, width, height, key, [&](uint32_t, uint32_t, bool ends) { runs += ends; });
   return runs;
 }
 

@@ -25,6 +25,18 @@ int32_t GiveFolder(const std::string &folder, char *outFolder) {
   return err::kOk;
 }
 
+// The folder (also copied for the caller) and the file name of the file a
+// project image is made from: 20002 for an empty path, 20013 for a folder
+// over 259 characters or a name over 25 bytes.
+int32_t SplitSource(const char *path, char *outFolder, std::string *folder, std::string *name) {
+  Path_Split(path, folder);
+  int32_t rc = GiveFolder(*folder, outFolder);
+  if (rc) return rc;
+  rc = Path_FileName(path, name);
+  if (rc) return rc;
+  return name->size() > kQpjNameMax ? err::kFileNameTooLong : err::kOk;
+}
+
 void WriteEntry(uint8_t *entry, const std::string &name, uint8_t type, uint8_t autorun) {
   std::memset(entry, 0, kQarEntry);
   std::memcpy(entry, name.data(), name.size());
@@ -112,12 +124,8 @@ void Qpj_WriteHeader(uint8_t *image, uint32_t count, uint32_t picPack) {
 int32_t Qpj_MakeMultiFile(uint8_t *image, char *outFolder, const char *projectPath) {
   if (!image) return err::kArgument;
   std::string folder, name;
-  Path_Split(projectPath, &folder);
-  int32_t rc = GiveFolder(folder, outFolder);
+  int32_t rc = SplitSource(projectPath, outFolder, &folder, &name);
   if (rc) return rc;
-  rc = Path_FileName(projectPath, &name);
-  if (rc) return rc;
-  if (name.size() > kQpjNameMax) return err::kFileNameTooLong;
   if (!Path_HasExt(projectPath, ".qpj")) return err::kFile;
   uint64_t size = 0;
   if (File_Size(projectPath, &size) != 0) return err::kFileNotExist;
@@ -149,12 +157,8 @@ int32_t Qpj_MakeMultiFile(uint8_t *image, char *outFolder, const char *projectPa
 int32_t Qpj_MakeOneFile(uint8_t *image, char *outFolder, const char *programPath) {
   if (!image) return err::kArgument;
   std::string folder, name;
-  Path_Split(programPath, &folder);
-  int32_t rc = GiveFolder(folder, outFolder);
+  int32_t rc = SplitSource(programPath, outFolder, &folder, &name);
   if (rc) return rc;
-  rc = Path_FileName(programPath, &name);
-  if (rc) return rc;
-  if (name.size() > kQpjNameMax) return err::kFileNameTooLong;
   uint8_t type;
   if (Path_HasExt(programPath, ".bas"))
     type = QTYPE_BASIC;

@@ -239,20 +239,29 @@ ByteVec Qlib_Compose(const char magic[4], const uint8_t *body, size_t length, ui
   return file;
 }
 
+namespace {
+
+int32_t WriteLibrary(const char *libPath, const char magic[4], const uint8_t *body, size_t length, uint32_t hash,
+                     size_t bodyLength) {
+  ByteVec file;
+  try {
+    file = Qlib_Compose(magic, body, length, hash, bodyLength);
+  } catch (const std::bad_alloc &) {
+    return err::kOs;
+  }
+  return File_WriteAll(libPath, file.data(), file.size());
+}
+
+}  // namespace
+
 int32_t Qlib_Build(const char *basPath, const char *libPath) {
   if (!basPath || !libPath) return err::kArgument;
   ByteVec text;
   int32_t rc = File_ReadAll(basPath, &text);
   if (rc) return rc;
   size_t n = Text_Normalise(reinterpret_cast<char *>(text.data()), text.size());
-  ByteVec file;
-  try {
-    file = Qlib_Compose(kQlbMagic, text.data(), n,
-                        Program_TextHash(reinterpret_cast<const char *>(text.data()), n), n);
-  } catch (const std::bad_alloc &) {
-    return err::kOs;
-  }
-  return File_WriteAll(libPath, file.data(), file.size());
+  return WriteLibrary(libPath, kQlbMagic, text.data(), n,
+                      Program_TextHash(reinterpret_cast<const char *>(text.data()), n), n);
 }
 
 int32_t Qlib_BuildPlc(const char *plcPath, const char *libPath) {
@@ -261,13 +270,7 @@ int32_t Qlib_BuildPlc(const char *plcPath, const char *libPath) {
   uint32_t length = 0, hash = 0;
   int32_t rc = Qpc_Read(plcPath, &section, &length, &hash);
   if (rc) return rc;
-  ByteVec file;
-  try {
-    file = Qlib_Compose(kPlbMagic, section.data(), length, hash, size_t(length) + 1);
-  } catch (const std::bad_alloc &) {
-    return err::kOs;
-  }
-  return File_WriteAll(libPath, file.data(), file.size());
+  return WriteLibrary(libPath, kPlbMagic, section.data(), length, hash, size_t(length) + 1);
 }
 
 int32_t Qlib_GlobalDefineBytes(const uint8_t *file, size_t size, char *outText, size_t outSize) {
