@@ -13,6 +13,9 @@ inline uint32_t Le32At(const uint8_t *p) {
 }
 
 inline void CheckPicture(const char *extension, const uint8_t *data, size_t size) {
+  // A few bytes can claim a picture of tens of megabytes; under the
+  // sanitizers that alone would outlast the time-out, so pictures stay small.
+  quelvo::Pic_SetMaxPixelBytes(1u << 20);
   for (int pack = 0; pack < 2; ++pack) {
     quelvo::ByteVec record;
     uint32_t length = 0;

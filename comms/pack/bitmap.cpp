@@ -1,11 +1,23 @@
 #include "pack/bitmap.h"
 
+#include <atomic>
 #include <new>
 
 #include "core/errcodes.h"
 #include "pack/pack_files.h"
 
 namespace quelvo {
+
+namespace {
+std::atomic<uint64_t> g_max_pixel_bytes{kPicMaxPixelBytes};
+}  // namespace
+
+uint64_t Pic_MaxPixelBytes() { return g_max_pixel_bytes.load(std::memory_order_relaxed); }
+
+void Pic_SetMaxPixelBytes(uint64_t bytes) {
+  g_max_pixel_bytes.store(bytes && bytes < kPicMaxPixelBytes ? bytes : kPicMaxPixelBytes,
+                          std::memory_order_relaxed);
+}
 
 uint64_t Bitmap_Stride(uint64_t width, uint32_t bits) { return ((width * bits + 31) / 32) * 4; }
 
@@ -19,7 +31,7 @@ int32_t Bitmap_Init(Bitmap *bmp, uint32_t width, uint32_t height, uint16_t bits,
   if (width == 0 || height == 0 || width > kPicMaxSide || height > kPicMaxSide) return err::kFile;
   uint64_t stride = Bitmap_Stride(width, bits);
   uint64_t bytes = stride * height;
-  if (bytes > kPicMaxPixelBytes || paletteCount > 256) return err::kFile;
+  if (bytes > Pic_MaxPixelBytes() || paletteCount > 256) return err::kFile;
   uint8_t *h = bmp->info;
   PutLe32(h + 0, kBmpInfoHeader);
   PutLe32(h + 4, width);

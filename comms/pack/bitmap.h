@@ -15,6 +15,10 @@ constexpr size_t kBmpInfoHeader = 40;
 // Pictures are held whole in memory: the decoded pixels of one picture may
 // not exceed this (a 4096 x 4096 picture at 32 bits is exactly this much).
 constexpr uint64_t kPicMaxPixelBytes = 64ull << 20;
+// The limit in force: kPicMaxPixelBytes unless a process lowered it (the
+// fuzz harnesses do, to keep every input quick); 0 restores it.
+uint64_t Pic_MaxPixelBytes();
+void Pic_SetMaxPixelBytes(uint64_t bytes);
 // Width and height travel in 16-bit fields.
 constexpr uint32_t kPicMaxSide = 65535;
 // The header of the picture record that a bitmap becomes.
@@ -45,7 +49,7 @@ struct Bitmap {
 uint64_t Bitmap_Stride(uint64_t width, uint32_t bits);
 
 // Sets the info header and makes zeroed pixels and palette. 20011 when a side
-// is 0 or above kPicMaxSide or the pixels would exceed kPicMaxPixelBytes;
+// is 0 or above kPicMaxSide or the pixels would exceed Pic_MaxPixelBytes();
 // 20006 when memory fails.
 int32_t Bitmap_Init(Bitmap *bmp, uint32_t width, uint32_t height, uint16_t bits, uint32_t paletteCount,
                     int32_t xPerMetre, int32_t yPerMetre);

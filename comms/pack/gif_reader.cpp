@@ -71,7 +71,7 @@ int32_t Gif_Decode(const uint8_t *data, size_t size, Bitmap *out) {
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, ReadFromMemory, &error));
   if (!gif) return err::kFile;
   const uint32_t sw = uint32_t(gif->SWidth), sh = uint32_t(gif->SHeight);
-  if (sw == 0 || sh == 0 || uint64_t(sw) * sh > kPicMaxPixelBytes) return err::kFile;
+  if (sw == 0 || sh == 0 || uint64_t(sw) * sh > Pic_MaxPixelBytes()) return err::kFile;
   for (;;) {
     GifRecordType type;
     if (DGifGetRecordType(gif.get(), &type) != GIF_OK) return err::kFile;
@@ -84,7 +84,7 @@ int32_t Gif_Decode(const uint8_t *data, size_t size, Bitmap *out) {
     break;
   }
   const GifImageDesc &d = gif->Image;
-  if (d.Width <= 0 || d.Height <= 0 || uint64_t(d.Width) * uint64_t(d.Height) > kPicMaxPixelBytes)
+  if (d.Width <= 0 || d.Height <= 0 || uint64_t(d.Width) * uint64_t(d.Height) > Pic_MaxPixelBytes())
     return err::kFile;
   const ColorMapObject *map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   if (!map || map->ColorCount <= 0 || !map->Colors) return err::kFile;

@@ -133,7 +133,7 @@ int32_t Pic_FromRgba(PngPixels &&png, ByteVec *outRecord) {
   const uint64_t row_bytes = uint64_t(png.width) * 4;
   if (!FitsRecord(png.width, png.height, row_bytes)) return err::kFile;
   const uint64_t pixel_bytes = row_bytes * png.height;
-  if (pixel_bytes > kPicMaxPixelBytes || png.store.size() != kPicHeader + pixel_bytes + 1) return err::kFile;
+  if (pixel_bytes > Pic_MaxPixelBytes() || png.store.size() != kPicHeader + pixel_bytes + 1) return err::kFile;
   uint8_t *r = png.store.data();
   PutHeader(r, uint32_t(kPicHeader + pixel_bytes), uint32_t(row_bytes), png.width, png.height, 32, 1, 1, 0,
             uint32_t(pixel_bytes), 0);

@@ -110,7 +110,7 @@ bool Png_LoadRgba(const uint8_t *data, size_t size, PngPixels *out) {
   if (!data || ReadHeader(&owner.job) != 0) return false;
   const PngJob &j = owner.job;
   const uint64_t bytes = uint64_t(j.width) * 4 * j.height;
-  if (j.width == 0 || j.height == 0 || bytes > kPicMaxPixelBytes) return false;
+  if (j.width == 0 || j.height == 0 || bytes > Pic_MaxPixelBytes()) return false;
   try {
     out->store.assign(kPicRecordHeader + size_t(bytes) + 1, 0);
     std::vector<png_bytep> rows = BottomUpRows(out->Rgba(), j.height, size_t(j.width) * 4);
