@@ -3,12 +3,9 @@
 // online exports that send archives build them with the same calls and hand
 // them to the bulk transfer engine.
 #include <cstring>
-#include <new>
 
-#include "core/errcodes.h"
-#include "core/lib_init.h"
 #include "core/req_core.h"
-#include "link/conn_table.h"
+#include "exports/export_prologue.h"
 #include "pack/archive.h"
 #include "pack/file_types.h"
 #include "pack/hashes.h"
@@ -21,16 +18,6 @@ namespace {
 
 constexpr uint16_t REQ_RUN_PROGRAM = 103;
 
-template <typename Fn>
-int32_t Offline(Fn &&fn) noexcept {
-  if (const int32_t rc = Lib_Status()) return rc;
-  try {
-    return fn();
-  } catch (const std::bad_alloc &) {
-    return err::kOs;
-  }
-}
-
 }  // namespace
 }  // namespace quelvo
 
@@ -40,24 +27,24 @@ extern "C" {
 
 QMC_API int32_t QMC_MakeQar(const char *projectPath, const char *archivePath, const char *password,
                             uint32_t value) {
-  return Offline([&] { return Qar_WriteFile(projectPath, archivePath, password, value); });
+  return Unlinked([&] { return Qar_WriteFile(projectPath, archivePath, password, value); });
 }
 
 QMC_API int32_t QMC_MakeQar2(const uint8_t *projectImage, const char *folder, const char *archivePath,
                              const char *password, uint32_t value) {
-  return Offline([&] { return Qar_WriteFileEx(projectImage, folder, archivePath, password, value); });
+  return Unlinked([&] { return Qar_WriteFileEx(projectImage, folder, archivePath, password, value); });
 }
 
 QMC_API int32_t QMC_MakeOneFileQpj(uint8_t *image, char *outFolder, const char *programPath) {
-  return Offline([&] { return Qpj_MakeOneFile(image, outFolder, programPath); });
+  return Unlinked([&] { return Qpj_MakeOneFile(image, outFolder, programPath); });
 }
 
 QMC_API int32_t QMC_MakeMultiFileQpj(uint8_t *image, char *outFolder, const char *projectPath) {
-  return Offline([&] { return Qpj_MakeMultiFile(image, outFolder, projectPath); });
+  return Unlinked([&] { return Qpj_MakeMultiFile(image, outFolder, projectPath); });
 }
 
 QMC_API int32_t QMC_MakeRealQpj(const char *projectPath, uint8_t *outImage, uint32_t bufferSize) {
-  return Offline([&]() -> int32_t {
+  return Unlinked([&]() -> int32_t {
     if (!outImage) return err::kArgument;
     ByteVec image;
     int32_t rc = Qpj_BuildImage(projectPath, &image);
@@ -69,11 +56,11 @@ QMC_API int32_t QMC_MakeRealQpj(const char *projectPath, uint8_t *outImage, uint
 }
 
 QMC_API int32_t QMC_MakeRealQpjMem(const char *folder, uint8_t *image) {
-  return Offline([&] { return Qpj_BuildImageMem(folder, image); });
+  return Unlinked([&] { return Qpj_BuildImageMem(folder, image); });
 }
 
 QMC_API int32_t QMC_MakeQlib(const char *sourcePath, const char *libPath) {
-  return Offline([&]() -> int32_t {
+  return Unlinked([&]() -> int32_t {
     if (Path_HasExt(sourcePath, ".bas")) return Qlib_Build(sourcePath, libPath);
     if (Path_HasExt(sourcePath, ".plc")) return Qlib_BuildPlc(sourcePath, libPath);
     return err::kFile;
@@ -81,18 +68,18 @@ QMC_API int32_t QMC_MakeQlib(const char *sourcePath, const char *libPath) {
 }
 
 QMC_API int32_t QMC_GetQlibGlobalDefine(const char *libPath, char *outText, uint32_t outSize) {
-  return Offline([&] { return Qlib_GlobalDefine(libPath, outText, outSize); });
+  return Unlinked([&] { return Qlib_GlobalDefine(libPath, outText, outSize); });
 }
 
 QMC_API int32_t QMC_GetQlibFileType(const char *libPath, int32_t *outType) {
-  return Offline([&]() -> int32_t {
+  return Unlinked([&]() -> int32_t {
     if (!outType) return err::kArgument;
     return Qlib_FileType(libPath, nullptr, nullptr, outType);
   });
 }
 
 QMC_API int32_t QMC_CalStringHash(const void *data, uint32_t length, uint32_t *outHash) {
-  return Offline([&]() -> int32_t {
+  return Unlinked([&]() -> int32_t {
     if (!outHash || (!data && length)) return err::kArgument;
     *outHash = data ? Str_Hash5(data, length) : 0;
     return err::kOk;
@@ -100,9 +87,10 @@ QMC_API int32_t QMC_CalStringHash(const void *data, uint32_t length, uint32_t *o
 }
 
 QMC_API int32_t QMC_RunQarFile(QMC_HANDLE handle, const char *programName) {
-  if (const int32_t rc = Lib_Status()) return rc;
-  if (!programName) return Req_Word(handle, REQ_RUN_PROGRAM);
-  return Req_Blob(handle, REQ_RUN_PROGRAM, programName, uint32_t(std::strlen(programName)));
+  return OnOpenLink(handle, [&](ConnRecord &rec) {
+    if (!programName) return Req_Word(rec, REQ_RUN_PROGRAM);
+    return Req_Blob(rec, REQ_RUN_PROGRAM, programName, uint32_t(std::strlen(programName)));
+  });
 }
 
 }  // extern "C"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/byte_transforms.h"
 #include "pack/file_types.h"
 #include "pack/hashes.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <new>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/pack_files.h"
 
 namespace quelvo {

@@ -1,7 +1,7 @@
 // Our own BMP reader: the Windows bitmap with a 40-byte or longer info header.
 #include <cstring>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/bitmap.h"
 #include "pack/pack_files.h"
 

@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/bitmap.h"
 
 namespace quelvo {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <new>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 
 namespace quelvo {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 
 namespace quelvo {
 namespace {

@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/bitmap.h"
 
 namespace quelvo {

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <new>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "link/mono_clock.h"
 #include "pack/byte_transforms.h"
 #include "pack/file_types.h"

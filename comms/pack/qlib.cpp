@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/byte_transforms.h"
 #include "pack/hashes.h"
 #include "pack/qsecure.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controller.h"
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/archive.h"
 #include "pack/hashes.h"
 #include "pack_fixtures.h"

@@ -3,7 +3,7 @@
 // runs and the failures that must leave nothing behind.
 #include <gtest/gtest.h>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/archive.h"
 #include "pack/hashes.h"
 #include "pack/picture.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/file_types.h"
 #include "pack/hashes.h"
 #include "pack/qlib.h"

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/bitmap.h"
 #include "pack/picture.h"
 #include "pack_fixtures.h"

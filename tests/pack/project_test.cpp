@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "link/mono_clock.h"
 #include "pack/pack_files.h"
 #include "pack/project.h"
