@@ -30,6 +30,10 @@ void ProjectIni::SetPath(const char *path) {
 
 void ProjectIni::SetText(const char *text, size_t length) {
   path_.clear();
+  Parse(text, length);
+}
+
+void ProjectIni::Parse(const char *text, size_t length) const {
   sections_.clear();
   loaded_ = true;
   const char *p = text, *end = text + length;
@@ -60,10 +64,8 @@ void ProjectIni::SetText(const char *text, size_t length) {
 void ProjectIni::Load() const {
   if (loaded_) return;
   ByteVec bytes;
-  std::string path = path_;
-  if (!path.empty() && File_ReadAll(path, &bytes) == 0)
-    const_cast<ProjectIni *>(this)->SetText(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-  const_cast<ProjectIni *>(this)->path_ = path;
+  if (!path_.empty() && File_ReadAll(path_, &bytes) == 0)
+    Parse(reinterpret_cast<const char *>(bytes.data()), bytes.size());
   loaded_ = true;
 }
 

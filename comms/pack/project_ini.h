@@ -32,6 +32,7 @@ class ProjectIni {
     std::vector<std::pair<std::string, std::string>> keys;
   };
   void Load() const;
+  void Parse(const char *text, size_t length) const;
   const std::string *Find(const char *section, const char *key) const;
 
   std::string path_;
