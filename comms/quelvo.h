@@ -376,6 +376,78 @@ QMC_API int32_t QMC_CycleUpReadBuffInt(QMC_HANDLE handle, int32_t channel, const
 QMC_API int32_t QMC_HmiFileEncode(uint8_t *buffer, uint32_t length);
 QMC_API int32_t QMC_HmiFileDecode(uint8_t *buffer, uint32_t length);
 
+/* Projects and program archives.
+ *
+ * Project image (QpjImage): a 64-byte QpjHeader and one 36-byte QarEntry per
+ * file, QMC_QPJ_MAX_IMAGE (36,064) bytes at most (1000 files). Little-endian.
+ *   QpjHeader:  0 "QPJ\0" | 4 "1.0\0" | 8 4 zero bytes | 12 u16 file count
+ *               14 u8 0 | 15 u8 hour (UTC) | 16 u8 minute | 17 u8 hour again
+ *               18 u8 month | 19 u8 day | 20 u16 year | 22 u16 0 | 24 u32 0
+ *               28 u32 picture packing (0: pictures unpacked) | 32 32 zero bytes
+ *   QarEntry:   0 file name relative to the project folder, 26 bytes,
+ *               zero-terminated (25 bytes at most) | 26 u8 type code
+ *               27 u8 auto-run (0xFF: none) | 28 u32 stored length | 32 u32 body hash
+ * Program archive (QAR): a 32-byte header, the project image (its u32 at 24
+ * zero) with every stored length and hash filled in, then the processed
+ * bodies, each a zero byte and padding long.
+ *   QarHeader:  0 "QAR\0" | 4 u32 archive size | 8 u8 1: enciphered in
+ *               32-byte blocks (size a multiple of 32), 0: byte-transformed
+ *               9 u8 1: password digest follows | 10 u16 version 1
+ *               12 u32 the caller's value | 16 MD5 of the upper-cased password
+ * The password digest and the built-in cipher key are a weak check that an
+ * archive came from a known tool, not secrecy: anyone holding the library
+ * can read an archive. The key can be replaced (environment variable
+ * QUELVO_CIPHER_KEY, 64 hexadecimal digits); files made under one key are
+ * readable only under that key. Passwords are upper-cased in ASCII and never
+ * logged.
+ *
+ * File names in projects: '\' and '/' both separate folders; a name that is
+ * not found as written is looked up without regard to ASCII letter case; a
+ * name that is not valid UTF-8 (a project made on another system) is read as
+ * GB18030 to find its file, while the entry keeps the project's bytes. A
+ * folder ending in neither '\' nor '/' gets '/'. Our own files are UTF-8. */
+#define QMC_QPJ_HEADER 64
+#define QMC_QAR_ENTRY 36
+#define QMC_QPJ_MAX_IMAGE 36064
+#define QMC_QAR_HEADER 32
+#define QMC_FOLDER_MAX 260 /* outFolder buffers: 259 characters and the zero */
+
+/* Archive from a binary project file (enciphered), written to archivePath.
+ * password may be null or empty; value is stored in the header unchanged. */
+QMC_API int32_t QMC_MakeQar(const char *projectPath, const char *archivePath, const char *password,
+                            uint32_t value);
+/* The same from a project image in memory and the folder of its files. */
+QMC_API int32_t QMC_MakeQar2(const uint8_t *projectImage, const char *folder, const char *archivePath,
+                             const char *password, uint32_t value);
+/* Project image of one ".bas" or ".plc" program (100 bytes) into image;
+ * outFolder (QMC_FOLDER_MAX bytes, may be null) gets the program's folder. */
+QMC_API int32_t QMC_MakeOneFileQpj(uint8_t *image, char *outFolder, const char *programPath);
+/* Project image from an INI project file (".qpj") into image, which must
+ * hold QMC_QPJ_MAX_IMAGE bytes (the image takes 64 + 36 x count). 20014 when
+ * the project file is missing, 20011 not ".qpj", 20013 a name over 25 bytes
+ * or a folder over 259 characters. Empty file places get zeroed entries. */
+QMC_API int32_t QMC_MakeMultiFileQpj(uint8_t *image, char *outFolder, const char *projectPath);
+/* Reads a binary project file and fills every entry's stored length and
+ * hash from its files into outImage (bufferSize bytes): 20030 when the image
+ * does not fit (nothing copied). */
+QMC_API int32_t QMC_MakeRealQpj(const char *projectPath, uint8_t *outImage, uint32_t bufferSize);
+/* Fills the stored lengths and hashes of an image in memory from folder. */
+QMC_API int32_t QMC_MakeRealQpjMem(const char *folder, uint8_t *image);
+/* Library file from a ".bas" or ".plc" source (20011 for any other). */
+QMC_API int32_t QMC_MakeQlib(const char *sourcePath, const char *libPath);
+/* A library's global definitions as text, cut to outSize - 1 characters and
+ * always zero-terminated within outSize. */
+QMC_API int32_t QMC_GetQlibGlobalDefine(const char *libPath, char *outText, uint32_t outSize);
+/* 2 for a library made from ".bas", 3 from ".plc". */
+QMC_API int32_t QMC_GetQlibFileType(const char *libPath, int32_t *outType);
+/* The 32-bit hash the archive entries carry, of length bytes. 20002 for a
+ * null outHash, or null data with a length. */
+QMC_API int32_t QMC_CalStringHash(const void *data, uint32_t length, uint32_t *outHash);
+/* Starts a program of the controller's current project by name (request 103
+ * carrying the name without its zero), or, with a null name, the project's
+ * auto-run programs. The result is the controller's status. */
+QMC_API int32_t QMC_RunQarFile(QMC_HANDLE handle, const char *programName);
+
 /* ---- Text helpers -------------------------------------------------------- */
 
 #ifdef __cplusplus

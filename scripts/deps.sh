@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libmcrypt-dev libmodbus-dev
-  libpng-dev libjpeg-dev libgif-dev
+  libpng-dev libjpeg-dev libgif-dev libstb-dev
   libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
   xvfb xauth fonts-wqy-microhei libxtst-dev
   iproute2 util-linux procps

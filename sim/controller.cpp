@@ -18,6 +18,7 @@ std::string LogEntry::Text() const {
 Controller::Controller(Config cfg)
     : unit_(cfg.unit),
       autoup_period_ms_(cfg.autoup_period_ms),
+      archives_(cfg.store_dir),
       machine_(cfg.machine),
       table_(cfg.table_size, 0.0f),
       vr_(cfg.vr_size, 0.0f),

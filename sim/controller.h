@@ -15,7 +15,8 @@
 // stop/pause task; 2/3/4 the buffered command channel (text, free space,
 // reply pieces); 5 a direct command; 109 the 60-byte capability record;
 // 144/145 register areas; 148 the extended capability record; 427/428 cycle
-// upload. Other codes get status kStatusUnknownRequest.
+// upload; 103 runs a program of the stored project (ArchiveStore). Other
+// codes get status kStatusUnknownRequest.
 #pragma once
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_store.h"
 #include "fault.h"
 #include "interpreter.h"
 #include "robot.h"
@@ -62,6 +64,7 @@ struct Config {
   size_t coils = 8192;              // Modbus coil image (also area "M")
   size_t registers = 8192;          // Modbus holding registers (also area "D")
   size_t log_limit = 100000;        // requests kept in the log; the oldest go first
+  std::string store_dir;            // where downloaded project files are written; empty: memory only
 };
 
 // One request as it arrived, with the time it arrived.
@@ -110,6 +113,8 @@ class Controller {
   std::vector<std::shared_ptr<Session>> Sessions() const;
 
   FaultPlan &Faults() { return faults_; }
+  // The project that archive downloads brought, and the programs it runs.
+  ArchiveStore &Archives() { return archives_; }
 
   std::vector<LogEntry> Log() const;
   void ClearLog();
@@ -185,6 +190,7 @@ class Controller {
   const uint8_t unit_;
   const int autoup_period_ms_;
   FaultPlan faults_;
+  ArchiveStore archives_;
 
   mutable std::mutex mu_;  // everything below
   MachineConfig machine_;

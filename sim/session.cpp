@@ -127,6 +127,12 @@ CommandReply Session::Command(const CommandRequest &req) {
     case 3: return FreeSpace();
     case 4: return ReplyPiece();
     case 5: return Direct(req.args);
+    case 103: {
+      // The program's name without its zero; no name: the auto-run programs.
+      std::string name(req.args.begin(), req.args.end());
+      name.erase(name.find_last_not_of('\0') + 1);
+      return CommandReply{true, c_.Archives().Run(name), {}};
+    }
     case 109: return CommandReply{true, 0, c_.SpecRecord()};
     case 144: return c_.RegisterWrite(req.args);
     case 145: return c_.RegisterRead(req.args);

@@ -14,12 +14,25 @@ uint64_t SystemMs() {
 
 std::atomic<MonoClockFn> g_clock{&SystemMs};
 
+int64_t SystemUtcSeconds() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::atomic<WallClockFn> g_wall_clock{&SystemUtcSeconds};
+
 }  // namespace
 
 uint64_t NowMs() { return g_clock.load(std::memory_order_acquire)(); }
 
 void SetMonoClock(MonoClockFn fn) {
   g_clock.store(fn ? fn : &SystemMs, std::memory_order_release);
+}
+
+int64_t NowUtcSeconds() { return g_wall_clock.load(std::memory_order_acquire)(); }
+
+void SetWallClock(WallClockFn fn) {
+  g_wall_clock.store(fn ? fn : &SystemUtcSeconds, std::memory_order_release);
 }
 
 }  // namespace quelvo

@@ -15,4 +15,11 @@ uint64_t NowMs();
 // Replaces the clock source (nullptr restores the system clock).
 void SetMonoClock(MonoClockFn fn);
 
+// Wall-clock time in seconds since 1970-01-01 UTC, for the time stamps the
+// library writes into files; tests swap the source to pin the stamp.
+using WallClockFn = int64_t (*)();
+int64_t NowUtcSeconds();
+// Replaces the wall-clock source (nullptr restores the system clock).
+void SetWallClock(WallClockFn fn);
+
 }  // namespace quelvo

@@ -1,0 +1,7 @@
+// The BMP reader of the picture converter, from any bytes.
+#include "pack_picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzz::CheckPicture("bmp", data, size);
+  return 0;
+}
