@@ -36,6 +36,7 @@ namespace qmcsim {
 
 class Session;
 class LineRunner;
+class Families;
 
 // Controller status codes used in replies (the controller's own numbering).
 // The measured position trails the demanded one by this much (seconds).
@@ -110,6 +111,8 @@ class Controller {
   std::vector<std::shared_ptr<Session>> Sessions() const;
 
   FaultPlan &Faults() { return faults_; }
+  // I/O, tasks, display, maintenance, batches, arrays, breakpoints, locks (families.h).
+  Families &families() { return *families_; }
 
   std::vector<LogEntry> Log() const;
   void ClearLog();
@@ -185,6 +188,7 @@ class Controller {
   const uint8_t unit_;
   const int autoup_period_ms_;
   FaultPlan faults_;
+  std::unique_ptr<Families> families_;
 
   mutable std::mutex mu_;  // everything below
   MachineConfig machine_;
