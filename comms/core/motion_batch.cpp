@@ -62,7 +62,7 @@ int32_t Batch_MultiLine(ConnHandle h, int32_t first, int32_t second, int32_t lin
                         const int32_t *axis_list, const float *values, int32_t *out) {
   const uint32_t limit = Batch_DataLimit(h);
   if (limit == 0) return err::kHandle;
-  if (!axis_list || !values || !Fits(lines - 1, 8) || !Fits(axes - 1, 8)) return err::kArgument;
+  if (!axis_list || !values || lines < 1 || lines > 255 || axes < 1 || axes > 255) return err::kArgument;
   for (int32_t k = 0; k < axes; ++k)
     if (!Fits(axis_list[k], 8)) return err::kArgument;
   const uint64_t data = uint64_t{4} * static_cast<uint64_t>(lines) * static_cast<uint64_t>(axes);
