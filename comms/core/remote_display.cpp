@@ -32,6 +32,9 @@ int32_t AskPiece(ConnHandle h, uint16_t code, uint32_t target, uint8_t region, u
   return Lcd_SplitPiece(r.Data(), r.DataLength(), piece);
 }
 
+// Only the 16-bit forms paint 16-bit images, only the 32-bit form 32-bit ones.
+bool DepthFits(const LcdImage &image, PixelForm form) { return image.bits == (form == PixelForm::k32 ? 32 : 16); }
+
 void FromRecord(const ReplyPacket &r, uint32_t at, LcdRegion *g) {
   g->x = Get16(r, at);
   g->y = Get16(r, at + 2);
@@ -114,16 +117,18 @@ int32_t Lcd_Piece(ConnHandle h, int32_t display, int32_t region, uint32_t positi
   if (pixels) {
     const int32_t rc = Lcd_CheckImage(*image, region);
     if (rc != err::kOk) return rc;
+    if (!DepthFits(*image, form)) return err::kImageDepth;
   }
   ReplyPacket r;
   LcdPiece piece{};
   int32_t rc = AskPiece(h, PieceCode(form), static_cast<uint32_t>(display), static_cast<uint8_t>(region), position,
                         r, &piece);
-  if (rc != err::kOk) return rc;
-  if (raw) {
+  const bool headed = rc == err::kOk || (rc == err::kReplyLength && r.DataLength() >= kLcdPieceHead);
+  if (raw && headed) {  // kind and length are kept even when the run data are refused
     raw->kind = piece.kind;
     raw->length = piece.run_length;
   }
+  if (rc != err::kOk) return rc;
   if (piece.run_length > kLcdMaxRunData) return err::kReplyLength;
   if (raw) std::memcpy(raw->data, piece.runs, piece.run_length);
   if (pixels && (rc = Lcd_PaintScreen(*image, region, position, piece, form, pixels)) != err::kOk) return rc;
@@ -146,6 +151,7 @@ int32_t Lcd_ReadAll(ConnHandle h, int32_t display, const LcdImage &image, PixelF
   if (!Conn_IsValid(h)) return err::kHandle;
   if (!pixels || !Fits(display, 8) || (event && every <= 0)) return err::kArgument;
   if (image.region_count < 0 || image.region_count > static_cast<int32_t>(kLcdMaxRegions)) return err::kArgument;
+  if (image.region_count && !DepthFits(image, form)) return err::kImageDepth;
   int32_t since_event = 0;
   for (int32_t i = 0; i < image.region_count; ++i) {
     const int32_t rc = Lcd_CheckImage(image, i);
