@@ -42,6 +42,7 @@ void Put32(std::vector<uint8_t> &out, uint32_t v, size_t n) {
 
 CommandReply PieceReply(uint32_t next, const std::vector<uint8_t> &runs) {
   CommandReply r;
+  r.data.reserve(8 + runs.size());
   PutLe32(r.data, next);
   PutLe16(r.data, kRunLength);
   PutLe16(r.data, static_cast<uint16_t>(runs.size()));
@@ -135,6 +136,7 @@ CommandReply DisplayState::ScreenPiece(const CommandRequest &req) {
   row = std::max<size_t>(row, g.y);
   const size_t end_row = static_cast<size_t>(g.y) + g.h;
   std::vector<uint8_t> runs;
+  runs.reserve(piece_bytes_);
   const bool wide = req.code == 149;
   const size_t run_bytes = wide ? 4 : 3;
   size_t budget = piece_bytes_;
@@ -174,6 +176,7 @@ CommandReply DisplayState::ImagePiece(const CommandRequest &req) {
   if (col >= img.width) ++row, col = 0;
   const bool wide = req.code == 166;
   std::vector<uint8_t> runs;
+  runs.reserve(piece_bytes_);
   size_t budget = piece_bytes_;
   while (row < img.height && budget >= (wide ? 4u : 3u)) {
     const size_t left = img.width - col;

@@ -2,27 +2,64 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "core/errcodes.h"
 
 namespace quelvo {
 namespace {
 
-uint32_t RunBytes(PixelForm form) { return form == PixelForm::k32 ? 4 : 3; }
-
 // The colour a run paints, in the buffer's pixel width.
-uint32_t RunColour(const uint8_t *run, PixelForm form) {
-  if (form == PixelForm::k32) return (uint32_t{run[2]} << 16) | (uint32_t{run[1]} << 8) | run[0];
-  const uint16_t c = static_cast<uint16_t>(run[0] | (run[1] << 8));
-  if (form == PixelForm::k16Widened) return static_cast<uint16_t>(((c >> 5) << 6) | (c & 0x1F));
-  return c;
+template <PixelForm kForm>
+inline uint32_t RunColour(const uint8_t *run) {
+  if constexpr (kForm == PixelForm::k32) {
+    return (uint32_t{run[2]} << 16) | (uint32_t{run[1]} << 8) | run[0];
+  } else {
+    const uint32_t c = run[0] | (uint32_t{run[1]} << 8);
+    if constexpr (kForm == PixelForm::k16Widened) return static_cast<uint16_t>(((c >> 5) << 6) | (c & 0x1F));
+    return c;
+  }
 }
 
-void Fill(void *pixels, uint64_t at, uint32_t n, uint32_t colour, PixelForm form) {
-  if (form == PixelForm::k32) {
-    std::fill_n(static_cast<uint32_t *>(pixels) + at, n, colour);
-  } else {
-    std::fill_n(static_cast<uint16_t *>(pixels) + at, n, static_cast<uint16_t>(colour));
+template <PixelForm kForm>
+using PixelOf = std::conditional_t<kForm == PixelForm::k32, uint32_t, uint16_t>;
+
+// Runs from (row, col) on, each cut at the region's right edge, rows
+// stopping at its bottom. Short runs are the common case on a screen of
+// text: a plain loop beats a call per run.
+template <PixelForm kForm>
+void PaintRuns(const uint8_t *runs, uint32_t length, uint32_t row_length, uint32_t left, uint32_t right,
+               uint32_t bottom, uint32_t row, uint32_t col, void *pixels) {
+  using Pixel = PixelOf<kForm>;
+  constexpr uint32_t kStep = kForm == PixelForm::k32 ? 4 : 3;
+  Pixel *line = static_cast<Pixel *>(pixels) + uint64_t{row} * row_length;
+  for (const uint8_t *run = runs, *end = runs + length / kStep * kStep; run < end && row < bottom; run += kStep) {
+    const uint32_t n = uint32_t{run[kStep - 1]} + 1;
+    const Pixel colour = static_cast<Pixel>(RunColour<kForm>(run));
+    const uint32_t stop = right - col < n ? right : col + n;
+    if (stop - col >= 16) {
+      std::fill(line + col, line + stop, colour);
+    } else {
+      for (uint32_t c = col; c < stop; ++c) line[c] = colour;
+    }
+    col += n;
+    if (col >= right) {
+      ++row;
+      col = left;
+      line += row_length;
+    }
+  }
+}
+
+template <PixelForm kForm>
+void PaintWrapped(const uint8_t *runs, uint32_t length, uint64_t at, uint64_t end, void *pixels) {
+  using Pixel = PixelOf<kForm>;
+  constexpr uint32_t kStep = kForm == PixelForm::k32 ? 4 : 3;
+  Pixel *out = static_cast<Pixel *>(pixels);
+  for (const uint8_t *run = runs, *stop = runs + length / kStep * kStep; run < stop && at < end; run += kStep) {
+    const uint64_t n = std::min<uint64_t>(uint64_t{run[kStep - 1]} + 1, end - at);  // clipped at the image's end
+    std::fill_n(out + at, n, static_cast<Pixel>(RunColour<kForm>(run)));
+    at += n;
   }
 }
 
@@ -62,15 +99,14 @@ int32_t Lcd_PaintScreen(const LcdImage &image, int32_t region, uint32_t position
     col = g.x;
   }
   row = std::max<uint32_t>(row, g.y);
-  const uint32_t step = RunBytes(form);
-  for (uint32_t at = 0; at + step <= piece.run_length && row < bottom && g.width; at += step) {
-    const uint8_t *run = piece.runs + at;
-    const uint32_t n = uint32_t{run[step - 1]} + 1;
-    // Clipped at the region's right edge; the rest of the row starts anew.
-    Fill(pixels, uint64_t{row} * static_cast<uint32_t>(image.row_length) + col, std::min(n, right - col),
-         RunColour(run, form), form);
-    col += n;
-    if (col >= right) ++row, col = g.x;
+  if (g.width == 0) return err::kOk;
+  const uint32_t rl = static_cast<uint32_t>(image.row_length);
+  switch (form) {
+    case PixelForm::k16: PaintRuns<PixelForm::k16>(piece.runs, piece.run_length, rl, g.x, right, bottom, row, col, pixels); break;
+    case PixelForm::k16Widened:
+      PaintRuns<PixelForm::k16Widened>(piece.runs, piece.run_length, rl, g.x, right, bottom, row, col, pixels);
+      break;
+    case PixelForm::k32: PaintRuns<PixelForm::k32>(piece.runs, piece.run_length, rl, g.x, right, bottom, row, col, pixels); break;
   }
   return err::kOk;
 }
@@ -82,14 +118,11 @@ int32_t Lcd_PaintImage(uint32_t width, uint32_t height, uint32_t position, const
   uint32_t row = position >> 16, col = position & 0xFFFF;
   if (col >= width) ++row, col = 0;
   if (row >= height) return err::kReplyLength;
-  uint64_t at = uint64_t{row} * width + col;
-  const uint64_t end = uint64_t{width} * height;
-  const uint32_t step = RunBytes(form);
-  for (uint32_t b = 0; b + step <= piece.run_length && at < end; b += step) {
-    const uint8_t *run = piece.runs + b;
-    const uint64_t n = std::min<uint64_t>(uint64_t{run[step - 1]} + 1, end - at);  // clipped at the image's end
-    Fill(pixels, at, static_cast<uint32_t>(n), RunColour(run, form), form);
-    at += n;
+  const uint64_t at = uint64_t{row} * width + col, end = uint64_t{width} * height;
+  switch (form) {
+    case PixelForm::k16: PaintWrapped<PixelForm::k16>(piece.runs, piece.run_length, at, end, pixels); break;
+    case PixelForm::k16Widened: PaintWrapped<PixelForm::k16Widened>(piece.runs, piece.run_length, at, end, pixels); break;
+    case PixelForm::k32: PaintWrapped<PixelForm::k32>(piece.runs, piece.run_length, at, end, pixels); break;
   }
   return err::kOk;
 }
