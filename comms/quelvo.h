@@ -439,9 +439,6 @@ QMC_API int32_t QMC_TestSoftware(QMC_HANDLE handle, int32_t number, const uint8_
  * 3205 (the controller offers no such service); none of them looks at its
  * arguments or the handle.
  */
-#ifndef QMC_TEXT_OUT_MAX
-#define QMC_TEXT_OUT_MAX 2048 /* controller text can reach this many bytes */
-#endif
 #define QMC_TASK_TEXT_SIZE 26
 #define QMC_STACK_TEXT_SIZE 23
 #define QMC_SYMBOL_NAME_MAX 256

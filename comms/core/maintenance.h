@@ -20,8 +20,8 @@ constexpr uint32_t kMacTextSize = 14;
 constexpr int32_t kRomQarDefaults = 123;  // the defaults argument that restores the stored program
 
 // The MAC text with its zero byte (at most 2044 bytes).
-int32_t Maint_SetMac(ConnHandle h, const char *mac);
+int32_t Maint_SetMac(ConnRecord &rec, const char *mac);
 // At most 14 bytes, terminated when shorter; 20100 beyond.
-int32_t Maint_GetMac(ConnHandle h, char *mac14);
+int32_t Maint_GetMac(ConnRecord &rec, char *mac14);
 
 }  // namespace quelvo

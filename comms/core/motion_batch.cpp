@@ -46,22 +46,17 @@ bool Batch_ParseNumber(const char *text, float *out) {
   return true;
 }
 
-uint32_t Batch_DataLimit(ConnHandle h) {
-  ConnRef r = Conn_UseOpen(h);
-  if (!r) return 0;
-  return r->engine.kind == CONN_COM ? REG_DATA_LIMIT_SERIAL : REG_DATA_LIMIT_OTHER;
+uint32_t Batch_DataLimit(ConnRecord &rec) {
+  return rec.engine.kind == CONN_COM ? REG_DATA_LIMIT_SERIAL : REG_DATA_LIMIT_OTHER;
 }
 
-uint32_t Batch_PacketLimit(ConnHandle h) {
-  ConnRef r = Conn_UseOpen(h);
-  if (!r) return 0;
-  return r->engine.mode == MB_MODE_TCP ? 2040 : 2044;
+uint32_t Batch_PacketLimit(ConnRecord &rec) {
+  return rec.engine.mode == MB_MODE_TCP ? 2040 : 2044;
 }
 
-int32_t Batch_MultiLine(ConnHandle h, int32_t first, int32_t second, int32_t lines, int32_t axes,
+int32_t Batch_MultiLine(ConnRecord &rec, int32_t first, int32_t second, int32_t lines, int32_t axes,
                         const int32_t *axis_list, const float *values, int32_t *out) {
-  const uint32_t limit = Batch_DataLimit(h);
-  if (limit == 0) return err::kHandle;
+  const uint32_t limit = Batch_DataLimit(rec);
   if (!axis_list || !values || lines < 1 || lines > 255 || axes < 1 || axes > 255) return err::kArgument;
   for (int32_t k = 0; k < axes; ++k)
     if (!Fits(axis_list[k], 8)) return err::kArgument;
@@ -77,46 +72,39 @@ int32_t Batch_MultiLine(ConnHandle h, int32_t first, int32_t second, int32_t lin
   for (int32_t k = 0; k < axes; ++k) Put8(p, 10 + static_cast<uint32_t>(k), static_cast<uint8_t>(axis_list[k]));
   std::memcpy(p.bytes + 10 + axis_bytes, values, data);  // padding stays zero
   ReplyPacket r;
-  const int32_t rc = Req_Need(h, p, r, out ? 8 : 0);
+  const int32_t rc = Req_Need(rec, p, r, out ? 8 : 0);
   if (rc == err::kOk && out) *out = Get32(r, 4);
   return rc;
 }
 
-int32_t Batch_Lock(ConnHandle h, const char *name, bool lock) {
-  uint32_t timeout;
-  {
-    ConnRef r = Conn_UseOpen(h);
-    if (!r) return err::kHandle;
-    timeout = r->reply_timeout_ms.load();
-  }
+int32_t Batch_Lock(ConnRecord &rec, const char *name, bool lock) {
+  const uint32_t timeout = rec.reply_timeout_ms.load();
   if (!Batch_IsName(name, false)) return err::kArgument;
   char line[kQueryMax];
   std::snprintf(line, sizeof line, lock ? "Lock(%s)" : "UnLock(%s)", name);
-  return CmdText_Execute(h, line, timeout, nullptr, 0);
+  return CmdText_Execute(rec, line, timeout, nullptr, 0);
 }
 
-int32_t Batch_GlobalGet(ConnHandle h, const char *name, const int32_t *index, float *value) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t Batch_GlobalGet(ConnRecord &rec, const char *name, const int32_t *index, float *value) {
   if (!value || !Batch_IsName(name, !index)) return err::kArgument;
   char query[kQueryMax];
   const int n = index ? std::snprintf(query, sizeof query, "?%s(%d)\n", name, *index)
                       : std::snprintf(query, sizeof query, "?%s\n", name);
   if (n < 0 || static_cast<size_t>(n) >= sizeof query) return err::kArgument;
   char reply[kQueryReplySize + 1] = {};
-  const int32_t rc = CmdText_Direct(h, query, reply, kQueryReplySize);
+  const int32_t rc = CmdText_Direct(rec, query, reply, kQueryReplySize);
   if (rc != err::kOk) return rc;
   return Batch_ParseNumber(reply, value) ? err::kOk : err::kBadChar;
 }
 
-int32_t Batch_ArrayWrite(ConnHandle h, const char *name, int32_t first, int32_t count, const float *values) {
-  const uint32_t limit = Batch_DataLimit(h);
-  if (limit == 0) return err::kHandle;
+int32_t Batch_ArrayWrite(ConnRecord &rec, const char *name, int32_t first, int32_t count, const float *values) {
+  const uint32_t limit = Batch_DataLimit(rec);
   const size_t name_bytes = NameBytes(name);
   if (!name_bytes || !values || count <= 0) return err::kArgument;
   const uint64_t data = uint64_t{4} * static_cast<uint64_t>(count);
   if (data > limit) return err::kPacketTooLong;
   const uint64_t length = 14 + data + name_bytes;
-  if (length > Batch_PacketLimit(h)) return err::kArgument;
+  if (length > Batch_PacketLimit(rec)) return err::kArgument;
   CommandPacket p;
   StartPacket(p, REQ_ARRAY_WRITE, static_cast<uint32_t>(length));
   Put32(p, 6, static_cast<uint32_t>(first));
@@ -124,12 +112,11 @@ int32_t Batch_ArrayWrite(ConnHandle h, const char *name, int32_t first, int32_t 
   std::memcpy(p.bytes + 14, values, data);
   std::memcpy(p.bytes + 14 + data, name, name_bytes);
   ReplyPacket r;
-  return Req_Need(h, p, r, 0);
+  return Req_Need(rec, p, r, 0);
 }
 
-int32_t Batch_ArrayRead(ConnHandle h, const char *name, int32_t first, int32_t count, float *values) {
-  const uint32_t limit = Batch_DataLimit(h);
-  if (limit == 0) return err::kHandle;
+int32_t Batch_ArrayRead(ConnRecord &rec, const char *name, int32_t first, int32_t count, float *values) {
+  const uint32_t limit = Batch_DataLimit(rec);
   const size_t name_bytes = NameBytes(name);
   if (!name_bytes || !values || count <= 0) return err::kArgument;
   const uint64_t data = uint64_t{4} * static_cast<uint64_t>(count);
@@ -140,16 +127,15 @@ int32_t Batch_ArrayRead(ConnHandle h, const char *name, int32_t first, int32_t c
   Put32(p, 10, static_cast<uint32_t>(count));
   std::memcpy(p.bytes + 14, name, name_bytes);
   ReplyPacket r;
-  const int32_t rc = Req_Need(h, p, r, static_cast<uint32_t>(data));
+  const int32_t rc = Req_Need(rec, p, r, static_cast<uint32_t>(data));
   if (rc == err::kOk) std::memcpy(values, r.Data(), data);
   return rc;
 }
 
 namespace {
 
-int32_t Breakpoint(ConnHandle h, uint16_t code, const char *file, int32_t number, const uint8_t *value) {
-  const uint32_t bound = Batch_PacketLimit(h);
-  if (bound == 0) return err::kHandle;
+int32_t Breakpoint(ConnRecord &rec, uint16_t code, const char *file, int32_t number, const uint8_t *value) {
+  const uint32_t bound = Batch_PacketLimit(rec);
   if (!file) return err::kArgument;
   const uint32_t name_at = value ? 11 : 10;
   const size_t n = strnlen(file, REQ_AREA_SIZE);
@@ -160,17 +146,17 @@ int32_t Breakpoint(ConnHandle h, uint16_t code, const char *file, int32_t number
   if (value) Put8(p, 10, *value);
   std::memcpy(p.bytes + name_at, file, n + 1);
   ReplyPacket r;
-  return Req_Need(h, p, r, 0);
+  return Req_Need(rec, p, r, 0);
 }
 
 }  // namespace
 
-int32_t Batch_BreakAdd(ConnHandle h, const char *file, int32_t number, uint8_t value) {
-  return Breakpoint(h, REQ_BREAK_ADD, file, number, &value);
+int32_t Batch_BreakAdd(ConnRecord &rec, const char *file, int32_t number, uint8_t value) {
+  return Breakpoint(rec, REQ_BREAK_ADD, file, number, &value);
 }
 
-int32_t Batch_BreakDel(ConnHandle h, const char *file, int32_t number) {
-  return Breakpoint(h, REQ_BREAK_DEL, file, number, nullptr);
+int32_t Batch_BreakDel(ConnRecord &rec, const char *file, int32_t number) {
+  return Breakpoint(rec, REQ_BREAK_DEL, file, number, nullptr);
 }
 
 }  // namespace quelvo

@@ -29,21 +29,20 @@ bool Batch_IsName(const char *name, bool indexed);
 bool Batch_ParseNumber(const char *text, float *out);
 
 // Request 7. Axis numbers must fit a byte; lines and axes 1 to 255.
-int32_t Batch_MultiLine(ConnHandle h, int32_t first, int32_t second, int32_t lines, int32_t axes,
+int32_t Batch_MultiLine(ConnRecord &rec, int32_t first, int32_t second, int32_t lines, int32_t axes,
                         const int32_t *axis_list, const float *values, int32_t *out);
 // "Lock(name)" / "UnLock(name)" run as command text, waiting until the
 // controller finished the line within the handle's time-out (20003).
-int32_t Batch_Lock(ConnHandle h, const char *name, bool lock);
+int32_t Batch_Lock(ConnRecord &rec, const char *name, bool lock);
 // "?name\n" or "?name(index)\n" as a direct command, the reply parsed.
-int32_t Batch_GlobalGet(ConnHandle h, const char *name, const int32_t *index, float *value);
-int32_t Batch_ArrayWrite(ConnHandle h, const char *name, int32_t first, int32_t count, const float *values);
-int32_t Batch_ArrayRead(ConnHandle h, const char *name, int32_t first, int32_t count, float *values);
-int32_t Batch_BreakAdd(ConnHandle h, const char *file, int32_t number, uint8_t value);
-int32_t Batch_BreakDel(ConnHandle h, const char *file, int32_t number);
+int32_t Batch_GlobalGet(ConnRecord &rec, const char *name, const int32_t *index, float *value);
+int32_t Batch_ArrayWrite(ConnRecord &rec, const char *name, int32_t first, int32_t count, const float *values);
+int32_t Batch_ArrayRead(ConnRecord &rec, const char *name, int32_t first, int32_t count, float *values);
+int32_t Batch_BreakAdd(ConnRecord &rec, const char *file, int32_t number, uint8_t value);
+int32_t Batch_BreakDel(ConnRecord &rec, const char *file, int32_t number);
 
-// The most data bytes one packet carries on this link, and the largest
-// packet: 0 when the handle is not an open link.
-uint32_t Batch_DataLimit(ConnHandle h);
-uint32_t Batch_PacketLimit(ConnHandle h);
+// The most data bytes one packet carries on this link, and the largest packet.
+uint32_t Batch_DataLimit(ConnRecord &rec);
+uint32_t Batch_PacketLimit(ConnRecord &rec);
 
 }  // namespace quelvo

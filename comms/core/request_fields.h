@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "core/req_core.h"
 
 namespace quelvo {
@@ -48,8 +48,8 @@ inline bool Fits(int64_t v, int bits) { return v >= 0 && v < (int64_t{1} << bits
 
 // One exchange whose reply must hold at least `need` data bytes: 0, the
 // exchange's error or status, or 20100 (the outputs stay untouched).
-inline int32_t Req_Need(ConnHandle h, const CommandPacket &p, ReplyPacket &r, uint32_t need) {
-  const int32_t rc = Req_Raw(h, &p, &r);
+inline int32_t Req_Need(ConnRecord &rec, const CommandPacket &p, ReplyPacket &r, uint32_t need) {
+  const int32_t rc = Req_Raw(rec, &p, &r);
   if (rc != err::kOk) return rc;
   return r.DataLength() < need ? err::kReplyLength : err::kOk;
 }

@@ -9,8 +9,7 @@
 
 namespace quelvo {
 
-int32_t Run_Step(ConnHandle h, uint16_t a1, uint8_t a2, uint8_t a3, int32_t a4, int32_t a5) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t Run_Step(ConnRecord &rec, uint16_t a1, uint8_t a2, uint8_t a3, int32_t a4, int32_t a5) {
   CommandPacket p;
   StartPacket(p, REQ_STEP, 16);
   Put16(p, 6, a1);
@@ -19,17 +18,16 @@ int32_t Run_Step(ConnHandle h, uint16_t a1, uint8_t a2, uint8_t a3, int32_t a4, 
   Put32(p, 10, static_cast<uint32_t>(a5));
   Put16(p, 14, static_cast<uint16_t>(a4 & 0xFF));
   ReplyPacket r;
-  return Req_Need(h, p, r, 0);
+  return Req_Need(rec, p, r, 0);
 }
 
-int32_t Run_TaskState(ConnHandle h, int32_t task, const TaskStateOut &out) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t Run_TaskState(ConnRecord &rec, int32_t task, const TaskStateOut &out) {
   if (!Fits(task, 16)) return err::kArgument;
   CommandPacket p;
   StartPacket(p, REQ_TASK_STATE, 8);
   Put16(p, 6, static_cast<uint16_t>(task));
   ReplyPacket r;
-  const int32_t rc = Req_Need(h, p, r, 8 + kTaskTextSize);
+  const int32_t rc = Req_Need(rec, p, r, 8 + kTaskTextSize);
   if (rc != err::kOk) return rc;
   if (out.run) *out.run = Get8(r, 0);
   if (out.second) *out.second = Get8(r, 1);
@@ -39,27 +37,25 @@ int32_t Run_TaskState(ConnHandle h, int32_t task, const TaskStateOut &out) {
   return err::kOk;
 }
 
-int32_t Run_FileState(ConnHandle h, int32_t file, char *name26) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t Run_FileState(ConnRecord &rec, int32_t file, char *name26) {
   if (!Fits(file, 16)) return err::kArgument;
   CommandPacket p;
   StartPacket(p, REQ_FILE_STATE, 8);
   Put16(p, 6, static_cast<uint16_t>(file));
   ReplyPacket r;
-  const int32_t rc = Req_Need(h, p, r, name26 ? kTaskTextSize : 0);
+  const int32_t rc = Req_Need(rec, p, r, name26 ? kTaskTextSize : 0);
   if (rc == err::kOk && name26) GetField(r, 0, name26, kTaskTextSize);
   return rc;
 }
 
-int32_t Run_StackState(ConnHandle h, int32_t task, uint16_t level, uint8_t *depth, int32_t *line, char *name23) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t Run_StackState(ConnRecord &rec, int32_t task, uint16_t level, uint8_t *depth, int32_t *line, char *name23) {
   if (!Fits(task, 16)) return err::kArgument;
   CommandPacket p;
   StartPacket(p, REQ_STACK_STATE, 10);
   Put16(p, 6, static_cast<uint16_t>(task));
   Put16(p, 8, level);
   ReplyPacket r;
-  const int32_t rc = Req_Need(h, p, r, 5 + kStackTextSize);
+  const int32_t rc = Req_Need(rec, p, r, 5 + kStackTextSize);
   if (rc != err::kOk) return rc;
   if (depth) *depth = Get8(r, 4);
   if (line) *line = Get32(r, 0);
@@ -67,9 +63,8 @@ int32_t Run_StackState(ConnHandle h, int32_t task, uint16_t level, uint8_t *dept
   return err::kOk;
 }
 
-int32_t Run_SymbolType(ConnHandle h, uint16_t scope, const char *name, int16_t *type, int32_t *value,
+int32_t Run_SymbolType(ConnRecord &rec, uint16_t scope, const char *name, int16_t *type, int32_t *value,
                        int32_t *pair2) {
-  if (!Conn_IsValid(h)) return err::kHandle;
   if (!name || !type) return err::kArgument;
   const size_t n = strnlen(name, kSymbolNameMax);
   if (n + 1 > kSymbolNameMax) return err::kArgument;
@@ -80,7 +75,7 @@ int32_t Run_SymbolType(ConnHandle h, uint16_t scope, const char *name, int16_t *
   ReplyPacket r;
   // Only the outputs asked for need their bytes.
   const uint32_t need = pair2 ? 16 : value ? 8 : 2;
-  const int32_t rc = Req_Need(h, p, r, need);
+  const int32_t rc = Req_Need(rec, p, r, need);
   if (rc != err::kOk) return rc;
   *type = static_cast<int16_t>(Get16(r, 0));
   if (value) *value = Get32(r, 4);
@@ -91,15 +86,14 @@ int32_t Run_SymbolType(ConnHandle h, uint16_t scope, const char *name, int16_t *
   return err::kOk;
 }
 
-int32_t Run_Local(ConnHandle h, int32_t a, uint16_t b, uint16_t c, const LocalOut &out) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t Run_Local(ConnRecord &rec, int32_t a, uint16_t b, uint16_t c, const LocalOut &out) {
   CommandPacket p;
   StartPacket(p, REQ_LOCAL, 14);
   Put32(p, 6, static_cast<uint32_t>(a));
   Put16(p, 10, b);
   Put16(p, 12, c);
   ReplyPacket r;
-  const int32_t rc = Req_Need(h, p, r, 12);
+  const int32_t rc = Req_Need(rec, p, r, 12);
   if (rc != err::kOk) return rc;
   if (out.value) *out.value = Get32(r, 0);
   if (out.first) *out.first = Get32(r, 4);
@@ -115,14 +109,13 @@ int32_t Run_Local(ConnHandle h, int32_t a, uint16_t b, uint16_t c, const LocalOu
   return err::kOk;
 }
 
-int32_t Run_ChildCard(ConnHandle h, int32_t index, ChildCardOut *card) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t Run_ChildCard(ConnRecord &rec, int32_t index, ChildCardOut *card) {
   if (!card || !Fits(index, 16)) return err::kArgument;
   CommandPacket p;
   StartPacket(p, REQ_CHILD_CARD, 8);
   Put16(p, 6, static_cast<uint16_t>(index));
   ReplyPacket r;
-  const int32_t rc = Req_Need(h, p, r, kChildCardSize);
+  const int32_t rc = Req_Need(rec, p, r, kChildCardSize);
   if (rc != err::kOk) return rc;
   card->id = static_cast<uint32_t>(Get32(r, 0));
   card->kind = static_cast<int16_t>(Get16(r, 4));
@@ -130,13 +123,8 @@ int32_t Run_ChildCard(ConnHandle h, int32_t index, ChildCardOut *card) {
   return err::kOk;
 }
 
-int32_t Run_ReadMessage(ConnHandle h, char *buffer, uint32_t size, uint32_t *length) {
-  uint32_t patience;
-  {
-    ConnRef ref = Conn_UseOpen(h);
-    if (!ref) return err::kHandle;
-    patience = ref->reply_timeout_ms.load();
-  }
+int32_t Run_ReadMessage(ConnRecord &rec, char *buffer, uint32_t size, uint32_t *length) {
+  const uint32_t patience = rec.reply_timeout_ms.load();
   if (!length || (!buffer && size)) return err::kArgument;
   uint32_t used = 0;
   uint64_t last_text = NowMs();
@@ -144,7 +132,7 @@ int32_t Run_ReadMessage(ConnHandle h, char *buffer, uint32_t size, uint32_t *len
     CommandPacket p;
     StartPacket(p, REQ_MESSAGE, 6);
     ReplyPacket r;
-    const int32_t rc = Req_Need(h, p, r, 1);  // a piece without its flag byte is not one
+    const int32_t rc = Req_Need(rec, p, r, 1);  // a piece without its flag byte is not one
     if (rc != err::kOk) return rc;
     const uint32_t n = r.DataLength() - 1;
     if (n > size - used) {

@@ -50,16 +50,16 @@ struct LocalOut {
   char *name = nullptr;  // room for any reply (2048 bytes)
 };
 
-int32_t Run_Step(ConnHandle h, uint16_t a1, uint8_t a2, uint8_t a3, int32_t a4, int32_t a5);
-int32_t Run_TaskState(ConnHandle h, int32_t task, const TaskStateOut &out);
-int32_t Run_FileState(ConnHandle h, int32_t file, char *name26);
-int32_t Run_StackState(ConnHandle h, int32_t task, uint16_t level, uint8_t *depth, int32_t *line, char *name23);
-int32_t Run_SymbolType(ConnHandle h, uint16_t scope, const char *name, int16_t *type, int32_t *value,
+int32_t Run_Step(ConnRecord &rec, uint16_t a1, uint8_t a2, uint8_t a3, int32_t a4, int32_t a5);
+int32_t Run_TaskState(ConnRecord &rec, int32_t task, const TaskStateOut &out);
+int32_t Run_FileState(ConnRecord &rec, int32_t file, char *name26);
+int32_t Run_StackState(ConnRecord &rec, int32_t task, uint16_t level, uint8_t *depth, int32_t *line, char *name23);
+int32_t Run_SymbolType(ConnRecord &rec, uint16_t scope, const char *name, int16_t *type, int32_t *value,
                        int32_t *pair2);
-int32_t Run_Local(ConnHandle h, int32_t a, uint16_t b, uint16_t c, const LocalOut &out);
-int32_t Run_ChildCard(ConnHandle h, int32_t index, ChildCardOut *card);
+int32_t Run_Local(ConnRecord &rec, int32_t a, uint16_t b, uint16_t c, const LocalOut &out);
+int32_t Run_ChildCard(ConnRecord &rec, int32_t index, ChildCardOut *card);
 // Pieces of message text appended to `buffer` (not terminated); `length`
 // gets the text read, also with 20030 when a piece did not fit.
-int32_t Run_ReadMessage(ConnHandle h, char *buffer, uint32_t size, uint32_t *length);
+int32_t Run_ReadMessage(ConnRecord &rec, char *buffer, uint32_t size, uint32_t *length);
 
 }  // namespace quelvo
