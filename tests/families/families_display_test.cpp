@@ -211,7 +211,9 @@ TEST(FamiliesDisplay, HostilePiecesAndRegions) {
     SCOPED_TRACE(b.what);
     const int32_t rc = QMC_ELcdDataGet(link.handle(), 0, b.region, 0, nullptr, nullptr, &b.image, p.pixels());
     EXPECT_EQ(rc, b.rc);
-    if (b.region == 0) EXPECT_EQ(QMC_ELcdDataGetAll(link.handle(), 0, &b.image, p.pixels()), b.rc);
+    if (b.region == 0) {
+      EXPECT_EQ(QMC_ELcdDataGetAll(link.handle(), 0, &b.image, p.pixels()), b.rc);
+    }
   }
   EXPECT_EQ(QMC_ELcdDataGet32(link.handle(), 0, 0, 0, nullptr, nullptr, &img, p.pixels()), 5029);
   // Change checks: 6 regions, or fewer bytes than the regions they count.

@@ -107,7 +107,9 @@ TEST(FamiliesLive, MessageTextInPieces) {
     link.sim().families().tasks().SetMessage(c.text, c.piece);
     n = 12345;
     EXPECT_EQ(QMC_ReadMessage(link.handle(), buffer, c.size, &n), c.rc);
-    if (c.rc != 20003) EXPECT_EQ(n, c.length);
+    if (c.rc != 20003) {
+      EXPECT_EQ(n, c.length);
+    }
     EXPECT_EQ(std::string(buffer, std::min<uint32_t>(n, c.length)), c.text.substr(0, std::min<uint32_t>(n, c.length)));
   }
   link.sim().SetHandler(330, [](const qmcsim::CommandRequest &) { return qmcsim::CommandReply{}; });
