@@ -508,7 +508,11 @@ QMC_API int32_t QMC_UpQarToMem(QMC_HANDLE handle, const char *name, void *out, u
  *   starts; raw (optional) the piece as sent; pixels need image.
  * QMC_ELcdDataGetAll...: every region of image, piece by piece.
  * QMC_ELcdDataCheckAndGetAll...: change check into image's region table,
- *   then the whole read; 0 without reading when nothing changed.
+ *   then the whole read; 0 without reading when nothing changed. Here the
+ *   controller names the regions: the buffer must hold the controller's
+ *   whole screen, and rows it reports below that are not caught (the record
+ *   has no height). Against a controller not trusted, check first
+ *   (QMC_ELcdDataCheck), bound the regions, then QMC_ELcdDataGetAll.
  * ...WithEvents: event(handle) runs on the caller's thread after every
  *   `every` pieces (every <= 0: 20002); it may call other exports.
  * Vision images: QMC_QVLatinImgGetInfo gives the description (each output
