@@ -58,12 +58,9 @@ int32_t Io_SetOutput(ConnRecord &rec, int32_t point, uint8_t state) {
 }
 
 int32_t Io_GetPoint(ConnRecord &rec, uint16_t code, int32_t point, uint8_t *state) {
-  if (!state || !Fits(point, 16)) return err::kArgument;
-  CommandPacket p;
-  StartPacket(p, code, 8);
-  Put16(p, 6, static_cast<uint16_t>(point));
+  if (!state) return err::kArgument;
   ReplyPacket r;
-  const int32_t rc = Req_Need(rec, p, r, 1);
+  const int32_t rc = Req_Numbered(rec, code, point, r, 1);
   if (rc == err::kOk) *state = Get8(r, 0);
   return rc;
 }
@@ -102,12 +99,9 @@ int32_t Io_SetDa(ConnRecord &rec, int32_t channel, float value) {
 }
 
 int32_t Io_GetAnalogue(ConnRecord &rec, uint16_t code, int32_t channel, float *value) {
-  if (!value || !Fits(channel, 16)) return err::kArgument;
-  CommandPacket p;
-  StartPacket(p, code, 8);
-  Put16(p, 6, static_cast<uint16_t>(channel));
+  if (!value) return err::kArgument;
   ReplyPacket r;
-  const int32_t rc = Req_Need(rec, p, r, 4);
+  const int32_t rc = Req_Numbered(rec, code, channel, r, 4);
   if (rc == err::kOk) *value = GetF32(r, 0);
   return rc;
 }

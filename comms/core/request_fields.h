@@ -54,4 +54,14 @@ inline int32_t Req_Need(ConnRecord &rec, const CommandPacket &p, ReplyPacket &r,
   return r.DataLength() < need ? err::kReplyLength : err::kOk;
 }
 
+// A request naming one target by a 16-bit number at offset 6 (8 bytes in
+// all): 20002 for a number that does not fit, else as Req_Need.
+inline int32_t Req_Numbered(ConnRecord &rec, uint16_t code, int32_t number, ReplyPacket &r, uint32_t need) {
+  if (!Fits(number, 16)) return err::kArgument;
+  CommandPacket p;
+  StartPacket(p, code, 8);
+  Put16(p, 6, static_cast<uint16_t>(number));
+  return Req_Need(rec, p, r, need);
+}
+
 }  // namespace quelvo

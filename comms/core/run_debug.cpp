@@ -22,12 +22,8 @@ int32_t Run_Step(ConnRecord &rec, uint16_t a1, uint8_t a2, uint8_t a3, int32_t a
 }
 
 int32_t Run_TaskState(ConnRecord &rec, int32_t task, const TaskStateOut &out) {
-  if (!Fits(task, 16)) return err::kArgument;
-  CommandPacket p;
-  StartPacket(p, REQ_TASK_STATE, 8);
-  Put16(p, 6, static_cast<uint16_t>(task));
   ReplyPacket r;
-  const int32_t rc = Req_Need(rec, p, r, 8 + kTaskTextSize);
+  const int32_t rc = Req_Numbered(rec, REQ_TASK_STATE, task, r, 8 + kTaskTextSize);
   if (rc != err::kOk) return rc;
   if (out.run) *out.run = Get8(r, 0);
   if (out.second) *out.second = Get8(r, 1);
@@ -38,12 +34,8 @@ int32_t Run_TaskState(ConnRecord &rec, int32_t task, const TaskStateOut &out) {
 }
 
 int32_t Run_FileState(ConnRecord &rec, int32_t file, char *name26) {
-  if (!Fits(file, 16)) return err::kArgument;
-  CommandPacket p;
-  StartPacket(p, REQ_FILE_STATE, 8);
-  Put16(p, 6, static_cast<uint16_t>(file));
   ReplyPacket r;
-  const int32_t rc = Req_Need(rec, p, r, name26 ? kTaskTextSize : 0);
+  const int32_t rc = Req_Numbered(rec, REQ_FILE_STATE, file, r, name26 ? kTaskTextSize : 0);
   if (rc == err::kOk && name26) GetField(r, 0, name26, kTaskTextSize);
   return rc;
 }
@@ -110,12 +102,9 @@ int32_t Run_Local(ConnRecord &rec, int32_t a, uint16_t b, uint16_t c, const Loca
 }
 
 int32_t Run_ChildCard(ConnRecord &rec, int32_t index, ChildCardOut *card) {
-  if (!card || !Fits(index, 16)) return err::kArgument;
-  CommandPacket p;
-  StartPacket(p, REQ_CHILD_CARD, 8);
-  Put16(p, 6, static_cast<uint16_t>(index));
+  if (!card) return err::kArgument;
   ReplyPacket r;
-  const int32_t rc = Req_Need(rec, p, r, kChildCardSize);
+  const int32_t rc = Req_Numbered(rec, REQ_CHILD_CARD, index, r, kChildCardSize);
   if (rc != err::kOk) return rc;
   card->id = static_cast<uint32_t>(Get32(r, 0));
   card->kind = static_cast<int16_t>(Get16(r, 4));
