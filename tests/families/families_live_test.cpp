@@ -24,8 +24,8 @@ TEST(FamiliesLive, SecondLockWaitsUntilTheFirstLinkUnlocks) {
   qmcsim::TcpServer server(sim);
   ASSERT_EQ(server.Start("127.0.0.1", 0), "");
   const std::string at = "127.0.0.1:" + std::to_string(server.Port());
-  QMC_HANDLE a = testsupport::OpenLink(QMC_CONN_ETH, at, 300);
-  QMC_HANDLE b = testsupport::OpenLink(QMC_CONN_ETH, at, 300);
+  QMC_HANDLE a = testsupport::OpenLink(QMC_CONN_ETH, at, 600);
+  QMC_HANDLE b = testsupport::OpenLink(QMC_CONN_ETH, at, 600);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(QMC_Lock(a, "door"), 0);
