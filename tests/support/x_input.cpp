@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -74,8 +75,21 @@ bool ButtonAt(wxWindow *window, wxPoint client, unsigned button, unsigned modifi
 struct Stroke {
   KeyCode code = 0;
   bool shift = false;
+  int numLock = -1;   // keypad keys: 1 made with NumLock on, 0 with it off
   bool lent = false;  // a free key code mapped to it for this stroke
 };
+
+bool NumLockOn() {
+  XkbStateRec state{};
+  XkbGetState(Conn(), XkbUseCoreKbd, &state);
+  return (state.locked_mods & XkbKeysymToModifiers(Conn(), XK_Num_Lock)) != 0;
+}
+
+void TapKey(KeySym key) {
+  XTestFakeKeyEvent(Conn(), CodeOf(key), True, CurrentTime);
+  XTestFakeKeyEvent(Conn(), CodeOf(key), False, CurrentTime);
+  XSync(Conn(), False);
+}
 
 KeyCode FreeKeyCode(Display *d) {
   int low = 0, high = 0, perCode = 0;
@@ -98,9 +112,16 @@ Stroke Resolve(KeySym key) {
   Stroke s;
   s.code = CodeOf(key);
   if (s.code) {
-    if (XkbKeycodeToKeysym(d, s.code, 0, 0) == key) return s;
+    // The keypad's second level is its digits, which a user types with
+    // NumLock on: Shift would give the toolkit the first level's key code.
+    const bool keypad = IsKeypadKey(key);
+    if (XkbKeycodeToKeysym(d, s.code, 0, 0) == key) {
+      if (keypad) s.numLock = 0;
+      return s;
+    }
     if (XkbKeycodeToKeysym(d, s.code, 0, 1) == key) {
-      s.shift = true;
+      if (keypad) s.numLock = 1;
+      else s.shift = true;
       return s;
     }
   }
@@ -128,11 +149,14 @@ bool Send(KeySym key, unsigned modifiers, bool down, bool up) {
   const Stroke s = Resolve(key);
   if (!s.code) return false;
   if (s.shift) modifiers |= kShift;
+  const bool toggle = s.numLock >= 0 && (s.numLock == 1) != NumLockOn();
+  if (toggle) TapKey(XK_Num_Lock);
   Modifiers(modifiers, true);
   if (down) XTestFakeKeyEvent(Conn(), s.code, True, CurrentTime);
   if (up) XTestFakeKeyEvent(Conn(), s.code, False, CurrentTime);
   Modifiers(modifiers, false);
   XSync(Conn(), False);
+  if (toggle) TapKey(XK_Num_Lock);  // the lock as the test left it
   GiveBack(s);
   return true;
 }

@@ -18,7 +18,9 @@
 // FocusTopLevel(frame) once (it activates the frame as a user's click on its
 // title would; it does not pick a widget inside). Key symbols are X keysyms
 // (XK_Left, XK_KP_Up, XK_a, XK_F2, ... from <X11/keysym.h>); a symbol that
-// needs Shift on the keyboard (XK_A, XK_exclam) gets it.
+// needs Shift on the keyboard (XK_A, XK_exclam) gets it, and a keypad key
+// gets NumLock set as it needs (on for XK_KP_0, off for XK_KP_Insert) for
+// that stroke only.
 //
 // Every call returns only after the X server has handled the events and the
 // wx loop has dispatched what they led to (see Settle), so a test can check

@@ -171,6 +171,8 @@ TEST_F(XInput, KeysReachTheFocusedWidgetAsUsersMakeThem) {
   const Case cases[] = {
       {XK_Left, kNone, WXK_LEFT, false, false},
       {XK_KP_Up, kNone, WXK_NUMPAD_UP, false, false},
+      {XK_KP_8, kNone, WXK_NUMPAD8, false, false},  // the same key with NumLock on
+      {XK_KP_Up, kNone, WXK_NUMPAD_UP, false, false},
       {XK_a, kControl, 'A', false, true},
       {XK_A, kNone, 'A', true, false},  // needs Shift on the keyboard
       {XK_F2, kShift, WXK_F2, true, false},
@@ -179,7 +181,9 @@ TEST_F(XInput, KeysReachTheFocusedWidgetAsUsersMakeThem) {
     SCOPED_TRACE(c.code);
     pad->seen.clear();
     ASSERT_TRUE(Key(c.key, c.modifiers));
-    const auto keys = pad->Of(wxEVT_KEY_DOWN);
+    std::vector<Seen> keys;  // NumLock set for a keypad key comes around it
+    for (const Seen &k : pad->Of(wxEVT_KEY_DOWN))
+      if (k.key != WXK_NUMLOCK) keys.push_back(k);
     ASSERT_FALSE(keys.empty());
     EXPECT_EQ(keys.back().key, c.code);
     EXPECT_EQ(keys.back().shift, c.shift);
