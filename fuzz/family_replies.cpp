@@ -147,8 +147,5 @@ void Step(QMC_HANDLE h, fuzz::FuzzInput &in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzz::FuzzInput in(data, size);
-  fuzz::ScriptedLink link(in);
-  for (int steps = 0; steps < 16 && !in.empty(); ++steps) Step(link.handle(), in);
-  return 0;
+  return fuzz::RunLinkScript(data, size, &Step);
 }

@@ -11,10 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::FuzzInput in(data, size);
   fuzz::ScriptedLink link(in);
+  const QMC_HANDLE h = link;
   const uint32_t room = in.Word() % 6000;
   std::vector<char> buffer(room ? room : 1);
   uint32_t length = 0;
-  const int32_t rc = QMC_ReadMessage(link.handle(), buffer.data(), room, &length);
-  if ((rc == 0 || rc == 20030) && length > room) abort();
+  const int32_t rc = QMC_ReadMessage(h, buffer.data(), room, &length);
+  if ((rc == QMC_ERR_OK || rc == QMC_ERR_BUFFER_TOO_SMALL) && length > room) abort();
   return 0;
 }
