@@ -447,8 +447,306 @@ QMC_API int32_t QMC_CalStringHash(const void *data, uint32_t length, uint32_t *o
  * carrying the name without its zero), or, with a null name, the project's
  * auto-run programs. The result is the controller's status. */
 QMC_API int32_t QMC_RunQarFile(QMC_HANDLE handle, const char *programName);
+/* ---- Identity, I/O and axis state ---------------------------------------- */
+
+/*
+ * One request each. Every output is written only on success and only when
+ * the reply carries all the bytes it needs (a shorter reply gives 20100);
+ * optional outputs may be null and the request is still made. A number that
+ * names a target and does not fit its field (axes and axis-state selectors
+ * 0-255; points, DA and AD channels 0-65535) gives 20002 and nothing is sent.
+ * QMC_GetCurIpAddr: at most QMC_IP_TEXT_SIZE bytes, terminated only when
+ *   shorter; a longer reply gives 20100.
+ * QMC_GetSoftVersion: number, QMC_VERSION_TEXT_SIZE characters of text (not
+ *   terminated when full) and build number, each optional.
+ * QMC_SetOutAll, QMC_GetInAll, QMC_GetOutAll: the points first to last (at
+ *   most 32, as the controller allows), bit 0 of the word being `first`.
+ * QMC_SetDaOut: the value is sent bit for bit.
+ * QMC_GetAxisStates: QMC_AXIS_STATE_SIZE bytes of the axis's state.
+ * QMC_TestSoftware: block (QMC_TEST_BLOCK_SIZE bytes) may be null: zeros go.
+ */
+#define QMC_IP_TEXT_SIZE 20
+#define QMC_VERSION_TEXT_SIZE 16
+#define QMC_AXIS_STATE_SIZE 17
+#define QMC_TEST_BLOCK_SIZE 20
+
+QMC_API int32_t QMC_GetCurIpAddr(QMC_HANDLE handle, char *ip);
+QMC_API int32_t QMC_GetClientId(QMC_HANDLE handle, int32_t *id);
+QMC_API int32_t QMC_GetSoftId(QMC_HANDLE handle, int32_t *id);
+QMC_API int32_t QMC_GetHardId(QMC_HANDLE handle, int32_t *id);
+QMC_API int32_t QMC_GetSoftVersion(QMC_HANDLE handle, int32_t *version, char *text, int32_t *build);
+QMC_API int32_t QMC_GetError(QMC_HANDLE handle, int32_t *error);
+QMC_API int32_t QMC_GetAxisFeatures(QMC_HANDLE handle, int32_t axis, int32_t *features);
+QMC_API int32_t QMC_GetChipId(QMC_HANDLE handle, int32_t *id);
+QMC_API int32_t QMC_SetAxisEnable(QMC_HANDLE handle, int32_t axis, int32_t enable);
+QMC_API int32_t QMC_SetOutput(QMC_HANDLE handle, int32_t output, uint8_t state);
+QMC_API int32_t QMC_GetIn(QMC_HANDLE handle, int32_t input, uint8_t *state);
+QMC_API int32_t QMC_GetOutput(QMC_HANDLE handle, int32_t output, uint8_t *state);
+QMC_API int32_t QMC_SetOutAll(QMC_HANDLE handle, int32_t first, int32_t last, uint32_t states);
+QMC_API int32_t QMC_GetInAll(QMC_HANDLE handle, int32_t first, int32_t last, int32_t *states);
+QMC_API int32_t QMC_GetOutAll(QMC_HANDLE handle, int32_t first, int32_t last, int32_t *states);
+QMC_API int32_t QMC_SetDaOut(QMC_HANDLE handle, int32_t channel, float value);
+QMC_API int32_t QMC_GetDaOut(QMC_HANDLE handle, int32_t channel, float *value);
+QMC_API int32_t QMC_GetAIn(QMC_HANDLE handle, int32_t channel, float *value);
+QMC_API int32_t QMC_GetAxisStates(QMC_HANDLE handle, int32_t selector, uint8_t *state);
+QMC_API int32_t QMC_TestSoftware(QMC_HANDLE handle, int32_t number, const uint8_t *block);
+
+/* ---- Program run control and debugging ------------------------------------ */
+
+/*
+ * Outputs as above: written on success, optional ones only when given, and
+ * 20100 when the reply is too short for the outputs asked for. Task, file
+ * and card numbers must fit 16 bits (20002). Text fields hold at most the
+ * size named below and are not terminated when full.
+ * QMC_StepRun: the five values go to the controller as they are, but for
+ *   the fourth, of which only the low 8 bits are sent.
+ * QMC_GetTaskState: state, second byte, line, position, file text
+ *   (QMC_TASK_TEXT_SIZE).
+ * QMC_GetFileState: file text (QMC_TASK_TEXT_SIZE); null asks nothing back.
+ * QMC_GetTaskStackState: depth byte, line, name (QMC_STACK_TEXT_SIZE).
+ * QMC_GetStringType: name of at most QMC_SYMBOL_NAME_MAX - 1 characters
+ *   (20002 beyond or when `type` is null); value and pair (two values) optional.
+ * QMC_EnumLocal: the name goes into a buffer of QMC_TEXT_OUT_MAX bytes and is
+ *   always terminated.
+ * QMC_EnumChildCard: one QMC_ChildCard.
+ * QMC_ReadMessage: message text appended piece by piece, not terminated;
+ *   reading goes on while the controller says more follows and at least
+ *   QMC_TEXT_OUT_MAX bytes of room are left (a smaller buffer reads one
+ *   piece). 20030 when a piece does not fit: *length gets what was read.
+ *   20003 when the controller announces more text but sends none for longer
+ *   than the handle's time-out.
+ * QMC_CheckProgramSyntax returns 0; the other exports of this group return
+ * 3205 (the controller offers no such service); none of them looks at its
+ * arguments or the handle.
+ */
+#define QMC_TASK_TEXT_SIZE 26
+#define QMC_STACK_TEXT_SIZE 23
+#define QMC_SYMBOL_NAME_MAX 256
+
+#pragma pack(push, 1)
+typedef struct QMC_ChildCard { /* 11 bytes, as the controller sends it */
+  uint32_t id;
+  int16_t kind;
+  uint8_t bytes[5];
+} QMC_ChildCard;
+#pragma pack(pop)
+
+QMC_API int32_t QMC_Resume(QMC_HANDLE handle);
+QMC_API int32_t QMC_Pause(QMC_HANDLE handle);
+QMC_API int32_t QMC_Stop(QMC_HANDLE handle);
+QMC_API int32_t QMC_StepRun(QMC_HANDLE handle, uint16_t first, uint8_t second, uint8_t third, int32_t fourth,
+                            int32_t fifth);
+QMC_API int32_t QMC_CancelOnline(QMC_HANDLE handle);
+QMC_API int32_t QMC_GetTaskState(QMC_HANDLE handle, int32_t task, uint8_t *state, uint8_t *second, int16_t *line,
+                                 int32_t *position, char *file);
+QMC_API int32_t QMC_GetFileState(QMC_HANDLE handle, int32_t file, char *name);
+QMC_API int32_t QMC_GetTaskStackState(QMC_HANDLE handle, int32_t task, uint16_t level, uint8_t *depth,
+                                      int32_t *line, char *name);
+QMC_API int32_t QMC_GetStringType(QMC_HANDLE handle, uint16_t scope, const char *name, int16_t *type,
+                                  int32_t *value, int32_t *pair);
+QMC_API int32_t QMC_EnumLocal(QMC_HANDLE handle, int32_t first, uint16_t second, uint16_t third, int32_t *value,
+                              int32_t *value2, int32_t *value3, char *name);
+QMC_API int32_t QMC_EnumChildCard(QMC_HANDLE handle, int32_t index, QMC_ChildCard *card);
+QMC_API int32_t QMC_ReadMessage(QMC_HANDLE handle, char *buffer, uint32_t size, uint32_t *length);
+QMC_API int32_t QMC_CheckProgramSyntax(QMC_HANDLE handle, const char *program, char *report, uint32_t size);
+QMC_API int32_t QMC_EnumSub(QMC_HANDLE handle, const char *name, void *out);
+QMC_API int32_t QMC_UpQar(QMC_HANDLE handle, const char *name, void *out);
+QMC_API int32_t QMC_UpQarToProject(QMC_HANDLE handle, const char *name, void *out);
+QMC_API int32_t QMC_EnumVar(QMC_HANDLE handle, const char *name, int32_t first, int32_t second, void *out,
+                            uint32_t size);
+QMC_API int32_t QMC_ModifyLocal(QMC_HANDLE handle, const char *name, int32_t first, int32_t second, void *out,
+                                uint32_t size);
+QMC_API int32_t QMC_EnumArray(QMC_HANDLE handle, const char *name, void *out, uint32_t size, uint32_t *length);
+QMC_API int32_t QMC_EnumLabel(QMC_HANDLE handle, const char *name, void *out, uint32_t size, uint32_t *length);
+QMC_API int32_t QMC_EnumPara(QMC_HANDLE handle, const char *name, void *out, uint32_t size, uint32_t *length);
+QMC_API int32_t QMC_UpQarToMem(QMC_HANDLE handle, const char *name, void *out, uint32_t size, uint32_t *length);
+
+/* ---- Remote display and vision images -------------------------------------- */
+
+/*
+ * The controller's screen is read as changed regions (at most
+ * QMC_ELCD_MAX_REGIONS), each in run-length pieces painted into the
+ * caller's pixels: row r, column c of the screen is pixel
+ * r * row_length + c, 16 or 32 bits wide (bits). The caller's buffer must
+ * hold every row its regions touch. A position word is (row << 16) | column.
+ * Painting never writes outside the asked region: a run passing the
+ * region's right edge is cut there. 20002: more than 5 regions, a region
+ * index at or above the count, a region passing the row length, display
+ * or region numbers above 255, a null image record with pixels.
+ * 5028: piece data not run-length; 5029: image depth not 16 (QMC_ELcdDataGet,
+ * ...2) or 32 (...32); 20100: run data past the reply or above
+ * QMC_ELCD_MAX_RUN_DATA bytes (the raw piece keeps kind and length), or a
+ * whole read that gets more pieces than its region has pixels.
+ * QMC_ELcdDataGet2 paints colour c as ((c >> 5) << 6) | (c & 0x1F).
+ * QMC_ELcdSetFeature: three values kept with the link for QMC_ELcdOpen
+ *   (0 after every open).
+ * QMC_ELcdOpen: info is required (20002, checked before the handle).
+ * QMC_ELcdClose: sent without waiting for an answer.
+ * QMC_ELcdDataCheck: table and state optional, not both null; 20100 when the
+ *   controller reports more than 5 regions.
+ * QMC_ELcdDataGet...: next (optional) gets where the following piece
+ *   starts; raw (optional) the piece as sent; pixels need image.
+ * QMC_ELcdDataGetAll...: every region of image, piece by piece.
+ * QMC_ELcdDataCheckAndGetAll...: change check into image's region table,
+ *   then the whole read; 0 without reading when nothing changed. Here the
+ *   controller names the regions: the buffer must hold the controller's
+ *   whole screen, and rows it reports below that are not caught (the record
+ *   has no height). Against a controller not trusted, check first
+ *   (QMC_ELcdDataCheck), bound the regions, then QMC_ELcdDataGetAll.
+ * ...WithEvents: event(handle) runs on the caller's thread after every
+ *   `every` pieces (every <= 0: 20002); it may call other exports.
+ * Vision images: QMC_QVLatinImgGetInfo gives the description (each output
+ *   optional); QMC_QVLatinImgGet/Get2 paint 16-bit pixels, ...Get32 32-bit
+ *   ones, row by row across the image's width; the buffer (size bytes) must
+ *   hold width x height pixels (20030); 5029 for an image neither 16 nor
+ *   32 bits deep; image numbers up to 65535.
+ */
+#define QMC_ELCD_MAX_REGIONS 5
+#define QMC_ELCD_MAX_RUN_DATA 2048
+
+typedef struct QMC_ELcdRegion {
+  uint16_t x, y, width, height;
+} QMC_ELcdRegion;
+
+typedef struct QMC_ELcdImage {
+  int32_t bits;         /* 16 or 32 */
+  int32_t row_length;   /* pixels */
+  int32_t region_count; /* 0 to QMC_ELCD_MAX_REGIONS */
+  QMC_ELcdRegion regions[QMC_ELCD_MAX_REGIONS];
+} QMC_ELcdImage;
+
+typedef struct QMC_ELcdRegionTable {
+  int32_t count;
+  QMC_ELcdRegion regions[QMC_ELCD_MAX_REGIONS];
+} QMC_ELcdRegionTable;
+
+/* The change check's state record: reply bytes 0 to 8 and the two flags. */
+typedef struct QMC_ELcdState {
+  uint8_t byte0, count, byte2, byte3;
+  uint16_t word4;
+  uint8_t byte6, byte7, byte8, flag0, flag1;
+} QMC_ELcdState;
+
+typedef struct QMC_ELcdOpenInfo {
+  uint8_t byte0, byte1;
+  uint16_t word4, word6;
+} QMC_ELcdOpenInfo;
+
+typedef struct QMC_ELcdPiece {
+  int32_t kind;   /* 1: run-length */
+  int32_t length; /* run data bytes */
+  uint8_t data[QMC_ELCD_MAX_RUN_DATA];
+} QMC_ELcdPiece;
+
+typedef void (*QMC_ELcdEvent)(QMC_HANDLE handle);
+
+QMC_API int32_t QMC_ELcdSetFeature(QMC_HANDLE handle, int16_t first, int16_t second, int16_t third);
+QMC_API int32_t QMC_ELcdOpen(QMC_HANDLE handle, int32_t display, QMC_ELcdOpenInfo *info);
+QMC_API int32_t QMC_ELcdClose(QMC_HANDLE handle, int32_t display);
+QMC_API int32_t QMC_ELcdDataCheck(QMC_HANDLE handle, int32_t display, QMC_ELcdRegionTable *table,
+                                  QMC_ELcdState *state);
+QMC_API int32_t QMC_ELcdDataGet(QMC_HANDLE handle, int32_t display, int32_t region, uint32_t position,
+                                int32_t *next, QMC_ELcdPiece *raw, const QMC_ELcdImage *image, void *pixels);
+QMC_API int32_t QMC_ELcdDataGet2(QMC_HANDLE handle, int32_t display, int32_t region, uint32_t position,
+                                 int32_t *next, QMC_ELcdPiece *raw, const QMC_ELcdImage *image, void *pixels);
+QMC_API int32_t QMC_ELcdDataGet32(QMC_HANDLE handle, int32_t display, int32_t region, uint32_t position,
+                                  int32_t *next, QMC_ELcdPiece *raw, const QMC_ELcdImage *image, void *pixels);
+QMC_API int32_t QMC_ELcdDataGetEnd(QMC_HANDLE handle, int32_t display);
+QMC_API int32_t QMC_ELcdDataGetAll(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image, void *pixels);
+QMC_API int32_t QMC_ELcdDataGetAll2(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image, void *pixels);
+QMC_API int32_t QMC_ELcdDataGetAll32(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image, void *pixels);
+QMC_API int32_t QMC_ELcdDataCheckAndGetAll(QMC_HANDLE handle, int32_t display, QMC_ELcdImage *image, void *pixels);
+QMC_API int32_t QMC_ELcdDataCheckAndGetAll2(QMC_HANDLE handle, int32_t display, QMC_ELcdImage *image,
+                                            void *pixels);
+QMC_API int32_t QMC_ELcdDataCheckAndGetAll32(QMC_HANDLE handle, int32_t display, QMC_ELcdImage *image,
+                                             void *pixels);
+QMC_API int32_t QMC_ELcdDataGetAllWithEvents(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image,
+                                             void *pixels, int32_t every, QMC_ELcdEvent event);
+QMC_API int32_t QMC_ELcdDataGetAll2WithEvents(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image,
+                                              void *pixels, int32_t every, QMC_ELcdEvent event);
+QMC_API int32_t QMC_ELcdDataGetAll32WithEvents(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image,
+                                               void *pixels, int32_t every, QMC_ELcdEvent event);
+QMC_API int32_t QMC_ELcdMouseSet(QMC_HANDLE handle, uint8_t first, uint8_t second, int16_t x, int16_t y);
+QMC_API int32_t QMC_ELcdMouseSet2(QMC_HANDLE handle, uint8_t first, uint8_t second, int16_t x, int16_t y,
+                                  int16_t third);
+QMC_API int32_t QMC_ELcdKeySet(QMC_HANDLE handle, uint8_t first, int16_t key, uint8_t state);
+QMC_API int32_t QMC_ELcdVKeySet(QMC_HANDLE handle, uint8_t first, int16_t key, uint8_t state);
+QMC_API int32_t QMC_ELcdCoderSet(QMC_HANDLE handle, int16_t first, int16_t second, int32_t third, int32_t fourth);
+QMC_API int32_t QMC_QVLatinImgGetInfo(QMC_HANDLE handle, int32_t image, uint16_t *width, uint16_t *height,
+                                      uint16_t *bits, int32_t *extra);
+QMC_API int32_t QMC_QVLatinImgGet(QMC_HANDLE handle, int32_t image, uint16_t *width, uint16_t *height,
+                                  uint16_t *bits, void *pixels, uint32_t size);
+QMC_API int32_t QMC_QVLatinImgGet2(QMC_HANDLE handle, int32_t image, uint16_t *width, uint16_t *height,
+                                   uint16_t *bits, void *pixels, uint32_t size);
+QMC_API int32_t QMC_QVLatinImgGet32(QMC_HANDLE handle, int32_t image, uint16_t *width, uint16_t *height,
+                                    uint16_t *bits, void *pixels, uint32_t size);
+
+/* ---- Maintenance ------------------------------------------------------------ */
+
+/*
+ * QMC_LowFormatNand: formats the controller's store (the argument is the
+ *   controller's). QMC_ResetController restarts it. QMC_ReturnDefault
+ *   restores defaults; QMC_RomQarDefault is QMC_ReturnDefault(handle, 123).
+ * QMC_SetMac: the MAC address text (20002 when null); the controller
+ *   decides what it accepts.
+ * QMC_GetMac: at most QMC_MAC_TEXT_SIZE bytes, terminated when shorter;
+ *   a longer reply gives 20100.
+ */
+#define QMC_MAC_TEXT_SIZE 14
+
+QMC_API int32_t QMC_LowFormatNand(QMC_HANDLE handle, int32_t argument);
+QMC_API int32_t QMC_ResetController(QMC_HANDLE handle);
+QMC_API int32_t QMC_SetMac(QMC_HANDLE handle, const char *mac);
+QMC_API int32_t QMC_GetMac(QMC_HANDLE handle, char *mac);
+QMC_API int32_t QMC_ClearLog(QMC_HANDLE handle);
+QMC_API int32_t QMC_ReturnDefault(QMC_HANDLE handle, int32_t argument);
+QMC_API int32_t QMC_RomQarDefault(QMC_HANDLE handle);
+
+/* ---- Motion batch, locks, variables and breakpoints ------------------------ */
+
+/*
+ * Names that end up in command text or packets (locks, variables, arrays)
+ * are identifiers: a letter or '_', then letters, digits or '_', at most
+ * QMC_NAME_MAX characters; QMC_GlobalVarGet also takes one "(digits)"
+ * after the name ("TABLE(5)"). Anything else, and null, gives 20002 with
+ * nothing sent.
+ * QMC_MultiLineN: `lines` lines of `axes` values (1 to 255 each), axis
+ *   numbers 0-255; the two byte values go to the controller. More than the
+ *   link's data per packet (lines x axes x 4 above 192 bytes on a serial
+ *   link, 992 on others) gives 20035. result (optional) gets the
+ *   controller's answer.
+ * QMC_Lock / QMC_UnLock: run "Lock(name)" / "UnLock(name)" as command text
+ *   and wait until the controller finished it, within the handle's
+ *   time-out: 0 when done, 20003 when still waiting (another link holds the
+ *   lock), or the controller's refusal.
+ * QMC_GlobalVarGet / QMC_GlobalArrayGet: ask the interpreter for the value;
+ *   a reply that is not one number gives 3203, value untouched.
+ * QMC_ArrayWritef / QMC_ArrayReadf: count (1 or more) floats from the
+ *   array's element `first`; the data limit as for QMC_MultiLineN (20035).
+ * QMC_BreakAdd / QMC_BreakDel / QMC_BreakClear: breakpoints by file name.
+ */
+#define QMC_NAME_MAX 15
+
+QMC_API int32_t QMC_MultiLineN(QMC_HANDLE handle, int32_t first, int32_t second, int32_t lines, int32_t axes,
+                               const int32_t *axis_list, const float *values, int32_t *result);
+QMC_API int32_t QMC_Lock(QMC_HANDLE handle, const char *name);
+QMC_API int32_t QMC_UnLock(QMC_HANDLE handle, const char *name);
+QMC_API int32_t QMC_GlobalVarGet(QMC_HANDLE handle, const char *name, float *value);
+QMC_API int32_t QMC_GlobalArrayGet(QMC_HANDLE handle, const char *name, int32_t index, float *value);
+QMC_API int32_t QMC_ArrayWritef(QMC_HANDLE handle, const char *name, int32_t first, int32_t count,
+                                const float *values);
+QMC_API int32_t QMC_ArrayReadf(QMC_HANDLE handle, const char *name, int32_t first, int32_t count, float *values);
+QMC_API int32_t QMC_BreakAdd(QMC_HANDLE handle, const char *file, int32_t number, uint8_t value);
+QMC_API int32_t QMC_BreakDel(QMC_HANDLE handle, const char *file, int32_t number);
+QMC_API int32_t QMC_BreakClear(QMC_HANDLE handle);
 
 /* ---- Text helpers -------------------------------------------------------- */
+
+/* Case change in place, ASCII letters only (no locale): strupr turns 'a'-'z'
+ * into 'A'-'Z', strlwr 'A'-'Z' into 'a'-'z'. Each returns text; null gives
+ * null. */
+QMC_API char *strupr(char *text);
+QMC_API char *strlwr(char *text);
 
 #ifdef __cplusplus
 }

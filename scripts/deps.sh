@@ -10,10 +10,16 @@ packages=(
   libpng-dev libjpeg-dev libgif-dev libstb-dev
   libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
   xvfb xauth fonts-wqy-microhei libxtst-dev
-  iproute2 util-linux procps
+  iproute2 util-linux procps locales
 )
+# A locale with a decimal comma: tests check that controller numbers are
+# read the same under it.
+comma_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf8' && return 0
+  $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen && $SUDO locale-gen >/dev/null
+}
 if [ "${1-}" = "--if-missing" ] && dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null |
-    grep -c '^install ok installed$' | grep -qx "${#packages[@]}"; then
+    grep -c '^install ok installed$' | grep -qx "${#packages[@]}" && locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
   exit 0
 fi
 SUDO=""
@@ -21,3 +27,4 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+comma_locale

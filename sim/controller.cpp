@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "families.h"
 #include "interpreter.h"
 #include "session.h"
 
@@ -30,6 +31,7 @@ Controller::Controller(Config cfg)
       piece_max_(std::clamp(cfg.piece_max, 1, 2000)),
       start_(std::chrono::steady_clock::now()),
       log_limit_(std::max<size_t>(1, cfg.log_limit)) {
+  families_ = std::make_unique<Families>(*this);
   // FRAME parameters live in TABLE memory, where the viewer reads them.
   for (const RobotConfig &r : machine_.robots)
     for (size_t k = 0; k < r.params.size(); ++k)
@@ -235,7 +237,8 @@ uint32_t Controller::ValueLocked(const std::string &name, long i, double t, doub
     *out = v[static_cast<size_t>(i)];
     return 0;
   }
-  if (name != "UNITS" && name != "DPOS" && name != "MPOS" && name != "WORLD_DPOS") return kStatusUnknownName;
+  if (name != "UNITS" && name != "DPOS" && name != "MPOS" && name != "WORLD_DPOS")
+    return families_->batch().Value(name, i, out);  // the globals and arrays tests set
   if (!index(axes)) return kStatusIndexOver;
   int axis = static_cast<int>(i);
   if (name == "UNITS") *out = UnitsLocked(axis);

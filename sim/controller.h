@@ -38,6 +38,7 @@ namespace qmcsim {
 
 class Session;
 class LineRunner;
+class Families;
 
 // Controller status codes used in replies (the controller's own numbering).
 // The measured position trails the demanded one by this much (seconds).
@@ -115,6 +116,8 @@ class Controller {
   FaultPlan &Faults() { return faults_; }
   // The project that archive downloads brought, and the programs it runs.
   ArchiveStore &Archives() { return archives_; }
+  // I/O, tasks, display, maintenance, batches, arrays, breakpoints, locks (families.h).
+  Families &families() { return *families_; }
 
   std::vector<LogEntry> Log() const;
   void ClearLog();
@@ -191,6 +194,7 @@ class Controller {
   const int autoup_period_ms_;
   FaultPlan faults_;
   ArchiveStore archives_;
+  std::unique_ptr<Families> families_;
 
   mutable std::mutex mu_;  // everything below
   MachineConfig machine_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,11 +71,11 @@ class Parser {
   bool Number(double &out) {
     SkipBlanks();
     if (pos_ >= s_.size() || !(std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.')) return false;
+    // The controller reads numbers the same whatever the PC's locale.
     const char *b = s_.c_str() + pos_;
-    char *end = nullptr;
-    out = std::strtod(b, &end);
-    if (end == b) throw LineError{kStatusSyntax};
-    pos_ += static_cast<size_t>(end - b);
+    const auto r = std::from_chars(b, s_.c_str() + s_.size(), out);
+    if (r.ec != std::errc() || r.ptr == b) throw LineError{kStatusSyntax};
+    pos_ += static_cast<size_t>(r.ptr - b);
     return true;
   }
  private:
@@ -87,8 +88,8 @@ class Parser {
 std::string FormatNumber(double v) {
   if (!std::isfinite(v)) return v > 0 ? "inf" : (v < 0 ? "-inf" : "nan");
   char buf[400];  // the largest double has 309 digits before the point
-  std::snprintf(buf, sizeof buf, "%.4f", v);
-  std::string s = buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);  // no locale
+  std::string s(buf, r.ptr);
   if (s.find('.') != std::string::npos) {
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();

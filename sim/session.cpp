@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "families.h"
+
 namespace qmcsim {
 namespace {
 
@@ -36,6 +38,8 @@ Session::Session(Controller &controller, int id, Framing framing, std::function<
       reader_(framing, controller.unit()),
       write_(std::move(write)),
       close_(std::move(close)) {}
+
+Session::~Session() { c_.families().locks().ReleaseAll(id_); }
 
 void Session::Feed(const uint8_t *bytes, size_t n) {
   if (closed_ || stopped_) return;
@@ -146,7 +150,9 @@ CommandReply Session::Command(const CommandRequest &req) {
     }
     case 427: return CycleEnable(req.args);
     case 428: return CycleForce(req.args);
-    default: return CommandReply{true, kStatusUnknownRequest, {}};
+    default:
+      if (auto r = c_.families().Serve(req)) return *r;
+      return CommandReply{true, kStatusUnknownRequest, {}};
   }
 }
 
@@ -159,7 +165,10 @@ void Session::RunBufferedLines() {
     size_t end = buffer_.find_first_of(std::string("\n\0", 2));
     if (end == std::string::npos) break;
     std::string line = buffer_.substr(0, end);
+    const LockTable::Line lock = c_.families().locks().Run(line, id_);
+    if (lock == LockTable::Line::kWait) break;  // the line stays, the channel busy, until the lock is free
     buffer_.erase(0, end + 1);
+    if (lock == LockTable::Line::kDone) continue;
     LineResult r = c_.Execute(line);
     if (r.autoup >= 0) SetAutoUp(r.autoup == 1);
     if (r.delay_ms > 0) busy_until_ = std::max(busy_until_, Clock::now() + std::chrono::milliseconds(r.delay_ms));
@@ -197,6 +206,7 @@ CommandReply Session::FreeSpace() {
 }
 
 CommandReply Session::ReplyPiece() {
+  RunBufferedLines();  // a line waiting for a lock may go on now
   size_t n = std::min(output_.size(), static_cast<size_t>(c_.PieceMax()));
   CommandReply r;
   uint8_t flag = n < output_.size() ? 0 : (Busy() ? 1 : 2);

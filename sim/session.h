@@ -37,6 +37,7 @@ class Session {
   using Clock = std::chrono::steady_clock;
   Session(Controller &controller, int id, Framing framing, std::function<bool(const uint8_t *, size_t)> write,
           std::function<void()> close);
+  ~Session();  // frees the named locks the link held
 
   int id() const { return id_; }
   Framing framing() const { return framing_; }

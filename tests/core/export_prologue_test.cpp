@@ -62,6 +62,7 @@ std::vector<Row> Table() {
   static uint16_t u16[4];
   static float f32[4];
   static double f64;
+  static const QMC_ELcdImage kImage{16, 800, 1, {{0, 0, 1, 1}}};
   return {
       Code("QMC_Close", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Close, h); }),
       Code("QMC_SetTimeOut", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_SetTimeOut, h, 100); }),
@@ -106,6 +107,135 @@ std::vector<Row> Table() {
       Code("QMC_CycleUpReadBuffInt", [](const Api &api, QMC_HANDLE h) {
         return CALL(QMC_CycleUpReadBuffInt, h, 1, "VR", 0, i32);
       }),
+      // Identity, I/O and axis state.
+      Code("QMC_GetCurIpAddr", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetCurIpAddr, h, text); }),
+      Code("QMC_GetClientId", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetClientId, h, i32); }),
+      Code("QMC_GetSoftId", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetSoftId, h, i32); }),
+      Code("QMC_GetHardId", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetHardId, h, i32); }),
+      Code("QMC_GetSoftVersion", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetSoftVersion, h, i32, text, i32 + 1); }),
+      Code("QMC_GetError", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetError, h, i32); }),
+      Code("QMC_GetAxisFeatures", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetAxisFeatures, h, 0, i32); }),
+      Code("QMC_GetChipId", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetChipId, h, i32); }),
+      Code("QMC_SetAxisEnable", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_SetAxisEnable, h, 0, 1); }),
+      Code("QMC_SetOutput", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_SetOutput, h, 0, 1); }),
+      Code("QMC_GetIn", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetIn, h, 0, bytes); }),
+      Code("QMC_GetOutput", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetOutput, h, 0, bytes); }),
+      Code("QMC_SetOutAll", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_SetOutAll, h, 0, 7, 1u); }),
+      Code("QMC_GetInAll", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetInAll, h, 0, 7, i32); }),
+      Code("QMC_GetOutAll", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetOutAll, h, 0, 7, i32); }),
+      Code("QMC_SetDaOut", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_SetDaOut, h, 0, 1.0f); }),
+      Code("QMC_GetDaOut", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetDaOut, h, 0, f32); }),
+      Code("QMC_GetAIn", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetAIn, h, 0, f32); }),
+      Code("QMC_GetAxisStates", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetAxisStates, h, 0, bytes); }),
+      Code("QMC_TestSoftware", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_TestSoftware, h, 0, nullptr); }),
+      // Run control and debugging; the fixed results answer whatever the handle.
+      Code("QMC_Resume", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Resume, h); }),
+      Code("QMC_Pause", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Pause, h); }),
+      Code("QMC_Stop", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Stop, h); }),
+      Code("QMC_StepRun", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_StepRun, h, 0, 0, 0, 0, 0); }),
+      Code("QMC_CancelOnline", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_CancelOnline, h); }),
+      Code("QMC_GetTaskState", [](const Api &api, QMC_HANDLE h) {
+        return CALL(QMC_GetTaskState, h, 0, bytes, bytes + 1, nullptr, i32, text);
+      }),
+      Code("QMC_GetFileState", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetFileState, h, 0, text); }),
+      Code("QMC_GetTaskStackState", [](const Api &api, QMC_HANDLE h) {
+        return CALL(QMC_GetTaskStackState, h, 0, 0, bytes, i32, text);
+      }),
+      Code("QMC_GetStringType", [](const Api &api, QMC_HANDLE h) {
+        static int16_t type;
+        return CALL(QMC_GetStringType, h, 0, "X", &type, nullptr, nullptr);
+      }),
+      Code("QMC_EnumLocal", [](const Api &api, QMC_HANDLE h) {
+        static char name[QMC_TEXT_OUT_MAX];
+        return CALL(QMC_EnumLocal, h, 0, 0, 0, i32, i32 + 1, i32 + 2, name);
+      }),
+      Code("QMC_EnumChildCard", [](const Api &api, QMC_HANDLE h) {
+        static QMC_ChildCard card;
+        return CALL(QMC_EnumChildCard, h, 0, &card);
+      }),
+      Code("QMC_ReadMessage", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ReadMessage, h, text, sizeof text, &u32); }),
+      Value("QMC_CheckProgramSyntax", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_CheckProgramSyntax, h, "", text, 4); }, 0),
+      Value("QMC_EnumSub", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumSub, h, "", nullptr); }, 3205),
+      Value("QMC_UpQar", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpQar, h, "", nullptr); }, 3205),
+      Value("QMC_UpQarToProject", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpQarToProject, h, "", nullptr); }, 3205),
+      Value("QMC_EnumVar", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumVar, h, "", 0, 0, nullptr, 0); }, 3205),
+      Value("QMC_ModifyLocal", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ModifyLocal, h, "", 0, 0, nullptr, 0); }, 3205),
+      Value("QMC_EnumArray", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumArray, h, "", nullptr, 0, &u32); }, 3205),
+      Value("QMC_EnumLabel", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumLabel, h, "", nullptr, 0, &u32); }, 3205),
+      Value("QMC_EnumPara", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumPara, h, "", nullptr, 0, &u32); }, 3205),
+      Value("QMC_UpQarToMem", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpQarToMem, h, "", nullptr, 0, &u32); }, 3205),
+      // Remote display and vision.
+      Code("QMC_ELcdSetFeature", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdSetFeature, h, 1, 2, 3); }),
+      Code("QMC_ELcdOpen", [](const Api &api, QMC_HANDLE h) {
+        static QMC_ELcdOpenInfo info;
+        return CALL(QMC_ELcdOpen, h, 0, &info);
+      }),
+      Code("QMC_ELcdClose", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdClose, h, 0); }),
+      Code("QMC_ELcdDataCheck", [](const Api &api, QMC_HANDLE h) {
+        static QMC_ELcdRegionTable table;
+        return CALL(QMC_ELcdDataCheck, h, 0, &table, nullptr);
+      }),
+      Code("QMC_ELcdDataGet", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdDataGet, h, 0, 0, 0u, i32, nullptr, &kImage, u16); }),
+      Code("QMC_ELcdDataGet2", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdDataGet2, h, 0, 0, 0u, i32, nullptr, &kImage, u16); }),
+      Code("QMC_ELcdDataGet32", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdDataGet32, h, 0, 0, 0u, i32, nullptr, &kImage, u16); }),
+      Code("QMC_ELcdDataGetEnd", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdDataGetEnd, h, 0); }),
+      Code("QMC_ELcdDataGetAll", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdDataGetAll, h, 0, &kImage, u16); }),
+      Code("QMC_ELcdDataGetAll2", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdDataGetAll2, h, 0, &kImage, u16); }),
+      Code("QMC_ELcdDataGetAll32", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdDataGetAll32, h, 0, &kImage, u16); }),
+      Code("QMC_ELcdDataCheckAndGetAll", [](const Api &api, QMC_HANDLE h) {
+        QMC_ELcdImage img = kImage;
+        return CALL(QMC_ELcdDataCheckAndGetAll, h, 0, &img, u16);
+      }),
+      Code("QMC_ELcdDataCheckAndGetAll2", [](const Api &api, QMC_HANDLE h) {
+        QMC_ELcdImage img = kImage;
+        return CALL(QMC_ELcdDataCheckAndGetAll2, h, 0, &img, u16);
+      }),
+      Code("QMC_ELcdDataCheckAndGetAll32", [](const Api &api, QMC_HANDLE h) {
+        QMC_ELcdImage img = kImage;
+        return CALL(QMC_ELcdDataCheckAndGetAll32, h, 0, &img, u16);
+      }),
+      Code("QMC_ELcdDataGetAllWithEvents", [](const Api &api, QMC_HANDLE h) {
+        return CALL(QMC_ELcdDataGetAllWithEvents, h, 0, &kImage, u16, 1, [](QMC_HANDLE) {});
+      }),
+      Code("QMC_ELcdDataGetAll2WithEvents", [](const Api &api, QMC_HANDLE h) {
+        return CALL(QMC_ELcdDataGetAll2WithEvents, h, 0, &kImage, u16, 1, [](QMC_HANDLE) {});
+      }),
+      Code("QMC_ELcdDataGetAll32WithEvents", [](const Api &api, QMC_HANDLE h) {
+        return CALL(QMC_ELcdDataGetAll32WithEvents, h, 0, &kImage, u16, 1, [](QMC_HANDLE) {});
+      }),
+      Code("QMC_ELcdMouseSet", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdMouseSet, h, 0, 0, 1, 1); }),
+      Code("QMC_ELcdMouseSet2", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdMouseSet2, h, 0, 0, 1, 1, 1); }),
+      Code("QMC_ELcdKeySet", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdKeySet, h, 0, 65, 1); }),
+      Code("QMC_ELcdVKeySet", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdVKeySet, h, 0, 65, 1); }),
+      Code("QMC_ELcdCoderSet", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdCoderSet, h, 0, 0, 1, 1); }),
+      Code("QMC_QVLatinImgGetInfo", [](const Api &api, QMC_HANDLE h) {
+        return CALL(QMC_QVLatinImgGetInfo, h, 0, u16, u16 + 1, u16 + 2, i32);
+      }),
+      Code("QMC_QVLatinImgGet", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_QVLatinImgGet, h, 0, nullptr, nullptr, nullptr, bytes, 64u); }),
+      Code("QMC_QVLatinImgGet2", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_QVLatinImgGet2, h, 0, nullptr, nullptr, nullptr, bytes, 64u); }),
+      Code("QMC_QVLatinImgGet32", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_QVLatinImgGet32, h, 0, nullptr, nullptr, nullptr, bytes, 64u); }),
+      // Maintenance.
+      Code("QMC_LowFormatNand", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_LowFormatNand, h, 0); }),
+      Code("QMC_ResetController", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ResetController, h); }),
+      Code("QMC_SetMac", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_SetMac, h, "020000000001"); }),
+      Code("QMC_GetMac", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetMac, h, text); }),
+      Code("QMC_ClearLog", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ClearLog, h); }),
+      Code("QMC_ReturnDefault", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ReturnDefault, h, 1); }),
+      Code("QMC_RomQarDefault", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_RomQarDefault, h); }),
+      // Motion batch, locks, variables and breakpoints.
+      Code("QMC_MultiLineN", [](const Api &api, QMC_HANDLE h) {
+        static const int32_t axes[1] = {0};
+        return CALL(QMC_MultiLineN, h, 0, 0, 1, 1, axes, f32, i32);
+      }),
+      Code("QMC_Lock", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Lock, h, "door"); }),
+      Code("QMC_UnLock", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UnLock, h, "door"); }),
+      Code("QMC_GlobalVarGet", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GlobalVarGet, h, "X", f32); }),
+      Code("QMC_GlobalArrayGet", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GlobalArrayGet, h, "X", 0, f32); }),
+      Code("QMC_ArrayWritef", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ArrayWritef, h, "X", 0, 1, f32); }),
+      Code("QMC_ArrayReadf", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ArrayReadf, h, "X", 0, 1, f32); }),
+      Code("QMC_BreakAdd", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_BreakAdd, h, "A", 1, 0); }),
+      Code("QMC_BreakDel", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_BreakDel, h, "A", 1); }),
+      Code("QMC_BreakClear", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_BreakClear, h); }),
   };
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using regstest::SimTcpLink;
+using testsupport::SimTcpLink;
 
 float FloatOf(uint32_t b) {
   float f;

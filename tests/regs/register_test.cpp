@@ -13,7 +13,7 @@
 
 namespace {
 
-using regstest::SimTcpLink;
+using testsupport::SimTcpLink;
 
 uint32_t BitsOf(float f) {
   uint32_t b;

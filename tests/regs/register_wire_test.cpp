@@ -11,8 +11,8 @@
 
 namespace {
 
-using regstest::Bytes;
-using regstest::SimWireLink;
+using testsupport::Bytes;
+using testsupport::SimWireLink;
 
 TEST(RegisterWire, ReadOfTableOverModbusTcp) {
   SimWireLink link(quelvo::CONN_ETH);

@@ -1,4 +1,4 @@
-// Links from the library to the simulated controller, for the register tests:
+// Links from the library to the simulated controller:
 //  - SimTcpLink: the real Ethernet transport over loopback to qmcsim's TCP
 //    front end;
 //  - SimWireLink: a transport of a chosen kind whose wire is a direct call
@@ -21,11 +21,7 @@
 #include "session.h"
 #include "tcp_server.h"
 
-namespace regstest {
-
-using testsupport::Bytes;
-using testsupport::CloseLink;
-using testsupport::OpenLink;
+namespace testsupport {
 
 class SimTcpLink {
  public:
@@ -112,4 +108,4 @@ class SimWireLink {
   quelvo::ConnHandle handle_ = nullptr;
 };
 
-}  // namespace regstest
+}  // namespace testsupport

@@ -1,0 +1,130 @@
+#include "core/lcd_paint.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "base/errors.h"
+
+namespace quelvo {
+namespace {
+
+// The colour a run paints, in the buffer's pixel width.
+template <PixelForm kForm>
+inline uint32_t RunColour(const uint8_t *run) {
+  if constexpr (kForm == PixelForm::k32) {
+    return (uint32_t{run[2]} << 16) | (uint32_t{run[1]} << 8) | run[0];
+  } else {
+    const uint32_t c = run[0] | (uint32_t{run[1]} << 8);
+    if constexpr (kForm == PixelForm::k16Widened) return static_cast<uint16_t>(((c >> 5) << 6) | (c & 0x1F));
+    return c;
+  }
+}
+
+template <PixelForm kForm>
+using PixelOf = std::conditional_t<kForm == PixelForm::k32, uint32_t, uint16_t>;
+
+// Runs from (row, col) on, each cut at the region's right edge, rows
+// stopping at its bottom. Short runs are the common case on a screen of
+// text: a plain loop beats a call per run.
+template <PixelForm kForm>
+void PaintRuns(const uint8_t *runs, uint32_t length, uint32_t row_length, uint32_t left, uint32_t right,
+               uint32_t bottom, uint32_t row, uint32_t col, void *pixels) {
+  using Pixel = PixelOf<kForm>;
+  constexpr uint32_t kStep = kForm == PixelForm::k32 ? 4 : 3;
+  Pixel *line = static_cast<Pixel *>(pixels) + uint64_t{row} * row_length;
+  for (const uint8_t *run = runs, *end = runs + length / kStep * kStep; run < end && row < bottom; run += kStep) {
+    const uint32_t n = uint32_t{run[kStep - 1]} + 1;
+    const Pixel colour = static_cast<Pixel>(RunColour<kForm>(run));
+    const uint32_t stop = right - col < n ? right : col + n;
+    if (stop - col >= 16) {
+      std::fill(line + col, line + stop, colour);
+    } else {
+      for (uint32_t c = col; c < stop; ++c) line[c] = colour;
+    }
+    col += n;
+    if (col >= right) {
+      ++row;
+      col = left;
+      line += row_length;
+    }
+  }
+}
+
+template <PixelForm kForm>
+void PaintWrapped(const uint8_t *runs, uint32_t length, uint64_t at, uint64_t end, void *pixels) {
+  using Pixel = PixelOf<kForm>;
+  constexpr uint32_t kStep = kForm == PixelForm::k32 ? 4 : 3;
+  Pixel *out = static_cast<Pixel *>(pixels);
+  for (const uint8_t *run = runs, *stop = runs + length / kStep * kStep; run < stop && at < end; run += kStep) {
+    const uint64_t n = std::min<uint64_t>(uint64_t{run[kStep - 1]} + 1, end - at);  // clipped at the image's end
+    std::fill_n(out + at, n, static_cast<Pixel>(RunColour<kForm>(run)));
+    at += n;
+  }
+}
+
+}  // namespace
+
+int32_t Lcd_SplitPiece(const uint8_t *data, uint32_t length, LcdPiece *piece) {
+  if (length < kLcdPieceHead) return err::kReplyLength;
+  piece->next = static_cast<int32_t>(uint32_t{data[0]} | (uint32_t{data[1]} << 8) | (uint32_t{data[2]} << 16) |
+                                     (uint32_t{data[3]} << 24));
+  piece->kind = static_cast<uint16_t>(data[4] | (data[5] << 8));
+  piece->run_length = static_cast<uint16_t>(data[6] | (data[7] << 8));
+  piece->runs = data + kLcdPieceHead;
+  return piece->run_length > length - kLcdPieceHead ? err::kReplyLength : err::kOk;
+}
+
+int32_t Lcd_CheckImage(const LcdImage &image, int32_t region) {
+  if (image.region_count < 0 || image.region_count > static_cast<int32_t>(kLcdMaxRegions)) return err::kArgument;
+  if (region < 0 || region >= image.region_count || image.row_length < 1) return err::kArgument;
+  for (int32_t i = 0; i < image.region_count; ++i) {
+    const LcdRegion &g = image.regions[i];
+    if (uint32_t{g.x} + g.width > static_cast<uint32_t>(image.row_length)) return err::kArgument;
+  }
+  return err::kOk;
+}
+
+int32_t Lcd_PaintScreen(const LcdImage &image, int32_t region, uint32_t position, const LcdPiece &piece,
+                        PixelForm form, void *pixels) {
+  if (piece.kind != kLcdRunLength) return err::kImageNotPacked;
+  if (image.bits != (form == PixelForm::k32 ? 32 : 16)) return err::kImageDepth;
+  const int32_t rc = Lcd_CheckImage(image, region);
+  if (rc != err::kOk) return rc;
+  const LcdRegion &g = image.regions[region];
+  const uint32_t right = uint32_t{g.x} + g.width, bottom = uint32_t{g.y} + g.height;
+  uint32_t row = position >> 16, col = position & 0xFFFF;
+  if (col < g.x || col >= right) {
+    if (col >= right) ++row;
+    col = g.x;
+  }
+  row = std::max<uint32_t>(row, g.y);
+  if (g.width == 0) return err::kOk;
+  const uint32_t rl = static_cast<uint32_t>(image.row_length);
+  switch (form) {
+    case PixelForm::k16: PaintRuns<PixelForm::k16>(piece.runs, piece.run_length, rl, g.x, right, bottom, row, col, pixels); break;
+    case PixelForm::k16Widened:
+      PaintRuns<PixelForm::k16Widened>(piece.runs, piece.run_length, rl, g.x, right, bottom, row, col, pixels);
+      break;
+    case PixelForm::k32: PaintRuns<PixelForm::k32>(piece.runs, piece.run_length, rl, g.x, right, bottom, row, col, pixels); break;
+  }
+  return err::kOk;
+}
+
+int32_t Lcd_PaintImage(uint32_t width, uint32_t height, uint32_t position, const LcdPiece &piece, PixelForm form,
+                       void *pixels) {
+  if (piece.kind != kLcdRunLength) return err::kImageNotPacked;
+  if (piece.run_length > kLcdMaxRunData) return err::kReplyLength;
+  uint32_t row = position >> 16, col = position & 0xFFFF;
+  if (col >= width) ++row, col = 0;
+  if (row >= height) return err::kReplyLength;
+  const uint64_t at = uint64_t{row} * width + col, end = uint64_t{width} * height;
+  switch (form) {
+    case PixelForm::k16: PaintWrapped<PixelForm::k16>(piece.runs, piece.run_length, at, end, pixels); break;
+    case PixelForm::k16Widened: PaintWrapped<PixelForm::k16Widened>(piece.runs, piece.run_length, at, end, pixels); break;
+    case PixelForm::k32: PaintWrapped<PixelForm::k32>(piece.runs, piece.run_length, at, end, pixels); break;
+  }
+  return err::kOk;
+}
+
+}  // namespace quelvo

@@ -1,0 +1,217 @@
+// Remote display (screen regions, input) and vision images.
+#include <cstring>
+
+#include "base/errors.h"
+#include "core/remote_display.h"
+#include "exports/export_prologue.h"
+#include "quelvo.h"
+
+using namespace quelvo;
+
+namespace {
+
+static_assert(sizeof(QMC_ELcdRegion) == sizeof(LcdRegion) && sizeof(QMC_ELcdImage) == sizeof(LcdImage) &&
+                  sizeof(QMC_ELcdRegionTable) == sizeof(LcdRegionTable),
+              "the public display records mirror the library's");
+
+LcdImage ToImage(const QMC_ELcdImage &in) {
+  LcdImage out;
+  std::memcpy(&out, &in, sizeof out);
+  return out;
+}
+
+int32_t Piece(ConnRecord &rec, int32_t display, int32_t region, uint32_t position, int32_t *next,
+              QMC_ELcdPiece *raw, const QMC_ELcdImage *image, void *pixels, PixelForm form) {
+  static_assert(sizeof(QMC_ELcdPiece) == sizeof(LcdRawPiece), "raw piece layout");
+  LcdImage img{};
+  if (image) img = ToImage(*image);
+  return Lcd_Piece(rec, display, region, position, form, next, reinterpret_cast<LcdRawPiece *>(raw),
+                   image ? &img : nullptr, pixels);
+}
+
+int32_t All(ConnRecord &rec, int32_t display, const QMC_ELcdImage *image, void *pixels, PixelForm form,
+            int32_t every, QMC_ELcdEvent event) {
+  if (!image) return err::kArgument;
+  if (!event && every != 0) return err::kArgument;
+  return Lcd_ReadAll(rec, display, ToImage(*image), form, pixels, every, event);
+}
+
+int32_t Events(ConnRecord &rec, int32_t display, const QMC_ELcdImage *image, void *pixels, PixelForm form,
+               int32_t every, QMC_ELcdEvent event) {
+  if (every <= 0 || !event) return err::kArgument;
+  return All(rec, display, image, pixels, form, every, event);
+}
+
+int32_t CheckAndAll(ConnRecord &rec, int32_t display, QMC_ELcdImage *image, void *pixels, PixelForm form) {
+  if (!image) return err::kArgument;
+  LcdImage img = ToImage(*image);
+  const int32_t rc = Lcd_CheckAndReadAll(rec, display, &img, form, pixels);
+  if (rc == err::kOk || img.region_count != image->region_count) {
+    image->region_count = img.region_count;
+    std::memcpy(image->regions, img.regions, sizeof image->regions);
+  }
+  return rc;
+}
+
+int32_t ImageGet(ConnRecord &rec, int32_t image, uint16_t *width, uint16_t *height, uint16_t *bits,
+                 void *pixels, uint32_t size, PixelForm form) {
+  ImageInfo info{};
+  const int32_t rc = Image_Read(rec, image, form, &info, pixels, size);
+  if (rc != err::kOk) return rc;
+  if (width) *width = info.width;
+  if (height) *height = info.height;
+  if (bits) *bits = info.bits;
+  return rc;
+}
+
+}  // namespace
+
+extern "C" {
+
+QMC_API int32_t QMC_ELcdSetFeature(QMC_HANDLE handle, int16_t first, int16_t second, int16_t third) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_SetFeatures(rec, first, second, third); });
+}
+
+QMC_API int32_t QMC_ELcdOpen(QMC_HANDLE handle, int32_t display, QMC_ELcdOpenInfo *info) {
+  if (!info) return err::kArgument;  // before the handle
+  return OnOpenLink(handle, [&](ConnRecord &rec) {
+    LcdOpenInfo got{};
+    const int32_t rc = Lcd_Open(rec, display, &got);
+    if (rc == err::kOk) *info = QMC_ELcdOpenInfo{got.first, got.second, got.third, got.fourth};
+    return rc;
+  });
+}
+
+QMC_API int32_t QMC_ELcdClose(QMC_HANDLE handle, int32_t display) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Close(rec, display); }); }
+
+QMC_API int32_t QMC_ELcdDataCheck(QMC_HANDLE handle, int32_t display, QMC_ELcdRegionTable *table,
+                                  QMC_ELcdState *state) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) {
+    LcdRegionTable t{};
+    LcdCheckState s{};
+    const int32_t rc = Lcd_Check(rec, display, table ? &t : nullptr, state ? &s : nullptr);
+    if (rc != err::kOk) return rc;
+    if (table) std::memcpy(table, &t, sizeof t);
+    if (state) *state = QMC_ELcdState{s.b0, s.count, s.b2, s.b3, s.w4, s.b6, s.b7, s.b8, s.flag0, s.flag1};
+    return rc;
+  });
+}
+
+QMC_API int32_t QMC_ELcdDataGet(QMC_HANDLE handle, int32_t display, int32_t region, uint32_t position,
+                                int32_t *next, QMC_ELcdPiece *raw, const QMC_ELcdImage *image, void *pixels) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Piece(rec, display, region, position, next, raw, image, pixels, PixelForm::k16); });
+}
+QMC_API int32_t QMC_ELcdDataGet2(QMC_HANDLE handle, int32_t display, int32_t region, uint32_t position,
+                                 int32_t *next, QMC_ELcdPiece *raw, const QMC_ELcdImage *image, void *pixels) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Piece(rec, display, region, position, next, raw, image, pixels, PixelForm::k16Widened); });
+}
+QMC_API int32_t QMC_ELcdDataGet32(QMC_HANDLE handle, int32_t display, int32_t region, uint32_t position,
+                                  int32_t *next, QMC_ELcdPiece *raw, const QMC_ELcdImage *image, void *pixels) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Piece(rec, display, region, position, next, raw, image, pixels, PixelForm::k32); });
+}
+
+QMC_API int32_t QMC_ELcdDataGetEnd(QMC_HANDLE handle, int32_t display) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_End(rec, display); }); }
+
+QMC_API int32_t QMC_ELcdDataGetAll(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image, void *pixels) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return All(rec, display, image, pixels, PixelForm::k16, 0, nullptr); });
+}
+QMC_API int32_t QMC_ELcdDataGetAll2(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image, void *pixels) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return All(rec, display, image, pixels, PixelForm::k16Widened, 0, nullptr); });
+}
+QMC_API int32_t QMC_ELcdDataGetAll32(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image,
+                                     void *pixels) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return All(rec, display, image, pixels, PixelForm::k32, 0, nullptr); });
+}
+
+QMC_API int32_t QMC_ELcdDataCheckAndGetAll(QMC_HANDLE handle, int32_t display, QMC_ELcdImage *image,
+                                           void *pixels) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return CheckAndAll(rec, display, image, pixels, PixelForm::k16); });
+}
+QMC_API int32_t QMC_ELcdDataCheckAndGetAll2(QMC_HANDLE handle, int32_t display, QMC_ELcdImage *image,
+                                            void *pixels) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return CheckAndAll(rec, display, image, pixels, PixelForm::k16Widened); });
+}
+QMC_API int32_t QMC_ELcdDataCheckAndGetAll32(QMC_HANDLE handle, int32_t display, QMC_ELcdImage *image,
+                                             void *pixels) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return CheckAndAll(rec, display, image, pixels, PixelForm::k32); });
+}
+
+QMC_API int32_t QMC_ELcdDataGetAllWithEvents(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image,
+                                             void *pixels, int32_t every, QMC_ELcdEvent event) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Events(rec, display, image, pixels, PixelForm::k16, every, event); });
+}
+QMC_API int32_t QMC_ELcdDataGetAll2WithEvents(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image,
+                                              void *pixels, int32_t every, QMC_ELcdEvent event) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Events(rec, display, image, pixels, PixelForm::k16Widened, every, event); });
+}
+QMC_API int32_t QMC_ELcdDataGetAll32WithEvents(QMC_HANDLE handle, int32_t display, const QMC_ELcdImage *image,
+                                               void *pixels, int32_t every, QMC_ELcdEvent event) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Events(rec, display, image, pixels, PixelForm::k32, every, event); });
+}
+
+QMC_API int32_t QMC_ELcdMouseSet(QMC_HANDLE handle, uint8_t first, uint8_t second, int16_t x, int16_t y) {
+  const uint8_t a[6] = {first, second, static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
+                        static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8)};
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, REQ_LCD_MOUSE, a, sizeof a); });
+}
+
+QMC_API int32_t QMC_ELcdMouseSet2(QMC_HANDLE handle, uint8_t first, uint8_t second, int16_t x, int16_t y,
+                                  int16_t third) {
+  const uint8_t a[8] = {first, second, static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
+                        static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(third),
+                        static_cast<uint8_t>(third >> 8)};
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, REQ_LCD_MOUSE, a, sizeof a); });
+}
+
+QMC_API int32_t QMC_ELcdKeySet(QMC_HANDLE handle, uint8_t first, int16_t key, uint8_t state) {
+  const uint8_t a[5] = {first, 1, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), state};
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, REQ_LCD_KEY, a, sizeof a); });
+}
+
+QMC_API int32_t QMC_ELcdVKeySet(QMC_HANDLE handle, uint8_t first, int16_t key, uint8_t state) {
+  const uint8_t a[5] = {first, 1, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), state};
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, REQ_LCD_VKEY, a, sizeof a); });
+}
+
+QMC_API int32_t QMC_ELcdCoderSet(QMC_HANDLE handle, int16_t first, int16_t second, int32_t third, int32_t fourth) {
+  uint8_t a[12];
+  const uint32_t t = static_cast<uint32_t>(third), f = static_cast<uint32_t>(fourth);
+  a[0] = static_cast<uint8_t>(first);
+  a[1] = static_cast<uint8_t>(first >> 8);
+  a[2] = static_cast<uint8_t>(second);
+  a[3] = static_cast<uint8_t>(second >> 8);
+  for (int i = 0; i < 4; ++i) {
+    a[4 + i] = static_cast<uint8_t>(t >> (8 * i));
+    a[8 + i] = static_cast<uint8_t>(f >> (8 * i));
+  }
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, REQ_LCD_CODER, a, sizeof a); });
+}
+
+QMC_API int32_t QMC_QVLatinImgGetInfo(QMC_HANDLE handle, int32_t image, uint16_t *width, uint16_t *height,
+                                      uint16_t *bits, int32_t *extra) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) {
+    ImageInfo info{};
+    const int32_t rc = Image_Info(rec, REQ_IMAGE_PIECE, image, &info);
+    if (rc != err::kOk) return rc;
+    if (width) *width = info.width;
+    if (height) *height = info.height;
+    if (bits) *bits = info.bits;
+    if (extra) *extra = info.extra;
+    return rc;
+  });
+}
+
+QMC_API int32_t QMC_QVLatinImgGet(QMC_HANDLE handle, int32_t image, uint16_t *width, uint16_t *height,
+                                  uint16_t *bits, void *pixels, uint32_t size) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return ImageGet(rec, image, width, height, bits, pixels, size, PixelForm::k16); });
+}
+QMC_API int32_t QMC_QVLatinImgGet2(QMC_HANDLE handle, int32_t image, uint16_t *width, uint16_t *height,
+                                   uint16_t *bits, void *pixels, uint32_t size) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return ImageGet(rec, image, width, height, bits, pixels, size, PixelForm::k16Widened); });
+}
+QMC_API int32_t QMC_QVLatinImgGet32(QMC_HANDLE handle, int32_t image, uint16_t *width, uint16_t *height,
+                                    uint16_t *bits, void *pixels, uint32_t size) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return ImageGet(rec, image, width, height, bits, pixels, size, PixelForm::k32); });
+}
+
+}  // extern "C"
