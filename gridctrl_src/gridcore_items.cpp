@@ -329,8 +329,10 @@ GridPoint CGridCore::GetPointInCell(int row, int col, GridPoint point) {
 void CGridCore::ModifyCellTextChecked(int row, int col, const std::string& text) {
   if (!IsCellEditable(row, col)) return;
   if (NotifyParent(row, col, GRID_EDIT_STARTING) < 0) return;
-  CGridCellBase* cell = GetCell(row, col);
-  if (!cell) return;
+  if (CGridCellBase* cell = GetCell(row, col)) TakeEditedText(row, col, cell, text);
+}
+
+void CGridCore::TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text) {
   const std::string old = cell->GetText();
   if (old == text) return;
   cell->SetText(text);
@@ -415,11 +417,6 @@ bool CGridCore::ValidateText(int row, int col, const std::string& text) {
   return cell ? cell->ValidateText(text) : true;
 }
 
-// Virtual cells are never edited in place, so they are not fetched here.
-void CGridCore::StopEditing() {
-  if (m_bVirtual || !IsValid(m_idFocus)) return;
-  if (CGridCellBase* cell = GetCell(m_idFocus.row, m_idFocus.col)) cell->EndEdit();
-}
 
 bool CGridCore::IsCellEditable(int row, int col) const {
   if (!m_bCanEdit || !IsValid(row, col)) return false;
@@ -439,6 +436,9 @@ CCellID CGridCore::SetFocusCell(CCellID cell) {
   const CCellID prev = m_idFocus;
   if (cell.row != -1 && cell.row < m_nFixedRowCount) cell.row = m_nFixedRowCount;
   if (cell.col != -1 && cell.col < m_nFixedColumnCount) cell.col = m_nFixedColumnCount;
+  // A cell outside the table is no focus: the keys would act on nothing.
+  if (!IsValid(cell)) cell = CCellID();
+  if (cell == prev) return prev;
   m_idFocus = cell;
   const bool colChanged = prev.col != cell.col, rowChanged = prev.row != cell.row;
   auto redrawHeaders = [&](const CCellID& id) {

@@ -135,6 +135,7 @@ void CWxGridDC::DrawString(const std::string& text, int x, int y, const GridRect
     m_dc.SetTextForeground(ToWxColour(m_text));
     m_textApplied = m_text;
   }
+  if (clip && clip->IsEmpty()) return;
   const wxString s = wxString::FromUTF8(text.data(), text.size());
   std::unique_ptr<wxDCClipper> clipper;
   if (clip) clipper.reset(new wxDCClipper(m_dc, wxRect(clip->left, clip->top, clip->Width(), clip->Height())));
