@@ -28,7 +28,7 @@ void CGridCore::EnableSelection(bool on) {
 
 void CGridCore::Capture() {
   if (m_bCaptured || !m_pHost) return;
-  m_pHost->CaptureMouse();
+  m_pHost->CapturePointer();
   m_bCaptured = true;
 }
 
@@ -36,7 +36,7 @@ void CGridCore::Capture() {
 void CGridCore::ReleaseCapture() {
   if (!m_bCaptured) return;
   m_bCaptured = false;
-  if (m_pHost) m_pHost->ReleaseMouse();
+  if (m_pHost) m_pHost->ReleasePointer();
 }
 
 void CGridCore::StopAutoScroll() {

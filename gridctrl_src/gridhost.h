@@ -94,8 +94,8 @@ class IGridHost {
   // GRID_CURSOR_* (the arrow and the two sizing cursors).
   virtual void SetPointerCursor(int cursor) {}
   // Every pointer event goes to the window until released.
-  virtual void CaptureMouse() {}
-  virtual void ReleaseMouse() {}
+  virtual void CapturePointer() {}
+  virtual void ReleasePointer() {}
   // A repeating timer that calls the grid's OnTimer with the id.
   virtual bool StartTimer(unsigned id, int milliseconds) { return false; }
   virtual void StopTimer(unsigned id) {}

@@ -91,8 +91,8 @@ class FakeHost : public IGridHost {
   void ShowUserMessage(const std::string& text) override { messages.push_back(text); }
   void SetPointerCursor(int c) override { cursor = c; }
   void SetArrowCursor() override { cursor = GRID_CURSOR_ARROW; }
-  void CaptureMouse() override { ++captures; }
-  void ReleaseMouse() override { ++releases; }
+  void CapturePointer() override { ++captures; }
+  void ReleasePointer() override { ++releases; }
   bool StartTimer(unsigned id, int ms) override {
     timer = id;
     timerMs = ms;

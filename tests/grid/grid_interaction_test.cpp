@@ -488,7 +488,9 @@ TEST(GridKeys, MovesOverHiddenRowsAndColumns) {
     t.grid.SetFocusCell(c.from);
     EXPECT_TRUE(t.grid.OnKeyDown(c.key, c.mods));
     EXPECT_EQ(t.grid.GetFocusCell(), c.to);
-    if (c.to != c.from) EXPECT_EQ(Selected(t.grid), (std::set<std::pair<int, int>>{{c.to.row, c.to.col}}));
+    if (c.to != c.from) {
+      EXPECT_EQ(Selected(t.grid), (std::set<std::pair<int, int>>{{c.to.row, c.to.col}}));
+    }
   }
 }
 
@@ -751,8 +753,12 @@ TEST(GridFaults, ScrollPageIsTheClientLessTheFixedBands) {
     Shape(t.grid, c.rows, c.cols);
     t.grid.RecalcScrollBars();
     const GridRect client = t.host.ClientRect();
-    if (t.grid.HasVertScrollBar()) EXPECT_EQ(t.grid.GetScrollPage(SB_VERT), client.Height() - 20);
-    if (t.grid.HasHorzScrollBar()) EXPECT_EQ(t.grid.GetScrollPage(SB_HORZ), client.Width() - 50);
+    if (t.grid.HasVertScrollBar()) {
+      EXPECT_EQ(t.grid.GetScrollPage(SB_VERT), client.Height() - 20);
+    }
+    if (t.grid.HasHorzScrollBar()) {
+      EXPECT_EQ(t.grid.GetScrollPage(SB_HORZ), client.Width() - 50);
+    }
     // Scrolled to the end, the last row and column end inside the client.
     t.grid.OnVScroll(SB_BOTTOM);
     t.grid.OnHScroll(SB_RIGHT);
