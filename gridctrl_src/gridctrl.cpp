@@ -95,14 +95,16 @@ bool CGridCtrl::SetFont(const wxFont& font) {
 
 bool CGridCtrl::WindowExists() { return m_bCreated && !m_bDestroying && GetHandle() != nullptr; }
 
+// The area inside the border less the room of the bars the grid shows.
+// The toolkit lays bars out later and in passes, so its own client size
+// lags behind and flickers; this one follows the grid's decisions. Bars
+// laid over the content (where they cannot be turned off) get their strip
+// left free the same way.
 GridRect CGridCtrl::ClientRect() {
-  const wxSize size = GetClientSize();
-  GridRect r{0, 0, size.x, size.y};
-  // Bars laid over the content: leave their strip free all the same.
-  if (m_bOverlayBars) {
-    if (HasVertScrollBar()) r.right = std::max(0, r.right - ScrollBarRoom(SB_VERT));
-    if (HasHorzScrollBar()) r.bottom = std::max(0, r.bottom - ScrollBarRoom(SB_HORZ));
-  }
+  const wxSize full = GetSize() - GetWindowBorderSize();
+  GridRect r{0, 0, std::max(0, full.x), std::max(0, full.y)};
+  if (HasVertScrollBar()) r.right = std::max(0, r.right - ScrollBarRoom(SB_VERT));
+  if (HasHorzScrollBar()) r.bottom = std::max(0, r.bottom - ScrollBarRoom(SB_HORZ));
   return r;
 }
 
@@ -235,6 +237,7 @@ void CGridCtrl::OnPaint(wxPaintEvent&) {
   if (!GetRedraw()) return;
   CMemDCNew memory(target, box, ToWxColour(GetBackgroundColour()));
   CWxGridDC dc(memory.GetDC(), box);
+  dc.SetWindow(this);
   OnDraw(&dc);
 }
 
@@ -245,6 +248,7 @@ void CGridCtrl::RenderToBitmap(wxBitmap& bitmap) {
   memory.SetBackground(wxBrush(ToWxColour(GetBackgroundColour())));
   memory.Clear();
   CWxGridDC dc(memory, wxRect(size));
+  dc.SetWindow(this);
   OnDraw(&dc);
   memory.SelectObject(wxNullBitmap);
 }
@@ -299,8 +303,15 @@ void CGridCtrl::OnMouseWheelEvent(wxMouseEvent& event) {
   OnMouseWheel(event.GetWheelRotation() * 120 / event.GetWheelDelta());
 }
 
+// GTK sends size events as it lays out the bars and when a child (an
+// editor) is added: only a change of the window's size is a resize, which
+// ends an open edit.
 void CGridCtrl::OnSizeEvent(wxSizeEvent& event) {
-  OnSize();
+  const wxSize size = GetSize();
+  if (size != m_lastSize) {
+    m_lastSize = size;
+    OnSize();
+  }
   event.Skip();
 }
 
