@@ -499,12 +499,17 @@ void CGridCore::SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol,
   minCol = clampCol(minCol), maxCol = clampCol(maxCol);
   const CCellArea area(minRow, minCol, maxRow, maxCol);
   const bool allSet = minRow >= 0 && minCol >= 0 && maxRow >= 0 && maxCol >= 0;
+  const bool fillsArea =
+      allSet && maxRow < m_nRowCount && maxCol < m_nColumnCount && maxRow >= minRow && maxCol >= minCol;
 
   if (selectCells) {
     std::vector<CCellID> previous;
     previous.reserve(m_mapSelection.size());
     for (const auto& entry : m_mapSelection) previous.push_back(entry.second);
     for (const CCellID& id : previous) {
+      // A cell the new area selects again keeps its bit: a drag step then
+      // costs the cells it adds or drops, not the whole block twice.
+      if (fillsArea && area.Contains(id) && IsValid(id)) continue;
       if (IsValid(id)) {
         uint32_t state = m_bVirtual ? 0 : GetItemState(id.row, id.col);
         SetItemState(id.row, id.col, state & ~CELL_STATE_SELECTED);
@@ -524,7 +529,7 @@ void CGridCore::SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol,
     }
   }
 
-  if (allSet && maxRow < m_nRowCount && maxCol < m_nColumnCount && maxRow >= minRow && maxCol >= minCol) {
+  if (fillsArea) {
     for (int row = minRow; row <= maxRow; ++row) {
       for (int col = minCol; col <= maxCol; ++col) {
         if (IsCellSelected(row, col) == selectCells) continue;
