@@ -235,7 +235,7 @@ void CGridCtrl::OnPaint(wxPaintEvent&) {
   wxRect box = GetUpdateRegion().GetBox();
   if (box.IsEmpty()) box = wxRect(GetClientSize());
   if (!GetRedraw()) return;
-  CMemDCNew memory(target, box, ToWxColour(GetBackgroundColour()));
+  CMemDCNew memory(target, box, ToWxColour(GetBackgroundColour()), &m_paintBitmap);
   CWxGridDC dc(memory.GetDC(), box);
   dc.SetWindow(this);
   OnDraw(&dc);

@@ -120,6 +120,7 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   bool m_bCreated = false;
   bool m_bOverlayBars = false;
   wxSize m_lastSize;
+  wxBitmap m_paintBitmap;
   wxTimer m_timer;
   unsigned m_nTimerId = 0;
   unsigned long m_nPaints = 0;
