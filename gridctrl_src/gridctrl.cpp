@@ -322,7 +322,6 @@ unsigned MouseFlags(const wxMouseEvent& e) {
   return (e.LeftIsDown() ? MK_LBUTTON : 0) | (e.RightIsDown() ? MK_RBUTTON : 0) | (e.ShiftDown() ? MK_SHIFT : 0) |
          (e.ControlDown() ? MK_CONTROL : 0);
 }
-unsigned KeyMods(const wxKeyEvent& e) { return (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0); }
 }  // namespace
 
 unsigned GridVirtualKey(int wxKey) {
@@ -385,11 +384,11 @@ void CGridCtrl::OnCaptureLost(wxMouseCaptureLostEvent&) { OnCaptureChanged(); }
 void CGridCtrl::OnKeyDownEvent(wxKeyEvent& event) {
   const unsigned key = GridVirtualKey(event.GetKeyCode());
   // Without Tab wanted, Tab goes to the dialog's navigation.
-  if (key == VK_TAB && !(OnGetDlgCode(KeyMods(event)) & DLGC_WANTTAB)) {
+  if (key == VK_TAB && !(OnGetDlgCode(GridKeyMods(event)) & DLGC_WANTTAB)) {
     event.Skip();
     return;
   }
-  if (!key || !OnKeyDown(key, KeyMods(event))) event.Skip();
+  if (!key || !OnKeyDown(key, GridKeyMods(event))) event.Skip();
 }
 
 void CGridCtrl::OnCharEvent(wxKeyEvent& event) {
@@ -398,7 +397,7 @@ void CGridCtrl::OnCharEvent(wxKeyEvent& event) {
     event.Skip();
     return;
   }
-  OnChar(static_cast<unsigned>(ch), KeyMods(event));
+  OnChar(static_cast<unsigned>(ch), GridKeyMods(event));
   event.Skip(GetEditingCell() == CCellID());
 }
 

@@ -8,8 +8,27 @@ namespace {
 constexpr uint32_t ES_CENTER = 0x1;
 constexpr uint32_t ES_RIGHT = 0x2;
 
-unsigned KeyMods(const wxKeyEvent& e) { return (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0); }
 }  // namespace
+
+unsigned GridKeyMods(const wxKeyEvent& e) {
+  return (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0);
+}
+
+void ReportEditEnd(CGridCore& grid, wxWindow* editor, int row, int col, const std::string& text, unsigned key,
+                   unsigned mods) {
+  CELL_REQUEST request;
+  request.hdr.hwndFrom = editor;
+  request.hdr.idFrom = editor->GetId();
+  request.hdr.code = GRID_EDIT_ENDED;
+  request.item.mask = CELL_INFO_TEXT | CELL_INFO_DATA;
+  request.item.row = row;
+  request.item.col = col;
+  request.item.text = text;
+  request.item.data = static_cast<intptr_t>(key);
+  editor->Hide();
+  grid.OnEditorClosed(request, mods);
+  editor->CallAfter([editor] { editor->Destroy(); });
+}
 
 void FitEditorToRow(wxWindow* window) {
   using NewFn = void* (*)();
@@ -85,7 +104,7 @@ void CInPlaceEdit::SendChar(unsigned ch) {
 // would close or move the focus.
 void CInPlaceEdit::OnCharHook(wxKeyEvent& event) {
   const unsigned key = GridVirtualKey(event.GetKeyCode());
-  const unsigned mods = KeyMods(event);
+  const unsigned mods = GridKeyMods(event);
   if (event.AltDown()) return;  // no menu or dialog mnemonics from inside
   switch (key) {
     case VK_ESCAPE:
@@ -149,18 +168,7 @@ void CInPlaceEdit::EndEdit() { Report(0); }
 void CInPlaceEdit::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
-  CELL_REQUEST request;
-  request.hdr.hwndFrom = this;
-  request.hdr.idFrom = GetId();
-  request.hdr.code = GRID_EDIT_ENDED;
-  request.item.mask = CELL_INFO_TEXT | CELL_INFO_DATA;
-  request.item.row = m_nEditRow;
-  request.item.col = m_nEditColumn;
-  request.item.text = GetValue().utf8_string();
-  request.item.data = static_cast<intptr_t>(m_nEndKey);
-  Hide();
-  m_grid.OnEditorClosed(request, mods);
-  CallAfter([this] { Destroy(); });
+  ReportEditEnd(m_grid, this, m_nEditRow, m_nEditColumn, GetValue().utf8_string(), m_nEndKey, mods);
 }
 
 // The grid is going away and takes its child windows with it.
@@ -170,18 +178,6 @@ void CInPlaceEdit::EndWithoutReport() {
 }
 
 void RegisterInPlaceEdit() {
-  static const bool once = [] {
-    RegisterGridEditor(GRID_EDITOR_TEXT, [](CGridCore& grid, const GridEditorRequest& request) -> IGridEditor* {
-      auto* parent = static_cast<wxWindow*>(grid.GetHost() ? grid.GetHost()->NativeWindow() : nullptr);
-      if (!parent) return nullptr;
-      auto* editor = new CInPlaceEdit(grid, parent, request);
-      if (!editor->IsOk()) {
-        delete editor;
-        return nullptr;
-      }
-      return editor;
-    });
-    return true;
-  }();
+  static const bool once = (RegisterWxEditor<CInPlaceEdit>(GRID_EDITOR_TEXT), true);
   (void)once;
 }

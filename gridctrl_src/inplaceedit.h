@@ -40,6 +40,32 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
 // Registers the text editor's creator (once).
 void RegisterInPlaceEdit();
 
+// Registers a creator of editors of class Editor (a wx window and an
+// IGridEditor, made from the grid, its window and the request, with
+// IsOk()) for kind.
+template <class Editor>
+void RegisterWxEditor(int kind) {
+  RegisterGridEditor(kind, [](CGridCore& grid, const GridEditorRequest& request) -> IGridEditor* {
+    auto* parent = static_cast<wxWindow*>(grid.GetHost() ? grid.GetHost()->NativeWindow() : nullptr);
+    if (!parent) return nullptr;
+    auto* editor = new Editor(grid, parent, request);
+    if (!editor->IsOk()) {
+      delete editor;
+      return nullptr;
+    }
+    return editor;
+  });
+}
+
+// An editor's one report: the end-of-edit record to the grid, straight,
+// with the modifiers held when it ended; then the editor hides and is
+// destroyed once the grid is done with it.
+void ReportEditEnd(CGridCore& grid, wxWindow* editor, int row, int col, const std::string& text, unsigned key,
+                   unsigned mods);
+
+// MK_SHIFT and MK_CONTROL of a key event.
+unsigned GridKeyMods(const wxKeyEvent& event);
+
 // Lets a toolkit text field be as low as a grid row: no theme padding or
 // minimum height. Does nothing where the toolkit cannot be asked.
 void FitEditorToRow(wxWindow* window);

@@ -9,10 +9,6 @@
 #include "inplaceedit.h"
 #include "wxgriddc.h"
 
-namespace {
-unsigned KeyMods(const wxKeyEvent& e) { return (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0); }
-}  // namespace
-
 // The dropped list: one line per option, as high as the cell.
 class CListPopup : public wxVListBox, public wxComboPopup {
  public:
@@ -131,7 +127,7 @@ void CInPlaceList::Step(int delta) {
 // end the edit and nothing else.
 void CInPlaceList::OnCharHook(wxKeyEvent& event) {
   const unsigned key = GridVirtualKey(event.GetKeyCode());
-  const unsigned mods = KeyMods(event);
+  const unsigned mods = GridKeyMods(event);
   if (event.AltDown()) return;
   switch (key) {
     case VK_ESCAPE:
@@ -195,18 +191,7 @@ void CInPlaceList::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
   if (IsPopupShown()) Dismiss();
-  CELL_REQUEST request;
-  request.hdr.hwndFrom = this;
-  request.hdr.idFrom = GetId();
-  request.hdr.code = GRID_EDIT_ENDED;
-  request.item.mask = CELL_INFO_TEXT | CELL_INFO_DATA;
-  request.item.row = m_nEditRow;
-  request.item.col = m_nEditCol;
-  request.item.text = GetValue().utf8_string();
-  request.item.data = static_cast<intptr_t>(m_nExitChar);
-  Hide();
-  m_grid.OnEditorClosed(request, mods);
-  CallAfter([this] { Destroy(); });
+  ReportEditEnd(m_grid, this, m_nEditRow, m_nEditCol, GetValue().utf8_string(), m_nExitChar, mods);
 }
 
 void CInPlaceList::EndWithoutReport() {
@@ -216,19 +201,7 @@ void CInPlaceList::EndWithoutReport() {
 }
 
 void RegisterInPlaceList() {
-  static const bool once = [] {
-    RegisterGridEditor(GRID_EDITOR_LIST, [](CGridCore& grid, const GridEditorRequest& request) -> IGridEditor* {
-      auto* parent = static_cast<wxWindow*>(grid.GetHost() ? grid.GetHost()->NativeWindow() : nullptr);
-      if (!parent) return nullptr;
-      auto* list = new CInPlaceList(grid, parent, request);
-      if (!list->IsOk()) {
-        delete list;
-        return nullptr;
-      }
-      return list;
-    });
-    return true;
-  }();
+  static const bool once = (RegisterWxEditor<CInPlaceList>(GRID_EDITOR_LIST), true);
   (void)once;
 }
 
