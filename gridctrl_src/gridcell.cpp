@@ -77,14 +77,36 @@ bool CGridCell::Edit(int row, int col, GridRect rect, GridPoint, unsigned id, un
     return true;
   }
   const uint32_t format = GetFormat();
-  const uint32_t style = (format & DT_RIGHT) ? ES_RIGHT : (format & DT_CENTER) ? ES_CENTER : 0;
+  GridEditorRequest request;
+  request.kind = GRID_EDITOR_TEXT;
+  request.row = row, request.col = col, request.rect = rect, request.id = id, request.ch = ch;
+  request.style = (format & DT_RIGHT) ? ES_RIGHT : (format & DT_CENTER) ? ES_CENTER : 0;
+  request.text = GetText();
+  return OpenEditor(request);
+}
+
+// The editing flag is up while the editor is made, as the editor may
+// report at once; an editor that ended meanwhile is not kept.
+bool CGridCell::OpenEditor(const GridEditorRequest& request) {
+  if (!m_pGrid) return false;
   m_bEditing = true;
-  m_pEditWnd = m_pGrid ? m_pGrid->CreateTextEditor(row, col, rect, style, id, GetText(), ch) : nullptr;
+  IGridEditor* editor = m_pGrid->CreateEditor(request);
+  if (!editor) {
+    m_bEditing = false;
+    m_pEditWnd = nullptr;
+    return false;
+  }
+  if (m_bEditing) m_pEditWnd = editor;
   return true;
 }
 
 void CGridCell::EndEdit() {
   if (m_pEditWnd) m_pEditWnd->EndEdit();
+}
+
+void CGridCell::AbandonEdit() {
+  if (m_pEditWnd) m_pEditWnd->EndWithoutReport();
+  OnEditEnded();
 }
 
 void CGridCell::OnEditEnded() {

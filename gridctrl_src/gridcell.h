@@ -42,7 +42,13 @@ class CGridCell : public CGridCellBase {
   void Reset() override;
   bool Edit(int row, int col, GridRect rect, GridPoint point, unsigned id, unsigned ch) override;
   void EndEdit() override;
+  void AbandonEdit() override;
   void OnEditEnded() override;
+
+ protected:
+  // Opens the editor the request describes; false (and not editing) when
+  // none could be made.
+  bool OpenEditor(const GridEditorRequest& request);
 
  protected:
   std::string m_strText;

@@ -40,9 +40,6 @@ void RegisterGridCellClass(const GridCellClass* cls);
   }                                                                                  \
   static const bool cls##_registered = (RegisterGridCellClass(cls::GetThisClass()), true);
 
-// Virtual key of a mouse-started edit.
-constexpr unsigned VK_LBUTTON = 1;
-
 class CGridCellBase {
  public:
   CGridCellBase() = default;
@@ -107,6 +104,8 @@ class CGridCellBase {
   virtual bool Edit(int row, int col, GridRect rect, GridPoint point, unsigned id, unsigned ch);
   virtual bool ValidateText(const std::string& text) { return true; }
   virtual void EndEdit() {}
+  // Closes the editor without its report and forgets it.
+  virtual void AbandonEdit() {}
   virtual bool PrintCell(IGridDC* dc, int row, int col, GridRect rect);
   virtual void OnEditEnded();
   virtual void OnCellEnter() {}

@@ -40,6 +40,7 @@ CGridCore::CGridCore(int nRows, int nCols, int nFixedRows, int nFixedCols, IGrid
 }
 
 CGridCore::~CGridCore() {
+  EndEditWithoutReport();
   m_bDestroying = true;
   m_pHost = nullptr;
   m_pOwner = nullptr;
@@ -138,12 +139,14 @@ bool IsPermutation(const std::vector<int>& order) {
 }  // namespace
 
 bool CGridCore::SetRowOrder(const std::vector<int>& order) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (!m_bVirtual || static_cast<int>(order.size()) != m_nRowCount || !IsPermutation(order)) return false;
   m_arRowMap = order;
   return true;
 }
 
 bool CGridCore::SetColumnOrder(const std::vector<int>& order) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (static_cast<int>(order.size()) != m_nColumnCount || !IsPermutation(order)) return false;
   m_arColumnMap = order;
   m_colSums.MarkStale();
@@ -197,6 +200,7 @@ void CGridCore::DestroyRowArray(RowArray* rowArray, int row) {
 }
 
 bool CGridCore::SetCell(int row, int col, CGridCellBase* cell) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (m_bVirtual || !IsValid(row, col) || !cell) return false;
   RowArray* cells = m_arRowCells[row];
   if (!cells) return false;
@@ -214,6 +218,7 @@ bool CGridCore::SetCell(int row, int col, CGridCellBase* cell) {
 }
 
 bool CGridCore::SetCellType(int row, int col, const GridCellClass* cls) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (!GRID_CHECK(!m_bVirtual && IsValid(row, col))) return false;
   if (!GRID_CHECK(cls && cls->create && cls->IsDerivedFrom(CGridCellBase::GetThisClass()))) return false;
   CGridCellBase* old = GetCell(row, col);
@@ -239,6 +244,7 @@ bool CGridCore::SetDefaultCellType(const GridCellClass* cls) {
 // ---- Counts --------------------------------------------------------------
 
 bool CGridCore::SetRowCount(int nRows) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (!GRID_CHECK(nRows >= 0)) return false;
   if (nRows == m_nRowCount) return true;
   const int oldCount = m_nRowCount;
@@ -303,6 +309,7 @@ bool CGridCore::SetRowCount(int nRows) {
 }
 
 bool CGridCore::SetColumnCount(int nCols) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (!GRID_CHECK(nCols >= 0)) return false;
   if (nCols == m_nColumnCount) return true;
   const int oldCount = m_nColumnCount;
@@ -415,6 +422,7 @@ void CGridCore::MarkFixedColumns(int from, int to, bool fixed) {
 }
 
 bool CGridCore::SetFixedRowCount(int n) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (!GRID_CHECK(n >= 0)) return false;
   if (n == m_nFixedRowCount) return true;
   ClearSelection();
@@ -434,6 +442,7 @@ bool CGridCore::SetFixedRowCount(int n) {
 }
 
 bool CGridCore::SetFixedColumnCount(int n) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (!GRID_CHECK(n >= 0)) return false;
   if (n == m_nFixedColumnCount) return true;
   if (m_nColumnCount < n && !SetColumnCount(n)) return false;
@@ -463,6 +472,7 @@ int CGridCore::GetFixedColumnWidth() const {
 // ---- Insert and delete ---------------------------------------------------
 
 int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col) {
+  StopEditing();  // an open editor reports into the shape it began in
   GRID_CHECK(std::is_sorted(m_arColumnMap.begin(), m_arColumnMap.end()));
   if (col >= 0 && col < m_nFixedColumnCount) {
     GRID_CHECK(!"a column cannot be inserted among the fixed columns");
@@ -515,6 +525,7 @@ int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col
 }
 
 int CGridCore::InsertRow(const std::string& heading, int row) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (row >= 0 && row < m_nFixedRowCount) {
     GRID_CHECK(!"a row cannot be inserted among the fixed rows");
     return -1;
@@ -572,6 +583,7 @@ int CGridCore::InsertRow(const std::string& heading, int row) {
 }
 
 bool CGridCore::DeleteColumn(int col) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (col < 0 || col >= m_nColumnCount) return false;
   ResetSelection();
   // The column shown at col goes, whatever the storage order. The order
@@ -605,6 +617,7 @@ bool CGridCore::DeleteColumn(int col) {
 }
 
 bool CGridCore::DeleteRow(int row) {
+  StopEditing();  // an open editor reports into the shape it began in
   if (row < 0 || row >= m_nRowCount) return false;
   ResetSelection();
   if (m_bVirtual) {
@@ -635,6 +648,7 @@ bool CGridCore::DeleteRow(int row) {
 }
 
 bool CGridCore::DeleteScrollRows() {
+  StopEditing();  // an open editor reports into the shape it began in
   ResetSelection();
   if (!m_bVirtual) {
     for (int row = m_nRowCount - 1; row >= m_nFixedRowCount; --row) DeleteRow(row);
@@ -648,6 +662,7 @@ bool CGridCore::DeleteScrollRows() {
 }
 
 bool CGridCore::DeleteAllItems() {
+  StopEditing();  // an open editor reports into the shape it began in
   ResetSelection();
   m_arWidths.clear();
   m_arHeights.clear();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,44 @@ constexpr int GRID_FIND_ABOVE = 0x100;
 constexpr int GRID_FIND_BELOW = 0x200;
 constexpr int GRID_FIND_TOLEFT = 0x400;
 constexpr int GRID_FIND_TORIGHT = 0x800;
+
+// Pointer modes: what a left press under way does.
+constexpr int POINTER_IDLE = 0;
+constexpr int POINTER_SELECT_ALL = 1;
+constexpr int POINTER_SELECT_COLUMNS = 2;
+constexpr int POINTER_SELECT_ROWS = 3;
+constexpr int POINTER_SELECT_CELLS = 4;
+constexpr int POINTER_OVER_ROW_BORDER = 6;
+constexpr int POINTER_SIZING_ROW = 7;
+constexpr int POINTER_OVER_COLUMN_BORDER = 8;
+constexpr int POINTER_SIZING_COLUMN = 9;
+constexpr int POINTER_PENDING_EDIT = 10;
+constexpr int POINTER_PENDING_DRAG = 11;
+constexpr int POINTER_DRAGGING = 12;
+
+// The timer that scrolls while the button is held outside the cells.
+constexpr unsigned GRID_AUTOSCROLL_TIMER = 0x201;
+// Control id of the in-place editors.
+constexpr unsigned IDC_CELL_EDITOR = 8;
+
+// Dialog codes: what keys the grid wants from a dialog around it.
+constexpr unsigned DLGC_WANTARROWS = 0x01;
+constexpr unsigned DLGC_WANTTAB = 0x02;
+constexpr unsigned DLGC_WANTCHARS = 0x80;
+
+class CGridCore;
+using GridEditorCreator = std::function<IGridEditor*(CGridCore& grid, const GridEditorRequest& request)>;
+// Process-wide creators by editor kind (the toolkit layers register theirs).
+void RegisterGridEditor(int kind, GridEditorCreator creator);
+
+// What an editor does with the character that started it: whether the
+// whole text is selected (else the caret goes after it) and whether the
+// character is then typed. listTable: the combo list's table.
+struct GridFirstChar {
+  bool selectAll;
+  bool typeIt;
+};
+GridFirstChar ClassifyFirstChar(unsigned ch, int startKind, bool listTable);
 
 class CGridCore {
  public:
@@ -187,14 +226,90 @@ class CGridCore {
   int GetSelectedCount() const { return static_cast<int>(m_mapSelection.size()); }
   bool IsSelectionEnabled() const { return m_bCanSelect; }
 
-  // --- Editing hooks (the interaction layer supplies the editors) -------
-  virtual IGridEditor* CreateTextEditor(int row, int col, GridRect rect, uint32_t style, unsigned id,
-                                        const std::string& text, unsigned ch) {
-    return nullptr;
-  }
+  // --- In-place editing -------------------------------------------------
+  // Made by the creator of this grid (SetEditorCreator) or else the one
+  // registered for the kind; null when there is none or it fails.
+  virtual IGridEditor* CreateEditor(GridEditorRequest request);
+  void SetEditorCreator(GridEditorCreator creator) { m_editorCreator = std::move(creator); }
+  virtual void StartCellEdit(int row, int col, GridPoint point, unsigned ch, int startKind = GRID_START_MOUSE);
+  virtual void CommitCellEdit(int row, int col, const std::string& text);
   virtual bool ValidateText(int row, int col, const std::string& text);
+  // Ends the open edit (with its report), if any.
   virtual void StopEditing();
+  // An editor's one report: the record of code GRID_EDIT_ENDED and the
+  // modifiers held when it ended.
+  void OnEditorClosed(const CELL_REQUEST& request, unsigned mods);
+  CCellID GetEditingCell() const { return m_idEditing; }
+  // How the edit being opened began (GRID_START_*).
+  int GetEditStartKind() const { return m_nEditStartKind; }
   virtual void HideTitleTip() {}
+
+  // --- Pointer and keys (plain event records from the window) -----------
+  // flags: MK_* of the event; points in client coordinates.
+  void OnLButtonDown(unsigned flags, GridPoint point);
+  void OnMouseMove(unsigned flags, GridPoint point);
+  void OnLButtonUp(unsigned flags, GridPoint point);
+  void OnLButtonDblClk(unsigned flags, GridPoint point);
+  void OnRButtonUp(unsigned flags, GridPoint point);
+  void OnTimer(unsigned id);
+  // Sets the cursor for a pointer at point; false when the grid leaves it.
+  bool OnSetCursor(GridPoint point);
+  // The window lost the pointer capture.
+  void OnCaptureChanged();
+  // False when the key is not the grid's (the window's default handling).
+  bool OnKeyDown(unsigned key, unsigned mods);
+  void OnChar(unsigned ch, unsigned mods);
+  unsigned OnGetDlgCode(unsigned mods) const;
+  virtual void PressInFixedColumn(CCellID cell);
+  virtual void PressInFixedRow(CCellID cell);
+  void SelectByMode(CCellID cell);
+  int GetPointerMode() const { return m_nPointerMode; }
+  CCellID GetPressedCell() const { return m_idPressed; }
+  // The resize line while a border is dragged (exclusive rectangle).
+  bool GetSizingLine(GridRect* r) const;
+
+  // Hooks of sorting, the clipboard and drag and drop; they do nothing
+  // until those are built.
+  virtual bool SortItems(int col, bool ascending) { return false; }
+  virtual void OnEditCopy() {}
+  virtual void OnEditCut() {}
+  virtual void OnEditPaste() {}
+  virtual void OnEditSelectAll() {}
+  virtual void EmptySelectedCells() {}
+  virtual void BeginSelectionDrag() {}
+
+  // --- Interaction switches ---------------------------------------------
+  void SetSingleRowSelection(bool on) { m_bSingleRowOnly = on; }
+  bool GetSingleRowSelection() const { return m_bSingleRowOnly; }
+  void SetSingleColumnSelection(bool on) { m_bSingleColumnOnly = on; }
+  bool GetSingleColumnSelection() const { return m_bSingleColumnOnly; }
+  void EnableSelection(bool on);
+  void SetHighlightFocusHeaders(bool on) { m_bHighlightFocusHeaders = on; }
+  bool GetHighlightFocusHeaders() const { return m_bHighlightFocusHeaders; }
+  void SetRowSelectIncludesFixedColumns(bool on) { m_bRowSelectIncludesFixedColumns = on; }
+  bool GetRowSelectIncludesFixedColumns() const { return m_bRowSelectIncludesFixedColumns; }
+  void SetTrackFocusCell(bool on) { m_bTrackFocusCell = on; }
+  void SetFrameFocusCell(bool on) { m_bFrameFocus = on; }
+  void SetResizeHiddenColumns(bool on) { m_bResizeHiddenColumns = on; }
+  bool GetResizeHiddenColumns() const { return m_bResizeHiddenColumns; }
+  void SetResizeHiddenRows(bool on) { m_bResizeHiddenRows = on; }
+  bool GetResizeHiddenRows() const { return m_bResizeHiddenRows; }
+  void SetColumnsCanHide(bool on) { m_bColumnsCanHide = on; }
+  bool GetColumnsCanHide() const { return m_bColumnsCanHide; }
+  void SetRowsCanHide(bool on) { m_bRowsCanHide = on; }
+  bool GetRowsCanHide() const { return m_bRowsCanHide; }
+  void SetColumnsSizable(bool on) { m_bColumnsSizable = on; }
+  bool GetColumnsSizable() const { return m_bColumnsSizable; }
+  void SetRowsSizable(bool on) { m_bRowsSizable = on; }
+  bool GetRowsSizable() const { return m_bRowsSizable; }
+  void SetAutoScrollInterval(int ms) { m_nAutoScrollInterval = ms > 0 ? ms : 1; }
+  int GetAutoScrollInterval() const { return m_nAutoScrollInterval; }
+  void SetSortOnHeaderClick(bool on) { m_bSortOnHeaderClick = on; }
+  bool GetSortOnHeaderClick() const { return m_bSortOnHeaderClick; }
+  void SetWantTabKey(bool on) { m_bWantTabKey = on; }
+  bool GetWantTabKey() const { return m_bWantTabKey; }
+  void SetTabLeavesGrid(bool on) { m_bTabLeavesGrid = on; }
+  bool GetTabLeavesGrid() const { return m_bTabLeavesGrid; }
 
   // --- Geometry ---------------------------------------------------------
   int GetRowHeight(int row) const;
@@ -290,6 +405,8 @@ class CGridCore {
   IGridDC* AcquireDC(bool forDrawing) const;
   void ReleaseDC(IGridDC* dc) const;
   void InvalidateRect(const GridRect* r, bool erase);
+  // Closes the open editor without its report (the grid is going away).
+  void EndEditWithoutReport();
   bool m_bDestroying = false;
 
  private:
@@ -321,6 +438,21 @@ class CGridCore {
   void DrawBlock(IGridDC* dc, const GridRect& clip, int firstRow, int lastRow, int top, int firstCol,
                  int lastCol, int left, bool clipped);
   void ResolveFitRows(unsigned style, int* first, int* last) const;
+  void TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text);
+  // Pointer helpers (gridcore_pointer.cpp).
+  void Capture();
+  void ReleaseCapture();
+  void StopAutoScroll();
+  void SetPointerMode(int mode, int cursor);
+  int BorderModeAt(GridPoint pt);
+  bool BeginSizing(bool columns, GridPoint pt);
+  void EndPress();
+  GridPoint ClampToSizingRange(GridPoint pt) const;
+  void InvalidateSizingLine();
+  void FinishSizing(GridPoint pt);
+  void AutoSizeAtBorder(bool columns, CCellID cell, GridPoint pt);
+  bool InCellText(CCellID cell, GridPoint pt);
+
   void StretchAxis(bool columns, bool expandFixed);
 
   IGridPlatform* m_pPlatform;
@@ -371,6 +503,38 @@ class CGridCore {
   CompareFn m_pfnSortCompare = nullptr;
   int m_nDragColumn = -1;
   std::vector<int> m_arRowMap;
+
+  // Pointer state.
+  bool m_bResizeHiddenColumns = true;
+  bool m_bResizeHiddenRows = true;
+  bool m_bColumnsCanHide = true;
+  bool m_bRowsCanHide = true;
+  int m_nPointerMode = POINTER_IDLE;
+  bool m_bButtonHeld = false;
+  GridPoint m_ptClickDown;
+  GridPoint m_ptLastMouse;
+  CCellID m_idPressed;
+  unsigned m_nAutoScrollTimer = 0;
+  int m_nAutoScrollInterval = 25;
+  bool m_bRowsSizable = true;
+  bool m_bColumnsSizable = true;
+  int m_nDragRow = -1;
+  bool m_bSortOnHeaderClick = false;
+  bool m_bDragDropOn = false;
+  bool m_bColumnsMovable = false;
+  bool m_bCaptured = false;
+  // The row or column a border press resizes, and the range the tracked
+  // coordinate is kept in (the window system cannot clip the cursor).
+  int m_nSizingIndex = -1;
+  int m_nSizingMin = 0;
+  int m_nSizingMax = 0;
+  // Keys.
+  bool m_bWantTabKey = true;
+  bool m_bTabLeavesGrid = false;
+  // Editing.
+  CCellID m_idEditing;
+  int m_nEditStartKind = GRID_START_MOUSE;
+  GridEditorCreator m_editorCreator;
   std::vector<int> m_arColumnMap;
 
   // Read by the cells.

@@ -269,8 +269,11 @@ void CGridCore::RecalcScrollBars() {
   if (!m_bRedrawOn || !WindowExists()) return;
   GridRect rect = ClientRect();
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
-  if (HasVertScrollBar()) rect.right += Platform().SysMetric(SM_CXVSCROLL) + Platform().SysMetric(SM_CXBORDER);
-  if (HasHorzScrollBar()) rect.bottom += Platform().SysMetric(SM_CYHSCROLL) + Platform().SysMetric(SM_CYBORDER);
+  // The area without bars; a bar then takes the room the window says it
+  // takes (none for a bar laid over the content).
+  const int roomV = m_pHost->ScrollBarRoom(SB_VERT), roomH = m_pHost->ScrollBarRoom(SB_HORZ);
+  if (HasVertScrollBar()) rect.right += roomV;
+  if (HasHorzScrollBar()) rect.bottom += roomH;
   const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
   rect.left += fixedW;
   rect.top += fixedH;
@@ -282,8 +285,11 @@ void CGridCore::RecalcScrollBars() {
   }
   int64_t visW = rect.Width(), visH = rect.Height();
   const int64_t virtW = m_nTotalWidth - fixedW, virtH = m_nTotalHeight - fixedH;
-  if (visH < virtH) visW -= Platform().SysMetric(SM_CXVSCROLL);
-  if (visW < virtW) visH -= Platform().SysMetric(SM_CYHSCROLL);
+  const bool vFirst = visH < virtH;
+  if (vFirst) visW -= roomV;
+  if (visW < virtW) visH -= roomH;
+  // The horizontal bar can be what makes the vertical one needed.
+  if (!vFirst && visH < virtH) visW -= roomV;
 
   const bool needV = visH < virtH, needH = visW < virtW;
   SwitchScrollBars(SB_VERT, needV);

@@ -329,8 +329,10 @@ GridPoint CGridCore::GetPointInCell(int row, int col, GridPoint point) {
 void CGridCore::ModifyCellTextChecked(int row, int col, const std::string& text) {
   if (!IsCellEditable(row, col)) return;
   if (NotifyParent(row, col, GRID_EDIT_STARTING) < 0) return;
-  CGridCellBase* cell = GetCell(row, col);
-  if (!cell) return;
+  if (CGridCellBase* cell = GetCell(row, col)) TakeEditedText(row, col, cell, text);
+}
+
+void CGridCore::TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text) {
   const std::string old = cell->GetText();
   if (old == text) return;
   cell->SetText(text);
@@ -415,11 +417,6 @@ bool CGridCore::ValidateText(int row, int col, const std::string& text) {
   return cell ? cell->ValidateText(text) : true;
 }
 
-// Virtual cells are never edited in place, so they are not fetched here.
-void CGridCore::StopEditing() {
-  if (m_bVirtual || !IsValid(m_idFocus)) return;
-  if (CGridCellBase* cell = GetCell(m_idFocus.row, m_idFocus.col)) cell->EndEdit();
-}
 
 bool CGridCore::IsCellEditable(int row, int col) const {
   if (!m_bCanEdit || !IsValid(row, col)) return false;
@@ -439,6 +436,9 @@ CCellID CGridCore::SetFocusCell(CCellID cell) {
   const CCellID prev = m_idFocus;
   if (cell.row != -1 && cell.row < m_nFixedRowCount) cell.row = m_nFixedRowCount;
   if (cell.col != -1 && cell.col < m_nFixedColumnCount) cell.col = m_nFixedColumnCount;
+  // A cell outside the table is no focus: the keys would act on nothing.
+  if (!IsValid(cell)) cell = CCellID();
+  if (cell == prev) return prev;
   m_idFocus = cell;
   const bool colChanged = prev.col != cell.col, rowChanged = prev.row != cell.row;
   auto redrawHeaders = [&](const CCellID& id) {
@@ -499,12 +499,17 @@ void CGridCore::SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol,
   minCol = clampCol(minCol), maxCol = clampCol(maxCol);
   const CCellArea area(minRow, minCol, maxRow, maxCol);
   const bool allSet = minRow >= 0 && minCol >= 0 && maxRow >= 0 && maxCol >= 0;
+  const bool fillsArea =
+      allSet && maxRow < m_nRowCount && maxCol < m_nColumnCount && maxRow >= minRow && maxCol >= minCol;
 
   if (selectCells) {
     std::vector<CCellID> previous;
     previous.reserve(m_mapSelection.size());
     for (const auto& entry : m_mapSelection) previous.push_back(entry.second);
     for (const CCellID& id : previous) {
+      // A cell the new area selects again keeps its bit: a drag step then
+      // costs the cells it adds or drops, not the whole block twice.
+      if (fillsArea && area.Contains(id) && IsValid(id)) continue;
       if (IsValid(id)) {
         uint32_t state = m_bVirtual ? 0 : GetItemState(id.row, id.col);
         SetItemState(id.row, id.col, state & ~CELL_STATE_SELECTED);
@@ -524,7 +529,7 @@ void CGridCore::SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol,
     }
   }
 
-  if (allSet && maxRow < m_nRowCount && maxCol < m_nColumnCount && maxRow >= minRow && maxCol >= minCol) {
+  if (fillsArea) {
     for (int row = minRow; row <= maxRow; ++row) {
       for (int col = minCol; col <= maxCol; ++col) {
         if (IsCellSelected(row, col) == selectCells) continue;

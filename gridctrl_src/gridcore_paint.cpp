@@ -69,6 +69,8 @@ void CGridCore::OnDraw(IGridDC* dc) {
     }
   }
   if (m_bVirtual) NotifyCacheRange(CCellArea());
+  GridRect line;
+  if (GetSizingLine(&line)) dc->FillSolidRect(line, m_crSysText);
 }
 
 // The bands start where the corner ends, so a corner colour of its own is

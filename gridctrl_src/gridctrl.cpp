@@ -1,10 +1,14 @@
 #include "gridctrl.h"
 
+#include <dlfcn.h>
+
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/log.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 
+#include "inplaceedit.h"
 #include "memdc.h"
 
 wxDEFINE_EVENT(EVT_GRID_NOTIFY, CGridNotifyEvent);
@@ -39,15 +43,30 @@ wxBEGIN_EVENT_TABLE(CGridCtrl, wxWindow)
   EVT_MOUSEWHEEL(CGridCtrl::OnMouseWheelEvent)
   EVT_SIZE(CGridCtrl::OnSizeEvent)
   EVT_SYS_COLOUR_CHANGED(CGridCtrl::OnSysColourChanged)
+  EVT_LEFT_DOWN(CGridCtrl::OnMouse)
+  EVT_LEFT_UP(CGridCtrl::OnMouse)
+  EVT_LEFT_DCLICK(CGridCtrl::OnMouse)
+  EVT_RIGHT_UP(CGridCtrl::OnMouse)
+  EVT_MOTION(CGridCtrl::OnMouse)
+  EVT_MOUSE_CAPTURE_LOST(CGridCtrl::OnCaptureLost)
+  EVT_KEY_DOWN(CGridCtrl::OnKeyDownEvent)
+  EVT_CHAR(CGridCtrl::OnCharEvent)
+  EVT_TIMER(wxID_ANY, CGridCtrl::OnTimerEvent)
 wxEND_EVENT_TABLE()
 
 CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
-    : CGridCore(nRows, nCols, nFixedRows, nFixedCols, &CWxGridPlatform::Instance()) {
+    : CGridCore(nRows, nCols, nFixedRows, nFixedCols, &CWxGridPlatform::Instance()), m_timer(this) {
   SetOwner(this);
+  RegisterInPlaceEdit();
 }
 
+// The editor goes before the cells do, and without a report: nobody is
+// left to take it.
 CGridCtrl::~CGridCtrl() {
+  m_timer.Stop();
+  EndEditWithoutReport();
   m_bDestroying = true;
+  if (HasCapture()) wxWindow::ReleaseMouse();
   SetHost(nullptr);
   SetOwner(nullptr);
 }
@@ -59,6 +78,7 @@ bool CGridCtrl::Create(const wxRect& rect, wxWindow* parent, wxWindowID id, long
                         style | wxHSCROLL | wxVSCROLL | wxBORDER_SUNKEN | wxWANTS_CHARS, "OrvantaGridCtrl"))
     return false;
   m_bCreated = true;
+  m_bOverlayBars = !TurnOverlayScrollingOff();
   SetHost(this);
   if (!OnWindowCreated()) return false;
   RecalcScrollBars();
@@ -75,9 +95,69 @@ bool CGridCtrl::SetFont(const wxFont& font) {
 
 bool CGridCtrl::WindowExists() { return m_bCreated && !m_bDestroying && GetHandle() != nullptr; }
 
+// The area inside the border less the room of the bars the grid shows.
+// The toolkit lays bars out later and in passes, so its own client size
+// lags behind and flickers; this one follows the grid's decisions. Bars
+// laid over the content (where they cannot be turned off) get their strip
+// left free the same way.
 GridRect CGridCtrl::ClientRect() {
-  const wxSize size = GetClientSize();
-  return GridRect{0, 0, size.x, size.y};
+  const wxSize full = GetSize() - GetWindowBorderSize();
+  GridRect r{0, 0, std::max(0, full.x), std::max(0, full.y)};
+  if (HasVertScrollBar()) r.right = std::max(0, r.right - ScrollBarRoom(SB_VERT));
+  if (HasHorzScrollBar()) r.bottom = std::max(0, r.bottom - ScrollBarRoom(SB_HORZ));
+  return r;
+}
+
+// The window's handle is the scrolled window holding its bars. The call is
+// looked up at run time: the toolkit is already loaded by wx, its headers
+// are not needed for one switch.
+bool CGridCtrl::TurnOverlayScrollingOff() {
+  using TypeFn = unsigned long (*)();
+  using IsAFn = int (*)(void*, unsigned long);
+  using SetFn = void (*)(void*, int);
+  auto type = reinterpret_cast<TypeFn>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+  auto isA = reinterpret_cast<IsAFn>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+  auto set = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+  void* handle = GetHandle();
+  if (!type || !isA || !set || !handle || !isA(handle, type())) return false;
+  set(handle, 0);
+  return true;
+}
+
+int CGridCtrl::ScrollBarRoom(int bar) {
+  const int v = wxSystemSettings::GetMetric(bar == SB_VERT ? wxSYS_VSCROLL_X : wxSYS_HSCROLL_Y, this);
+  return v > 0 ? v : 0;
+}
+
+int CGridCtrl::DragThreshold(bool vertical) {
+  const int v = wxSystemSettings::GetMetric(vertical ? wxSYS_DRAG_Y : wxSYS_DRAG_X, this);
+  return v > 0 ? v : 4;
+}
+
+void CGridCtrl::SetPointerCursor(int cursor) {
+  const wxStockCursor stock = cursor == GRID_CURSOR_SIZE_WE   ? wxCURSOR_SIZEWE
+                              : cursor == GRID_CURSOR_SIZE_NS ? wxCURSOR_SIZENS
+                                                              : wxCURSOR_ARROW;
+  SetCursor(wxCursor(stock));
+}
+
+bool CGridCtrl::StartTimer(unsigned id, int milliseconds) {
+  m_nTimerId = id;
+  return m_timer.Start(milliseconds);
+}
+
+void CGridCtrl::StopTimer(unsigned id) {
+  if (id == m_nTimerId) m_timer.Stop();
+}
+
+bool CGridCtrl::GetPointerPos(GridPoint* point) {
+  const wxPoint p = ScreenToClient(wxGetMousePosition());
+  *point = GridPoint{p.x, p.y};
+  return true;
+}
+
+void CGridCtrl::FocusNextControl(bool forward) {
+  Navigate(forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward);
 }
 
 // Drawing on a GTK 3 window outside its paint handler is unreliable, so
@@ -155,8 +235,9 @@ void CGridCtrl::OnPaint(wxPaintEvent&) {
   wxRect box = GetUpdateRegion().GetBox();
   if (box.IsEmpty()) box = wxRect(GetClientSize());
   if (!GetRedraw()) return;
-  CMemDCNew memory(target, box, ToWxColour(GetBackgroundColour()));
+  CMemDCNew memory(target, box, ToWxColour(GetBackgroundColour()), &m_paintBitmap);
   CWxGridDC dc(memory.GetDC(), box);
+  dc.SetWindow(this);
   OnDraw(&dc);
 }
 
@@ -167,6 +248,7 @@ void CGridCtrl::RenderToBitmap(wxBitmap& bitmap) {
   memory.SetBackground(wxBrush(ToWxColour(GetBackgroundColour())));
   memory.Clear();
   CWxGridDC dc(memory, wxRect(size));
+  dc.SetWindow(this);
   OnDraw(&dc);
   memory.SelectObject(wxNullBitmap);
 }
@@ -221,10 +303,105 @@ void CGridCtrl::OnMouseWheelEvent(wxMouseEvent& event) {
   OnMouseWheel(event.GetWheelRotation() * 120 / event.GetWheelDelta());
 }
 
+// GTK sends size events as it lays out the bars and when a child (an
+// editor) is added: only a change of the window's size is a resize, which
+// ends an open edit.
 void CGridCtrl::OnSizeEvent(wxSizeEvent& event) {
-  OnSize();
+  const wxSize size = GetSize();
+  if (size != m_lastSize) {
+    m_lastSize = size;
+    OnSize();
+  }
   event.Skip();
 }
+
+// ---- Input ---------------------------------------------------------------------
+
+namespace {
+unsigned MouseFlags(const wxMouseEvent& e) {
+  return (e.LeftIsDown() ? MK_LBUTTON : 0) | (e.RightIsDown() ? MK_RBUTTON : 0) | (e.ShiftDown() ? MK_SHIFT : 0) |
+         (e.ControlDown() ? MK_CONTROL : 0);
+}
+}  // namespace
+
+unsigned GridVirtualKey(int wxKey) {
+  switch (wxKey) {
+    case WXK_TAB: return VK_TAB;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: return VK_RETURN;
+    case WXK_ESCAPE: return VK_ESCAPE;
+    case WXK_BACK: return VK_BACK;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP: return VK_PRIOR;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN: return VK_NEXT;
+    case WXK_END:
+    case WXK_NUMPAD_END: return VK_END;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME: return VK_HOME;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT: return VK_LEFT;
+    case WXK_UP:
+    case WXK_NUMPAD_UP: return VK_UP;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT: return VK_RIGHT;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN: return VK_DOWN;
+    case WXK_INSERT:
+    case WXK_NUMPAD_INSERT: return VK_INSERT;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE: return VK_DELETE;
+    case WXK_NUMPAD_ADD: return VK_ADD;
+    case WXK_F2: return VK_F2;
+    default: break;
+  }
+  if (wxKey >= 'a' && wxKey <= 'z') return static_cast<unsigned>(wxKey - 'a' + 'A');
+  if (wxKey >= ' ' && wxKey < 127) return static_cast<unsigned>(wxKey);
+  return 0;
+}
+
+void CGridCtrl::OnMouse(wxMouseEvent& event) {
+  const GridPoint p{event.GetX(), event.GetY()};
+  const unsigned flags = MouseFlags(event);
+  const wxEventType type = event.GetEventType();
+  if (type == wxEVT_LEFT_DOWN) {
+    OnLButtonDown(flags, p);
+  } else if (type == wxEVT_LEFT_UP) {
+    OnLButtonUp(flags, p);
+  } else if (type == wxEVT_LEFT_DCLICK) {
+    OnLButtonDblClk(flags, p);
+  } else if (type == wxEVT_RIGHT_UP) {
+    OnRButtonUp(flags, p);
+  } else if (type == wxEVT_MOTION) {
+    OnMouseMove(flags, p);
+    if (GetPointerMode() == POINTER_IDLE) OnSetCursor(p);
+  }
+  event.Skip(type == wxEVT_RIGHT_UP);  // a context menu may follow
+}
+
+void CGridCtrl::OnCaptureLost(wxMouseCaptureLostEvent&) { OnCaptureChanged(); }
+
+void CGridCtrl::OnKeyDownEvent(wxKeyEvent& event) {
+  const unsigned key = GridVirtualKey(event.GetKeyCode());
+  // Without Tab wanted, Tab goes to the dialog's navigation.
+  if (key == VK_TAB && !(OnGetDlgCode(GridKeyMods(event)) & DLGC_WANTTAB)) {
+    event.Skip();
+    return;
+  }
+  if (!key || !OnKeyDown(key, GridKeyMods(event))) event.Skip();
+}
+
+void CGridCtrl::OnCharEvent(wxKeyEvent& event) {
+  wxChar ch = event.GetUnicodeKey();
+  if (ch == WXK_NONE) {
+    event.Skip();
+    return;
+  }
+  OnChar(static_cast<unsigned>(ch), GridKeyMods(event));
+  event.Skip(GetEditingCell() == CCellID());
+}
+
+void CGridCtrl::OnTimerEvent(wxTimerEvent&) { OnTimer(m_nTimerId); }
 
 void CGridCtrl::OnSysColourChanged(wxSysColourChangedEvent& event) {
   OnSysColorChange();

@@ -5,6 +5,7 @@
 
 #include <wx/event.h>
 #include <wx/imaglist.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <memory>
@@ -77,7 +78,19 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   int ControlId() override { return GetId(); }
   void* SaveFocus() override { return wxWindow::FindFocus(); }
   void RestoreFocus(void* focus) override;
-  void SetArrowCursor() override { SetCursor(wxCursor(wxCURSOR_ARROW)); }
+  void SetArrowCursor() override { SetPointerCursor(GRID_CURSOR_ARROW); }
+  void SetPointerCursor(int cursor) override;
+  void CapturePointer() override { wxWindow::CaptureMouse(); }
+  void ReleasePointer() override {
+    if (wxWindow::HasCapture()) wxWindow::ReleaseMouse();
+  }
+  bool StartTimer(unsigned id, int milliseconds) override;
+  void StopTimer(unsigned id) override;
+  bool GetPointerPos(GridPoint* point) override;
+  void SetKeyboardFocus() override { SetFocus(); }
+  void FocusNextControl(bool forward) override;
+  int ScrollBarRoom(int bar) override;
+  int DragThreshold(bool vertical) override;
   void ShowUserMessage(const std::string& text) override;
   void OpenLink(const std::string& url) override;
 
@@ -95,8 +108,21 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   void OnMouseWheelEvent(wxMouseEvent& event);
   void OnSizeEvent(wxSizeEvent& event);
   void OnSysColourChanged(wxSysColourChangedEvent& event);
+  void OnMouse(wxMouseEvent& event);
+  void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnKeyDownEvent(wxKeyEvent& event);
+  void OnCharEvent(wxKeyEvent& event);
+  void OnTimerEvent(wxTimerEvent& event);
+  // Overlay bars would cover the last row and column: ask for bars that
+  // take room of their own. False when the toolkit cannot.
+  bool TurnOverlayScrollingOff();
 
   bool m_bCreated = false;
+  bool m_bOverlayBars = false;
+  wxSize m_lastSize;
+  wxBitmap m_paintBitmap;
+  wxTimer m_timer;
+  unsigned m_nTimerId = 0;
   unsigned long m_nPaints = 0;
   std::unique_ptr<CWxGridImageList> m_images;
 

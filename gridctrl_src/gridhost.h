@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gridrecords.h"
 #include "gridtypes.h"
@@ -36,6 +37,8 @@ class IGridDC {
   // One line at (x, y) (top-left of the line box), clipped to clip when
   // given.
   virtual void DrawString(const std::string& text, int x, int y, const GridRect* clip) = 0;
+  // The drop-down arrow button of a combo cell, in r.
+  virtual void DrawDropButton(const GridRect& r) {}
   // The toolkit's own context, for cell types that draw native parts.
   virtual void* NativeHandle() { return nullptr; }
 };
@@ -88,6 +91,26 @@ class IGridHost {
   virtual void RestoreFocus(void* focus) {}
   virtual void SetWaitCursor(bool on) {}
   virtual void SetArrowCursor() {}
+  // GRID_CURSOR_* (the arrow and the two sizing cursors).
+  virtual void SetPointerCursor(int cursor) {}
+  // Every pointer event goes to the window until released.
+  virtual void CapturePointer() {}
+  virtual void ReleasePointer() {}
+  // A repeating timer that calls the grid's OnTimer with the id.
+  virtual bool StartTimer(unsigned id, int milliseconds) { return false; }
+  virtual void StopTimer(unsigned id) {}
+  // The pointer in client coordinates; false when it cannot be read.
+  virtual bool GetPointerPos(GridPoint* point) { return false; }
+  virtual void SetKeyboardFocus() {}
+  // Moves the keyboard focus to the next (or previous) control of the
+  // dialog around the grid.
+  virtual void FocusNextControl(bool forward) {}
+  // How far a shown scroll bar shrinks the client area (0 for a bar laid
+  // over the content, which the window avoids).
+  virtual int ScrollBarRoom(int bar) { return 0; }
+  // How far the pointer must move with the button down before a press
+  // turns into a drag.
+  virtual int DragThreshold(bool vertical) { return 4; }
   virtual void ShowUserMessage(const std::string& text) {}
   virtual void OpenLink(const std::string& url) {}
 };
@@ -102,10 +125,44 @@ class IGridOwner {
   virtual void OnGridCommand(int id) {}
 };
 
-// An in-place editor as a cell sees it.
+constexpr int GRID_CURSOR_ARROW = 0;
+constexpr int GRID_CURSOR_SIZE_WE = 1;  // over a column border
+constexpr int GRID_CURSOR_SIZE_NS = 2;  // over a row border
+
+// An in-place editor as a cell sees it. It reports its end to the grid
+// once (CGridCore::OnEditorClosed) and then deletes itself.
 class IGridEditor {
  public:
   virtual ~IGridEditor() = default;
   virtual void SendChar(unsigned ch) = 0;
+  // Reports the text and closes.
   virtual void EndEdit() = 0;
+  // Closes without a report (the grid is going away).
+  virtual void EndWithoutReport() = 0;
+  // True when the editor has a text field the user types into.
+  virtual bool IsTextField() const = 0;
+};
+
+// Editor kinds, each created by the creator registered for it.
+constexpr int GRID_EDITOR_TEXT = 0;
+constexpr int GRID_EDITOR_LIST = 1;
+
+// How an edit began: a mouse click or F2, a typed character, or a key
+// carried over from the edit that the same key ended.
+constexpr int GRID_START_MOUSE = 0;
+constexpr int GRID_START_TYPED = 1;
+constexpr int GRID_START_CARRIED = 2;
+
+// Everything an editor needs to open over a cell.
+struct GridEditorRequest {
+  int kind = GRID_EDITOR_TEXT;
+  int row = -1;
+  int col = -1;
+  GridRect rect;        // the cell, inclusive, in client coordinates
+  uint32_t style = 0;   // text: alignment; list: combo style bits
+  unsigned id = 0;      // control id
+  std::string text;     // the cell text when the edit began
+  unsigned ch = 0;      // the first character
+  int startKind = GRID_START_MOUSE;
+  std::vector<std::string> options;  // list editors
 };

@@ -1,8 +1,12 @@
 #include "memdc.h"
 
-CMemDCNew::CMemDCNew(wxDC& target, const wxRect& rect, const wxColour& background)
-    : m_target(target), m_rect(rect), m_bitmap(std::max(1, rect.width), std::max(1, rect.height)) {
-  m_dc.SelectObject(m_bitmap);
+CMemDCNew::CMemDCNew(wxDC& target, const wxRect& rect, const wxColour& background, wxBitmap* store)
+    : m_target(target), m_rect(rect) {
+  const int w = std::max(1, rect.width), h = std::max(1, rect.height);
+  wxBitmap& bitmap = store ? *store : m_own;
+  if (!bitmap.IsOk() || bitmap.GetWidth() < w || bitmap.GetHeight() < h)
+    bitmap.Create(std::max(w, bitmap.IsOk() ? bitmap.GetWidth() : 0), std::max(h, bitmap.IsOk() ? bitmap.GetHeight() : 0));
+  m_dc.SelectObject(bitmap);
   // Draw in the target's coordinates.
   m_dc.SetDeviceOrigin(-rect.x, -rect.y);
   m_dc.SetBackground(wxBrush(background));

@@ -8,8 +8,10 @@
 
 class CMemDCNew {
  public:
-  // rect: the area being painted, in the target's coordinates.
-  CMemDCNew(wxDC& target, const wxRect& rect, const wxColour& background);
+  // rect: the area being painted, in the target's coordinates. store:
+  // a bitmap kept from paint to paint (grown when too small), so a paint
+  // does not allocate and free a window-sized buffer each time.
+  CMemDCNew(wxDC& target, const wxRect& rect, const wxColour& background, wxBitmap* store = nullptr);
   ~CMemDCNew();
   CMemDCNew(const CMemDCNew&) = delete;
   CMemDCNew& operator=(const CMemDCNew&) = delete;
@@ -19,6 +21,6 @@ class CMemDCNew {
  private:
   wxDC& m_target;
   wxRect m_rect;
-  wxBitmap m_bitmap;
+  wxBitmap m_own;
   wxMemoryDC m_dc;
 };

@@ -83,6 +83,9 @@ std::string GridEllipsize(IGridDC& dc, const std::string& text, int width) {
 }
 
 int GridDrawText(IGridDC& dc, const std::string& text, GridRect& rect, uint32_t format) {
+  // A cell lower or narrower than its margins has no room for text; a clip
+  // to an inverted rectangle would not clip on every toolkit.
+  if (!(format & DT_CALCRECT) && rect.IsEmpty()) return 0;
   const int width = rect.Width();
   const int lineHeight = dc.GetLineHeight();
   std::vector<std::string> lines = GridLayoutLines(dc, text, width, format);

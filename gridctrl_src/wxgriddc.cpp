@@ -2,6 +2,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include <cstring>
@@ -135,6 +136,7 @@ void CWxGridDC::DrawString(const std::string& text, int x, int y, const GridRect
     m_dc.SetTextForeground(ToWxColour(m_text));
     m_textApplied = m_text;
   }
+  if (clip && clip->IsEmpty()) return;
   const wxString s = wxString::FromUTF8(text.data(), text.size());
   std::unique_ptr<wxDCClipper> clipper;
   if (clip) clipper.reset(new wxDCClipper(m_dc, wxRect(clip->left, clip->top, clip->Width(), clip->Height())));
@@ -142,6 +144,23 @@ void CWxGridDC::DrawString(const std::string& text, int x, int y, const GridRect
     m_dc.DrawRotatedText(s, x, y, m_font.lfEscapement / 10.0);
   else
     m_dc.DrawText(s, x, y);
+}
+
+void CWxGridDC::DrawDropButton(const GridRect& r) {
+  if (r.IsEmpty()) return;
+  const wxRect rect(r.left, r.top, r.Width(), r.Height());
+  m_brush = m_pen = CLR_DEFAULT_MARKER;  // the renderer sets its own
+  if (m_window) {
+    wxRendererNative::Get().DrawComboBoxDropButton(m_window, m_dc, rect);
+    return;
+  }
+  m_dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+  m_dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+  m_dc.DrawRectangle(rect);
+  const int cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
+  const wxPoint arrow[] = {{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}};
+  m_dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
+  m_dc.DrawPolygon(3, arrow);
 }
 
 // ---- Platform ----------------------------------------------------------------

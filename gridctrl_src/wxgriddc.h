@@ -36,7 +36,10 @@ class CWxGridDC : public IGridDC {
   int GetLineHeight() override;
   bool TextFits(const std::string& text, int width) override;
   void DrawString(const std::string& text, int x, int y, const GridRect* clip) override;
+  void DrawDropButton(const GridRect& r) override;
   void* NativeHandle() override { return &m_dc; }
+  // The window whose look native parts take (none: a plain drawing).
+  void SetWindow(wxWindow* window) { m_window = window; }
 
  private:
   void ApplyFont();
@@ -50,6 +53,7 @@ class CWxGridDC : public IGridDC {
   const FontMetrics& Metrics();
 
   wxDC& m_dc;
+  wxWindow* m_window = nullptr;
   wxRect m_clip;
   const FontMetrics* m_metrics = nullptr;
   COLORREF m_brush = CLR_DEFAULT_MARKER;

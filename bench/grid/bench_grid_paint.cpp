@@ -5,10 +5,12 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gridctrl.h"
 
@@ -84,7 +86,8 @@ class App : public wxApp {
   double Paint(const char* where) {
     double best = 1e9;
     unsigned long calls = 0;
-    for (int i = 0; i < 20; ++i) {
+    std::vector<double> samples;
+    for (int i = 0; i < 21; ++i) {
       const unsigned long paints = grid->GetPaintCount();
       ownerCalls = 0;
       auto t0 = std::chrono::steady_clock::now();
@@ -94,13 +97,22 @@ class App : public wxApp {
       const double ms = Ms(t0);
       if (grid->GetPaintCount() == paints) continue;  // no paint happened
       best = std::min(best, ms);
+      samples.push_back(ms);
       calls = ownerCalls / (grid->GetPaintCount() - paints);
     }
     const CCellArea vis = grid->GetVisibleScrollArea();
-    std::printf("CGridCtrl 1M x 20 virtual, full repaint %s: best %.2f ms, owner calls per paint %lu, "
-                "cells %d..%d x %d..%d\n",
-                where, best, calls, vis.GetMinRow(), vis.GetMaxRow(), vis.GetMinCol(), vis.GetMaxCol());
-    return best;
+    const int cells = (vis.GetMaxRow() - vis.GetMinRow() + 2) * (vis.GetMaxCol() - vis.GetMinCol() + 2);
+    std::vector<double> sorted = samples;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    std::printf("CGridCtrl 1M x 20 virtual, full repaint %s: median %.2f ms (best %.2f), %d cells, %.2f us/cell, "
+                "owner calls per paint %lu, cells %d..%d x %d..%d\n",
+                where, median, best, cells, cells ? median * 1000 / cells : 0.0, calls, vis.GetMinRow(),
+                vis.GetMaxRow(), vis.GetMinCol(), vis.GetMaxCol());
+    std::printf("  paints in order:");
+    for (double ms : samples) std::printf(" %.1f", ms);
+    std::printf("\n");
+    return median;
   }
 
   CGridCtrl* grid = nullptr;

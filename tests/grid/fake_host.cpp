@@ -22,8 +22,8 @@ const DrawOp* FakeDC::TextOp(const std::string& text) const {
 
 GridRect FakeHost::ClientRect() {
   GridRect r{0, 0, width, height};
-  if (vbar) r.right -= 18;
-  if (hbar) r.bottom -= 18;
+  if (vbar) r.right -= barRoom;
+  if (hbar) r.bottom -= barRoom;
   return r;
 }
 

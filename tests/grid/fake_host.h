@@ -11,11 +11,12 @@
 #include "gridcore.h"
 
 struct DrawOp {
-  enum Kind { Fill, Line, Text } kind;
-  GridRect rect;  // Fill: the area; Line: (x1, y1, x2, y2); Text: (x, y, -, -)
+  enum Kind { Fill, Line, Text, Button } kind;
+  GridRect rect;  // Fill, Button: the area; Line: (x1, y1, x2, y2); Text: (x, y, -, -)
   COLORREF colour = 0;
   std::string text;
   bool clipped = false;
+  GridRect clip;  // Text: the clip when clipped
 };
 
 class FakeDC : public IGridDC {
@@ -34,9 +35,9 @@ class FakeDC : public IGridDC {
     *box = m_clip;
     return true;
   }
-  void FillSolidRect(const GridRect& r, COLORREF c) override { ops.push_back({DrawOp::Fill, r, c, {}, false}); }
+  void FillSolidRect(const GridRect& r, COLORREF c) override { ops.push_back({DrawOp::Fill, r, c, {}, false, {}}); }
   void DrawLine(int x1, int y1, int x2, int y2, COLORREF c) override {
-    ops.push_back({DrawOp::Line, GridRect{x1, y1, x2, y2}, c, {}, false});
+    ops.push_back({DrawOp::Line, GridRect{x1, y1, x2, y2}, c, {}, false, {}});
   }
   void SetTextColour(COLORREF c) override { m_text = c; }
   void SelectFont(const LOGFONT& f) override { m_font = f; }
@@ -44,8 +45,9 @@ class FakeDC : public IGridDC {
   GridSize GetTextExtent(const std::string& text) override;
   int GetLineHeight() override { return kLineHeight; }
   void DrawString(const std::string& text, int x, int y, const GridRect* clip) override {
-    ops.push_back({DrawOp::Text, GridRect{x, y, 0, 0}, m_text, text, clip != nullptr});
+    ops.push_back({DrawOp::Text, GridRect{x, y, 0, 0}, m_text, text, clip != nullptr, clip ? *clip : GridRect{}});
   }
+  void DrawDropButton(const GridRect& r) override { ops.push_back({DrawOp::Button, r, 0, {}, false, {}}); }
   std::vector<DrawOp> Of(DrawOp::Kind k) const;
   const DrawOp* TextOp(const std::string& text) const;
 
@@ -87,8 +89,35 @@ class FakeHost : public IGridHost {
   void SetScrollBar(int bar, int pos, int max, int page, bool) override {}
   void PostScroll(int bar, int code) override { posted.push_back({bar, code}); }
   void ShowUserMessage(const std::string& text) override { messages.push_back(text); }
+  void SetPointerCursor(int c) override { cursor = c; }
+  void SetArrowCursor() override { cursor = GRID_CURSOR_ARROW; }
+  void CapturePointer() override { ++captures; }
+  void ReleasePointer() override { ++releases; }
+  bool StartTimer(unsigned id, int ms) override {
+    timer = id;
+    timerMs = ms;
+    return true;
+  }
+  void StopTimer(unsigned id) override {
+    if (timer == id) timer = 0;
+  }
+  bool GetPointerPos(GridPoint* p) override {
+    *p = pointer;
+    return true;
+  }
+  void SetKeyboardFocus() override { ++focusTaken; }
+  void FocusNextControl(bool forward) override { ++focusPassed; }
+  int ScrollBarRoom(int) override { return barRoom; }
 
   int width, height;
+  // A shown bar takes this much room from the client area (0: laid over it).
+  int barRoom = 18;
+  int cursor = GRID_CURSOR_ARROW;
+  int captures = 0, releases = 0;
+  unsigned timer = 0;
+  int timerMs = 0;
+  GridPoint pointer;
+  int focusTaken = 0, focusPassed = 0;
   bool exists = true;
   bool drawDC = false;
   bool hbar = false, vbar = false;

@@ -109,6 +109,8 @@ TEST(GridCells, EditingGoesToOneEditor) {
     int ends = 0;
     void SendChar(unsigned ch) override { chars.push_back(ch); }
     void EndEdit() override { ++ends; }
+    void EndWithoutReport() override {}
+    bool IsTextField() const override { return true; }
   };
   struct EditingGrid : TestGrid {
     EditingGrid() : TestGrid(3, 3) {}
@@ -116,12 +118,11 @@ TEST(GridCells, EditingGoesToOneEditor) {
   class Grid : public CGridCore {
    public:
     using CGridCore::CGridCore;
-    IGridEditor* CreateTextEditor(int, int, GridRect, uint32_t style, unsigned, const std::string& text,
-                                  unsigned ch) override {
+    IGridEditor* CreateEditor(GridEditorRequest request) override {
       ++made;
-      lastStyle = style;
-      lastText = text;
-      editor.chars.push_back(ch);
+      lastStyle = request.style;
+      lastText = request.text;
+      editor.chars.push_back(request.ch);
       return &editor;
     }
     Editor editor;
@@ -140,8 +141,7 @@ TEST(GridCells, EditingGoesToOneEditor) {
   EXPECT_EQ(g.lastText, "start");
   EXPECT_EQ(g.editor.chars, (std::vector<unsigned>{'a', 'b'}));
   EXPECT_TRUE(cell->IsEditing());
-  g.SetFocusCell(1, 1);
-  g.StopEditing();
+  cell->EndEdit();
   EXPECT_EQ(g.editor.ends, 1);
   cell->OnEditEnded();
   EXPECT_FALSE(cell->IsEditing());

@@ -96,11 +96,11 @@ TEST(GridGeometry, BorderGrips) {
 TEST(GridGeometry, ScrollBarsAndScrolling) {
   TestGrid t(0, 0, 0, 0, 400, 300);
   Shape(t.grid, 100, 10);
-  // Visible 350 x 280 past the fixed bands, less the other bar.
+  // Visible 350 x 280 past the fixed bands, less the other bar's 18.
   EXPECT_EQ(t.grid.GetScrollMax(SB_VERT), 99 * 20 - 1);
-  EXPECT_EQ(t.grid.GetScrollPage(SB_VERT), 263);
+  EXPECT_EQ(t.grid.GetScrollPage(SB_VERT), 262);
   EXPECT_EQ(t.grid.GetScrollMax(SB_HORZ), 9 * 50 - 1);
-  EXPECT_EQ(t.grid.GetScrollPage(SB_HORZ), 333);
+  EXPECT_EQ(t.grid.GetScrollPage(SB_HORZ), 332);
 
   t.grid.OnVScroll(SB_PAGEDOWN);
   EXPECT_EQ(t.grid.ReadScrollPos(SB_VERT), 282 - 20);
@@ -110,7 +110,7 @@ TEST(GridGeometry, ScrollBarsAndScrolling) {
   t.grid.OnVScroll(SB_PAGEUP);
   EXPECT_EQ(t.grid.ReadScrollPos(SB_VERT), 0);
   t.grid.OnVScroll(SB_BOTTOM);
-  EXPECT_EQ(t.grid.ReadScrollPos(SB_VERT), 1979 - 263 + 1);
+  EXPECT_EQ(t.grid.ReadScrollPos(SB_VERT), 1979 - 262 + 1);
   EXPECT_EQ(t.grid.GetVisibleScrollArea().GetMaxRow(), 99);
   t.grid.SetScrollTrackPos(SB_VERT, 400);
   t.grid.OnVScroll(SB_THUMBTRACK);

@@ -1,0 +1,183 @@
+#include "inplaceedit.h"
+
+#include <dlfcn.h>
+
+#include "wxgriddc.h"
+
+namespace {
+constexpr uint32_t ES_CENTER = 0x1;
+constexpr uint32_t ES_RIGHT = 0x2;
+
+}  // namespace
+
+unsigned GridKeyMods(const wxKeyEvent& e) {
+  return (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0);
+}
+
+void ReportEditEnd(CGridCore& grid, wxWindow* editor, int row, int col, const std::string& text, unsigned key,
+                   unsigned mods) {
+  CELL_REQUEST request;
+  request.hdr.hwndFrom = editor;
+  request.hdr.idFrom = editor->GetId();
+  request.hdr.code = GRID_EDIT_ENDED;
+  request.item.mask = CELL_INFO_TEXT | CELL_INFO_DATA;
+  request.item.row = row;
+  request.item.col = col;
+  request.item.text = text;
+  request.item.data = static_cast<intptr_t>(key);
+  editor->Hide();
+  grid.OnEditorClosed(request, mods);
+  editor->CallAfter([editor] { editor->Destroy(); });
+}
+
+void FitEditorToRow(wxWindow* window) {
+  using NewFn = void* (*)();
+  using LoadFn = int (*)(void*, const char*, long, void*);
+  using ContextFn = void* (*)(void*);
+  using AddFn = void (*)(void*, void*, unsigned);
+  static auto make = reinterpret_cast<NewFn>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
+  static auto load = reinterpret_cast<LoadFn>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
+  static auto context = reinterpret_cast<ContextFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_style_context"));
+  static auto add = reinterpret_cast<AddFn>(dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider"));
+  if (!make || !load || !context || !add || !window || !window->GetHandle()) return;
+  static void* provider = [] {
+    void* p = make();
+    static const char css[] = "* { min-height: 0; padding: 0 2px; margin: 0; }";
+    load(p, css, -1, nullptr);
+    return p;
+  }();
+  // Above the theme, below the user's own settings.
+  add(context(window->GetHandle()), provider, 700);
+}
+
+void TypeIntoField(wxTextEntry& field, unsigned ch) {
+  if (ch == VK_BACK) {
+    const long at = field.GetInsertionPoint();
+    long from = 0, to = 0;
+    field.GetSelection(&from, &to);
+    if (from != to)
+      field.Remove(from, to);
+    else if (at > 0)
+      field.Remove(at - 1, at);
+    return;
+  }
+  if (ch < ' ' || ch == 127) return;
+  field.WriteText(wxString(wxUniChar(ch)));
+}
+
+CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request)
+    : m_grid(grid),
+      m_nEditRow(request.row),
+      m_nEditColumn(request.col),
+      m_strStartText(request.text),
+      m_bArrowKeysEndEdit(request.startKind != GRID_START_MOUSE),
+      m_rcEditor(request.rect.left, request.rect.top, request.rect.Width() + 1, request.rect.Height() + 1) {
+  long style = wxBORDER_SIMPLE;
+  if (request.style & ES_RIGHT)
+    style |= wxTE_RIGHT;
+  else if (request.style & ES_CENTER)
+    style |= wxTE_CENTRE;
+  if (!Create(parent, static_cast<wxWindowID>(request.id), wxString::FromUTF8(request.text), m_rcEditor.GetPosition(),
+              m_rcEditor.GetSize(), style))
+    return;
+  m_bCreated = true;
+  FitEditorToRow(this);
+  SetSize(m_rcEditor);
+  if (const LOGFONT* font = grid.GetDefaultCell(false, false)->GetFont()) SetFont(ToWxFont(*font));
+  Bind(wxEVT_CHAR_HOOK, &CInPlaceEdit::OnCharHook, this);
+  Bind(wxEVT_TEXT, &CInPlaceEdit::OnTextChanged, this);
+  Bind(wxEVT_KILL_FOCUS, &CInPlaceEdit::OnKillFocus, this);
+  SetFocus();
+  const GridFirstChar first = ClassifyFirstChar(request.ch, request.startKind, false);
+  if (first.selectAll)
+    SelectAll();
+  else
+    SetInsertionPointEnd();
+  if (first.typeIt) TypeIntoField(*this, request.ch);
+}
+
+void CInPlaceEdit::SendChar(unsigned ch) {
+  if (!m_bDone) TypeIntoField(*this, ch);
+}
+
+// Escape, Return and Tab are taken here, before a dialog around the grid
+// would close or move the focus.
+void CInPlaceEdit::OnCharHook(wxKeyEvent& event) {
+  const unsigned key = GridVirtualKey(event.GetKeyCode());
+  const unsigned mods = GridKeyMods(event);
+  if (event.AltDown()) return;  // no menu or dialog mnemonics from inside
+  switch (key) {
+    case VK_ESCAPE:
+      ChangeValue(wxString::FromUTF8(m_strStartText));
+      EndByKey(key, mods);
+      return;
+    case VK_RETURN:
+    case VK_TAB:
+      EndByKey(key, mods);
+      return;
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      if (m_bArrowKeysEndEdit || (mods & MK_CONTROL)) {
+        EndByKey(key, mods);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  event.Skip();
+}
+
+// Widens while typing, up to the grid's edge.
+void CInPlaceEdit::OnTextChanged(wxCommandEvent& event) {
+  event.Skip();
+  if (m_bDone || !GetParent()) return;
+  const int width = GetTextExtent(GetValue() + "  ").x;
+  if (width <= m_rcEditor.width) return;
+  const int right = std::min(m_rcEditor.x + width, GetParent()->GetClientSize().x);
+  m_rcEditor.width = std::max(m_rcEditor.width, right - m_rcEditor.x);
+  SetSize(m_rcEditor);
+}
+
+// Focus events can come late, twice or not at all: only a check is
+// scheduled, which ends the edit if the focus is then elsewhere.
+void CInPlaceEdit::OnKillFocus(wxFocusEvent& event) {
+  event.Skip();
+  if (m_bDone) return;
+  CallAfter([this] {
+    if (m_bDone) return;
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus == this) return;
+    EndEdit();
+  });
+}
+
+void CInPlaceEdit::EndByKey(unsigned key, unsigned mods) {
+  if (m_bDone) return;
+  m_nEndKey = key;
+  if (GetParent()) GetParent()->SetFocus();
+  Report(mods);
+}
+
+void CInPlaceEdit::EndEdit() { Report(0); }
+
+void CInPlaceEdit::Report(unsigned mods) {
+  if (m_bDone) return;
+  m_bDone = true;
+  ReportEditEnd(m_grid, this, m_nEditRow, m_nEditColumn, GetValue().utf8_string(), m_nEndKey, mods);
+}
+
+// The grid is going away and takes its child windows with it.
+void CInPlaceEdit::EndWithoutReport() {
+  m_bDone = true;
+  Hide();
+}
+
+void RegisterInPlaceEdit() {
+  static const bool once = (RegisterWxEditor<CInPlaceEdit>(GRID_EDITOR_TEXT), true);
+  (void)once;
+}

@@ -1,0 +1,63 @@
+#include "gridcellcombo.h"
+
+#include <algorithm>
+
+#include "gridcore.h"
+
+IMPLEMENT_GRID_CELL(CGridCellCombo, CGridCell)
+
+CGridCellCombo::CGridCellCombo() = default;
+
+// The text field, and only while a drop-down (not a drop-list) is open.
+IGridEditor* CGridCellCombo::GetEditorWindow() const {
+  return m_bEditing && m_pEditWnd && m_pEditWnd->IsTextField() ? m_pEditWnd : nullptr;
+}
+
+bool CGridCellCombo::Edit(int row, int col, GridRect rect, GridPoint, unsigned id, unsigned ch) {
+  if (m_bEditing) {
+    if (m_pEditWnd) m_pEditWnd->SendChar(ch);
+    return true;
+  }
+  GridEditorRequest request;
+  request.kind = GRID_EDITOR_LIST;
+  request.row = row, request.col = col, request.rect = rect, request.id = id, request.ch = ch;
+  request.style = m_dwCellStyle;
+  request.text = GetText();
+  request.options = m_Options;
+  if (m_dwCellStyle & CBS_SORT) std::sort(request.options.begin(), request.options.end());
+  return OpenEditor(request);
+}
+
+bool CGridCellCombo::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground) {
+  CGridCore* grid = GetOwnerGrid();
+  if (grid && dc && grid->IsCellEditable(row, col) && !IsEditing()) {
+    const int w = grid->Platform().SysMetric(SM_CXVSCROLL), h = grid->Platform().SysMetric(SM_CYHSCROLL);
+    if (h < rect.Width() && h < rect.Height()) {
+      const GridRect button{rect.right + 1 - w, rect.top, rect.right + 1, rect.top + h};
+      dc->DrawDropButton(button);
+      rect.right = button.left - 1;
+    }
+  }
+  // The open list covers the cell: its text is left out meanwhile.
+  if (!IsEditing()) return CGridCell::Draw(dc, row, col, rect, eraseBackground);
+  const std::string kept = GetText();
+  m_strText.clear();
+  const bool drawn = CGridCell::Draw(dc, row, col, rect, eraseBackground);
+  m_strText = kept;
+  return drawn;
+}
+
+GridSize CGridCellCombo::GetContentSize(IGridDC* dc) {
+  GridSize size = CGridCell::GetContentSize(dc);
+  CGridCore* grid = GetOwnerGrid();
+  IGridPlatform& platform = grid ? grid->Platform() : HeadlessGridPlatform();
+  size.cx += platform.SysMetric(SM_CXVSCROLL);
+  size.cy = std::max(size.cy, platform.SysMetric(SM_CYHSCROLL));
+  return size;
+}
+
+int CalcDropWidth(IGridDC& dc, const std::vector<std::string>& items, int scrollBarWidth) {
+  int widest = 0;
+  for (const std::string& item : items) widest = std::max(widest, dc.GetTextExtent(item).cx + scrollBarWidth);
+  return std::min(widest + dc.GetTextExtent("0").cx, 200);
+}

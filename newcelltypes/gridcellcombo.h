@@ -1,0 +1,41 @@
+// CGridCellCombo: a cell whose value is picked from a list of option texts.
+// At rest it draws a drop-down button; editing opens the list editor that
+// the toolkit layer registers (GRID_EDITOR_LIST), so the cell itself needs
+// no toolkit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gridcell.h"
+
+// Combo box styles the list editor is made with.
+constexpr uint32_t CBS_DROPDOWN = 0x2;      // a text field above the list
+constexpr uint32_t CBS_DROPDOWNLIST = 0x3;  // selection only
+constexpr uint32_t CBS_SORT = 0x100;
+inline bool IsDropListStyle(uint32_t style) { return (style & 3) == 3; }
+
+class CGridCellCombo : public CGridCell {
+  DECLARE_GRID_CELL(CGridCellCombo)
+
+ public:
+  CGridCellCombo();
+
+  void SetOptions(const std::vector<std::string>& options) { m_Options = options; }
+  const std::vector<std::string>& GetOptions() const { return m_Options; }
+  void SetStyle(uint32_t style) { m_dwCellStyle = style; }
+  uint32_t GetStyle() const { return m_dwCellStyle; }
+
+  IGridEditor* GetEditorWindow() const override;
+  bool Draw(IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground = true) override;
+  GridSize GetContentSize(IGridDC* dc) override;
+  bool Edit(int row, int col, GridRect rect, GridPoint point, unsigned id, unsigned ch) override;
+
+ private:
+  std::vector<std::string> m_Options;
+  uint32_t m_dwCellStyle = CBS_DROPDOWN;
+};
+
+// Width of a dropped list of these items: the widest item with a scroll
+// bar beside it, plus a "0", at most 200 pixels.
+int CalcDropWidth(IGridDC& dc, const std::vector<std::string>& items, int scrollBarWidth);

@@ -1,0 +1,442 @@
+// The grid in real windows (a frame and a dialog) driven by real input
+// through the X server: selection, resizing, editing, combo cells, and the
+// faults of low rows and covered edges, checked on screen captures.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gridcellcombo.h"
+#include "gridctrl.h"
+#include "inplacelist.h"
+#include "x_input.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace testsupport::xinput;
+
+constexpr int kRowH = 25, kColW = 80;
+
+wxPoint Mid(int row, int col) { return wxPoint(col * kColW + kColW / 2, row * kRowH + kRowH / 2); }
+
+struct Notice {
+  int code, row, col;
+  std::string text;  // of the cell after an end-of-edit notice
+};
+
+class GridInput : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("HOME", GRID_TEST_DIR, 1);
+    setenv("XDG_CONFIG_HOME", GRID_TEST_DIR, 1);
+    wxApp::SetInstance(new wxApp);
+    static int argc = 1;
+    static char name[] = "grid_input_test";
+    static char* argv[] = {name, nullptr};
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+  }
+  static void TearDownTestSuite() { wxEntryCleanup(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(Available());
+    frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(40, 30), wxSize(700, 460));
+    grid = MakeGrid(frame, 30, 8);
+    Listen(frame);
+    frame->Show();
+    Settle(200);
+    ASSERT_TRUE(FocusTopLevel(frame));
+  }
+  void TearDown() override {
+    if (frame) frame->Destroy();
+    Settle();
+  }
+
+  CGridCtrl* MakeGrid(wxWindow* parent, int rows, int cols) {
+    auto* g = new CGridCtrl(rows, cols, 1, 1);
+    EXPECT_TRUE(g->Create(wxRect(0, 0, 650, 410), parent, 1234));
+    for (int r = 0; r < rows; ++r) g->SetRowHeight(r, kRowH);
+    for (int c = 0; c < cols; ++c) g->SetColumnWidth(c, kColW);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) g->SetItemText(r, c, std::to_string(r) + "-" + std::to_string(c));
+    return g;
+  }
+  void Listen(wxWindow* owner) {
+    owner->Bind(EVT_GRID_NOTIFY, [this](CGridNotifyEvent& e) {
+      if (e.GetCode() == GRID_EDIT_ENDED) {
+        auto* cell = reinterpret_cast<CELL_REQUEST*>(e.GetHeader());
+        (void)cell;
+      }
+      auto* g = static_cast<CGridCtrl*>(e.GetEventObject());
+      std::string text;
+      if (e.GetRow() >= 0 && e.GetCol() >= 0 && g) text = g->GetItemText(e.GetRow(), e.GetCol());
+      notices.push_back({e.GetCode(), e.GetRow(), e.GetCol(), text});
+      e.SetResult(answer ? answer(e.GetCode()) : 0);
+    });
+  }
+  int Count(int code) const {
+    int n = 0;
+    for (const Notice& x : notices) n += x.code == code;
+    return n;
+  }
+  // The open text editor, if any.
+  wxTextCtrl* Editor() const {
+    for (wxWindow* child : grid->GetChildren())
+      if (auto* text = dynamic_cast<wxTextCtrl*>(child); text && text->IsShown()) return text;
+    return nullptr;
+  }
+  CInPlaceList* List() const {
+    for (wxWindow* child : grid->GetChildren())
+      if (auto* list = dynamic_cast<CInPlaceList*>(child); list && list->IsShown()) return list;
+    return nullptr;
+  }
+  // What the screen shows of the grid's client area.
+  wxImage Capture(wxWindow* w = nullptr) {
+    if (!w) w = grid;
+    // Paint what is pending now: the screen may otherwise still show what
+    // was there before.
+    Settle(60);
+    w->Update();
+    for (wxWindow* child : w->GetChildren()) child->Update();
+    Settle(60);
+    // Read back from the X server: what is on the screen, not what the
+    // toolkit thinks it drew.
+    const wxSize size = w->GetClientSize();
+    const wxPoint at = w->ClientToScreen(wxPoint(0, 0));
+    wxImage img(size.x, size.y);
+    static Display* display = XOpenDisplay(nullptr);
+    if (!display) return img;
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), at.x, at.y, size.x, size.y, AllPlanes, ZPixmap);
+    if (!shot) return img;
+    for (int y = 0; y < size.y; ++y)
+      for (int x = 0; x < size.x; ++x) {
+        const unsigned long p = XGetPixel(shot, x, y);
+        img.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      }
+    XDestroyImage(shot);
+    return img;
+  }
+  void Save(const wxImage& img, const char* name) {
+    img.SaveFile(wxString(GRID_TEST_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
+  }
+  // Clicks far enough apart in time never make a double click.
+  void Pause() { Settle(600); }
+
+  wxFrame* frame = nullptr;
+  CGridCtrl* grid = nullptr;
+  std::vector<Notice> notices;
+  std::function<intptr_t(int)> answer;
+};
+
+// 0xRRGGBB, readable in failure messages.
+unsigned Pixel(const wxImage& img, int x, int y) {
+  return (unsigned(img.GetRed(x, y)) << 16) | (unsigned(img.GetGreen(x, y)) << 8) | img.GetBlue(x, y);
+}
+unsigned Rgb(const wxColour& c) { return (unsigned(c.Red()) << 16) | (unsigned(c.Green()) << 8) | c.Blue(); }
+
+}  // namespace
+
+TEST_F(GridInput, ClicksShiftCtrlAndDragsSelect) {
+  ASSERT_TRUE(Click(grid, Mid(2, 2)));
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(2, 2));
+  EXPECT_TRUE(grid->HasFocus());
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(4, 3), Button::kLeft, kShift));
+  EXPECT_EQ(grid->GetSelectedCount(), 3 * 2);
+  EXPECT_TRUE(grid->IsCellSelected(3, 3));
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(7, 5), Button::kLeft, kControl));
+  EXPECT_EQ(grid->GetSelectedCount(), 7);
+  EXPECT_TRUE(grid->IsCellSelected(2, 2) && grid->IsCellSelected(7, 5));
+  Pause();
+  ASSERT_TRUE(Drag(grid, Mid(1, 1), Mid(3, 4)));
+  EXPECT_EQ(grid->GetSelectedCount(), 3 * 4);
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(3, 4));
+  EXPECT_FALSE(grid->IsCellSelected(7, 5));
+  EXPECT_GE(Count(NM_CLICK), 4);
+  ASSERT_TRUE(Click(grid, Mid(5, 2), Button::kRight));
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back().code, NM_RCLICK);
+  EXPECT_EQ(notices.back().row, 5);
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(5, 2));
+}
+
+TEST_F(GridInput, ButtonHeldBelowTheGridScrollsAndExtends) {
+  ASSERT_TRUE(Press(grid, Mid(2, 2)));
+  ASSERT_TRUE(MoveTo(grid, Mid(15, 2)));
+  ASSERT_TRUE(MoveTo(grid, wxPoint(Mid(15, 2).x, grid->GetClientSize().y + 30)));
+  Settle(400);
+  EXPECT_GT(grid->ReadScrollPos(SB_VERT), 0);
+  const int last = grid->GetVisibleScrollArea().GetMaxRow();
+  EXPECT_GT(last, 16);
+  EXPECT_TRUE(grid->IsCellSelected(last - 1, 2));
+  EXPECT_TRUE(grid->IsCellSelected(2, 2));
+  ASSERT_TRUE(Release(grid, wxPoint(Mid(15, 2).x, grid->GetClientSize().y + 30)));
+  EXPECT_EQ(grid->GetPointerMode(), POINTER_IDLE);
+  const int pos = grid->ReadScrollPos(SB_VERT);
+  Settle(200);
+  EXPECT_EQ(grid->ReadScrollPos(SB_VERT), pos);  // the timer stopped
+}
+
+TEST_F(GridInput, HeaderBorderDragResizesWithAVisibleLine) {
+  const wxPoint border(3 * kColW - 1, kRowH / 2);  // right edge of column 2
+  ASSERT_TRUE(MoveTo(grid, border));
+  ASSERT_TRUE(Press(grid, border));
+  ASSERT_TRUE(MoveTo(grid, wxPoint(border.x + 25, 200)));
+  ASSERT_TRUE(MoveTo(grid, wxPoint(border.x + 50, 200)));
+  ASSERT_EQ(grid->GetPointerMode(), POINTER_SIZING_COLUMN);
+  const wxImage mid = Capture();
+  Save(mid, "grid_resize_line.png");
+  // The line: 2 pixels wide down the whole client height, in the text colour.
+  const unsigned ink = Rgb(ToWxColour(CWxGridPlatform::Instance().SysColour(COLOR_WINDOWTEXT)));
+  for (int y : {5, 100, 300}) EXPECT_EQ(Pixel(mid, border.x + 50, y), ink) << y;
+  ASSERT_TRUE(Release(grid, wxPoint(border.x + 50, 200)));
+  const int resized = border.x + 50 - 2 * kColW;  // from the column's left edge to the release
+  EXPECT_EQ(grid->GetColumnWidth(2), resized);
+  EXPECT_NE(Pixel(Capture(), border.x + 50, 11 * kRowH + 22), ink);  // the line is gone, below the text
+
+  Pause();
+  grid->SetItemText(4, 3, "a considerably longer text than the column");
+  const wxPoint next(grid->GetColumnWidth(2) + 3 * kColW - 1, kRowH / 2);  // right edge of column 3
+  ASSERT_TRUE(MoveTo(grid, next));
+  ASSERT_TRUE(DoubleClick(grid, next));
+  const int fitted = grid->GetColumnWidth(3);
+  EXPECT_GT(fitted, kColW);
+  EXPECT_EQ(grid->GetPointerMode() == POINTER_SIZING_COLUMN, false);
+  Pause();
+  EXPECT_EQ(grid->GetColumnWidth(3), fitted);
+  EXPECT_EQ(grid->GetColumnWidth(2), resized);
+}
+
+TEST_F(GridInput, EditingByClickTypingAndKeys) {
+  // Click the focus cell's text: an editor; type; Return commits once.
+  ASSERT_TRUE(Click(grid, Mid(2, 2)));
+  Pause();
+  ASSERT_TRUE(Press(grid, Mid(2, 2)));
+  ASSERT_TRUE(Release(grid, Mid(2, 2)));
+  ASSERT_NE(Editor(), nullptr);
+  Save(Capture(), "grid_text_editor.png");
+  EXPECT_LE(Editor()->GetSize().y, kRowH);
+  ASSERT_TRUE(Type("xy"));
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(2, 2), "2-2xy");
+  EXPECT_EQ(Count(GRID_EDIT_ENDED), 1);
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(2, 2));
+
+  // Escape puts the text back and tells nobody.
+  grid->SetModified(false);
+  ASSERT_TRUE(Key(XK_F2));
+  ASSERT_NE(Editor(), nullptr);
+  ASSERT_TRUE(Type("zz"));
+  ASSERT_TRUE(Key(XK_Escape));
+  EXPECT_EQ(grid->GetItemText(2, 2), "2-2xy");
+  EXPECT_EQ(Count(GRID_EDIT_ENDED), 1);
+  EXPECT_FALSE(grid->GetModified(2, 2));
+
+  // Tab opens the next cell with its text selected.
+  ASSERT_TRUE(Key(XK_F2));
+  ASSERT_TRUE(Key(XK_Tab));
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(2, 3));
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->GetStringSelection(), "2-3");
+  ASSERT_TRUE(Key(XK_Escape));
+
+  // A typed start replaces the text and ends on an arrow, which moves.
+  ASSERT_TRUE(Type("q"));
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->GetValue(), "q");
+  ASSERT_TRUE(Key(XK_Down));
+  EXPECT_EQ(grid->GetItemText(2, 3), "q");
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(3, 3));
+  ASSERT_NE(Editor(), nullptr);  // carried on below
+  ASSERT_TRUE(Key(XK_Escape));
+
+  // Started by F2, arrows stay inside; Ctrl+Down leaves.
+  ASSERT_TRUE(Key(XK_F2));
+  ASSERT_TRUE(Key(XK_Left));
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(3, 3));
+  ASSERT_TRUE(Key(XK_Down, kControl));
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(4, 3));
+  ASSERT_TRUE(Key(XK_Escape));
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_TRUE(grid->HasFocus());
+}
+
+TEST_F(GridInput, DialogStaysOpenAndOkReadsTheCommittedText) {
+  frame->Destroy();
+  frame = nullptr;
+  auto* dialog = new wxDialog(nullptr, wxID_ANY, "settings", wxPoint(40, 30), wxSize(700, 500));
+  grid = MakeGrid(dialog, 10, 3);
+  auto* ok = new wxButton(dialog, wxID_OK, "OK", wxPoint(20, 420));
+  ok->SetDefault();
+  Listen(dialog);
+  std::string read;
+  int okClicks = 0;
+  ok->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+    grid->StopEditing();
+    read = grid->GetItemText(1, 1);
+    ++okClicks;
+  });
+  dialog->Show();
+  Settle(200);
+  ASSERT_TRUE(FocusTopLevel(dialog));
+  ASSERT_TRUE(Click(grid, Mid(1, 1)));
+  ASSERT_TRUE(Type("a"));
+  ASSERT_TRUE(Key(XK_Escape));
+  EXPECT_TRUE(dialog->IsShown());
+  ASSERT_TRUE(Type("b"));
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_TRUE(dialog->IsShown());
+  EXPECT_EQ(okClicks, 0);
+  EXPECT_EQ(grid->GetItemText(1, 1), "b");
+  ASSERT_TRUE(Type("c"));
+  ASSERT_TRUE(Click(ok, wxPoint(5, 5)));
+  EXPECT_EQ(okClicks, 1);
+  EXPECT_EQ(read, "c");
+  EXPECT_EQ(Count(GRID_EDIT_ENDED), 2);
+  dialog->Destroy();
+  Settle();
+}
+
+TEST_F(GridInput, ComboCellsOfBothStyles) {
+  for (uint32_t style : {CBS_DROPDOWN, CBS_DROPDOWNLIST}) {
+    SCOPED_TRACE(style);
+    notices.clear();
+    const int row = style == CBS_DROPDOWN ? 2 : 4;
+    ASSERT_TRUE(grid->SetCellType(row, 2, CGridCellCombo::GetThisClass()));
+    auto* combo = static_cast<CGridCellCombo*>(grid->GetCell(row, 2));
+    combo->SetOptions({"one", "two", "three"});
+    combo->SetStyle(style);
+    grid->SetItemText(row, 2, "elsewhere");
+    grid->CGridCore::Refresh();
+
+    // The button at the cell's right edge, none on a read-only combo.
+    grid->SetCellType(row, 4, CGridCellCombo::GetThisClass());
+    grid->SetItemState(row, 4, CELL_STATE_READONLY);
+    const wxImage rest = Capture();
+    const int h = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, grid);
+    const wxPoint inButton(3 * kColW - 5, row * kRowH + std::min(h, kRowH) / 2);
+    const wxPoint inReadOnly(5 * kColW - 5, inButton.y);
+    EXPECT_NE(Pixel(rest, inButton.x, inButton.y), Pixel(rest, inReadOnly.x, inReadOnly.y));
+
+    // Open: the list over the cell; the value survives open and Escape.
+    ASSERT_TRUE(Click(grid, Mid(row, 2)));
+    Pause();
+    ASSERT_TRUE(Click(grid, Mid(row, 2)));
+    CInPlaceList* list = List();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsPopupShown());
+    EXPECT_EQ(list->GetPosition(), wxPoint(2 * kColW, row * kRowH));
+    EXPECT_EQ(list->GetValue(), "elsewhere");
+    if (style == CBS_DROPDOWN) Save(Capture(frame), "grid_open_combo.png");
+    ASSERT_TRUE(Key(XK_Escape));
+    EXPECT_EQ(List(), nullptr);
+    EXPECT_EQ(grid->GetItemText(row, 2), "elsewhere");
+    EXPECT_EQ(Count(GRID_EDIT_ENDED), 0);
+
+    // A click on an option reports it.
+    Pause();
+    ASSERT_TRUE(Click(grid, Mid(row, 2)));
+    list = List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsPopupShown());
+    wxWindow* popup = list->GetPopupControl()->GetControl();
+    ASSERT_TRUE(Click(popup, wxPoint(10, kRowH + kRowH / 2)));  // the second line
+    EXPECT_EQ(List(), nullptr);
+    EXPECT_EQ(grid->GetItemText(row, 2), "two");
+    EXPECT_EQ(Count(GRID_EDIT_ENDED), 1);
+
+    // Down then Return.
+    Pause();
+    ASSERT_TRUE(Click(grid, Mid(row, 2)));
+    ASSERT_NE(List(), nullptr);
+    ASSERT_TRUE(Key(XK_Down));
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_EQ(grid->GetItemText(row, 2), "three");
+    EXPECT_EQ(Count(GRID_EDIT_ENDED), 2);
+    EXPECT_EQ(List(), nullptr);
+    Pause();
+  }
+}
+
+TEST_F(GridInput, LowRowsShowNoTextOutsideThem) {
+  // Low rows with text between high rows without: any ink in a high row
+  // spilled from a low one.
+  grid->SetColumnWidth(1, 200);
+  for (int r = 1; r < 9; ++r) {
+    const bool low = r % 2;
+    grid->SetRowHeight(r, low ? (r % 4 == 1 ? 4 : 6) : 40);
+    grid->SetItemText(r, 1, low ? "Spilling Text Wg" : "");
+  }
+  grid->SetDividers(DIVIDERS_NONE);
+  grid->CGridCore::Refresh();
+  const wxImage img = Capture();
+  Save(img, "grid_low_rows.png");
+  const unsigned back = Rgb(ToWxColour(grid->GetDefaultCell(false, false)->GetBackColour()));
+  int y = kRowH;
+  for (int r = 1; r < 9; ++r) {
+    const int h = grid->GetRowHeight(r);
+    if (h != 40) {
+      y += h;
+      continue;
+    }
+    for (int yy = y; yy < y + h; ++yy)
+      for (int x = kColW; x < kColW + 200; ++x)
+        ASSERT_EQ(Pixel(img, x, yy), back) << "row " << r << " at " << x << "," << yy;
+    y += h;
+  }
+}
+
+TEST_F(GridInput, CtrlEndShowsTheLastCellWhole) {
+  grid->SetRowCount(60);
+  grid->SetColumnCount(20);
+  for (int r = 0; r < 60; ++r) grid->SetRowHeight(r, kRowH);
+  for (int c = 0; c < 20; ++c) grid->SetColumnWidth(c, kColW);
+  ASSERT_TRUE(grid->HasVertScrollBar() && grid->HasHorzScrollBar());
+  ASSERT_TRUE(Click(grid, Mid(2, 2)));
+  ASSERT_TRUE(Key(XK_End, kControl));
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(59, 19));
+  GridRect last;
+  ASSERT_TRUE(grid->GetCellRect(59, 19, &last));
+  const GridRect client = grid->ClientRect();
+  ASSERT_LT(last.right, client.right);
+  ASSERT_LT(last.bottom, client.bottom);
+  const wxImage img = Capture();
+  Save(img, "grid_ctrl_end.png");
+  // The focus frame and the grid lines of the last cell are on screen,
+  // not under a bar.
+  const unsigned line = 0xC0C0C0;
+  EXPECT_EQ(Pixel(img, last.right, last.top + 5), line);
+  EXPECT_EQ(Pixel(img, last.left + 5, last.bottom), line);
+  EXPECT_LT(last.right, img.GetWidth());
+  EXPECT_LT(last.bottom, img.GetHeight());
+}
+
+TEST_F(GridInput, DestroyingTheGridMidEdit) {
+  ASSERT_TRUE(Click(grid, Mid(2, 2)));
+  ASSERT_TRUE(Type("abc"));
+  ASSERT_NE(Editor(), nullptr);
+  frame->Destroy();
+  frame = nullptr;
+  Settle(100);
+  EXPECT_EQ(Count(GRID_EDIT_ENDED), 0);
+}
