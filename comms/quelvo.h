@@ -223,6 +223,7 @@ QMC_API int32_t QMC_Signal_BasicV(QMC_HANDLE handle);
 #define QMC_ERR_CONTROLLER_NOT_SUPPORT 3205 /* the operation is not supported */
 #define QMC_ERR_NULL_ARGUMENT 3206 /* a null text to a parser or search routine */
 #define QMC_ERR_BAD_HEX_KEY 3212 /* a key text that is not 64 hexadecimal digits */
+#define QMC_ERR_TRANSFER_RESUME 213 /* a bulk transfer that could not be resumed after a lost chunk */
 #define QMC_ERR_MODBUS_BUILD 3401 /* a Modbus request that cannot be built (too long, unit 0) */
 #define QMC_ERR_MODBUS_TIMEOUT 3402 /* no reply within the handle's time-out */
 #define QMC_ERR_MODBUS_MALFORMED 3403 /* a reply that is malformed or answers another request */
