@@ -14,8 +14,9 @@
 // Answers, by command code: 0 keep-alive (logged, no reply); 1 state and
 // stop/pause task; 2/3/4 the buffered command channel (text, free space,
 // reply pieces); 5 a direct command; 109 the 60-byte capability record;
-// 144/145 register areas; 148 the extended capability record; 427/428 cycle
-// upload. Other codes get status kStatusUnknownRequest.
+// 144/145 register areas; 148 the resume state of a bulk transfer; the
+// transfer codes of file_store.h; 427/428 cycle upload. Other codes get
+// status kStatusUnknownRequest.
 #pragma once
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "fault.h"
+#include "file_store.h"
 #include "interpreter.h"
 #include "robot.h"
 #include "wire.h"
@@ -110,6 +112,8 @@ class Controller {
   std::vector<std::shared_ptr<Session>> Sessions() const;
 
   FaultPlan &Faults() { return faults_; }
+  // File stores and bulk transfer settings (file_store.h).
+  FileStore &Files() { return files_; }
 
   std::vector<LogEntry> Log() const;
   void ClearLog();
@@ -185,6 +189,7 @@ class Controller {
   const uint8_t unit_;
   const int autoup_period_ms_;
   FaultPlan faults_;
+  FileStore files_;
 
   mutable std::mutex mu_;  // everything below
   MachineConfig machine_;
