@@ -11,6 +11,8 @@ namespace {
 constexpr uint16_t kLastChunk = 0xFFFF;
 constexpr size_t kNameMax = 1024;
 constexpr uint16_t kBlockStartCode = 198;
+constexpr uint16_t kRamCode = 138;
+constexpr int32_t kRamSpace = 65536;
 
 // A name as the store keys it: up to its zero, control characters refused.
 std::optional<std::string> CleanName(const std::vector<uint8_t> &args, size_t at) {
@@ -18,8 +20,9 @@ std::optional<std::string> CleanName(const std::vector<uint8_t> &args, size_t at
   auto end = std::find(args.begin() + static_cast<std::ptrdiff_t>(at), args.end(), 0);
   std::string name(args.begin() + static_cast<std::ptrdiff_t>(at), end);
   if (name.size() > kNameMax) return std::nullopt;
+  // 0x13 parts a RAM file's name from its run number.
   for (unsigned char ch : name)
-    if (ch < 0x20 || ch == 0x7F) return std::nullopt;
+    if ((ch < 0x20 && ch != 0x13) || ch == 0x7F) return std::nullopt;
   return name;
 }
 
@@ -81,7 +84,7 @@ uint32_t FileStore::PieceMax() const {
 
 bool IsDownloadCode(uint16_t code) {
   switch (code) {
-    case 100: case 102: case 110: case 134: case 140: case 198: case 200: case 201: case 209: case 421:
+    case 100: case 102: case 110: case 134: case 136: case 140: case 198: case 200: case 201: case 209: case 421:
       return true;
     default:
       return false;
@@ -106,11 +109,36 @@ uint16_t StoreOfListing(uint16_t code) {
   }
 }
 
+namespace {
+bool IsStoreRequest(uint16_t code) {
+  switch (code) {
+    case 114: case 130: case 132: case 133: case 137: case 139: case 169: case 199: case 211: case 221:
+    case 224: case 225: case 226:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 bool TransferDesk::Serves(uint16_t code) const {
-  return IsDownloadCode(code) || StoreOfUpload(code) || StoreOfListing(code);
+  return IsDownloadCode(code) || StoreOfUpload(code) || StoreOfListing(code) || code == kRamCode ||
+         IsStoreRequest(code);
+}
+
+Maintenance FileStore::MaintenanceState() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return maintenance_;
+}
+
+void FileStore::ClearStore(uint16_t store) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (auto it = files_.begin(); it != files_.end();) it = it->first.first == store ? files_.erase(it) : std::next(it);
 }
 
 CommandReply TransferDesk::Handle(const CommandRequest &req) {
+  if (req.code == kRamCode) return RamDownload(req);
+  if (IsStoreRequest(req.code)) return StoreRequest(req);
   if (IsDownloadCode(req.code)) {
     if (req.args.size() < 2) return Status(kStatusParamRange);
     return Le16(req.args.data()) == 0 ? Start(req) : Chunk(req);
@@ -136,7 +164,19 @@ CommandReply TransferDesk::Start(const CommandRequest &req) {
   down_.code = req.code;
   down_.total = Le32(&req.args[block ? 16 : 4]);
   down_.name = *name;
+  {
+    std::lock_guard<std::mutex> lock(store_.Mutex());
+    Maintenance &m = store_.MaintenanceLocked();
+    if (block) {
+      m.blocks.push_back(BlockStart{static_cast<int32_t>(Le32(&req.args[8])), Le32(&req.args[12]),
+                                    Le32(&req.args[4]), *name});
+      down_.name = *name;
+    } else {
+      m.start_arguments[req.code] = Le16(&req.args[2]);
+    }
+  }
   const TransferProposal p = store_.Proposal();
+  down_.answer_all = p.answer_all;
   uint32_t window = std::min<uint32_t>(p.window, 100);
   down_.window = p.bare || window == 0 || !windowed_ ? 1 : window;
   CommandReply r;
@@ -153,7 +193,7 @@ CommandReply TransferDesk::Chunk(const CommandRequest &req) {
   if (req.args.size() < 4 || Le16(&req.args[2]) != req.args.size() - 4) return Status(kStatusParamRange);
   if (!down_.active) return Status(kStatusTransfer);
   const uint16_t n = Le16(req.args.data());
-  const bool awaited = n == kLastChunk || n == 1 || n % down_.window == 0;
+  const bool awaited = n == kLastChunk || n == 1 || n % down_.window == 0 || down_.answer_all;
   const CommandReply silent{false, 0, {}};
   bool lose = false;
   {
@@ -196,7 +236,7 @@ CommandReply TransferDesk::ResumeState() {
   PutLe32(r.data, f.resume_held_all ? down_.total : static_cast<uint32_t>(down_.data.size()));
   PutLe32(r.data, down_.total + (f.resume_wrong_total ? 1 : 0));
   PutLe32(r.data, down_.code + (f.resume_wrong_code ? 1u : 0u));
-  PutLe32(r.data, 0);
+  PutLe32(r.data, down_.stream);
   PutLe16(r.data, down_.active && down_.last != 0 && !f.resume_no_last ? down_.last : kLastChunk);
   if (f.resume_short) r.data.resize(14);
   // The library goes on from the chunk after the last one taken.
@@ -269,6 +309,117 @@ CommandReply TransferDesk::Enumerate(const CommandRequest &req) {
   PutLe32(r.data, static_cast<uint32_t>(e.second.size()));
   r.data.insert(r.data.end(), e.first.begin(), e.first.end());
   return r;
+}
+
+// Request 138: begin (u16 0, u16 0, u16 stream, i32 argument, name), parts
+// (u16 number, u16 count, u16 stream, data), end (u16 0xFFFF, u16 0, u16
+// stream). Every part is answered: chunk size, window, the free space.
+CommandReply TransferDesk::RamDownload(const CommandRequest &req) {
+  if (req.args.size() < 6) return Status(kStatusParamRange);
+  const uint16_t n = Le16(req.args.data());
+  const uint16_t stream = Le16(&req.args[4]);
+  const TransferProposal p = store_.Proposal();
+  CommandReply ok;
+  PutLe16(ok.data, p.chunk);
+  PutLe16(ok.data, p.window);
+  PutLe32(ok.data, static_cast<uint32_t>(kRamSpace));
+  if (n == 0) {
+    if (req.args.size() < 11) return Status(kStatusParamRange);
+    std::optional<std::string> name = CleanName(req.args, 10);
+    if (!name) return Status(kStatusParamRange);
+    down_ = Download{};
+    down_.active = true;
+    down_.code = kRamCode;
+    down_.name = *name;
+    down_.stream = stream;
+    return ok;
+  }
+  if (!down_.active || down_.code != kRamCode || stream != down_.stream) return Status(kStatusTransfer);
+  if (n == kLastChunk) {
+    store_.Put(kRamCode, down_.name, std::move(down_.data));
+    down_ = Download{};
+    return CommandReply{};
+  }
+  if (Le16(&req.args[2]) != req.args.size() - 6) return Status(kStatusParamRange);
+  bool lose = false;
+  {
+    std::lock_guard<std::mutex> lock(store_.Mutex());
+    auto &lost = store_.FaultsLocked().lose_chunks;
+    auto it = std::find(lost.begin(), lost.end(), n);
+    if (it != lost.end()) {
+      lost.erase(it);
+      lose = true;
+    }
+  }
+  const uint16_t expected = down_.last == 0 ? 1 : NextChunk(down_.last);
+  if (lose || n != expected) {
+    down_.broken = true;
+    return Status(kStatusResume);
+  }
+  down_.broken = false;
+  down_.data.insert(down_.data.end(), req.args.begin() + 6, req.args.end());
+  down_.last = n;
+  return ok;
+}
+
+// The store's single requests and the maintenance requests.
+CommandReply TransferDesk::StoreRequest(const CommandRequest &req) {
+  const std::string bare(req.args.begin(), req.args.end());  // a name sent without its zero
+  CommandReply r;
+  switch (req.code) {
+    case 114: {
+      PutLe32(r.data, store_.MaintenanceState().hard_id);
+      return r;
+    }
+    case 130: {
+      std::optional<std::vector<uint8_t>> f = store_.Get(134, bare);
+      PutLe32(r.data, f ? static_cast<uint32_t>(f->size()) : 0xFFFFFFFFu);
+      return r;
+    }
+    case 132:
+      store_.ClearStore(134);
+      store_.ClearStore(136);
+      return r;
+    case 133:
+      store_.Remove(134, bare);
+      return r;
+    case 211:
+      store_.Remove(209, bare);
+      return r;
+    case 139: {
+      if (req.args.size() != 2) return Status(kStatusParamRange);
+      int64_t used = 0;
+      for (const auto &f : store_.List(136)) used += static_cast<int64_t>(f.second.size());
+      for (const auto &f : store_.List(kRamCode)) used += static_cast<int64_t>(f.second.size());
+      PutLe32(r.data, static_cast<uint32_t>(kRamSpace - used));
+      return r;
+    }
+    case 169: {
+      // The prefix of a command: its first word, as bytes.
+      auto end = std::find(req.args.begin(), req.args.end(), 0);
+      std::string text(req.args.begin(), end);
+      std::string word = text.substr(0, text.find(' '));
+      std::lock_guard<std::mutex> lock(store_.Mutex());
+      const bool past = store_.FaultsLocked().prefix_count_past_data;
+      PutLe16(r.data, static_cast<uint16_t>(word.size() + (past ? 1 : 0)));
+      r.data.insert(r.data.end(), word.begin(), word.end());
+      return r;
+    }
+    case 199: {
+      std::lock_guard<std::mutex> lock(store_.Mutex());
+      Maintenance &m = store_.MaintenanceLocked();
+      m.checked_header = req.args;
+      return Status(m.check_status);
+    }
+    default: {  // 137, 221, 224, 225, 226
+      std::lock_guard<std::mutex> lock(store_.Mutex());
+      Maintenance &m = store_.MaintenanceLocked();
+      m.requests.push_back(req.code);
+      if (req.code == 137 && req.args.size() == 4) m.run_values = {Le16(req.args.data()), Le16(&req.args[2])};
+      if (req.code == 226 && req.args.size() == 4) m.new_baud = Le32(req.args.data());
+      return r;
+    }
+  }
 }
 
 }  // namespace qmcsim

@@ -28,6 +28,7 @@ struct TransferProposal {
   bool bare = false;      // a 10-byte reply: the library keeps its defaults
   uint16_t chunk = 1024;
   uint16_t window = 1;
+  bool answer_all = false;  // a switch between: every chunk is answered
 };
 
 // Misbehaviour for tests of the library's side.
@@ -40,6 +41,25 @@ struct TransferFaults {
   bool resume_short = false;          // a 148 reply under 28 bytes
   int32_t upload_size_delta = 0;      // added to the size an upload start reports
   bool upload_count_past_data = false;// a piece whose count exceeds its data
+  bool prefix_count_past_data = false;// request 169: a count past the reply's data
+};
+
+// Firmware and maintenance requests as the simulator saw them.
+struct BlockStart {
+  int32_t index = 0;
+  uint32_t word = 0;
+  uint32_t argument = 0;
+  std::string name;
+};
+struct Maintenance {
+  uint32_t hard_id = 0x5EC0AB17;        // request 114
+  uint32_t check_status = 0;            // what request 199 answers (0, 3205 or another status)
+  std::vector<uint8_t> checked_header;  // the 32 bytes request 199 carried
+  std::map<uint16_t, uint16_t> start_arguments;  // download code -> start argument of its last start
+  std::vector<BlockStart> blocks;       // request 198 block starts, in order
+  std::vector<uint16_t> requests;       // 137, 221, 224, 225, 226 in order
+  std::vector<uint32_t> run_values;     // request 137: its two values
+  uint32_t new_baud = 0;                // request 226
 };
 
 class FileStore {
@@ -57,6 +77,9 @@ class FileStore {
   std::mutex &Mutex() const { return mu_; }
   void SetPieceMax(uint32_t bytes);
   uint32_t PieceMax() const;
+  Maintenance MaintenanceState() const;
+  Maintenance &MaintenanceLocked() { return maintenance_; }  // caller holds Mutex()
+  void ClearStore(uint16_t store);
 
  private:
   mutable std::mutex mu_;
@@ -64,6 +87,7 @@ class FileStore {
   TransferProposal proposal_;
   TransferFaults faults_;
   uint32_t piece_max_ = 1000;
+  Maintenance maintenance_;
 };
 
 // Which store a code reads or lists, 0 for none.
@@ -84,6 +108,8 @@ class TransferDesk {
   CommandReply UploadStart(const CommandRequest &req);
   CommandReply UploadRead(const CommandRequest &req);
   CommandReply Enumerate(const CommandRequest &req);
+  CommandReply RamDownload(const CommandRequest &req);
+  CommandReply StoreRequest(const CommandRequest &req);
 
   FileStore &store_;
   const bool windowed_;  // a stream link: the window applies (a serial line acknowledges every chunk)
@@ -97,6 +123,8 @@ class TransferDesk {
     uint16_t last = 0;      // last chunk taken (0: none yet)
     uint32_t window = 1;
     bool broken = false;    // a chunk went missing: discard until last + 1
+    uint16_t stream = 0;    // request 138: the download's stream value
+    bool answer_all = false;
   } down_;
   struct Upload {
     bool active = false;
