@@ -121,6 +121,15 @@ bool IsStoreRequest(uint16_t code) {
 }
 }  // namespace
 
+bool TransferDesk::TakeLoss(uint16_t n) {
+  std::lock_guard<std::mutex> lock(store_.Mutex());
+  auto &lost = store_.FaultsLocked().lose_chunks;
+  auto it = std::find(lost.begin(), lost.end(), n);
+  if (it == lost.end()) return false;
+  lost.erase(it);
+  return true;
+}
+
 bool TransferDesk::Serves(uint16_t code) const {
   return IsDownloadCode(code) || StoreOfUpload(code) || StoreOfListing(code) || code == kRamCode ||
          IsStoreRequest(code);
@@ -195,16 +204,7 @@ CommandReply TransferDesk::Chunk(const CommandRequest &req) {
   const uint16_t n = Le16(req.args.data());
   const bool awaited = n == kLastChunk || n == 1 || n % down_.window == 0 || down_.answer_all;
   const CommandReply silent{false, 0, {}};
-  bool lose = false;
-  {
-    std::lock_guard<std::mutex> lock(store_.Mutex());
-    auto &lost = store_.FaultsLocked().lose_chunks;
-    auto it = std::find(lost.begin(), lost.end(), n);
-    if (it != lost.end()) {
-      lost.erase(it);
-      lose = true;
-    }
-  }
+  const bool lose = TakeLoss(n);
   const uint16_t expected = down_.last == 0 ? 1 : NextChunk(down_.last);
   const bool in_order = n == expected || (n == kLastChunk && !down_.broken);
   if (lose || !in_order) {
@@ -341,16 +341,7 @@ CommandReply TransferDesk::RamDownload(const CommandRequest &req) {
     return CommandReply{};
   }
   if (Le16(&req.args[2]) != req.args.size() - 6) return Status(kStatusParamRange);
-  bool lose = false;
-  {
-    std::lock_guard<std::mutex> lock(store_.Mutex());
-    auto &lost = store_.FaultsLocked().lose_chunks;
-    auto it = std::find(lost.begin(), lost.end(), n);
-    if (it != lost.end()) {
-      lost.erase(it);
-      lose = true;
-    }
-  }
+  const bool lose = TakeLoss(n);
   const uint16_t expected = down_.last == 0 ? 1 : NextChunk(down_.last);
   if (lose || n != expected) {
     down_.broken = true;

@@ -110,6 +110,7 @@ class TransferDesk {
   CommandReply Enumerate(const CommandRequest &req);
   CommandReply RamDownload(const CommandRequest &req);
   CommandReply StoreRequest(const CommandRequest &req);
+  bool TakeLoss(uint16_t n);  // true once for each injected lost chunk number
 
   FileStore &store_;
   const bool windowed_;  // a stream link: the window applies (a serial line acknowledges every chunk)

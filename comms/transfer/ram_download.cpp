@@ -50,19 +50,14 @@ int32_t SendPart(ConnRecord &rec, uint16_t stream, uint16_t number, const uint8_
 }
 
 int32_t Resume(ConnRecord &rec, uint16_t stream, const Cutter &cut, uint16_t &counter, uint32_t &position) {
-  uint8_t state[REQ_EXT_SPEC_SIZE];
-  const int32_t rc = Req_QueryExtSpec(rec, state);
-  if (rc == err::kHandle) return rc;
-  if (rc != err::kOk) return err::kTransferResume;
-  const uint32_t held = Xfer_Le32(state + 10);
-  const uint32_t code = Xfer_Le32(state + 18);
-  const uint16_t their_stream = Mb_ReadLE16(state + 22);
-  const uint16_t last = Mb_ReadLE16(state + 26);
-  if (last == XFER_LAST_CHUNK || code != XFER_RAM_CODE || their_stream != stream || held >= cut.length ||
-      !cut.IsBoundary(held))
+  XferResumeState st;
+  const int32_t rc = Xfer_ReadResumeState(rec, st);
+  if (rc != err::kOk) return rc;
+  if (st.last == XFER_LAST_CHUNK || st.code != XFER_RAM_CODE || st.stream != stream || st.held >= cut.length ||
+      !cut.IsBoundary(st.held))
     return err::kTransferResume;
-  counter = last;
-  position = held;
+  counter = st.last;
+  position = st.held;
   return err::kOk;
 }
 

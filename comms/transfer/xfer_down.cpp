@@ -41,20 +41,15 @@ void TakeProposal(const ConnRecord &rec, const ReplyPacket &reply, Plan &plan) {
 
 // Where the controller can go on from after a lost chunk; 213 when it cannot.
 int32_t Resume(ConnRecord &rec, uint16_t code, uint32_t length, uint16_t &counter, uint32_t &position) {
-  uint8_t state[REQ_EXT_SPEC_SIZE];
-  const int32_t rc = Req_QueryExtSpec(rec, state);
-  if (rc == err::kHandle) return rc;
-  if (rc != err::kOk) return err::kTransferResume;
-  const uint32_t held = Xfer_Le32(state + 10);
-  const uint32_t total = Xfer_Le32(state + 14);
-  const uint32_t their_code = Xfer_Le32(state + 18);
-  const uint16_t last = Mb_ReadLE16(state + 26);
+  XferResumeState st;
+  const int32_t rc = Xfer_ReadResumeState(rec, st);
+  if (rc != err::kOk) return rc;
   // A held count at or past the total would skip the last chunk, which is
   // the one that completes the transfer on the controller.
-  if (last == XFER_LAST_CHUNK || their_code != code || total != length || held >= length)
+  if (st.last == XFER_LAST_CHUNK || st.code != code || st.total != length || st.held >= length)
     return err::kTransferResume;
-  counter = last;
-  position = held;
+  counter = st.last;
+  position = st.held;
   return err::kOk;
 }
 

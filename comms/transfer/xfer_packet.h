@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/errors.h"
 #include "core/req_core.h"
 #include "link/conn_transact.h"
 
@@ -30,6 +31,29 @@ inline uint32_t Xfer_PutName(CommandPacket &p, uint32_t at, const char *name) {
 inline int32_t Xfer_Exchange(ConnRecord &rec, const CommandPacket &p, ReplyPacket &r) {
   const int32_t rc = Conn_Transact(rec, p.bytes, r.bytes);
   return rc != 0 ? rc : r.Status();
+}
+
+// The controller's state of an interrupted transfer (request 148).
+struct XferResumeState {
+  uint32_t held = 0;    // bytes it took
+  uint32_t total = 0;
+  uint32_t code = 0;
+  uint16_t stream = 0;  // the RAM download's stream value
+  uint16_t last = 0;    // last chunk taken; 0xFFFF: none to go on from
+};
+
+// 20009 when the link closed; 213 for any other failure (a short reply too).
+inline int32_t Xfer_ReadResumeState(ConnRecord &rec, XferResumeState &out) {
+  uint8_t state[REQ_EXT_SPEC_SIZE];
+  const int32_t rc = Req_QueryExtSpec(rec, state);
+  if (rc == err::kHandle) return rc;
+  if (rc != err::kOk) return err::kTransferResume;
+  out.held = Xfer_Le32(state + 10);
+  out.total = Xfer_Le32(state + 14);
+  out.code = Xfer_Le32(state + 18);
+  out.stream = Mb_ReadLE16(state + 22);
+  out.last = Mb_ReadLE16(state + 26);
+  return err::kOk;
 }
 
 // Chunk numbers run 1 ... 0xFFFE, then 1 again.
