@@ -230,6 +230,7 @@ QMC_API int32_t QMC_Signal_BasicV(QMC_HANDLE handle);
 #define QMC_ERR_CONTROLLER_NOT_SUPPORT 3205 /* the operation is not supported */
 #define QMC_ERR_NULL_ARGUMENT 3206 /* a null text to a parser or search routine */
 #define QMC_ERR_BAD_HEX_KEY 3212 /* a key text that is not 64 hexadecimal digits */
+#define QMC_ERR_TRANSFER_RESUME 213 /* a bulk transfer that could not be resumed after a lost chunk */
 #define QMC_ERR_MODBUS_BUILD 3401 /* a Modbus request that cannot be built (too long, unit 0) */
 #define QMC_ERR_MODBUS_TIMEOUT 3402 /* no reply within the handle's time-out */
 #define QMC_ERR_MODBUS_MALFORMED 3403 /* a reply that is malformed or answers another request */
@@ -367,6 +368,81 @@ QMC_API int32_t QMC_CycleUpReadBuff(QMC_HANDLE handle, int32_t channel, const ch
                                     double *value);
 QMC_API int32_t QMC_CycleUpReadBuffInt(QMC_HANDLE handle, int32_t channel, const char *name, int32_t index,
                                        int32_t *value);
+
+/* ---- Controller files and firmware ------------------------------------- */
+
+/* Progress of a running transfer is QMC_GetProgress (0 when none runs). Name
+ * buffers of the enumerations hold QMC_TEXT_OUT_MAX bytes; past the last
+ * entry the name is empty. A lost chunk that cannot be resumed gives 213. */
+
+/* Program file store: enumeration, check (exists 0 for an absent file, the
+ * value left alone), delete, download, upload. */
+QMC_API int32_t QMC_FindFirst3File(QMC_HANDLE handle, char *name, int32_t *value);
+QMC_API int32_t QMC_FindNext3File(QMC_HANDLE handle, char *name, int32_t *value);
+QMC_API int32_t QMC_GetCur3File(QMC_HANDLE handle, char *name, int32_t *value);
+QMC_API int32_t QMC_Check3File(QMC_HANDLE handle, const char *name, uint8_t *exists, int32_t *value);
+QMC_API int32_t QMC_RemoveAll3Files(QMC_HANDLE handle);
+QMC_API int32_t QMC_Delete3File(QMC_HANDLE handle, const char *name);
+QMC_API int32_t QMC_Down3File(QMC_HANDLE handle, const char *pc_path, const char *name);
+QMC_API int32_t QMC_DownMem3File(QMC_HANDLE handle, const void *data, uint32_t length, const char *name);
+QMC_API int32_t QMC_Up3File(QMC_HANDLE handle, const char *pc_path, const char *name);
+QMC_API int32_t QMC_Up3FileToMem(QMC_HANDLE handle, void *buffer, uint32_t size, const char *name,
+                                 uint32_t *out_length);
+
+/* The store's RAM part: download under a run number (names of at most 127
+ * characters, else 20013), run, free space, and the piecewise download of
+ * begin, parts (text, or whole binary segments: `offsets` holds segments + 1
+ * increasing positions in `data`) and end. */
+QMC_API int32_t QMC_Down3FileRam(QMC_HANDLE handle, const char *pc_path, const char *name, int32_t run);
+QMC_API int32_t QMC_DownMem3FileRam(QMC_HANDLE handle, const void *data, uint32_t length, const char *name,
+                                    int32_t run);
+QMC_API int32_t QMC_Run3FileRam(QMC_HANDLE handle, uint16_t first, uint16_t second);
+QMC_API int32_t QMC_3FileRamGetRemainSpace(QMC_HANDLE handle, uint16_t selector, int32_t *space);
+QMC_API int32_t QMC_3FileRamDownBegin(QMC_HANDLE handle, uint16_t stream, int32_t argument, const char *name,
+                                      int32_t *value);
+QMC_API int32_t QMC_3FileRamDownPart(QMC_HANDLE handle, uint16_t stream, const char *data, uint32_t length,
+                                     int32_t *value);
+QMC_API int32_t QMC_3FileRamDownPart_Bin(QMC_HANDLE handle, uint16_t stream, uint32_t segments,
+                                         const uint32_t *offsets, const void *data, int32_t *value);
+QMC_API int32_t QMC_3FileRamDownEnd(QMC_HANDLE handle, uint16_t stream);
+
+/* The binary prefix of a command into `out` (QMC_TEXT_OUT_MAX bytes),
+ * zero-terminated. */
+QMC_API int32_t QMC_ReadCmdBinPrefix(QMC_HANDLE handle, const char *command, uint8_t *out, uint32_t *out_length);
+
+/* Flash blocks of floats (block 0 to 65535, count > 0, else 20002); the
+ * count read is stored even when the read fails. */
+QMC_API int32_t QMC_FlashWritef(QMC_HANDLE handle, int32_t block, int32_t count, const float *values);
+QMC_API int32_t QMC_FlashReadf(QMC_HANDLE handle, int32_t block, int32_t count, float *values, int32_t *read);
+
+/* General file system. */
+QMC_API int32_t QMC_FindFirstFile(QMC_HANDLE handle, char *name, int32_t *value);
+QMC_API int32_t QMC_FindNextFile(QMC_HANDLE handle, char *name, int32_t *value);
+QMC_API int32_t QMC_DownFile(QMC_HANDLE handle, const char *pc_path, const char *name);
+QMC_API int32_t QMC_DownMemFile(QMC_HANDLE handle, const void *data, uint32_t length, const char *name);
+QMC_API int32_t QMC_UpFile(QMC_HANDLE handle, const char *pc_path, const char *name);
+QMC_API int32_t QMC_UpFileToMem(QMC_HANDLE handle, void *buffer, uint32_t size, const char *name,
+                                uint32_t *out_length);
+QMC_API int32_t QMC_DeleteFile(QMC_HANDLE handle, const char *name);
+
+/* The controller's log and firmware image, uploaded. */
+QMC_API int32_t QMC_UpLog(QMC_HANDLE handle, const char *pc_path);
+QMC_API int32_t QMC_UpLogToMem(QMC_HANDLE handle, void *buffer, uint32_t size, uint32_t *out_length);
+QMC_API int32_t QMC_UpFirmFile(QMC_HANDLE handle, const char *pc_path, const char *name);
+QMC_API int32_t QMC_UpFirmToMem(QMC_HANDLE handle, void *buffer, uint32_t size, const char *name,
+                                uint32_t *out_length);
+
+/* Firmware packages: whether one fits the controller (20020 when its
+ * hardware id differs), and its download after every check passed. */
+QMC_API int32_t QMC_CheckFirmWare(QMC_HANDLE handle, const char *package_path);
+QMC_API int32_t QMC_DownFirmWare(QMC_HANDLE handle, const char *package_path);
+/* Boot maintenance: hardware self-test, jump to the application or to the
+ * boot loader, and a new rate on both ends of a serial link (20002 on any
+ * other link; the PC side keeps its parity and stop bits). */
+QMC_API int32_t QMC_StartHardwareTest(QMC_HANDLE handle);
+QMC_API int32_t QMC_JumpApp(QMC_HANDLE handle);
+QMC_API int32_t QMC_JumpQbios(QMC_HANDLE handle);
+QMC_API int32_t QMC_TempModBaud(QMC_HANDLE handle, int32_t baud);
 
 /* ---- Files, archives, HMI ------------------------------------------------ */
 

@@ -14,9 +14,10 @@
 // Answers, by command code: 0 keep-alive (logged, no reply); 1 state and
 // stop/pause task; 2/3/4 the buffered command channel (text, free space,
 // reply pieces); 5 a direct command; 109 the 60-byte capability record;
-// 144/145 register areas; 148 the extended capability record; 427/428 cycle
-// upload; 103 runs a program of the stored project (ArchiveStore). Other
-// codes get status kStatusUnknownRequest.
+// 144/145 register areas; 148 the resume state of a bulk transfer; the
+// transfer codes of file_store.h; 427/428 cycle upload; 103 runs a program of
+// the stored project (ArchiveStore). Other codes get status
+// kStatusUnknownRequest.
 #pragma once
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +31,7 @@
 
 #include "archive_store.h"
 #include "fault.h"
+#include "file_store.h"
 #include "interpreter.h"
 #include "robot.h"
 #include "wire.h"
@@ -118,6 +120,8 @@ class Controller {
   ArchiveStore &Archives() { return archives_; }
   // I/O, tasks, display, maintenance, batches, arrays, breakpoints, locks (families.h).
   Families &families() { return *families_; }
+  // File stores and bulk transfer settings (file_store.h).
+  FileStore &Files() { return files_; }
 
   std::vector<LogEntry> Log() const;
   void ClearLog();
@@ -195,6 +199,7 @@ class Controller {
   FaultPlan faults_;
   ArchiveStore archives_;
   std::unique_ptr<Families> families_;
+  FileStore files_;
 
   mutable std::mutex mu_;  // everything below
   MachineConfig machine_;

@@ -35,7 +35,7 @@ std::optional<CommandReply> IoState::Serve(const CommandRequest &req) {
     case 111: r.data.assign(id_.ip.begin(), id_.ip.end()); return r;
     case 112: PutLe32(r.data, static_cast<uint32_t>(id_.client_id)); return r;
     case 113: PutLe32(r.data, static_cast<uint32_t>(id_.soft_id)); return r;
-    case 114: PutLe32(r.data, static_cast<uint32_t>(id_.hard_id)); return r;
+    // 114, the hardware id, is the file store's: firmware packages are checked against it.
     case 115:
       PutLe32(r.data, static_cast<uint32_t>(id_.version));
       PutField(r.data, id_.version_text, 16);

@@ -1,6 +1,7 @@
 // The simulated controller's identity, digital and analogue I/O and axis
 // flags, and the requests that reach them (111-129, 220).
-//   111 address text  112-114, 118 identity numbers  115 version record
+//   111 address text  112, 113, 118 identity numbers (114 is the file
+//   store's)  115 version record
 //   116 current error  117 axis feature word  119 axis enable
 //   120/122 one output  121 one input  123/125 outputs as a word
 //   124 inputs as a word  126/127 DA channels  128 AD channels
@@ -25,7 +26,6 @@ struct Identity {
   std::string ip = "127.0.0.1";
   int32_t client_id = 0x51000001;
   int32_t soft_id = 0x0203;
-  int32_t hard_id = 0x7A5C0001;
   int32_t chip_id = 0x00C0FFEE;
   int32_t version = 412;
   std::string version_text = "QMCSIM-4.12";  // at most 16 characters go out

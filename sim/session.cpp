@@ -37,7 +37,8 @@ Session::Session(Controller &controller, int id, Framing framing, std::function<
       framing_(framing),
       reader_(framing, controller.unit()),
       write_(std::move(write)),
-      close_(std::move(close)) {}
+      close_(std::move(close)),
+      desk_(controller.Files(), framing == Framing::kTcp) {}
 
 Session::~Session() { c_.families().locks().ReleaseAll(id_); }
 
@@ -140,18 +141,12 @@ CommandReply Session::Command(const CommandRequest &req) {
     case 109: return CommandReply{true, 0, c_.SpecRecord()};
     case 144: return c_.RegisterWrite(req.args);
     case 145: return c_.RegisterRead(req.args);
-    case 148: {
-      // Extended capability record: firmware version text and feature bits.
-      std::vector<uint8_t> d(18, 0);
-      const char ver[] = "QMCSIM 1.0";
-      std::memcpy(d.data(), ver, sizeof ver - 1);
-      d[16] = 1;
-      return CommandReply{true, 0, d};
-    }
+    case 148: return desk_.ResumeState();  // where an interrupted transfer can go on from
     case 427: return CycleEnable(req.args);
     case 428: return CycleForce(req.args);
     default:
       if (auto r = c_.families().Serve(req)) return *r;
+      if (desk_.Serves(req.code)) return desk_.Handle(req);
       return CommandReply{true, kStatusUnknownRequest, {}};
   }
 }

@@ -14,6 +14,7 @@
 
 #include "controller.h"
 #include "fault.h"
+#include "file_store.h"
 #include "wire.h"
 
 namespace qmcsim {
@@ -125,6 +126,7 @@ class Session {
   Clock::time_point next_autoup_{};
   int32_t autoup_count_ = 0;
   CycleChannel cycle_[4];
+  TransferDesk desk_;  // the bulk transfer of this connection (feeding thread only)
 };
 
 }  // namespace qmcsim

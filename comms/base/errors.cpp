@@ -49,6 +49,7 @@ static_assert(err::kControllerState == QMC_ERR_CONTROLLER_STATE, "quelvo.h publi
 static_assert(err::kControllerNotSupport == QMC_ERR_CONTROLLER_NOT_SUPPORT, "quelvo.h publishes another number");
 static_assert(err::kNullArgument == QMC_ERR_NULL_ARGUMENT, "quelvo.h publishes another number");
 static_assert(err::kBadHexKey == QMC_ERR_BAD_HEX_KEY, "quelvo.h publishes another number");
+static_assert(err::kTransferResume == QMC_ERR_TRANSFER_RESUME, "quelvo.h publishes another number");
 static_assert(err::kModbusBuild == QMC_ERR_MODBUS_BUILD, "quelvo.h publishes another number");
 static_assert(err::kModbusTimeout == QMC_ERR_MODBUS_TIMEOUT, "quelvo.h publishes another number");
 static_assert(err::kModbusMalformed == QMC_ERR_MODBUS_MALFORMED, "quelvo.h publishes another number");

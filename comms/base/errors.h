@@ -64,6 +64,9 @@ constexpr int32_t kControllerNotSupport = 3205;
 constexpr int32_t kNullArgument = 3206;
 constexpr int32_t kBadHexKey = 3212;
 
+// A bulk transfer the controller could not resume after a lost chunk.
+constexpr int32_t kTransferResume = 213;
+
 // Link faults of the Modbus engine.
 constexpr int32_t kModbusBuild = 3401;
 constexpr int32_t kModbusTimeout = 3402;

@@ -108,6 +108,9 @@ struct ConnRecord {
   Event reply_event;            // auto-reset
   int32_t axis_count = 0;
   std::atomic<float> transfer_progress{0.0f};
+  // One bulk transfer at a time (taken after command_lock, before link_lock).
+  BinarySemaphore transfer_lock;
+  std::atomic<std::thread::id> transfer_holder{};
   int64_t transfer_total = 0;
   uint32_t transfer_done = 0;
   int32_t transfer_state = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -20,6 +21,12 @@ std::mutex g_defaults_mu;
 SerialDefaults g_defaults;
 
 SerialPort *PortOf(ConnRecord &r) { return static_cast<SerialPort *>(r.serial_port); }
+
+// What the serial transport keeps per link: the line it applied, so that a
+// rate change keeps the link's own parity and stop bits.
+struct ComState {
+  SerialLine line;
+};
 
 void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
@@ -76,6 +83,9 @@ int32_t ComOpen(ConnRecord &r) {
     ComRelease(r);
     return err::kCom;
   }
+  auto state = std::make_shared<ComState>();
+  state->line = d.line;
+  r.transport_state = state;
   r.engine.unit = d.unit;
   r.run.store(true);
   ConnRecord *rec = &r;
@@ -136,9 +146,14 @@ int32_t Conn_SetComBaud(ConnRecord &r, uint32_t baud) {
   // clears the marker under this lock before it deletes the object.
   SerialPort *port = Conn_IsOpen(r) ? PortOf(r) : nullptr;
   if (port && port->IsOpen()) {
-    SerialLine line = Serial_Defaults().line;
+    auto *state = static_cast<ComState *>(r.transport_state.get());
+    SerialLine line = state ? state->line : Serial_Defaults().line;
     line.baud = baud;
-    if (!port->Apply(line)) rc = err::kArgument;
+    if (!port->Apply(line)) {
+      rc = err::kArgument;
+    } else if (state) {
+      state->line = line;
+    }
   }
   r.link_lock.Release();
   return rc;

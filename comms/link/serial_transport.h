@@ -27,9 +27,9 @@ void Serial_SetDefaultUnit(uint8_t unit);  // 0 means 254
 // it is set (ignored in set-user-ID programs), else /dev/ttyS<n-1>.
 std::string Serial_DevicePath(uint32_t port);
 
-// Re-configures an open serial link to another rate with the default
-// parity and stop bits. 20002 for another kind of link or a rate the port
-// refuses (the link then keeps its old settings where the driver allows);
+// Re-configures an open serial link to another rate, keeping the parity
+// and stop bits it was opened with. 20002 for another kind of link or a
+// rate the port refuses (the link then keeps its old settings where the driver allows);
 // 0 when the link is closed meanwhile. Takes the link lock.
 int32_t Conn_SetComBaud(ConnRecord &rec, uint32_t baud);
 

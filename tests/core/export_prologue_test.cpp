@@ -63,6 +63,9 @@ std::vector<Row> Table() {
   static float f32[4];
   static double f64;
   static const QMC_ELcdImage kImage{16, 800, 1, {{0, 0, 1, 1}}};
+  static char big[QMC_TEXT_OUT_MAX];
+  static uint8_t big_bytes[QMC_TEXT_OUT_MAX];
+  static const uint32_t offsets[2] = {0, 4};
   return {
       Code("QMC_Close", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Close, h); }),
       Code("QMC_SetTimeOut", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_SetTimeOut, h, 100); }),
@@ -236,6 +239,44 @@ std::vector<Row> Table() {
       Code("QMC_BreakAdd", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_BreakAdd, h, "A", 1, 0); }),
       Code("QMC_BreakDel", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_BreakDel, h, "A", 1); }),
       Code("QMC_BreakClear", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_BreakClear, h); }),
+      Code("QMC_FindFirst3File", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_FindFirst3File, h, big, i32); }),
+      Code("QMC_FindNext3File", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_FindNext3File, h, big, i32); }),
+      Code("QMC_GetCur3File", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetCur3File, h, big, i32); }),
+      Code("QMC_Check3File", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Check3File, h, "A", bytes, i32); }),
+      Code("QMC_RemoveAll3Files", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_RemoveAll3Files, h); }),
+      Code("QMC_Delete3File", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Delete3File, h, "A"); }),
+      Code("QMC_Down3File", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Down3File, h, "/nonexistent", "A"); }),
+      Code("QMC_DownMem3File", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_DownMem3File, h, bytes, 4, "A"); }),
+      Code("QMC_Down3FileRam", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Down3FileRam, h, "/nonexistent", "A", 1); }),
+      Code("QMC_DownMem3FileRam", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_DownMem3FileRam, h, bytes, 4, "A", 1); }),
+      Code("QMC_Up3File", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Up3File, h, "/nonexistent", "A"); }),
+      Code("QMC_Up3FileToMem", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Up3FileToMem, h, bytes, 4, "A", &u32); }),
+      Code("QMC_Run3FileRam", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Run3FileRam, h, 1, 2); }),
+      Code("QMC_3FileRamGetRemainSpace", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_3FileRamGetRemainSpace, h, 0, i32); }),
+      Code("QMC_3FileRamDownBegin", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_3FileRamDownBegin, h, 1, 0, "A", i32); }),
+      Code("QMC_3FileRamDownPart", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_3FileRamDownPart, h, 1, text, 4, i32); }),
+      Code("QMC_3FileRamDownPart_Bin", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_3FileRamDownPart_Bin, h, 1, 1, offsets, bytes, i32); }),
+      Code("QMC_3FileRamDownEnd", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_3FileRamDownEnd, h, 1); }),
+      Code("QMC_ReadCmdBinPrefix", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ReadCmdBinPrefix, h, "MOVE", big_bytes, &u32); }),
+      Code("QMC_FlashWritef", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_FlashWritef, h, 1, 1, f32); }),
+      Code("QMC_FlashReadf", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_FlashReadf, h, 1, 1, f32, i32); }),
+      Code("QMC_UpFirmFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpFirmFile, h, "/nonexistent", "A"); }),
+      Code("QMC_UpFirmToMem", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpFirmToMem, h, bytes, 4, "A", &u32); }),
+      Code("QMC_FindFirstFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_FindFirstFile, h, big, i32); }),
+      Code("QMC_FindNextFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_FindNextFile, h, big, i32); }),
+      Code("QMC_DownFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_DownFile, h, "/nonexistent", "A"); }),
+      Code("QMC_DownMemFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_DownMemFile, h, bytes, 4, "A"); }),
+      Code("QMC_UpFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpFile, h, "/nonexistent", "A"); }),
+      Code("QMC_UpFileToMem", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpFileToMem, h, bytes, 4, "A", &u32); }),
+      Code("QMC_DeleteFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_DeleteFile, h, "A"); }),
+      Code("QMC_StartHardwareTest", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_StartHardwareTest, h); }),
+      Code("QMC_JumpApp", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_JumpApp, h); }),
+      Code("QMC_JumpQbios", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_JumpQbios, h); }),
+      Code("QMC_TempModBaud", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_TempModBaud, h, 9600); }),
+      Code("QMC_CheckFirmWare", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_CheckFirmWare, h, "/nonexistent"); }),
+      Code("QMC_DownFirmWare", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_DownFirmWare, h, "/nonexistent"); }),
+      Code("QMC_UpLog", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpLog, h, "/nonexistent"); }),
+      Code("QMC_UpLogToMem", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpLogToMem, h, bytes, 4, &u32); }),
   };
 }
 

@@ -183,6 +183,21 @@ TEST_F(SerialLink, RateChangeOnAnOpenLink) {
   EXPECT_EQ(Conn_SetComBaud(*r, 0), 20002);
 }
 
+TEST_F(SerialLink, TempModBaudKeepsTheLinksOwnStopBits) {
+  qmcsim::Controller sim;
+  peer_.Serve(sim);
+  QMC_SetComDefaultBaud(38400, 8, 0, 2);
+  ConnHandle h = nullptr;
+  ASSERT_EQ(Open(&h), 0);
+  QMC_SetComDefaultBaud(38400, 8, 0, 0);  // later opens' defaults do not touch this link
+  ASSERT_EQ(QMC_TempModBaud(h, 115200), 0);
+  EXPECT_EQ(sim.Files().MaintenanceState().new_baud, 115200u);
+  termios t{};
+  ASSERT_EQ(tcgetattr(peer_.master(), &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B115200));
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+}
+
 TEST_F(SerialLink, PortIsExclusiveUntilClosed) {
   ConnHandle a = nullptr, b = nullptr;
   ASSERT_EQ(Open(&a), 0);

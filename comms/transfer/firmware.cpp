@@ -1,0 +1,68 @@
+#include "transfer/firmware.h"
+
+#include <cstring>
+
+#include "base/errors.h"
+#include "transfer/xfer.h"
+#include "transfer/xfer_packet.h"
+
+namespace quelvo {
+
+int32_t Firmware_SplitBlocks(const uint8_t *body, uint32_t body_length, uint32_t count, uint32_t header_area,
+                             std::vector<FirmwareBlock> &out) {
+  out.clear();
+  if (count == 0) return err::kFirmwareShort;
+  if (!body || header_area > body_length) return err::kFileLength;
+  uint32_t header = 0;
+  uint32_t data_at = header_area;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (header_area - header < FW_BLOCK_STEP_MIN) return err::kFileLength;
+    const uint8_t *h = body + header;
+    FirmwareBlock b;
+    b.length = Xfer_Le32(h);
+    const uint32_t step = Xfer_Le32(h + 4);
+    b.word = Xfer_Le32(h + 8);
+    b.sum = Xfer_Le32(h + 12);
+    if (step < FW_BLOCK_STEP_MIN || step > header_area - header) return err::kFileLength;
+    const void *zero = std::memchr(h + FW_BLOCK_HEAD, 0, step - FW_BLOCK_HEAD);
+    if (!zero || static_cast<const uint8_t *>(zero) - (h + FW_BLOCK_HEAD) > XFER_BLOCK_NAME_MAX)
+      return err::kFileNameTooLong;
+    b.name = reinterpret_cast<const char *>(h + FW_BLOCK_HEAD);
+    if (b.length > body_length - data_at) return err::kFileLength;
+    b.data = body + data_at;
+    data_at += b.length;
+    header += step;
+    out.push_back(b);
+  }
+  uint64_t total = 0;
+  for (const FirmwareBlock &b : out) {
+    uint32_t sum = 0;
+    for (uint32_t k = 0; k < b.length; ++k) sum += b.data[k];
+    if (sum != b.sum) return err::kFile;
+    total += b.length;
+  }
+  if (total + header_area != body_length) return err::kFileLength;
+  return err::kOk;
+}
+
+int32_t Xfer_DownFirmware(ConnRecord &rec, uint16_t code, const uint8_t *body, uint32_t body_length,
+                          uint32_t count, uint32_t header_area) {
+  if (!body) return err::kArgument;
+  std::vector<FirmwareBlock> blocks;
+  int32_t rc = Firmware_SplitBlocks(body, body_length, count, header_area, blocks);
+  if (rc != err::kOk) return rc;
+  XferLock lock(rec);
+  if (lock.Result() != err::kOk) return lock.Result();
+  XferPackage package;
+  for (const FirmwareBlock &b : blocks) package.total += b.length;
+  rec.transfer_progress.store(0.0f);
+  for (size_t i = 0; i < blocks.size() && rc == err::kOk; ++i) {
+    const int32_t index = i + 1 == blocks.size() ? -1 : static_cast<int32_t>(i);
+    rc = Xfer_DownBlock(rec, code, 0, blocks[i].data, blocks[i].length, index,
+                        XferBlockHeader{blocks[i].word, blocks[i].name}, package);
+  }
+  rec.transfer_progress.store(0.0f);
+  return rc;
+}
+
+}  // namespace quelvo

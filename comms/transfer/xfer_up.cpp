@@ -1,0 +1,162 @@
+// Uploads (a start request for the size, then read requests, one piece per
+// reply) and directory enumeration.
+#include <cstdio>
+#include <vector>
+
+#include "base/errors.h"
+#include "transfer/xfer.h"
+#include "transfer/xfer_packet.h"
+
+namespace quelvo {
+namespace {
+
+constexpr uint32_t kPieceHead = 14;  // reply: head, last flag, count
+constexpr uint32_t kEntryHead = 14;  // reply: head, value
+
+// Where the pieces go: `room` bytes fit at most.
+struct Sink {
+  uint8_t *buffer = nullptr;         // fixed buffer, or
+  std::vector<uint8_t> *grow = nullptr;  // grown with the data
+  uint32_t room = 0;
+  void Put(uint32_t at, const uint8_t *p, uint32_t n) {
+    if (grow) {
+      grow->insert(grow->end(), p, p + n);
+    } else {
+      std::memcpy(buffer + at, p, n);
+    }
+  }
+};
+
+void SendStop(ConnRecord &rec, uint16_t code) {
+  CommandPacket packet;
+  packet.Start(code, 2);
+  Mb_WriteLE16(packet.Arguments(), XFER_LAST_CHUNK);
+  ReplyPacket reply;
+  Conn_Transact(rec, packet.bytes, reply.bytes);  // its answer changes nothing
+}
+
+// Reads pieces until the last flag. A full sink without the last flag is
+// read once more: an empty piece ends it well, more data than fits gives
+// 20030 with the controller told to stop.
+int32_t ReadPieces(ConnRecord &rec, uint16_t code, Sink &sink, uint32_t *out_length) {
+  CommandPacket packet;
+  ReplyPacket reply;
+  uint32_t position = 0;
+  uint16_t counter = 0;
+  for (;;) {
+    rec.transfer_progress.store(sink.room ? static_cast<float>(static_cast<double>(position) / sink.room) : 0.0f);
+    counter = Xfer_NextChunk(counter);
+    packet.Start(code, 2);
+    Mb_WriteLE16(packet.Arguments(), counter);
+    int32_t rc = Xfer_Exchange(rec, packet, reply);
+    if (rc == err::kOk && reply.Length() < kPieceHead) rc = err::kReplyLength;
+    if (rc != err::kOk) return rc;
+    const bool last = Mb_ReadLE16(reply.bytes + 10) == XFER_LAST_CHUNK;
+    const uint32_t count = Mb_ReadLE16(reply.bytes + 12);
+    if (count > reply.Length() - kPieceHead) return err::kReplyLength;
+    if (count > sink.room - position) {
+      sink.Put(position, reply.bytes + kPieceHead, sink.room - position);
+      if (out_length) *out_length = sink.room;
+      SendStop(rec, code);
+      return err::kBufferTooSmall;
+    }
+    sink.Put(position, reply.bytes + kPieceHead, count);
+    position += count;
+    const bool was_full = position == sink.room && count == 0;
+    if (last || was_full) break;
+  }
+  if (out_length) *out_length = position;
+  return err::kOk;
+}
+
+int32_t Begin(ConnRecord &rec, uint16_t code, uint32_t *out_size, const char *controller_name) {
+  CommandPacket packet;
+  Mb_WriteLE16(packet.Arguments(), 0);
+  const uint32_t end = Xfer_PutName(packet, REQ_HEADER + 2, controller_name);
+  packet.Start(code, end - REQ_HEADER);
+  ReplyPacket reply;
+  int32_t rc = Xfer_Exchange(rec, packet, reply);
+  if (rc == err::kOk && reply.Length() < 18) rc = err::kReplyLength;
+  if (rc == err::kOk) *out_size = Xfer_Le32(reply.bytes + 14);
+  return rc;
+}
+
+bool NameFits(const char *name) { return !name || std::strlen(name) <= XFER_NAME_MAX; }
+
+}  // namespace
+
+int32_t Xfer_UpBegin(ConnRecord &rec, uint16_t code, uint32_t *out_size, const char *controller_name) {
+  if (!out_size) return err::kArgument;
+  if (!NameFits(controller_name)) return err::kFileNameTooLong;
+  XferLock lock(rec);
+  if (lock.Result() != err::kOk) return lock.Result();
+  return Begin(rec, code, out_size, controller_name);
+}
+
+int32_t Xfer_UpRead(ConnRecord &rec, uint16_t code, void *buffer, uint32_t size, uint32_t *out_length) {
+  if (!buffer || size == 0) return err::kArgument;
+  XferLock lock(rec);
+  if (lock.Result() != err::kOk) return lock.Result();
+  Sink sink;
+  sink.buffer = static_cast<uint8_t *>(buffer);
+  sink.room = size;
+  const int32_t rc = ReadPieces(rec, code, sink, out_length);
+  rec.transfer_progress.store(0.0f);
+  return rc;
+}
+
+int32_t Xfer_UpMem(ConnRecord &rec, uint16_t code, void *buffer, uint32_t size, const char *controller_name,
+                   uint32_t *out_length) {
+  if (!buffer || size == 0) return err::kArgument;
+  if (!NameFits(controller_name)) return err::kFileNameTooLong;
+  XferLock lock(rec);
+  if (lock.Result() != err::kOk) return lock.Result();
+  uint32_t reported = 0;
+  const int32_t rc = Begin(rec, code, &reported, controller_name);
+  if (rc != err::kOk) return rc;
+  return Xfer_UpRead(rec, code, buffer, size, out_length);
+}
+
+int32_t Xfer_UpFile(ConnRecord &rec, uint16_t code, const char *pc_path, const char *controller_name) {
+  if (!pc_path) return err::kArgument;
+  if (!NameFits(controller_name)) return err::kFileNameTooLong;
+  XferLock lock(rec);
+  if (lock.Result() != err::kOk) return lock.Result();
+  uint32_t size = 0;
+  int32_t rc = Begin(rec, code, &size, controller_name);
+  if (rc != err::kOk) return rc;
+  // Grown with what arrives, not sized by the controller's word up front.
+  std::vector<uint8_t> data;
+  if (size != 0) {
+    Sink sink;
+    sink.grow = &data;
+    sink.room = size;
+    rc = ReadPieces(rec, code, sink, nullptr);
+    rec.transfer_progress.store(0.0f);
+    if (rc != err::kOk) return rc;
+  }
+  std::FILE *f = std::fopen(pc_path, "wb");
+  if (!f) return err::kFileNotExist;
+  const bool whole = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  const bool closed = std::fclose(f) == 0;
+  return whole && closed ? err::kOk : err::kOs;
+}
+
+int32_t Xfer_Enum(ConnRecord &rec, uint16_t code, uint16_t argument, char *out_text, uint32_t *out_value) {
+  if (!out_text) return err::kArgument;
+  CommandPacket packet;
+  packet.Start(code, 2);
+  Mb_WriteLE16(packet.Arguments(), argument);
+  ReplyPacket reply;
+  int32_t rc = Xfer_Exchange(rec, packet, reply);
+  if (rc == err::kOk && reply.Length() < kEntryHead) rc = err::kReplyLength;
+  if (rc != err::kOk) return rc;
+  // A reply holds at most REQ_AREA_SIZE - 14 name bytes: the zero always fits.
+  const uint32_t n = reply.Length() - kEntryHead;
+  std::memcpy(out_text, reply.bytes + kEntryHead, n);
+  out_text[n] = '\0';
+  if (out_value) *out_value = Xfer_Le32(reply.bytes + 10);
+  return err::kOk;
+}
+
+}  // namespace quelvo
