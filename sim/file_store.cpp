@@ -135,7 +135,7 @@ bool TransferDesk::Serves(uint16_t code) const {
          IsStoreRequest(code);
 }
 
-Maintenance FileStore::MaintenanceState() const {
+FirmwareState FileStore::MaintenanceState() const {
   std::lock_guard<std::mutex> lock(mu_);
   return maintenance_;
 }
@@ -175,7 +175,7 @@ CommandReply TransferDesk::Start(const CommandRequest &req) {
   down_.name = *name;
   {
     std::lock_guard<std::mutex> lock(store_.Mutex());
-    Maintenance &m = store_.MaintenanceLocked();
+    FirmwareState &m = store_.MaintenanceLocked();
     if (block) {
       m.blocks.push_back(BlockStart{static_cast<int32_t>(Le32(&req.args[8])), Le32(&req.args[12]),
                                     Le32(&req.args[4]), *name});
@@ -398,13 +398,13 @@ CommandReply TransferDesk::StoreRequest(const CommandRequest &req) {
     }
     case 199: {
       std::lock_guard<std::mutex> lock(store_.Mutex());
-      Maintenance &m = store_.MaintenanceLocked();
+      FirmwareState &m = store_.MaintenanceLocked();
       m.checked_header = req.args;
       return Status(m.check_status);
     }
     default: {  // 137, 221, 224, 225, 226
       std::lock_guard<std::mutex> lock(store_.Mutex());
-      Maintenance &m = store_.MaintenanceLocked();
+      FirmwareState &m = store_.MaintenanceLocked();
       m.requests.push_back(req.code);
       if (req.code == 137 && req.args.size() == 4) m.run_values = {Le16(req.args.data()), Le16(&req.args[2])};
       if (req.code == 226 && req.args.size() == 4) m.new_baud = Le32(req.args.data());

@@ -51,7 +51,7 @@ struct BlockStart {
   uint32_t argument = 0;
   std::string name;
 };
-struct Maintenance {
+struct FirmwareState {
   uint32_t hard_id = 0x5EC0AB17;        // request 114
   uint32_t check_status = 0;            // what request 199 answers (0, 3205 or another status)
   std::vector<uint8_t> checked_header;  // the 32 bytes request 199 carried
@@ -77,8 +77,8 @@ class FileStore {
   std::mutex &Mutex() const { return mu_; }
   void SetPieceMax(uint32_t bytes);
   uint32_t PieceMax() const;
-  Maintenance MaintenanceState() const;
-  Maintenance &MaintenanceLocked() { return maintenance_; }  // caller holds Mutex()
+  FirmwareState MaintenanceState() const;
+  FirmwareState &MaintenanceLocked() { return maintenance_; }  // caller holds Mutex()
   void ClearStore(uint16_t store);
 
  private:
@@ -87,7 +87,7 @@ class FileStore {
   TransferProposal proposal_;
   TransferFaults faults_;
   uint32_t piece_max_ = 1000;
-  Maintenance maintenance_;
+  FirmwareState maintenance_;
 };
 
 // Which store a code reads or lists, 0 for none.
