@@ -34,17 +34,13 @@ struct CycleItem {
 
 // What a channel holds besides the flag, lock, block and count of the
 // record's CycleChannel. Written and read only under the channel lock.
-struct CycleLayout {
+struct CycleLayout : ChannelState {
   int32_t number = 0;
   int32_t item_count = 0;
   int32_t block_length = 0;
   CycleItem items[kCycleMaxItems];
 };
 
-// Enables and disables of one link are serialised, so two of them never
-// pick the same free channel. A slot holds one record at a time and a
-// record in use is never evicted, so the slot's mutex is the record's.
-std::mutex g_config[CONN_TABLE_SIZE];
 
 class ChannelLock {
  public:
@@ -79,8 +75,7 @@ bool FitsChannelByte(int32_t channel) { return channel >= 0 && channel <= 255; }
 
 // The most block data one pushed frame of this link can carry.
 int32_t MaxBlockLength(const ConnRecord &r) {
-  const uint32_t framing = r.engine.mode == MB_MODE_TCP ? 8 : 4;  // MBAP+unit+function, or unit+function+CRC
-  return static_cast<int32_t>(MB_BUFFER_SIZE - framing - kBlockHead);
+  return static_cast<int32_t>(r.framing->MaxPacket() - kBlockHead);
 }
 
 int32_t SendSet(ConnRecord &rec, int32_t channel, bool enable, int32_t parameter, const char *list, size_t length,
@@ -231,7 +226,7 @@ CycleChannel *Choose(ConnRecord &r, int32_t number) {
 
 void Reset(CycleChannel &c, int32_t number) {
   ChannelLock lock(c);
-  if (!c.state) c.state = std::make_shared<CycleLayout>();
+  if (!c.state) c.state = std::make_unique<CycleLayout>();
   CycleLayout &l = *LayoutOf(c);
   l.number = number;
   l.item_count = 0;
@@ -252,7 +247,7 @@ int32_t CycleUp_ClampToInt(double v) {
 int32_t CycleUp_Enable(ConnRecord &rec, int32_t channel, int32_t parameter, const char *items) {
   if (!FitsChannelByte(channel)) return err::kArgument;
   Conn_SetCycleUpReceiver(&CycleUp_OnBlock);
-  std::lock_guard<std::mutex> config(g_config[rec.slot]);
+  std::lock_guard<std::mutex> config(rec.cycle_config);  // two enables never pick one free channel
   CycleChannel *c = Choose(rec, channel);
   if (!c) return err::kTooMany;
   if (!items) return err::kNullArgument;
@@ -280,7 +275,7 @@ int32_t CycleUp_Enable(ConnRecord &rec, int32_t channel, int32_t parameter, cons
 
 int32_t CycleUp_Disable(ConnRecord &rec, int32_t channel) {
   if (channel != kCycleAll && !FitsChannelByte(channel)) return err::kArgument;
-  std::lock_guard<std::mutex> config(g_config[rec.slot]);
+  std::lock_guard<std::mutex> config(rec.cycle_config);  // two enables never pick one free channel
   for (CycleChannel &c : rec.cycle) {
     ChannelLock lock(c);
     if (c.active.load() && (channel == kCycleAll || InUseAs(c, channel))) {

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the build into a fresh prefix, then builds and runs a C client
 # with only the flags pkg-config gives for quelvo (and for qaux beside it).
-# usage: pkg_config_client.sh <build dir> <client source> <scratch dir>
+# usage: pkg_config_client.sh <build dir> <client source> <scratch dir> [sanitizer]
+# A sanitizer build's library needs its runtime in the client too.
 set -eu
-build=$1 client=$2 scratch=$3
+build=$1 client=$2 scratch=$3 sanitize=${4:-}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix="$scratch/prefix"
@@ -14,5 +15,10 @@ mv "$prefix" "$scratch/moved"
 pcdir="$scratch/moved${pcdir#"$prefix"}"
 export PKG_CONFIG_PATH="$pcdir"
 pkg-config --exists qaux
-cc -o "$scratch/client" "$client" $(pkg-config --cflags --libs quelvo)
+mode=""
+case "$sanitize" in
+  address) mode="-fsanitize=address,undefined" ;;
+  thread) mode="-fsanitize=thread" ;;
+esac
+cc $mode -o "$scratch/client" "$client" $(pkg-config --cflags --libs quelvo)
 LD_LIBRARY_PATH="$(pkg-config --variable=libdir quelvo)" "$scratch/client"
