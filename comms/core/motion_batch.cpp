@@ -47,7 +47,7 @@ bool Batch_ParseNumber(const char *text, float *out) {
 }
 
 uint32_t Batch_DataLimit(ConnRecord &rec) {
-  return rec.engine.kind == CONN_COM ? REG_DATA_LIMIT_SERIAL : REG_DATA_LIMIT_OTHER;
+  return rec.framing->data_limit;
 }
 
 uint32_t Batch_PacketLimit(ConnRecord &rec) {

@@ -114,6 +114,7 @@ struct ConnRecord {
   std::atomic<int> udp_fd{-1};
   Event reply_event;  // auto-reset
   int32_t axis_count = 0;
+  int16_t display_features[3] = {};  // the remote display's, as its open read them
   std::atomic<float> transfer_progress{0.0f};
   // One bulk transfer at a time (taken after command_lock, before link_lock).
   BinarySemaphore transfer_lock;

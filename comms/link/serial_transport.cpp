@@ -20,20 +20,17 @@ constexpr uint32_t kReadChunk = 2047;
 std::mutex g_defaults_mu;
 SerialDefaults g_defaults;
 
+// What the serial transport keeps per link: its port, and the line it
+// applied, so that a rate change keeps the link's own parity and stop bits.
 struct SerialState : LinkState {
   SerialPort port;
+  SerialLine line;
 };
 
 SerialPort *PortOf(ConnRecord &r) {
   auto *st = static_cast<SerialState *>(r.transport_state.get());
   return st ? &st->port : nullptr;
 }
-
-// What the serial transport keeps per link: the line it applied, so that a
-// rate change keeps the link's own parity and stop bits.
-struct ComState {
-  SerialLine line;
-};
 
 void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
@@ -89,9 +86,7 @@ int32_t ComOpen(ConnRecord &r) {
     ComRelease(r);
     return err::kCom;
   }
-  auto state = std::make_shared<ComState>();
-  state->line = d.line;
-  r.transport_state = state;
+  st->line = d.line;
   r.engine.unit = d.unit;
   r.run.store(true);
   ConnRecord *rec = &r;
@@ -152,7 +147,7 @@ int32_t Conn_SetComBaud(ConnRecord &r, uint32_t baud) {
   // clears the marker under this lock before it deletes the object.
   SerialPort *port = Conn_IsOpen(r) ? PortOf(r) : nullptr;
   if (port && port->IsOpen()) {
-    auto *state = static_cast<ComState *>(r.transport_state.get());
+    auto *state = static_cast<SerialState *>(r.transport_state.get());
     SerialLine line = state ? state->line : Serial_Defaults().line;
     line.baud = baud;
     if (!port->Apply(line)) {

@@ -62,7 +62,7 @@ int32_t Resume(ConnRecord &rec, uint16_t stream, const Cutter &cut, uint16_t &co
 }
 
 int32_t SendParts(ConnRecord &rec, uint16_t stream, const uint8_t *data, const Cutter &cut, int32_t *out_value) {
-  uint32_t chunk = rec.engine.kind == CONN_COM ? REG_DATA_LIMIT_SERIAL : REG_DATA_LIMIT_OTHER;
+  uint32_t chunk = rec.framing->data_limit;
   uint32_t end = cut.End(0, chunk);
   if (end == 0) return err::kUnknown;  // a segment larger than a part
   ReplyPacket reply;

@@ -22,7 +22,7 @@ struct Plan {
 };
 
 Plan DefaultPlan(const ConnRecord &rec) {
-  return Plan{rec.engine.kind == CONN_COM ? REG_DATA_LIMIT_SERIAL : REG_DATA_LIMIT_OTHER};
+  return Plan{rec.framing->data_limit};
 }
 
 // The controller's proposal, bounded. A chunk size below the grain would
