@@ -22,7 +22,7 @@ int32_t CloseOnFault(ConnRecord &r, int32_t rc) {
 template <typename Op>
 int32_t Locked(ConnRef &r, Op op) {
   if (Conn_OnOwnReaderThread(r.get())) return kErrReentered;
-  r->link_lock.Acquire();
+  if (!r->link_lock.AcquireUnlessShut()) return kErrHandle;  // the link is being closed
   int32_t rc = Conn_IsOpen(*r) ? op(r->engine, r->reply_timeout_ms.load()) : kErrHandle;
   r->link_lock.Release();
   return rc;
@@ -88,7 +88,7 @@ int32_t Conn_CommandLock(ConnHandle h) {
   ConnRef r = Conn_Use(h);  // open or closed: the job may outlive the link
   if (!r) return kErrHandle;
   if (Conn_OnOwnReaderThread(r.get())) return kErrReentered;
-  r->command_lock.Acquire();
+  if (!r->command_lock.AcquireUnlessShut()) return kErrHandle;  // closed, or being closed
   r->command_holder.store(std::this_thread::get_id());
   return kOk;
 }

@@ -32,6 +32,7 @@ namespace {
 
 constexpr uint16_t kDefaultPort = 502;
 constexpr uint32_t kKeepAliveMs = 5000;
+std::atomic<uint32_t> g_keepalive_ms{kKeepAliveMs};
 constexpr int kKeepIdleS = 10, kKeepIntervalS = 5;
 constexpr size_t kReadChunk = 4096;
 // How long the TCP stream must go without a request before the reader thread
@@ -227,9 +228,18 @@ void UdpReceiveThread(ConnRecord &r, StoppableThread &self) {
   }
 }
 
+// Probes only a link that has been quiet for a whole period: bytes from the
+// controller prove it alive, and a probe would only queue behind requests.
 void KeepAliveThread(ConnRecord &r, StoppableThread &self) {
+  Conn_EnterLinkThread(&r);
   const uint8_t keepalive[6] = {6, 0, 0, 0, 0, 0};  // length 6, command 0
-  while (self.SleepFor(kKeepAliveMs) && r.run.load()) Conn_SendNoReply(r.handle, keepalive);
+  for (;;) {
+    const uint32_t period = g_keepalive_ms.load();
+    if (!self.SleepFor(period) || !r.run.load()) return;
+    const uint64_t heard = r.engine.last_bytes_ms.load(std::memory_order_relaxed);
+    if (heard != 0 && NowMs() - heard < period) continue;
+    Conn_SendNoReply(r.handle, keepalive);
+  }
 }
 
 // "addr[:port]": no colon, or nothing after it, means port 502.
@@ -433,6 +443,8 @@ constexpr MbHooks EthHooks() {
 }
 
 }  // namespace
+
+uint32_t Eth_SetKeepAlivePeriod(uint32_t ms) { return g_keepalive_ms.exchange(ms ? ms : kKeepAliveMs); }
 
 const LinkTransport kEthTransport = {&EthOpen, &EthStop, &EthRelease, EthHooks()};
 
