@@ -70,8 +70,9 @@ struct ReplySink {
 // One reply read: pieces until one whose flag is not 0, appended to the
 // sink (dropped when it has no buffer); `got` is the text it brought. On
 // 20030 the sink keeps the pieces that fitted, so it can be terminated
-// behind them.
-int32_t ReadInto(ConnHandle h, ReplySink &sink, uint32_t *got) {
+// behind them. Every piece counts toward the caller's deadline, text or no
+// text: a controller streaming "more follows" forever ends there.
+int32_t ReadInto(ConnHandle h, ReplySink &sink, uint32_t *got, uint64_t deadline) {
   uint32_t patience;
   {
     ConnRef r = Conn_UseOpen(h);
@@ -95,12 +96,15 @@ int32_t ReadInto(ConnHandle h, ReplySink &sink, uint32_t *got) {
       sink.used += text;
     }
     *got += text;
+    if (flag != kPieceMore) break;
+    const uint64_t now = NowMs();
+    if (now >= deadline) return err::kCommandTimeout;
     if (text) {
-      last_text = NowMs();
-    } else if (flag == kPieceMore && NowMs() - last_text > patience) {
+      last_text = now;
+    } else if (now - last_text > patience) {
       return err::kCommandTimeout;  // a peer announcing more text forever without sending any
     }
-  } while (flag == kPieceMore);
+  } while (true);
   sink.finished = flag == kPieceDone;
   return err::kOk;
 }
@@ -108,6 +112,7 @@ int32_t ReadInto(ConnHandle h, ReplySink &sink, uint32_t *got) {
 // Streams the text into the controller's command buffer as its free space
 // allows; after each slice, one reply read when a sink is given.
 int32_t SendText(ConnHandle h, const TextBytes &bytes, uint64_t start, uint32_t timeout_ms, ReplySink *sink) {
+  const uint64_t deadline = start + timeout_ms;
   const uint32_t limit = SliceLimit(h);
   if (limit == 0) return err::kHandle;
   uint8_t slice[REQ_AREA_SIZE];
@@ -124,7 +129,7 @@ int32_t SendText(ConnHandle h, const TextBytes &bytes, uint64_t start, uint32_t 
     if ((rc = Req_Blob(h, REQ_TEXT_SLICE, slice, static_cast<uint32_t>(n))) != err::kOk) return rc;
     sent += n;
     uint32_t got = 0;
-    if (sink && (rc = ReadInto(h, *sink, &got)) != err::kOk) return rc;
+    if (sink && (rc = ReadInto(h, *sink, &got, deadline)) != err::kOk) return rc;
   }
   return err::kOk;
 }
@@ -138,12 +143,12 @@ int32_t Execute(ConnHandle h, const char *text, uint32_t timeout_ms, ReplySink &
   int32_t rc = Req_WaitExecuteDone(h, timeout_ms);
   if (rc != err::kOk) return rc;
   if ((rc = SendText(h, TextBytes(text), start, timeout_ms, &sink)) != err::kOk) return rc;
-  // The rest of the reply: text keeps the wait alive, silence ends it.
-  const uint64_t tick = NowMs();
+  // The rest of the reply, within the same time.
+  const uint64_t deadline = start + timeout_ms;
   while (!sink.finished) {
     uint32_t got = 0;
-    if ((rc = ReadInto(h, sink, &got)) != err::kOk) return rc;
-    if (!sink.finished && got == 0 && NowMs() - tick >= timeout_ms) return err::kCommandTimeout;
+    if ((rc = ReadInto(h, sink, &got, deadline)) != err::kOk) return rc;
+    if (!sink.finished && NowMs() >= deadline) return err::kCommandTimeout;
   }
   return err::kOk;
 }
