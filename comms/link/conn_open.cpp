@@ -1,9 +1,9 @@
 // Opening, closing and destroying a record, and the transport registry.
 #include <cstring>
 
+#include "base/errors.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
-#include "link/link_errors.h"
 #include "link/mono_clock.h"
 #include "link/serial_transport.h"
 
@@ -30,9 +30,9 @@ bool KnownKind(int32_t kind) {
 // the error of that transport failing to find its port, host or device.
 int32_t AbsentError(int32_t kind) {
   switch (kind) {
-    case CONN_COM: return kErrCom;
-    case CONN_ETH: return kErrEth;
-    default: return kErrNoDevice;
+    case CONN_COM: return err::kCom;
+    case CONN_ETH: return err::kEth;
+    default: return err::kDeviceInterface;
   }
 }
 
@@ -73,14 +73,14 @@ const LinkTransport *Conn_SetTransport(int32_t kind, const LinkTransport *transp
 }
 
 int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t reply_timeout_ms) {
-  if (!rec) return kErrArgument;
+  if (!rec) return err::kArgument;
   ConnRecord &r = *rec;
   ResetFields(r, reply_timeout_ms);
   const uint8_t mode = kind == CONN_ETH ? MB_MODE_TCP : MB_MODE_RTU;
-  if (Mb_Init(&r.engine, mode, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) != kOk)
-    return FailOpen(r, kErrOs);
+  if (Mb_Init(&r.engine, mode, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) != err::kOk)
+    return FailOpen(r, err::kOs);
   r.engine.owner = rec;
-  if (!KnownKind(kind)) return FailOpen(r, kErrArgument);
+  if (!KnownKind(kind)) return FailOpen(r, err::kArgument);
   r.engine.kind = static_cast<uint8_t>(kind);
   std::strncpy(r.connect_string, connect ? connect : "", sizeof r.connect_string - 1);
   r.connect_string[sizeof r.connect_string - 1] = '\0';
@@ -89,9 +89,9 @@ int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t r
   r.transport = t;
   r.engine.hooks = t->hooks;
   int32_t rc = t->open(r);
-  if (rc != kOk) return FailOpen(r, rc);
+  if (rc != err::kOk) return FailOpen(r, rc);
   Conn_MarkSlot(rec, SlotState::Open);
-  return kOk;
+  return err::kOk;
 }
 
 void Conn_SetCloseSeam(CloseSeam seam) { g_close_seam.store(seam); }
@@ -102,15 +102,15 @@ void Conn_SetCloseSeam(CloseSeam seam) { g_close_seam.store(seam); }
 // link that closes it never waits for a close already running (that one
 // joins it) and leaves its own join to the table.
 int32_t Conn_Close(ConnRecord *rec) {
-  if (!rec) return kOk;
+  if (!rec) return err::kOk;
   ConnRecord &r = *rec;
-  if (Conn_OnOwnReaderThread(rec)) return kErrReentered;
+  if (Conn_OnOwnReaderThread(rec)) return err::kReentered;
   const bool own = Conn_OnOwnLinkThread(rec);
   if (own) Seam(r, CloseStep::kOwnThreadCloses);
-  if (own && !r.command_lock.AcquireUnlessShut()) return kOk;
+  if (own && !r.command_lock.AcquireUnlessShut()) return err::kOk;
   r.command_lock.Shut();
   r.link_lock.Shut();
-  if (!own && !r.command_lock.Acquire()) return kOk;  // abandoned: its destroyer finishes
+  if (!own && !r.command_lock.Acquire()) return err::kOk;  // abandoned: its destroyer finishes
   const bool have_link = r.link_lock.Acquire();
   const bool locked = have_link && r.ring_lock.Acquire();
   if (locked && r.open_marker.exchange(0) == CONN_OPEN_MAGIC) {
@@ -121,7 +121,7 @@ int32_t Conn_Close(ConnRecord *rec) {
   if (have_link) r.link_lock.Release();
   r.command_lock.Release();
   if (locked) r.ring_lock.Release();
-  if (!locked) return kOk;
+  if (!locked) return err::kOk;
   // The cycle-upload channel locks are left alone: they are held only for a
   // copy, never across a wait, and releasing one held by a reader would let
   // the reader thread write the block under it.
@@ -132,14 +132,14 @@ int32_t Conn_Close(ConnRecord *rec) {
     if (!own) {
       lock.lock();
     } else if (!lock.try_lock()) {
-      return kOk;  // another closer releases the link and joins this thread
+      return err::kOk;  // another closer releases the link and joins this thread
     }
     if (!own) Seam(r, CloseStep::kReleasing);
     r.transport->release(r);  // from a thread of its own, every thread but that one
     if (own) r.reap_pending.store(true);
   }
   if (!own) Conn_Reap();
-  return kOk;
+  return err::kOk;
 }
 
 void Conn_Destroy(ConnRecord *rec) {

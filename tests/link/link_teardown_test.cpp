@@ -15,10 +15,9 @@
 
 #include "controller.h"
 #include "core/lib_init.h"
-#include "core/req_core.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
-#include "link/link_errors.h"
+#include "base/errors.h"
 #include "link_open.h"
 #include "quelvo.h"
 #include "tcp_server.h"
@@ -78,7 +77,7 @@ TEST_F(Teardown, UnloadWithWaitersReturnsAndJoinsEveryThread) {
   const int before = ThreadCount();
   ConnHandle h = Open(1000);
   ASSERT_NE(h, nullptr);
-  ASSERT_EQ(QMC_Signal_BasicP(h), kOk);
+  ASSERT_EQ(QMC_Signal_BasicP(h), err::kOk);
   auto waiter = std::async(std::launch::async, [h] { return QMC_Signal_BasicP(h); });
   auto closer = std::async(std::launch::async, [h] { return QMC_Close(h); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both are waiting (a late start only passes)
@@ -89,9 +88,9 @@ TEST_F(Teardown, UnloadWithWaitersReturnsAndJoinsEveryThread) {
     std::_Exit(1);
   }
   EXPECT_LT(MsSince(t0), 1000);
-  EXPECT_EQ(waiter.get(), kErrHandle);
+  EXPECT_EQ(waiter.get(), err::kHandle);
   closer.get();
-  EXPECT_EQ(QMC_Signal_BasicV(h), kErrHandle);  // the handle is gone with its record
+  EXPECT_EQ(QMC_Signal_BasicV(h), err::kHandle);  // the handle is gone with its record
   EXPECT_EQ(ThreadCount(), before);
 }
 
@@ -135,7 +134,7 @@ TEST_F(Teardown, CloseRacingTheKeepAliveCloserFinishes) {
     ADD_FAILURE() << "the close and the keep-alive thread wait for each other";
     std::_Exit(1);
   }
-  EXPECT_EQ(closer.get(), kOk);
+  EXPECT_EQ(closer.get(), err::kOk);
   Conn_SetCloseSeam(nullptr);
   EXPECT_FALSE(r->keepalive_thread.Running());  // joined by the caller's close
   EXPECT_FALSE(r->receive_thread.Running());
@@ -160,7 +159,7 @@ TEST_F(Teardown, IdleLinksWhosePeerDiedLeaveNoThreadBehind) {
       if (Conn_IsValid(h)) return false;
     return true;
   })) << "the keep-alive threads close their links";
-  for (ConnHandle h : links) EXPECT_EQ(QMC_Close(h), kErrHandle);
+  for (ConnHandle h : links) EXPECT_EQ(QMC_Close(h), err::kHandle);
   ConnRecord *rec = Conn_Alloc();  // a table operation
   ASSERT_NE(rec, nullptr);
   Conn_Free(rec);
@@ -184,7 +183,7 @@ TEST_F(Teardown, CallersOfASilentLinkReturnWhenItCloses) {
     callers.push_back(std::async(std::launch::async, [h] {
       const auto t0 = Clock::now();
       uint8_t state = 0;
-      const int32_t rc = Req_GetByte(h, REQ_STATE, &state);
+      const int32_t rc = QMC_GetState(h, &state);
       return std::make_pair(rc, MsSince(t0));
     }));
   }
@@ -193,8 +192,8 @@ TEST_F(Teardown, CallersOfASilentLinkReturnWhenItCloses) {
   int timeouts = 0;
   for (auto &c : callers) {
     const auto [rc, ms] = c.get();
-    EXPECT_TRUE(rc == kErrMbTimeout || rc == kErrHandle) << rc;
-    timeouts += rc == kErrMbTimeout;
+    EXPECT_TRUE(rc == err::kModbusTimeout || rc == err::kHandle) << rc;
+    timeouts += rc == err::kModbusTimeout;
     EXPECT_LT(ms, bound);
   }
   EXPECT_GE(timeouts, 3);
