@@ -35,6 +35,10 @@ constexpr uint32_t kKeepAliveMs = 5000;
 std::atomic<uint32_t> g_keepalive_ms{kKeepAliveMs};
 constexpr int kKeepIdleS = 10, kKeepIntervalS = 5;
 constexpr size_t kReadChunk = 4096;
+// The reader thread takes what a streaming controller (cycle upload) has
+// queued in one call: a system call per few frames would cost more than the
+// frames.
+constexpr size_t kReaderChunk = 64 << 10;
 // How long the TCP stream must go without a request before the reader thread
 // takes it back from the requesters.
 constexpr auto kHandBack = std::chrono::milliseconds(2);
@@ -185,7 +189,7 @@ void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
   EthState &st = StateOf(r);
   const int fd = r.tcp_fd.load();
-  uint8_t buf[kReadChunk];
+  std::vector<uint8_t> buf(kReaderChunk);
   uint32_t seen = st.claims.load();
   while (!Stopping(r, self)) {
     ParkWhileRequestersRead(r, st, self, seen);
@@ -198,8 +202,8 @@ void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
     if (p[1].revents & POLLIN) Drain(st.reader_wake);
     if (!p[0].revents || !Claim(st, kStreamReader)) continue;  // a requester reads it: park
     DeliverQueuedPushes(r, st);  // they came before what is read now
-    const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-    if (n > 0) Mb_FeedBytes(&r.engine, buf, static_cast<uint32_t>(n));
+    const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+    if (n > 0) Mb_FeedBytes(&r.engine, buf.data(), static_cast<uint32_t>(n));
     Unclaim(st);
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) break;
