@@ -104,14 +104,23 @@ void Conn_SetCloseSeam(CloseSeam seam) { g_close_seam.store(seam); }
 int32_t Conn_Close(ConnRecord *rec) {
   if (!rec) return err::kOk;
   ConnRecord &r = *rec;
-  if (Conn_OnOwnReaderThread(rec)) return err::kReentered;
   const bool own = Conn_OnOwnLinkThread(rec);
-  if (own) Seam(r, CloseStep::kOwnThreadCloses);
-  if (own && !r.command_lock.AcquireUnlessShut()) return err::kOk;
+  bool have_link = false;
+  if (own) {
+    // A reader may be what the holder of either lock waits for: take both
+    // at once or leave the close to the next failing exchange (the fault
+    // stays recorded) or to the job's V.
+    Seam(r, CloseStep::kOwnThreadCloses);
+    if (!r.command_lock.TryAcquire()) return err::kOk;
+    if (!(have_link = r.link_lock.TryAcquire())) {
+      r.command_lock.Release();
+      return err::kOk;
+    }
+  }
   r.command_lock.Shut();
   r.link_lock.Shut();
   if (!own && !r.command_lock.Acquire()) return err::kOk;  // abandoned: its destroyer finishes
-  const bool have_link = r.link_lock.Acquire();
+  if (!own) have_link = r.link_lock.Acquire();
   const bool locked = have_link && r.ring_lock.Acquire();
   if (locked && r.open_marker.exchange(0) == CONN_OPEN_MAGIC) {
     r.close_ms.store(NowMs());

@@ -195,7 +195,6 @@ int32_t Conn_FreeAll() {
 }
 
 void Conn_EnterReaderThread(const ConnRecord *rec) { t_reader = t_link_thread = rec; }
-void Conn_EnterLinkThread(const ConnRecord *rec) { t_link_thread = rec; }
 bool Conn_OnOwnLinkThread(const ConnRecord *rec) { return rec && t_link_thread == rec; }
 
 void Conn_Reap() {

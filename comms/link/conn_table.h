@@ -61,10 +61,10 @@ const LinkTransport *Conn_SetTransport(int32_t kind, const LinkTransport *transp
 // link gets an error instead of waiting for itself.
 void Conn_EnterReaderThread(const ConnRecord *rec);
 bool Conn_OnOwnReaderThread(const ConnRecord *rec);
-// Other threads of a link (the keep-alive) mark themselves as well: a close
-// from there never waits for a lock its joiner may hold and never joins
-// itself; the thread is joined by the next table operation instead.
-void Conn_EnterLinkThread(const ConnRecord *rec);
+// Reader threads are threads of their link (Conn_OnOwnLinkThread): a close
+// from there (the keep-alive's, on a broken link) never waits for a lock its
+// joiner may hold and never joins itself; the thread is joined by the next
+// table operation instead.
 bool Conn_OnOwnLinkThread(const ConnRecord *rec);
 // Joins the threads that closed their own link, unless another table
 // operation is running (opens, frees and closes reap as well).

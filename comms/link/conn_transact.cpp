@@ -36,6 +36,13 @@ int32_t Uncounted(ConnRecord &r, Op op) {
 
 }  // namespace
 
+void Conn_Probe(ConnRecord &r, const uint8_t *packet) {
+  if (!r.link_lock.TryAcquire()) return;
+  const int32_t rc = Conn_IsOpen(r) ? Mb_CommandNoReply(&r.engine, packet) : err::kHandle;
+  r.link_lock.Release();
+  if (rc != err::kOk && rc != err::kHandle) CloseOnFault(r, rc);
+}
+
 int32_t Conn_Transact(ConnRecord &r, const uint8_t *packet, uint8_t *reply) {
   const int32_t rc = Locked(r, [&](ModbusEngine &e, uint32_t ms) { return Mb_Command(&e, packet, reply, ms); });
   if (rc == err::kHandle || rc == err::kReentered) return rc;

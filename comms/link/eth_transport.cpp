@@ -1,5 +1,5 @@
 // Ethernet link: Modbus TCP over one TCP connection, a UDP socket beside it,
-// a reader thread for each and a keep-alive thread.
+// and a reader thread for each; the UDP reader also runs the keep-alive.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -213,36 +213,46 @@ void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_SignalReply(r.engine);
 }
 
+// Keeps a link that has been quiet for a whole period alive: bytes from the
+// controller prove it alive, and a probe would only queue behind requests.
+void ProbeIfQuiet(ConnRecord &r, uint64_t &next_probe) {
+  const uint32_t period = g_keepalive_ms.load();
+  const uint64_t now = NowMs();
+  const uint64_t heard = r.engine.last_bytes_ms.load(std::memory_order_relaxed);
+  if (heard + period > next_probe) next_probe = heard + period;
+  if (now < next_probe) return;
+  next_probe = now + period;
+  static const uint8_t keepalive[6] = {6, 0, 0, 0, 0, 0};  // length 6, command 0
+  Conn_Probe(r, keepalive);
+}
+
+// The datagram reader, which also runs the keep-alive: one thread fewer per
+// link, and the wait it needs between probes is the one it does anyway.
 void UdpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
   EthState &st = StateOf(r);
   const int fd = r.udp_fd.load();
   uint8_t buf[kReadChunk];
+  uint64_t next_probe = NowMs() + g_keepalive_ms.load();
   while (r.run.load() && !self.StopRequested()) {
+    const uint64_t now = NowMs();
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, now >= next_probe ? 0 : static_cast<int>(next_probe - now));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) {
+      if (r.run.load()) ProbeIfQuiet(r, next_probe);
+      continue;
+    }
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &len);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &len);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n < 0) break;
     if (n == 0) continue;  // an empty datagram, or our own shutdown (the loop test sees it)
     if (len < sizeof from || from.sin_family != AF_INET || from.sin_addr.s_addr != st.peer.s_addr)
       continue;  // only the controller may feed this link
     Mb_ResetAssembler(&st.udp_rx);  // every datagram is a frame of its own
     Mb_FeedStream(&r.engine, &st.udp_rx, buf, static_cast<uint32_t>(n));
-  }
-}
-
-// Probes only a link that has been quiet for a whole period: bytes from the
-// controller prove it alive, and a probe would only queue behind requests.
-void KeepAliveThread(ConnRecord &r, StoppableThread &self) {
-  Conn_EnterLinkThread(&r);
-  const uint8_t keepalive[6] = {6, 0, 0, 0, 0, 0};  // length 6, command 0
-  for (;;) {
-    const uint32_t period = g_keepalive_ms.load();
-    if (!self.SleepFor(period) || !r.run.load()) return;
-    const uint64_t heard = r.engine.last_bytes_ms.load(std::memory_order_relaxed);
-    if (heard != 0 && NowMs() - heard < period) continue;
-    Conn_SendNoReply(r, keepalive);
   }
 }
 
@@ -271,7 +281,6 @@ void EthStop(ConnRecord &r) {
   r.run.store(false);
   r.receive_thread.RequestStop();
   r.udp_thread.RequestStop();
-  r.keepalive_thread.RequestStop();
   EthState *st = StateIf(r);
   if (!st) return;  // nothing was opened
   std::lock_guard<std::mutex> lock(st->mu);
@@ -285,7 +294,6 @@ void EthStop(ConnRecord &r) {
 void EthRelease(ConnRecord &r) {
   r.receive_thread.Join();
   r.udp_thread.Join();
-  r.keepalive_thread.Join();
   EthState *st = StateIf(r);
   if (!st) return;
   std::lock_guard<std::mutex> lock(st->mu);
@@ -332,8 +340,7 @@ int32_t EthOpen(ConnRecord &r) {
     ConnRecord *rec = &r;
     const bool started =
         r.receive_thread.Start([rec](StoppableThread &t) { TcpReceiveThread(*rec, t); }) &&
-        r.udp_thread.Start([rec](StoppableThread &t) { UdpReceiveThread(*rec, t); }) &&
-        r.keepalive_thread.Start([rec](StoppableThread &t) { KeepAliveThread(*rec, t); });
+        r.udp_thread.Start([rec](StoppableThread &t) { UdpReceiveThread(*rec, t); });
     if (started) return err::kOk;
     rc = err::kOs;
   }

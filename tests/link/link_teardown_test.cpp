@@ -91,7 +91,8 @@ TEST_F(Teardown, UnloadWithWaitersReturnsAndJoinsEveryThread) {
   EXPECT_EQ(waiter.get(), err::kHandle);
   closer.get();
   EXPECT_EQ(QMC_Signal_BasicV(h), err::kHandle);  // the handle is gone with its record
-  EXPECT_EQ(ThreadCount(), before);
+  // The helpers' own threads end just after handing their results over.
+  EXPECT_TRUE(Within(2000, [&] { return ThreadCount() == before; })) << ThreadCount() << " vs " << before;
 }
 
 // A keep-alive thread closing its link (its controller went away) while a
@@ -136,7 +137,7 @@ TEST_F(Teardown, CloseRacingTheKeepAliveCloserFinishes) {
   }
   EXPECT_EQ(closer.get(), err::kOk);
   Conn_SetCloseSeam(nullptr);
-  EXPECT_FALSE(r->keepalive_thread.Running());  // joined by the caller's close
+  EXPECT_FALSE(r->udp_thread.Running());  // the keep-alive's thread, joined by the caller's close
   EXPECT_FALSE(r->receive_thread.Running());
   EXPECT_FALSE(Conn_IsValid(h));
 }
