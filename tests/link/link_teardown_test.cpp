@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controller.h"
-#include "core/lib_init.h"
+#include "exports/lib_init.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
 #include "base/errors.h"
