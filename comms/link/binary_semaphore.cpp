@@ -27,7 +27,7 @@ void BinarySemaphore::Remove(Waiter &w) {
 // only frees it and wakes the head, which takes it if nobody was faster.
 bool BinarySemaphore::Wait(std::unique_lock<std::mutex> &lock, Waiter &w, const uint32_t *ms) {
   Enqueue(w);
-  auto refused = [&] { return !w.granted && level_ >= w.refused_at; };
+  auto refused = [&] { return !w.granted && w.refused; };
   auto ready = [&] { return w.granted || (!fair_ && available_ && head_ == &w) || refused(); };
   bool in_time = true;
   if (ms) {
@@ -68,7 +68,16 @@ void BinarySemaphore::Raise(Level level) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (level_ >= level) return;
   level_ = level;
-  for (Waiter *p = head_; p; p = p->next) p->cv.notify_one();
+  for (Waiter *p = head_; p; p = p->next) {
+    if (p->refused_at > level) continue;
+    p->refused = true;
+    p->cv.notify_one();
+  }
+}
+
+void BinarySemaphore::Reopen() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (level_ == kShut) level_ = kOpen;
 }
 
 void BinarySemaphore::Shut() { Raise(kShut); }

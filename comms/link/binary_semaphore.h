@@ -14,8 +14,9 @@
 //
 // A semaphore guarding something that is going away can be shut: callers
 // of AcquireUnlessShut are refused from then on, those already waiting
-// included, while plain Acquire (the closer's) still waits its turn. An
-// abandoned one refuses every waiter: its owner is being destroyed.
+// included, while plain Acquire (the closer's) still waits its turn, until
+// it is reopened. An abandoned one refuses every waiter for good: its owner
+// is being destroyed.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -40,6 +41,8 @@ class BinarySemaphore {
   bool TryAcquireFor(uint32_t ms);
   void Release();
   void Shut();
+  // Takes new callers again after a shut (the waiters it refused stay refused).
+  void Reopen();
   void Abandon();
 
  private:
@@ -49,6 +52,7 @@ class BinarySemaphore {
     std::condition_variable cv;
     bool granted = false;
     Level refused_at = kAbandoned;  // the level from which this waiter gives up
+    bool refused = false;           // set by the shut or abandon that reached it
     Waiter *next = nullptr;
   };
   void Enqueue(Waiter &w);

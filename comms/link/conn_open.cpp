@@ -128,6 +128,9 @@ int32_t Conn_Close(ConnRecord *rec) {
   }
   if (locked && r.transport && r.transport->stop) r.transport->stop(r);
   if (have_link) r.link_lock.Release();
+  // A command-text job may still run on the closed link (P and V outlive it):
+  // only the callers waiting now were turned away.
+  r.command_lock.Reopen();
   r.command_lock.Release();
   if (locked) r.ring_lock.Release();
   if (!locked) return err::kOk;
