@@ -10,8 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -23,6 +21,7 @@
 #include "session.h"
 #include "tcp_server.h"
 #include "quelvo.h"
+#include "threads.h"
 
 namespace {
 
@@ -156,14 +155,7 @@ double SerialRoundTripUs(int rounds) {
   return Median(us);
 }
 
-int ThreadCount() {
-  int n = 0;
-  if (DIR *d = opendir("/proc/self/task")) {
-    while (dirent *e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
-}
+using testsupport::ThreadCount;
 
 // Threads an open Ethernet link keeps running.
 int ThreadsPerEthernetLink() {

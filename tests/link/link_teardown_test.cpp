@@ -1,7 +1,5 @@
 // Closing and unloading while other threads wait on a link, and links whose
 // controller went away while idle: every wait ends, every thread is joined.
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +18,7 @@
 #include "base/errors.h"
 #include "link_open.h"
 #include "quelvo.h"
+#include "threads.h"
 #include "tcp_server.h"
 
 using namespace quelvo;
@@ -31,14 +30,7 @@ long MsSince(Clock::time_point t0) {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
 }
 
-int ThreadCount() {
-  int n = 0;
-  if (DIR *d = opendir("/proc/self/task")) {
-    while (dirent *e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
-}
+using testsupport::ThreadCount;
 
 // Waits up to `ms` for `done`; a hang is reported, not waited out.
 template <typename Pred>
