@@ -101,14 +101,16 @@ void SetActive(CycleChannel &c, bool on) {
 
 // Caller holds store_mu. Bytes beyond `length` become 0.
 void StoreBlock(CycleState &st, const uint8_t *data, uint32_t length) {
+  // Release stores of the words keep the odd count before them, acquire
+  // loads keep the reader's second look at the count after them (no
+  // fences: the thread sanitizer does not follow those).
   const uint32_t s = st.seq.load(std::memory_order_relaxed);
   st.seq.store(s + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
   for (uint32_t w = 0; w < kBlockWords; ++w) {
     uint64_t v = 0;
     const uint32_t at = w * 8;
     if (at < length) std::memcpy(&v, data + at, length - at < 8 ? length - at : 8);
-    st.words[w].store(v, std::memory_order_relaxed);
+    st.words[w].store(v, std::memory_order_release);
     if (at >= length) break;  // the rest was 0 since the reset, or since a store of this length
   }
   st.seq.store(s + 2, std::memory_order_release);
@@ -118,8 +120,7 @@ void StoreBlock(CycleState &st, const uint8_t *data, uint32_t length) {
 void ClearBlock(CycleState &st) {
   const uint32_t s = st.seq.load(std::memory_order_relaxed);
   st.seq.store(s + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  for (std::atomic<uint64_t> &w : st.words) w.store(0, std::memory_order_relaxed);
+  for (std::atomic<uint64_t> &w : st.words) w.store(0, std::memory_order_release);
   st.seq.store(s + 2, std::memory_order_release);
 }
 
@@ -131,8 +132,7 @@ void LoadBytes(const CycleState &st, uint32_t at, uint32_t n, uint8_t *out) {
   for (;;) {
     const uint32_t s1 = st.seq.load(std::memory_order_acquire);
     if (s1 & 1) continue;
-    for (uint32_t i = 0; i < span; ++i) v[i] = st.words[w + i].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    for (uint32_t i = 0; i < span; ++i) v[i] = st.words[w + i].load(std::memory_order_acquire);
     if (st.seq.load(std::memory_order_relaxed) == s1) break;
   }
   std::memcpy(out, reinterpret_cast<const uint8_t *>(v) + at % 8, n);
