@@ -246,8 +246,8 @@ int main(int argc, char **argv) {
     many.push_back(RequestsPerSecond(eight, 0.5));
     ping_many.push_back(ParallelPingPongs(8, 5 * count));
     for (int i = 0; i < 3; ++i) {
-      const double mine = RequestsPerSecond(std::vector<ConnHandle>(size_t(kThreads[i]), shared), 0.3);
-      const double anchor = mutex_socket.RequestsPerSecond(kThreads[i], 0.3);
+      const double mine = RequestsPerSecond(std::vector<ConnHandle>(size_t(kThreads[i]), shared), 0.6);
+      const double anchor = mutex_socket.RequestsPerSecond(kThreads[i], 0.6);
       shared_rate[i].push_back(mine), mutex_rate[i].push_back(anchor), shared_ratio[i].push_back(mine / anchor);
     }
     std::printf("round %d: quelvo %.1f us, bare peer %.1f us, ping-pong %.1f us; shared handle vs mutex-shared socket "
