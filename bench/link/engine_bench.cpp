@@ -75,7 +75,7 @@ void Crc(benchmark::State &state) {
 }
 
 int32_t OpenNothing(quelvo::ConnRecord &) { return err::kOk; }
-const LinkTransport kNullTransport = {&OpenNothing, nullptr, nullptr, {}};
+const LinkTransport kNullTransport = {&OpenNothing, nullptr, nullptr, {}, kRtuFraming};
 
 // 1024 open records, set up once for every benchmark thread and kept until exit.
 const std::vector<ConnHandle> &FullTable() {

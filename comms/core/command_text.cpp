@@ -48,10 +48,7 @@ struct TextBytes {
 };
 
 // The most text one request-2 packet carries on this link.
-uint32_t SliceLimit(const ConnRecord &rec) {
-  const uint32_t packet = rec.engine.mode == MB_MODE_TCP ? 2040 : 2044;
-  return packet - REQ_HEADER;
-}
+uint32_t SliceLimit(const ConnRecord &rec) { return rec.framing->MaxPacket() - REQ_HEADER; }
 
 // Where the reply text of one export goes: the caller's buffer, or nowhere.
 struct ReplySink {

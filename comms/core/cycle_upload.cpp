@@ -53,7 +53,7 @@ constexpr uint32_t kBlockWords = (MB_BUFFER_SIZE + 7) / 8;
 // The groups sit on cache lines of their own: readers write the layout
 // lock's counter all the time, and the receiving thread must not miss its
 // cache for every block because of it.
-struct CycleState {
+struct CycleState : ChannelState {
   CycleLayout layout;
   alignas(64) std::shared_mutex layout_mu;  // readers shared; enable and disable exclusive
   // What the receiving thread matches a block against, without the layout lock.
@@ -64,11 +64,6 @@ struct CycleState {
   alignas(64) std::atomic<uint32_t> seq{0};  // odd while a store runs
   std::atomic<uint64_t> words[kBlockWords] = {};
 };
-
-// Enables and disables of one link are serialised, so two of them never
-// pick the same free channel. A slot holds one record at a time and a
-// record in use is never evicted, so the slot's mutex is the record's.
-std::mutex g_config[CONN_TABLE_SIZE];
 
 class ChannelLock {
  public:
@@ -157,8 +152,7 @@ bool FitsChannelByte(int32_t channel) { return channel >= 0 && channel <= 255; }
 
 // The most block data one pushed frame of this link can carry.
 int32_t MaxBlockLength(const ConnRecord &r) {
-  const uint32_t framing = r.engine.mode == MB_MODE_TCP ? 8 : 4;  // MBAP+unit+function, or unit+function+CRC
-  return static_cast<int32_t>(MB_BUFFER_SIZE - framing - kBlockHead);
+  return static_cast<int32_t>(r.framing->MaxPacket() - kBlockHead);
 }
 
 int32_t SendSet(ConnRecord &rec, int32_t channel, bool enable, int32_t parameter, const char *list, size_t length,
@@ -314,7 +308,7 @@ CycleChannel *Choose(ConnRecord &r, int32_t number) {
 
 void Reset(CycleChannel &c, int32_t number) {
   ChannelLock lock(c);
-  if (!c.state) c.state = std::make_shared<CycleState>();
+  if (!c.state) c.state = std::make_unique<CycleState>();
   CycleState &st = *StateOf(c);
   {
     std::unique_lock<std::shared_mutex> layout(st.layout_mu);
@@ -341,7 +335,7 @@ int32_t CycleUp_ClampToInt(double v) {
 int32_t CycleUp_Enable(ConnRecord &rec, int32_t channel, int32_t parameter, const char *items) {
   if (!FitsChannelByte(channel)) return err::kArgument;
   Conn_SetCycleUpReceiver(&CycleUp_OnBlock);
-  std::lock_guard<std::mutex> config(g_config[rec.slot]);
+  std::lock_guard<std::mutex> config(rec.cycle_config);  // two enables never pick one free channel
   CycleChannel *c = Choose(rec, channel);
   if (!c) return err::kTooMany;
   if (!items) return err::kNullArgument;
@@ -374,7 +368,7 @@ int32_t CycleUp_Enable(ConnRecord &rec, int32_t channel, int32_t parameter, cons
 
 int32_t CycleUp_Disable(ConnRecord &rec, int32_t channel) {
   if (channel != kCycleAll && !FitsChannelByte(channel)) return err::kArgument;
-  std::lock_guard<std::mutex> config(g_config[rec.slot]);
+  std::lock_guard<std::mutex> config(rec.cycle_config);  // two enables never pick one free channel
   for (CycleChannel &c : rec.cycle) {
     ChannelLock lock(c);
     if (c.active.load() && (channel == kCycleAll || InUseAs(c, channel))) {

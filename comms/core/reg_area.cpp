@@ -23,9 +23,7 @@ constexpr AreaEntry kAreas[] = {
     {"DT", 17, 32},  {"TABLE", 17, 32},  {"DA", 251, 32},  {"AD", REG_AREA_AD, 32},
 };
 
-uint32_t DataLimit(const ConnRecord &rec) {
-  return rec.engine.kind == CONN_COM ? REG_DATA_LIMIT_SERIAL : REG_DATA_LIMIT_OTHER;
-}
+uint32_t DataLimit(const ConnRecord &rec) { return rec.framing->data_limit; }
 
 // Checks and area lookup shared by both directions; fills the packet head.
 int32_t Prepare(ConnRecord &rec, const char *area, uint32_t width, int32_t first, uint32_t count,

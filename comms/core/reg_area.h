@@ -12,9 +12,6 @@ enum RegisterRequest : uint16_t { REQ_REGISTER_WRITE = 144, REQ_REGISTER_READ = 
 constexpr uint8_t REG_AREA_X = 4;     // inputs: read-only
 constexpr uint8_t REG_AREA_AD = 252;  // analogue inputs: read-only
 constexpr uint32_t REG_REQUEST_HEAD = 14;  // packet head + area, width, count, first element
-// Most data bytes one request may carry, by link.
-constexpr uint32_t REG_DATA_LIMIT_SERIAL = 192;
-constexpr uint32_t REG_DATA_LIMIT_OTHER = 992;
 
 // Maps an area name (exact, case-sensitive) to its code and element width in
 // bits. `width` comes in as the caller's wish and goes out as the width that

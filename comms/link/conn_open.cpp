@@ -50,9 +50,6 @@ void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
   r.transfer_progress.store(0.0f);
   r.tcp_fd.store(-1);
   r.udp_fd.store(-1);
-  r.serial_port = nullptr;
-  r.device_fd = -1;
-  std::memset(r.display_features, 0, sizeof r.display_features);
   for (CycleChannel &c : r.cycle) c.active.store(false);
 }
 
@@ -76,16 +73,17 @@ int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t r
   if (!rec) return err::kArgument;
   ConnRecord &r = *rec;
   ResetFields(r, reply_timeout_ms);
-  const uint8_t mode = kind == CONN_ETH ? MB_MODE_TCP : MB_MODE_RTU;
-  if (Mb_Init(&r.engine, mode, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) != err::kOk)
-    return FailOpen(r, err::kOs);
-  r.engine.owner = rec;
   if (!KnownKind(kind)) return FailOpen(r, err::kArgument);
-  r.engine.kind = static_cast<uint8_t>(kind);
-  std::strncpy(r.connect_string, connect ? connect : "", sizeof r.connect_string - 1);
-  r.connect_string[sizeof r.connect_string - 1] = '\0';
   const LinkTransport *t = Conn_TransportFor(kind);
   if (!t || !t->open) return FailOpen(r, AbsentError(kind));
+  if (Mb_Init(&r.engine, t->framing.mode, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) !=
+      err::kOk)
+    return FailOpen(r, err::kOs);
+  r.engine.owner = rec;
+  r.engine.kind = static_cast<uint8_t>(kind);
+  r.framing = &t->framing;
+  std::strncpy(r.connect_string, connect ? connect : "", sizeof r.connect_string - 1);
+  r.connect_string[sizeof r.connect_string - 1] = '\0';
   r.transport = t;
   r.engine.hooks = t->hooks;
   int32_t rc = t->open(r);
@@ -121,7 +119,7 @@ int32_t Conn_Close(ConnRecord *rec) {
   r.link_lock.Shut();
   if (!own && !r.command_lock.Acquire()) return err::kOk;  // abandoned: its destroyer finishes
   if (!own) have_link = r.link_lock.Acquire();
-  const bool locked = have_link && r.ring_lock.Acquire();
+  const bool locked = have_link;
   if (locked && r.open_marker.exchange(0) == CONN_OPEN_MAGIC) {
     r.close_ms.store(NowMs());
     Conn_MarkSlot(rec, SlotState::Closed);
@@ -132,7 +130,6 @@ int32_t Conn_Close(ConnRecord *rec) {
   // only the callers waiting now were turned away.
   r.command_lock.Reopen();
   r.command_lock.Release();
-  if (locked) r.ring_lock.Release();
   if (!locked) return err::kOk;
   // The cycle-upload channel locks are left alone: they are held only for a
   // copy, never across a wait, and releasing one held by a reader would let
@@ -162,7 +159,6 @@ void Conn_Destroy(ConnRecord *rec) {
   // hand them over once the record is gone.
   r.command_lock.Abandon();
   r.link_lock.Abandon();
-  r.ring_lock.Abandon();
   // Threads first, then what they use; the locks and events go with the record.
   if (r.transport && r.transport->stop) r.transport->stop(r);
   if (r.transport && r.transport->release) {

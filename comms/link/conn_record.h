@@ -26,13 +26,35 @@ constexpr uint64_t CONN_IDLE_RECLAIM_MS = 1200000;  // 20 minutes
 constexpr uint32_t CONN_DEFAULT_TIMEOUT_MS = 5000;
 constexpr uint32_t CONN_DEFAULT_AUTOCLOSE = 3;
 constexpr uint32_t CONN_CYCLE_CHANNELS = 4;
-constexpr uint32_t CONN_CALLBACK_CHANNELS = 8;
 
 struct ConnRecord;
 
 // Receives pushed sub-type 400 packets: handle, value, data length, data
 // (followed by a zero byte).
 using AutoUpCallback = void (*)(ConnHandle, int32_t, int32_t, uint8_t *);
+
+// What a link's frames look like on its wire. The engine builds and parses
+// frames by `mode`; everything above it reads the sizes instead of asking
+// which protocol a link speaks.
+struct LinkFraming {
+  uint8_t mode = 0;         // the engine's frame format: MB_MODE_RTU or MB_MODE_TCP
+  uint8_t header = 0;       // bytes before the unit address (the MBAP header)
+  uint8_t trailer = 0;      // bytes after the packet (the CRC)
+  uint16_t max_frame = 0;   // the longest frame either side sends
+  uint16_t data_limit = 0;  // register data bytes one request may carry
+  // The longest command packet one frame carries: the frame less its
+  // header, unit address, function code and trailer.
+  constexpr uint32_t MaxPacket() const { return max_frame - header - 2u - trailer; }
+};
+
+constexpr LinkFraming kRtuFraming{MB_MODE_RTU, 0, 2, MB_BUFFER_SIZE, 192};
+constexpr LinkFraming kTcpFraming{MB_MODE_TCP, 6, 0, MB_BUFFER_SIZE, 992};
+
+// A transport's own state for one link: each transport derives its type from
+// this, creates it in open and is the only code that looks inside.
+struct LinkState {
+  virtual ~LinkState() = default;
+};
 
 // One transport = one file filling one of these. open runs after the record
 // was initialised; stop runs under the record's three locks and must only
@@ -45,6 +67,13 @@ struct LinkTransport {
   void (*stop)(ConnRecord &rec) = nullptr;
   void (*release)(ConnRecord &rec) = nullptr;
   MbHooks hooks;
+  LinkFraming framing;
+};
+
+// The cycle-upload layer's state of one channel: that layer derives its type
+// from this and is the only code that looks inside.
+struct ChannelState {
+  virtual ~ChannelState() = default;
 };
 
 struct CycleChannel {
@@ -52,7 +81,7 @@ struct CycleChannel {
   BinarySemaphore lock{true, BinarySemaphore::Order::kUnfair};  // held for microseconds by readers and the reader thread
   std::vector<uint8_t> block;   // owned by the cycle-upload layer
   uint32_t receive_count = 0;
-  std::shared_ptr<void> state;  // further per-channel state of the cycle-upload layer
+  std::unique_ptr<ChannelState> state;
 };
 
 enum class SlotState : uint8_t { Empty, Opening, Open, Closed };
@@ -67,31 +96,11 @@ struct ConnRecord {
   uint8_t send_buffer[MB_BUFFER_SIZE] = {};
   uint8_t reply_buffer[MB_BUFFER_SIZE] = {};
   uint8_t receive_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
-  int16_t display_features[3] = {};
   ModbusEngine engine;
+  const LinkFraming *framing = nullptr;  // the transport's, from the open on
   char connect_string[1024] = {};
-  uint32_t com_port = 0;
   char ip_text[1024] = {};
   uint16_t tcp_port = 502;
-  // Device links (PCI/PCIe card, local real-time controller).
-  int device_fd = -1;
-  int device_class = 0;
-  int16_t device_number = 0;
-  int16_t class_member_index = 0;
-  int16_t driver_index = 0;
-  uint16_t packet_size = 0;
-  std::unique_ptr<Event> card_event;
-  uint32_t shared_memory = 0;
-  int32_t area_size = 0;
-  int32_t half_area_size = 0;
-  uintptr_t shared_base = 0;
-  uint8_t *send_ring = nullptr;
-  uint8_t *receive_ring = nullptr;
-  int32_t callback_enabled = 0;
-  uint32_t callback_first_channel = 0;
-  int32_t callback_channels = 0;
-  int32_t callback_mailbox[2] = {};
-  std::unique_ptr<Event> channel_events[CONN_CALLBACK_CHANNELS];
   // Transport threads and their state.
   StoppableThread receive_thread;
   StoppableThread udp_thread;
@@ -103,22 +112,18 @@ struct ConnRecord {
   // nothing needs the order (the keep-alive probes only an idle link; a
   // close shuts the lock to new takers before it waits for it).
   BinarySemaphore link_lock{true, BinarySemaphore::Order::kUnfair};
-  BinarySemaphore ring_lock;
   BinarySemaphore command_lock;
   std::atomic<std::thread::id> command_holder{};  // who took it through QMC_Signal_BasicP
   std::atomic<int> tcp_fd{-1};
   std::atomic<int> udp_fd{-1};
-  void *serial_port = nullptr;  // the serial transport's port object
-  Event reply_event;            // auto-reset
+  Event reply_event;  // auto-reset
   int32_t axis_count = 0;
   std::atomic<float> transfer_progress{0.0f};
-  int64_t transfer_total = 0;
-  uint32_t transfer_done = 0;
-  int32_t transfer_state = 0;
   std::atomic<AutoUpCallback> autoup_callback{nullptr};
   uint16_t last_pushed_sequence = 0xFFFF;  // guarded by push_mutex
   std::mutex push_mutex;                   // both readers may complete pushes
   CycleChannel cycle[CONN_CYCLE_CHANNELS];
+  std::mutex cycle_config;  // serialises the cycle-upload layer's enables and disables
 
   // Table bookkeeping.
   uint32_t slot = 0;
@@ -128,8 +133,7 @@ struct ConnRecord {
   // A thread of the link closed it and could not join itself: the next
   // table operation joins it (Conn_Reap).
   std::atomic<bool> reap_pending{false};
-  // Scratch the transports may keep per link (e.g. the UDP stream's assembler).
-  std::shared_ptr<void> transport_state;
+  std::unique_ptr<LinkState> transport_state;  // the transport's own, typed by it
 };
 
 inline ConnRecord &OwnerOf(ModbusEngine &e) { return *static_cast<ConnRecord *>(e.owner); }

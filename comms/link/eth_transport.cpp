@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ constexpr auto kReadSlice = std::chrono::milliseconds(10);
 // for every reply; the reader thread reads whatever arrives between requests.
 enum : uint8_t { kStreamFree = 0, kStreamReader = 1, kStreamRequester = 2 };
 
-struct EthState {
+struct EthState : LinkState {
   in_addr peer{};
   // The UDP stream's own assembler, so a datagram never resets or feeds the
   // TCP stream's partial frame.
@@ -76,8 +77,8 @@ struct EthState {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
-EthState &StateOf(ConnRecord &r) { return *static_cast<EthState *>(r.transport_state.get()); }
 EthState *StateIf(ConnRecord &r) { return static_cast<EthState *>(r.transport_state.get()); }
+EthState &StateOf(ConnRecord &r) { return *StateIf(r); }
 
 void Wake(int fd) {
   const uint64_t one = 1;
@@ -330,9 +331,10 @@ int32_t EthOpen(ConnRecord &r) {
   EthRelease(r);
   int32_t rc = ParseConnect(r);
   if (rc != err::kOk) return rc;
-  auto st = std::make_shared<EthState>();
+  auto *st = new (std::nothrow) EthState();
+  if (!st) return err::kOs;
   Mb_InitAssembler(&r.engine, &st->udp_rx, st->udp_buffer);
-  r.transport_state = st;
+  r.transport_state.reset(st);
   st->reader_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   rc = st->reader_wake < 0 ? err::kOs : OpenSockets(r, *st);
   if (rc == err::kOk) {
@@ -457,6 +459,6 @@ constexpr MbHooks EthHooks() {
 
 uint32_t Eth_SetKeepAlivePeriod(uint32_t ms) { return g_keepalive_ms.exchange(ms ? ms : kKeepAliveMs); }
 
-const LinkTransport kEthTransport = {&EthOpen, &EthStop, &EthRelease, EthHooks()};
+const LinkTransport kEthTransport = {&EthOpen, &EthStop, &EthRelease, EthHooks(), kTcpFraming};
 
 }  // namespace quelvo

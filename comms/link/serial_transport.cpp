@@ -26,7 +26,14 @@ constexpr auto kDrainPoll = std::chrono::milliseconds(2);
 std::mutex g_defaults_mu;
 SerialDefaults g_defaults;
 
-SerialPort *PortOf(ConnRecord &r) { return static_cast<SerialPort *>(r.serial_port); }
+struct SerialState : LinkState {
+  SerialPort port;
+};
+
+SerialPort *PortOf(ConnRecord &r) {
+  auto *st = static_cast<SerialState *>(r.transport_state.get());
+  return st ? &st->port : nullptr;
+}
 
 void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
@@ -61,8 +68,7 @@ void ComStop(ConnRecord &r) {
 
 void ComRelease(ConnRecord &r) {
   r.receive_thread.Join();
-  delete PortOf(r);
-  r.serial_port = nullptr;
+  r.transport_state.reset();
 }
 
 int32_t ComOpen(ConnRecord &r) {
@@ -72,10 +78,10 @@ int32_t ComOpen(ConnRecord &r) {
   int32_t rc = Conn_ParseComPort(r.connect_string, &number);
   if (rc != err::kOk) return rc;
   if (number < 1 || number > SERIAL_MAX_PORT) return err::kCom;
-  r.com_port = number;
-  auto *port = new (std::nothrow) SerialPort();
-  if (!port) return err::kOs;
-  r.serial_port = port;
+  auto *st = new (std::nothrow) SerialState();
+  if (!st) return err::kOs;
+  r.transport_state.reset(st);
+  SerialPort *port = &st->port;
   const SerialDefaults d = Serial_Defaults();
   // Defaults the port refuses fail the open: running at some other speed
   // than the caller set would only look like a silent controller.
@@ -121,7 +127,7 @@ int32_t ComSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 }  // namespace
 
 const LinkTransport kComTransport = {&ComOpen, &ComStop, &ComRelease,
-                                     Conn_StreamHooks(&ComSend, &Conn_WaitReplyEvent)};
+                                     Conn_StreamHooks(&ComSend, &Conn_WaitReplyEvent), kRtuFraming};
 
 SerialDefaults Serial_Defaults() {
   std::lock_guard<std::mutex> lock(g_defaults_mu);

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -148,10 +147,15 @@ TEST(ExportPrologue, TheTableNamesEveryExportThatTakesAHandle) {
   std::stringstream header;
   header << in.rdbuf();
   const std::string text = header.str();
+  // Each declaration: "QMC_API <type> QMC_Name(<first parameter>...".
   std::set<std::string> declared;
-  const std::regex decl(R"(QMC_API[^;(]*\b(QMC_\w+)\s*\(\s*QMC_HANDLE\b)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), decl); it != std::sregex_iterator(); ++it)
-    declared.insert((*it)[1]);
+  for (size_t at = text.find("QMC_API "); at != std::string::npos; at = text.find("QMC_API ", at + 1)) {
+    const size_t open = text.find('(', at);
+    if (open == std::string::npos) break;
+    const size_t name = text.rfind("QMC_", open);
+    const size_t first = text.find_first_not_of(" \n", open + 1);
+    if (name > at && text.compare(first, 11, "QMC_HANDLE ") == 0) declared.insert(text.substr(name, open - name));
+  }
   ASSERT_GT(declared.size(), 30u);  // the pattern still finds the declarations
   std::set<std::string> tabled = kHandleUnused;
   for (const Row &row : Table()) tabled.insert(row.name);

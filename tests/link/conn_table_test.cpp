@@ -19,7 +19,7 @@ namespace {
 
 // A transport that opens at once and owns nothing.
 int32_t OpenNothing(Rec &) { return err::kOk; }
-const LinkTransport kNullTransport = {&OpenNothing, nullptr, nullptr, {}};
+const LinkTransport kNullTransport = {&OpenNothing, nullptr, nullptr, {}, kRtuFraming};
 
 class ConnTable : public ::testing::Test {
  protected:

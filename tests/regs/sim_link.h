@@ -54,6 +54,7 @@ class SimWireLink {
     current_ = this;
     transport_.open = &Open;
     transport_.hooks = quelvo::Conn_StreamHooks(&Send, &quelvo::Conn_WaitReplyEvent);
+    transport_.framing = kind == quelvo::CONN_COM ? quelvo::kRtuFraming : quelvo::kTcpFraming;
     previous_ = quelvo::Conn_SetTransport(kind, &transport_);
     handle_ = OpenLink(kind, kind == quelvo::CONN_COM ? "COM1" : "127.0.0.1", 500);
     EXPECT_NE(handle_, nullptr);
