@@ -28,15 +28,22 @@ extern "C" {
 #define QAUX_EXECUTE_TIMEOUT_MS 5000
 
 /* Sends a command text through the command buffer and collects the whole
- * reply text, zero-terminated, in at most replySize bytes. */
+ * reply text, zero-terminated, in at most replySize bytes: the text itself
+ * may use replySize - 1 of them (a longer reply gives 20030). */
 QAUX_API int32_t QAux_Execute(QMC_HANDLE handle, const char *command, char *reply, uint32_t replySize);
 
-/* The same for queries the controller answers at once (one request). */
+/* The same for queries the controller answers at once (one request); the
+ * text may use replySize - 1 bytes (a longer reply gives 20100). */
 QAUX_API int32_t QAux_DirectCommand(QMC_HANDLE handle, const char *command, char *reply, uint32_t replySize);
 
+/* The most TABLE entries one QAux_Direct_GetTable call reads (16 MiB of
+ * values): a larger count cannot name TABLE memory, only an allocation. */
+#define QAUX_TABLE_MAX 4194304u
+
 /* Reads count entries of TABLE memory from index start as 32-bit floats.
- * Any count is read, in as many requests as it takes; the values are written
- * only when every request succeeded. An index beyond 2^31 - 1 gives 20002. */
+ * Up to QAUX_TABLE_MAX entries are read, in as many requests as it takes;
+ * the values are written only when every request succeeded. A larger count
+ * or an index beyond 2^31 - 1 gives 20002, a failed allocation 20006. */
 QAUX_API int32_t QAux_Direct_GetTable(QMC_HANDLE handle, uint32_t start, uint32_t count, float *values);
 
 /* Closes the link; the handle is invalid afterwards. */

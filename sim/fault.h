@@ -24,6 +24,7 @@ enum class FaultKind {
   kSplit,           // the reply goes out in pieces of `value` bytes (default 1), delay_ms (default 1) apart
   kCoalesce,        // one write holds a stale copy of the previous reply, a pushed 400 packet, then the reply
   kCloseMidRequest, // the first `value` bytes of the reply (default none), then the connection is closed
+  kTruncate,        // only the first `value` bytes of the reply (default all but the last); the connection stays
 };
 
 struct Fault {

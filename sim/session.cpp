@@ -330,6 +330,9 @@ void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_
       bytes.insert(bytes.begin(), previous.begin(), previous.end());
       break;
     }
+    case FaultKind::kTruncate:
+      bytes.resize(fault.value ? std::min<size_t>(fault.value, bytes.size()) : bytes.size() - 1);
+      break;
     case FaultKind::kCloseMidRequest:
       bytes.resize(std::min<size_t>(fault.value, bytes.size()));
       Write(bytes);

@@ -23,40 +23,46 @@ namespace {
 
 using namespace benchsupport;
 
-// Best of five rounds: the machine is shared, the quietest round is the figure.
+// Microseconds per call of `n` calls.
 template <typename Fn>
 double MicrosEach(int n, Fn fn) {
-  for (int i = 0; i < n / 10; ++i) fn();  // warm-up
-  double best = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n / 5; ++i) fn();
-    best = std::min(best, Seconds(t0) / (n / 5) * 1e6);
-  }
-  return best;
+  const auto t0 = Clock::now();
+  for (int i = 0; i < n; ++i) fn();
+  return Seconds(t0) / n * 1e6;
 }
 
+// Rounds alternate between the three calls and the anchor (the machine is
+// shared and noisy); medians are compared.
 void CommandText(qmcsim::Controller &sim, QMC_HANDLE h) {
-  constexpr int kN = 4000;
+  constexpr int kRounds = 7, kPerRound = 800;
   char reply[64];
   auto one_request = [&] {
     int32_t free = 0;
     quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return quelvo::Req_GetInt(rec_, 3, &free); });
   };
-  const double single = MicrosEach(kN, one_request);
+  auto execute = [&] { QMC_Execute(h, "?1", 2000, reply, sizeof reply); };
+  MicrosEach(kPerRound / 4, one_request);  // warm-up
   sim.ClearLog();
-  const double exec = MicrosEach(kN, [&] { QMC_Execute(h, "?1", 2000, reply, sizeof reply); });
-  const double requests = static_cast<double>(sim.CountLog(72)) / (kN / 5 * 5 + kN / 10);
+  MicrosEach(kPerRound, execute);
+  const double requests = static_cast<double>(sim.CountLog(72)) / kPerRound;
   if (std::strcmp(reply, "1\n") != 0) std::printf("unexpected reply '%s'\n", reply);
-  const double direct = MicrosEach(kN, [&] { QMC_DirectCommand(h, "?1", reply, sizeof reply); });
-  const double anchor = PingPongUs(20000);
-  std::printf("single request (free space, code 3): %7.1f us\n", single);
-  std::printf("QMC_Execute \"?1\":                    %7.1f us, %.2f requests/execute, %.2f x single request\n", exec,
-              requests, exec / single);
-  std::printf("QMC_DirectCommand \"?1\":              %7.1f us, %.2f x single request\n", direct, direct / single);
-  if (anchor > 0)
-    std::printf("anchor raw TCP ping-pong:             %7.1f us; single request %.2f x, execute %.2f x\n", anchor,
-                single / anchor, exec / anchor);
+  std::vector<double> single, exec, direct, anchor, single_ratio, exec_ratio;
+  for (int round = 0; round < kRounds; ++round) {
+    single.push_back(MicrosEach(kPerRound, one_request));
+    exec.push_back(MicrosEach(kPerRound, execute));
+    direct.push_back(MicrosEach(kPerRound, [&] { QMC_DirectCommand(h, "?1", reply, sizeof reply); }));
+    const double a = PingPongUs(4000);
+    if (a > 0) anchor.push_back(a), single_ratio.push_back(single.back() / a), exec_ratio.push_back(exec.back() / a);
+  }
+  std::printf("median of %d interleaved rounds:\n", kRounds);
+  std::printf("single request (free space, code 3): %7.1f us\n", Median(single));
+  std::printf("QMC_Execute \"?1\":                    %7.1f us, %.2f requests/execute, %.2f x single request\n",
+              Median(exec), requests, Median(exec) / Median(single));
+  std::printf("QMC_DirectCommand \"?1\":              %7.1f us, %.2f x single request\n", Median(direct),
+              Median(direct) / Median(single));
+  if (!anchor.empty())
+    std::printf("anchor raw TCP ping-pong:             %7.1f us; single request %.2f x, execute %.2f x\n",
+                Median(anchor), Median(single_ratio), Median(exec_ratio));
 }
 
 void CyclePushRate(qmcsim::Controller &sim, QMC_HANDLE h) {

@@ -2,9 +2,11 @@
 // simulated controller on loopback, next to the anchors measured in the same
 // run: the raw TCP ping-pong (the floor) and libmodbus. Also requests per
 // second with 8 threads on 8 handles, each handle to a controller of its own
-// (one controller serialises its connections), against one handle. Shared
-// machines are noisy: every figure is taken in several rounds that alternate
-// between ours and the anchors, and the best of each is compared.
+// (one controller serialises its connections), against one handle; and 2, 4
+// and 8 threads sharing one handle, against the same threads sharing one
+// socket behind a plain mutex. Shared machines are noisy: every figure is
+// taken in several rounds that alternate between ours and the anchors, and
+// the medians are compared.
 // Run it inside a private network namespace:
 //   unshare -rn sh -c 'ip link set lo up && bench_link_roundtrip [count] [rounds]'.
 // On an idle machine a round trip is dominated by how fast a sleeping core
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +151,55 @@ class BarePeer {
   std::thread thread_;
 };
 
+// The anchor for threads sharing one handle: one TCP socket to a bare peer,
+// shared behind a plain mutex held across each request and its reply.
+class MutexSocket {
+ public:
+  explicit MutexSocket(uint16_t port) : fd_(testsupport::ConnectLoopback(port)) {
+    const int on = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+  ~MutexSocket() { ::close(fd_); }
+  double RequestsPerSecond(int threads, double seconds) {
+    std::atomic<bool> go{false}, stop{false};
+    std::atomic<long> done{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+      pool.emplace_back([&] {
+        while (!go) std::this_thread::yield();
+        long n = 0;
+        while (!stop) n += Request();
+        done += n;
+      });
+    }
+    const auto t0 = Clock::now();
+    go = true;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (auto &t : pool) t.join();
+    return done.load() / Seconds(t0);
+  }
+
+ private:
+  bool Request() {
+    std::lock_guard<std::mutex> lock(mu_);
+    uint8_t req[14] = {0, 0, 0, 0, 0, 8, 254, 72, 6, 0, 1, 0, uint8_t(seq_), uint8_t(seq_ >> 8)};
+    ++seq_;
+    if (::send(fd_, req, sizeof req, MSG_NOSIGNAL) != ssize_t(sizeof req)) return false;
+    uint8_t reply[20];
+    size_t got = 0;
+    while (got < sizeof reply) {
+      const ssize_t n = ::recv(fd_, reply + got, sizeof reply - got, 0);
+      if (n <= 0) return false;
+      got += size_t(n);
+    }
+    return true;
+  }
+  int fd_;
+  std::mutex mu_;
+  uint16_t seq_ = 0;
+};
+
 // One simulated controller with its TCP front end.
 struct Sim {
   qmcsim::Controller controller;
@@ -173,38 +225,50 @@ int main(int argc, char **argv) {
   ConnHandle one = eight[0];
   BarePeer peer;
   ConnHandle bare_handle = Open(peer.port());
+  BarePeer shared_peer, mutex_peer;
+  ConnHandle shared = Open(shared_peer.port());
+  MutexSocket mutex_socket(mutex_peer.port());
   RoundTrip(one, 2000);  // warm up
   RoundTrip(bare_handle, 2000);
 
-  double ours = 1e9, bare = 1e9, ping = 1e9, modbus = 1e9, single = 0, many = 0;
-  double worst_modbus_ratio = 0, worst_ping_ratio = 0, ping_many = 0;
+  const int kThreads[] = {2, 4, 8};
+  std::vector<double> ours, bare, ping, modbus, single, many, ping_many, ratio_ping, ratio_bare_ping, ratio_modbus;
+  std::vector<double> shared_rate[3], mutex_rate[3], shared_ratio[3];
   for (int round = 0; round < rounds; ++round) {
     const double o = RoundTrip(one, count);
     const double p = PingPongUs(count);
     const double b = RoundTrip(bare_handle, count);
     const double m = RunAnchor(ANCHOR_MODBUS, kModbusMarker, count);
-    ours = std::min(ours, o);
-    bare = std::min(bare, b);
-    if (p > 0) ping = std::min(ping, p);
-    if (m > 0) modbus = std::min(modbus, m);
-    if (p > 0) worst_ping_ratio = std::max(worst_ping_ratio, o / p);
-    if (m > 0) worst_modbus_ratio = std::max(worst_modbus_ratio, o / m);
-    single = std::max(single, RequestsPerSecond({one}, 0.5));
-    many = std::max(many, RequestsPerSecond(eight, 0.5));
-    ping_many = std::max(ping_many, ParallelPingPongs(8, 5 * count));
-    std::printf("round %d: quelvo %.1f us, bare peer %.1f us, requests/s 1 handle %.0f, 8 handles %.0f\n", round + 1,
-                o, b, single, many);
+    ours.push_back(o), bare.push_back(b);
+    if (p > 0) ping.push_back(p), ratio_ping.push_back(o / p), ratio_bare_ping.push_back(b / p);
+    if (m > 0) modbus.push_back(m), ratio_modbus.push_back(o / m);
+    single.push_back(RequestsPerSecond({one}, 0.5));
+    many.push_back(RequestsPerSecond(eight, 0.5));
+    ping_many.push_back(ParallelPingPongs(8, 5 * count));
+    for (int i = 0; i < 3; ++i) {
+      const double mine = RequestsPerSecond(std::vector<ConnHandle>(size_t(kThreads[i]), shared), 0.6);
+      const double anchor = mutex_socket.RequestsPerSecond(kThreads[i], 0.6);
+      shared_rate[i].push_back(mine), mutex_rate[i].push_back(anchor), shared_ratio[i].push_back(mine / anchor);
+    }
+    std::printf("round %d: quelvo %.1f us, bare peer %.1f us, ping-pong %.1f us; shared handle vs mutex-shared socket "
+                "%.2fx (2), %.2fx (4), %.2fx (8)\n",
+                round + 1, o, b, p, shared_ratio[0].back(), shared_ratio[1].back(), shared_ratio[2].back());
   }
   testsupport::CloseLink(bare_handle);
+  testsupport::CloseLink(shared);
 
-  std::printf("best of %d rounds: quelvo %.1f us/req, bare peer %.1f, tcp ping-pong %.1f, libmodbus %.1f\n",
-              rounds, ours, bare, ping, modbus);
-  std::printf("requests/s: 1 handle %.0f, 8 threads on 8 handles %.0f\n", single, many);
-  std::printf("ratio to libmodbus: %.2fx (goal <= 1.0; worst round %.2fx)\n", ours / modbus, worst_modbus_ratio);
-  std::printf("ratio to tcp ping-pong: %.2fx (goal <= 1.3; worst round %.2fx)\n", ours / ping, worst_ping_ratio);
+  std::printf("median of %d interleaved rounds: quelvo %.1f us/req (simulator), bare peer %.1f, tcp ping-pong %.1f, "
+              "libmodbus %.1f\n",
+              rounds, Median(ours), Median(bare), Median(ping), Median(modbus));
+  std::printf("round trip on a bare peer vs tcp ping-pong: %.2fx (goal <= 1.05); through the simulator %.2fx\n",
+              Median(ratio_bare_ping), Median(ratio_ping));
+  std::printf("ratio to libmodbus: %.2fx (goal <= 1.0)\n", Median(ratio_modbus));
+  std::printf("requests/s: 1 handle %.0f, 8 threads on 8 handles %.0f\n", Median(single), Median(many));
   std::printf("8 handles vs 1: %.2fx (goal >= 6); 8 ping-pongs at once vs 1: %.2fx (this machine's limit)\n",
-              many / single, ping_many * ping / 1e6);
-  std::printf("bare peer: ratio to libmodbus %.2fx, to tcp ping-pong %.2fx\n", bare / modbus, bare / ping);
+              Median(many) / Median(single), Median(ping_many) * Median(ping) / 1e6);
+  for (int i = 0; i < 3; ++i)
+    std::printf("%d threads on one handle: %.0f requests/s, mutex-shared socket %.0f: %.2fx (goal >= 0.9)\n",
+                kThreads[i], Median(shared_rate[i]), Median(mutex_rate[i]), Median(shared_ratio[i]));
   Conn_FreeAll();
   return 0;
 }

@@ -1,6 +1,8 @@
 // Open-to-ready time of an Ethernet link and the serial round trip through a
 // pseudo-terminal, each printed with its ratio to an anchor measured in the
-// same run (medians: the machines are shared and noisy).
+// same run, and what starting the link's threads costs of an open. Rounds
+// alternate between ours and the anchors; medians are compared (the machines
+// are shared and noisy).
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -19,6 +21,7 @@
 #include "session.h"
 #include "tcp_server.h"
 #include "quelvo.h"
+#include "threads.h"
 
 namespace {
 
@@ -152,19 +155,61 @@ double SerialRoundTripUs(int rounds) {
   return Median(us);
 }
 
+using testsupport::ThreadCount;
+
+// Threads an open Ethernet link keeps running.
+int ThreadsPerEthernetLink() {
+  qmcsim::Controller c;
+  qmcsim::TcpServer server(c);
+  if (!server.Start("127.0.0.1", 0).empty()) return -1;
+  const std::string text = "127.0.0.1:" + std::to_string(server.Port());
+  QMC_HANDLE h = nullptr;
+  const int before = ThreadCount();
+  if (QMC_OpenEth(text.c_str(), &h) != 0) return -1;
+  const int threads = ThreadCount() - before - 1;  // the simulator's session thread came with it
+  QMC_Close(h);
+  return threads;
+}
+
+// Microseconds an open spends starting one thread (the thread's own run and
+// its join are not the open's).
+double ThreadStartUs(int rounds) {
+  std::vector<double> us;
+  for (int i = 0; i < rounds; ++i) {
+    const auto t0 = Clock::now();
+    std::thread t([] {});
+    us.push_back(Micros(Clock::now() - t0));
+    t.join();
+  }
+  return Median(us);
+}
+
 }  // namespace
 
-int main() {
-  const double tcp = PingPongUs(20000);
-  const double open = OpenToReadyUs(300);
-  const double pty = PtyAnchorUs(5000);
-  const double serial = SerialRoundTripUs(5000);
-  std::printf("Ethernet open to ready (median of 300): %.1f us\n", open);
-  if (tcp > 0)
-    std::printf("  anchor tcp ping-pong %.1f us; open / (4 x ping-pong) = %.2f\n", tcp, open / (4 * tcp));
+int main(int argc, char **argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int threads = ThreadsPerEthernetLink();
+  std::vector<double> tcp, open, open_ratio, pty, serial, serial_ratio, start;
+  for (int round = 0; round < rounds; ++round) {
+    const double t = PingPongUs(4000);
+    const double o = OpenToReadyUs(60);
+    const double p = PtyAnchorUs(1000);
+    const double s = SerialRoundTripUs(1000);
+    const double th = ThreadStartUs(200);
+    if (t > 0) tcp.push_back(t), open_ratio.push_back(o / (4 * t));
+    open.push_back(o), pty.push_back(p), serial.push_back(s), serial_ratio.push_back(s / p), start.push_back(th);
+    std::printf("round %d: open %.1f us, ping-pong %.1f us, serial %.1f us, pty %.1f us, thread start %.1f us\n",
+                round + 1, o, t, s, p, th);
+  }
+  std::printf("median of %d interleaved rounds:\n", rounds);
+  std::printf("Ethernet open to ready: %.1f us\n", Median(open));
+  if (!tcp.empty())
+    std::printf("  anchor tcp ping-pong %.1f us; open / (4 x ping-pong) = %.2f\n", Median(tcp), Median(open_ratio));
   else
     std::printf("  tcp anchor not run: no ratio\n");
-  std::printf("Serial request through a pty (median of 5000): %.1f us\n", serial);
-  std::printf("  anchor raw pty ping-pong %.1f us; ratio %.2f\n", pty, serial / pty);
-  return open > 0 && serial > 0 ? 0 : 1;
+  std::printf("  threads per Ethernet link %d; starting them costs %.1f us of the open (%.1f us per thread)\n",
+              threads, threads * Median(start), Median(start));
+  std::printf("Serial request through a pty: %.1f us\n", Median(serial));
+  std::printf("  anchor raw pty ping-pong %.1f us; ratio %.2f\n", Median(pty), Median(serial_ratio));
+  return !open.empty() && Median(open) > 0 && Median(serial) > 0 ? 0 : 1;
 }

@@ -64,8 +64,9 @@ struct ReplySink {
 // One reply read: pieces until one whose flag is not 0, appended to the
 // sink (dropped when it has no buffer); `got` is the text it brought. On
 // 20030 the sink keeps the pieces that fitted, so it can be terminated
-// behind them.
-int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got) {
+// behind them. Every piece counts toward the caller's deadline, text or no
+// text: a controller streaming "more follows" forever ends there.
+int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadline) {
   const uint32_t patience = rec.reply_timeout_ms.load();
   uint8_t piece[REQ_AREA_SIZE];
   uint8_t flag = kPieceMore;
@@ -84,12 +85,15 @@ int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got) {
       sink.used += text;
     }
     *got += text;
+    if (flag != kPieceMore) break;
+    const uint64_t now = NowMs();
+    if (now >= deadline) return err::kCommandTimeout;
     if (text) {
-      last_text = NowMs();
-    } else if (flag == kPieceMore && NowMs() - last_text > patience) {
+      last_text = now;
+    } else if (now - last_text > patience) {
       return err::kCommandTimeout;  // a peer announcing more text forever without sending any
     }
-  } while (flag == kPieceMore);
+  } while (true);
   sink.finished = flag == kPieceDone;
   return err::kOk;
 }
@@ -97,6 +101,7 @@ int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got) {
 // Streams the text into the controller's command buffer as its free space
 // allows; after each slice, one reply read when a sink is given.
 int32_t SendText(ConnRecord &rec, const TextBytes &bytes, uint64_t start, uint32_t timeout_ms, ReplySink *sink) {
+  const uint64_t deadline = start + timeout_ms;
   const uint32_t limit = SliceLimit(rec);
   uint8_t slice[REQ_AREA_SIZE];
   for (size_t sent = 0; sent < bytes.total;) {
@@ -112,7 +117,7 @@ int32_t SendText(ConnRecord &rec, const TextBytes &bytes, uint64_t start, uint32
     if ((rc = Req_Blob(rec, REQ_TEXT_SLICE, slice, static_cast<uint32_t>(n))) != err::kOk) return rc;
     sent += n;
     uint32_t got = 0;
-    if (sink && (rc = ReadInto(rec, *sink, &got)) != err::kOk) return rc;
+    if (sink && (rc = ReadInto(rec, *sink, &got, deadline)) != err::kOk) return rc;
   }
   return err::kOk;
 }
@@ -125,12 +130,12 @@ int32_t Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, ReplySin
   int32_t rc = Req_WaitExecuteDone(rec, timeout_ms);
   if (rc != err::kOk) return rc;
   if ((rc = SendText(rec, TextBytes(text), start, timeout_ms, &sink)) != err::kOk) return rc;
-  // The rest of the reply: text keeps the wait alive, silence ends it.
-  const uint64_t tick = NowMs();
+  // The rest of the reply, within the same time.
+  const uint64_t deadline = start + timeout_ms;
   while (!sink.finished) {
     uint32_t got = 0;
-    if ((rc = ReadInto(rec, sink, &got)) != err::kOk) return rc;
-    if (!sink.finished && got == 0 && NowMs() - tick >= timeout_ms) return err::kCommandTimeout;
+    if ((rc = ReadInto(rec, sink, &got, deadline)) != err::kOk) return rc;
+    if (!sink.finished && NowMs() >= deadline) return err::kCommandTimeout;
   }
   return err::kOk;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 #include "base/errors.h"
 #include "core/cycle_list.h"
@@ -32,15 +33,37 @@ struct CycleItem {
   int32_t count = 0;  // elements
 };
 
-// What a channel holds besides the flag, lock, block and count of the
-// record's CycleChannel. Written and read only under the channel lock.
-struct CycleLayout : ChannelState {
+// What a channel subscribes to. Written under the channel lock and the
+// state's layout lock, read under either.
+struct CycleLayout {
   int32_t number = 0;
   int32_t item_count = 0;
   int32_t block_length = 0;
   CycleItem items[kCycleMaxItems];
 };
 
+constexpr uint32_t kBlockWords = (MB_BUFFER_SIZE + 7) / 8;
+
+// A channel's state besides the record's flag and lock. The link's reader
+// thread stores blocks without taking any lock a reading caller takes: the
+// block is a sequence-locked array of words that readers copy optimistically
+// and copy again when a store ran meanwhile, so no number of readers slows
+// the receiver down and no reader sees half of one block and half of the
+// next. Created once, before the channel is first active, and kept.
+// The groups sit on cache lines of their own: readers write the layout
+// lock's counter all the time, and the receiving thread must not miss its
+// cache for every block because of it.
+struct CycleState : ChannelState {
+  CycleLayout layout;
+  alignas(64) std::shared_mutex layout_mu;  // readers shared; enable and disable exclusive
+  // What the receiving thread matches a block against, without the layout lock.
+  alignas(64) std::atomic<int32_t> number{-1};
+  std::atomic<int32_t> block_length{-1};
+  std::atomic<uint32_t> receive_count{0};
+  std::mutex store_mu;  // one store at a time (reader thread, a forced read, a reset)
+  alignas(64) std::atomic<uint32_t> seq{0};  // odd while a store runs
+  std::atomic<uint64_t> words[kBlockWords] = {};
+};
 
 class ChannelLock {
  public:
@@ -53,8 +76,62 @@ class ChannelLock {
   CycleChannel &c_;
 };
 
-// Caller holds the channel lock.
-CycleLayout *LayoutOf(CycleChannel &c) { return static_cast<CycleLayout *>(c.state.get()); }
+CycleState *StateOf(CycleChannel &c) { return static_cast<CycleState *>(c.state.get()); }
+
+// Caller holds the channel lock (or, for reading, the layout lock).
+CycleLayout *LayoutOf(CycleChannel &c) {
+  CycleState *st = StateOf(c);
+  return st ? &st->layout : nullptr;
+}
+
+// Caller holds the channel lock: flips the flag readers test under the layout lock.
+void SetActive(CycleChannel &c, bool on) {
+  if (CycleState *st = StateOf(c)) {
+    std::unique_lock<std::shared_mutex> lock(st->layout_mu);
+    c.active.store(on);
+  } else {
+    c.active.store(on);
+  }
+}
+
+// Caller holds store_mu. Bytes beyond `length` become 0.
+void StoreBlock(CycleState &st, const uint8_t *data, uint32_t length) {
+  // Release stores of the words keep the odd count before them, acquire
+  // loads keep the reader's second look at the count after them (no
+  // fences: the thread sanitizer does not follow those).
+  const uint32_t s = st.seq.load(std::memory_order_relaxed);
+  st.seq.store(s + 1, std::memory_order_relaxed);
+  for (uint32_t w = 0; w < kBlockWords; ++w) {
+    uint64_t v = 0;
+    const uint32_t at = w * 8;
+    if (at < length) std::memcpy(&v, data + at, length - at < 8 ? length - at : 8);
+    st.words[w].store(v, std::memory_order_release);
+    if (at >= length) break;  // the rest was 0 since the reset, or since a store of this length
+  }
+  st.seq.store(s + 2, std::memory_order_release);
+}
+
+// Caller holds store_mu.
+void ClearBlock(CycleState &st) {
+  const uint32_t s = st.seq.load(std::memory_order_relaxed);
+  st.seq.store(s + 1, std::memory_order_relaxed);
+  for (std::atomic<uint64_t> &w : st.words) w.store(0, std::memory_order_release);
+  st.seq.store(s + 2, std::memory_order_release);
+}
+
+// Copies n (<= 8) bytes from `at` of one whole block.
+void LoadBytes(const CycleState &st, uint32_t at, uint32_t n, uint8_t *out) {
+  uint64_t v[2];
+  const uint32_t w = at / 8;
+  const uint32_t span = w + 1 < kBlockWords ? 2 : 1;
+  for (;;) {
+    const uint32_t s1 = st.seq.load(std::memory_order_acquire);
+    if (s1 & 1) continue;
+    for (uint32_t i = 0; i < span; ++i) v[i] = st.words[w + i].load(std::memory_order_acquire);
+    if (st.seq.load(std::memory_order_relaxed) == s1) break;
+  }
+  std::memcpy(out, reinterpret_cast<const uint8_t *>(v) + at % 8, n);
+}
 
 bool InUseAs(CycleChannel &c, int32_t number) {
   const CycleLayout *l = LayoutOf(c);
@@ -134,8 +211,8 @@ struct Element {
   int32_t integer = 0;
 };
 
-// Caller holds the channel lock. 20039 when no item has the name and index.
-int32_t ReadElement(const CycleChannel &c, const CycleLayout &l, const char *name, int32_t index, Element &out) {
+// Caller holds the layout lock. 20039 when no item has the name and index.
+int32_t ReadElement(const CycleState &st, const CycleLayout &l, const char *name, int32_t index, Element &out) {
   if (l.item_count < 1) return err::kNoSuchItem;
   int64_t offset = 0;
   const CycleItem *match = nullptr;
@@ -154,8 +231,10 @@ int32_t ReadElement(const CycleChannel &c, const CycleLayout &l, const char *nam
   const bool whole_int = w == 64 || w == 32 || w == 16 || w == 8;
   const uint32_t bytes = (match->flags & kFlagFloat) ? (w == 64 ? 8 : 4) : whole_int ? w / 8 : 1;
   const int64_t at = offset + ((match->flags & kFlagFloat) || whole_int ? k * w / 8 : k / 8);
-  if (at + bytes > static_cast<int64_t>(c.block.size())) return err::kNoSuchItem;  // cannot happen for a checked layout
-  const uint8_t *p = c.block.data() + at;
+  if (at + bytes > static_cast<int64_t>(MB_BUFFER_SIZE)) return err::kNoSuchItem;  // cannot happen for a checked layout
+  uint8_t element[8] = {};
+  LoadBytes(st, static_cast<uint32_t>(at), bytes, element);
+  const uint8_t *p = element;
   if (match->flags & kFlagFloat) {
     if (w == 64) {
       std::memcpy(&out.real, p, 8);
@@ -182,11 +261,14 @@ int32_t ReadElement(const CycleChannel &c, const CycleLayout &l, const char *nam
 }
 
 // 20002 when the channel is not in use as `channel` (kCycleAll: any number).
+// Readers share the layout lock and never wait for the receiving thread.
 int32_t ReadChannel(CycleChannel &c, int32_t channel, const char *name, int32_t index, Element &out) {
-  ChannelLock lock(c);
-  CycleLayout *l = LayoutOf(c);
-  if (!c.active.load() || !l || (channel != kCycleAll && l->number != channel)) return err::kArgument;
-  return ReadElement(c, *l, name, index, out);
+  if (!c.active.load()) return err::kArgument;
+  CycleState &st = *StateOf(c);  // exists once the channel was active
+  std::shared_lock<std::shared_mutex> lock(st.layout_mu);
+  const CycleLayout &l = st.layout;
+  if (!c.active.load() || (channel != kCycleAll && l.number != channel)) return err::kArgument;
+  return ReadElement(st, l, name, index, out);
 }
 
 int32_t Read(ConnRecord &rec, int32_t channel, const char *name, int32_t index, Element &out) {
@@ -213,7 +295,7 @@ CycleChannel *Choose(ConnRecord &r, int32_t number) {
   for (CycleChannel &c : r.cycle) {
     ChannelLock lock(c);
     if (InUseAs(c, number)) {
-      c.active.store(false);
+      SetActive(c, false);
       return &c;
     }
   }
@@ -226,13 +308,19 @@ CycleChannel *Choose(ConnRecord &r, int32_t number) {
 
 void Reset(CycleChannel &c, int32_t number) {
   ChannelLock lock(c);
-  if (!c.state) c.state = std::make_unique<CycleLayout>();
-  CycleLayout &l = *LayoutOf(c);
-  l.number = number;
-  l.item_count = 0;
-  l.block_length = 0;
-  c.receive_count = 0;
-  c.block.assign(MB_BUFFER_SIZE, 0);
+  if (!c.state) c.state = std::make_unique<CycleState>();
+  CycleState &st = *StateOf(c);
+  {
+    std::unique_lock<std::shared_mutex> layout(st.layout_mu);
+    st.layout.number = number;
+    st.layout.item_count = 0;
+    st.layout.block_length = 0;
+  }
+  st.number.store(number);
+  st.block_length.store(-1);
+  std::lock_guard<std::mutex> store(st.store_mu);
+  ClearBlock(st);
+  st.receive_count.store(0);
 }
 
 }  // namespace
@@ -268,8 +356,13 @@ int32_t CycleUp_Enable(ConnRecord &rec, int32_t channel, int32_t parameter, cons
     return rc;
   }
   ChannelLock lock(*c);
-  *LayoutOf(*c) = *parsed;
-  c->active.store(true);
+  CycleState &st = *StateOf(*c);
+  {
+    std::unique_lock<std::shared_mutex> layout(st.layout_mu);
+    st.layout = *parsed;
+    st.block_length.store(parsed->block_length);
+    c->active.store(true);
+  }
   return err::kOk;
 }
 
@@ -279,7 +372,7 @@ int32_t CycleUp_Disable(ConnRecord &rec, int32_t channel) {
   for (CycleChannel &c : rec.cycle) {
     ChannelLock lock(c);
     if (c.active.load() && (channel == kCycleAll || InUseAs(c, channel))) {
-      c.active.store(false);
+      SetActive(c, false);
       if (channel != kCycleAll) break;
     }
   }
@@ -290,7 +383,7 @@ int32_t CycleUp_Disable(ConnRecord &rec, int32_t channel) {
 int32_t CycleUp_GetRecvTimes(ConnRecord &rec, int32_t channel) {
   for (CycleChannel &c : rec.cycle) {
     ChannelLock lock(c);
-    if (InUseAs(c, channel)) return static_cast<int32_t>(c.receive_count);
+    if (InUseAs(c, channel)) return static_cast<int32_t>(StateOf(c)->receive_count.load());
   }
   return 0;
 }
@@ -340,16 +433,21 @@ int32_t CycleUp_ReadBuffInt(ConnRecord &rec, int32_t channel, const char *name, 
   return rc;
 }
 
+// Runs on the link's reader thread for every block: it takes only the
+// channel's store lock, which no reading caller takes.
 void CycleUp_OnBlock(ConnRecord &rec, const uint8_t *packet, uint32_t length) {
   if (!packet || length < kBlockHead || length > REQ_AREA_SIZE) return;
   const int32_t number = packet[10];
   const uint32_t data = length - kBlockHead;
   for (CycleChannel &c : rec.cycle) {
-    ChannelLock lock(c);
-    if (!InUseAs(c, number)) continue;
-    if (static_cast<int32_t>(data) == LayoutOf(c)->block_length) {
-      std::memcpy(c.block.data(), packet + kBlockHead, data);
-      ++c.receive_count;
+    if (!c.active.load()) continue;
+    CycleState &st = *StateOf(c);
+    if (st.number.load(std::memory_order_relaxed) != number) continue;
+    std::lock_guard<std::mutex> store(st.store_mu);
+    if (!c.active.load() || st.number.load(std::memory_order_relaxed) != number) return;  // reset meanwhile
+    if (static_cast<int32_t>(data) == st.block_length.load(std::memory_order_relaxed)) {
+      StoreBlock(st, packet + kBlockHead, data);
+      st.receive_count.fetch_add(1, std::memory_order_relaxed);
     }
     return;
   }

@@ -186,7 +186,9 @@ int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_
   uint8_t piece[REQ_AREA_SIZE];
   uint32_t pos = 0;
   uint8_t flag = kPieceMore;
-  uint64_t last_text = NowMs();
+  // Every piece counts toward one bound, text or no text: a peer announcing
+  // more forever ends there.
+  const uint64_t deadline = NowMs() + patience;
   do {
     uint16_t n = 0;
     const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
@@ -196,10 +198,8 @@ int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_
     if (n > 1) {
       std::memcpy(text + pos, piece + 1, n - 1u);
       pos += n - 1u;
-      last_text = NowMs();
-    } else if (flag == kPieceMore && NowMs() - last_text > patience) {
-      return err::kCommandTimeout;  // a peer announcing more text forever without sending any
     }
+    if (flag == kPieceMore && NowMs() >= deadline) return err::kCommandTimeout;
   } while (flag == kPieceMore);
   if (pos < size) text[pos] = '\0';
   *length_out = pos;

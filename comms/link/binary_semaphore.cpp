@@ -27,16 +27,19 @@ void BinarySemaphore::Remove(Waiter &w) {
 // only frees it and wakes the head, which takes it if nobody was faster.
 bool BinarySemaphore::Wait(std::unique_lock<std::mutex> &lock, Waiter &w, const uint32_t *ms) {
   Enqueue(w);
-  auto ready = [&] { return w.granted || (!fair_ && available_ && head_ == &w); };
+  auto refused = [&] { return !w.granted && w.refused; };
+  auto ready = [&] { return w.granted || (!fair_ && available_ && head_ == &w) || refused(); };
+  bool in_time = true;
   if (ms) {
-    if (!w.cv.wait_for(lock, std::chrono::milliseconds(*ms), ready)) {
-      Remove(w);
-      // A wake meant for us would be lost: pass it on.
-      if (!fair_ && available_ && head_) head_->cv.notify_one();
-      return false;
-    }
+    in_time = w.cv.wait_for(lock, std::chrono::milliseconds(*ms), ready);
   } else {
     w.cv.wait(lock, ready);
+  }
+  if (!in_time || refused()) {
+    Remove(w);
+    // A wake meant for us would be lost: pass it on.
+    if (!fair_ && available_ && head_) head_->cv.notify_one();
+    return false;
   }
   if (!w.granted) {  // unfair: took a free semaphore
     Remove(w);
@@ -45,15 +48,41 @@ bool BinarySemaphore::Wait(std::unique_lock<std::mutex> &lock, Waiter &w, const 
   return true;
 }
 
-void BinarySemaphore::Acquire() {
+bool BinarySemaphore::AcquireAt(Level refused_at) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (level_ >= refused_at) return false;
   if (TakeableNow()) {
     available_ = false;
-    return;
+    return true;
   }
   Waiter w;
-  Wait(lock, w, nullptr);
+  w.refused_at = refused_at;
+  return Wait(lock, w, nullptr);
 }
+
+bool BinarySemaphore::Acquire() { return AcquireAt(kAbandoned); }
+
+bool BinarySemaphore::AcquireUnlessShut() { return AcquireAt(kShut); }
+
+void BinarySemaphore::Raise(Level level) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (level_ >= level) return;
+  level_ = level;
+  for (Waiter *p = head_; p; p = p->next) {
+    if (p->refused_at > level) continue;
+    p->refused = true;
+    p->cv.notify_one();
+  }
+}
+
+void BinarySemaphore::Reopen() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (level_ == kShut) level_ = kOpen;
+}
+
+void BinarySemaphore::Shut() { Raise(kShut); }
+
+void BinarySemaphore::Abandon() { Raise(kAbandoned); }
 
 bool BinarySemaphore::TryAcquire() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -64,12 +93,14 @@ bool BinarySemaphore::TryAcquire() {
 
 bool BinarySemaphore::TryAcquireFor(uint32_t ms) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (level_ >= kShut) return false;
   if (TakeableNow()) {
     available_ = false;
     return true;
   }
   if (ms == 0) return false;
   Waiter w;
+  w.refused_at = kShut;
   return Wait(lock, w, &ms);
 }
 

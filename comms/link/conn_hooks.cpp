@@ -54,7 +54,10 @@ bool SpinForReply(const ModbusEngine &e) {
 
 void Conn_SetCycleUpReceiver(CycleBlockReceiver receiver) { g_cycle_receiver.store(receiver); }
 
-void Conn_StampRx(ModbusEngine &e, RxAssembler &rx) { rx.last_rx_ms = NowMs(); }
+void Conn_StampRx(ModbusEngine &e, RxAssembler &rx) {
+  rx.last_rx_ms = NowMs();
+  if (&rx == &e.rx) e.last_bytes_ms.store(rx.last_rx_ms, std::memory_order_relaxed);
+}
 
 bool Conn_IsRxIdle(ModbusEngine &e, RxAssembler &rx) {
   const uint64_t now = NowMs();

@@ -12,6 +12,12 @@ namespace {
 
 constexpr int32_t kKinds = 6;
 
+std::atomic<CloseSeam> g_close_seam{nullptr};
+
+void Seam(const ConnRecord &r, CloseStep step) {
+  if (CloseSeam seam = g_close_seam.load()) seam(r, step);
+}
+
 // Kinds whose transport is not built here stay empty.
 std::atomic<const LinkTransport *> g_transports[kKinds] = {
     nullptr, &kComTransport, &kEthTransport, nullptr, nullptr, nullptr};
@@ -86,29 +92,62 @@ int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t r
   return err::kOk;
 }
 
+void Conn_SetCloseSeam(CloseSeam seam) { g_close_seam.store(seam); }
+
+// Waiting callers are refused at once (20009) instead of each being served
+// in turn by a link that is going away; the closer itself still waits for a
+// running command-text job and a running exchange to end. A thread of the
+// link that closes it never waits for a close already running (that one
+// joins it) and leaves its own join to the table.
 int32_t Conn_Close(ConnRecord *rec) {
   if (!rec) return err::kOk;
   ConnRecord &r = *rec;
-  if (Conn_OnOwnReaderThread(rec)) return err::kReentered;
-  // Waits for a running command-text job and a running exchange to end.
-  r.command_lock.Acquire();
-  r.link_lock.Acquire();
-  if (r.open_marker.exchange(0) == CONN_OPEN_MAGIC) {
+  const bool own = Conn_OnOwnLinkThread(rec);
+  bool have_link = false;
+  if (own) {
+    // A reader may be what the holder of either lock waits for: take both
+    // at once or leave the close to the next failing exchange (the fault
+    // stays recorded) or to the job's V.
+    Seam(r, CloseStep::kOwnThreadCloses);
+    if (!r.command_lock.TryAcquire()) return err::kOk;
+    if (!(have_link = r.link_lock.TryAcquire())) {
+      r.command_lock.Release();
+      return err::kOk;
+    }
+  }
+  r.command_lock.Shut();
+  r.link_lock.Shut();
+  if (!own && !r.command_lock.Acquire()) return err::kOk;  // abandoned: its destroyer finishes
+  if (!own) have_link = r.link_lock.Acquire();
+  const bool locked = have_link;
+  if (locked && r.open_marker.exchange(0) == CONN_OPEN_MAGIC) {
     r.close_ms.store(NowMs());
     Conn_MarkSlot(rec, SlotState::Closed);
   }
-  if (r.transport && r.transport->stop) r.transport->stop(r);
-  r.link_lock.Release();
+  if (locked && r.transport && r.transport->stop) r.transport->stop(r);
+  if (have_link) r.link_lock.Release();
+  // A command-text job may still run on the closed link (P and V outlive it):
+  // only the callers waiting now were turned away.
+  r.command_lock.Reopen();
   r.command_lock.Release();
+  if (!locked) return err::kOk;
   // The cycle-upload channel locks are left alone: they are held only for a
   // copy, never across a wait, and releasing one held by a reader would let
   // the reader thread write the block under it.
   // Joined outside the locks: a thread may be waiting for one of them to
   // find the link closed and end.
   if (r.transport && r.transport->release) {
-    std::lock_guard<std::mutex> lock(r.teardown);
-    r.transport->release(r);
+    std::unique_lock<std::mutex> lock(r.teardown, std::defer_lock);
+    if (!own) {
+      lock.lock();
+    } else if (!lock.try_lock()) {
+      return err::kOk;  // another closer releases the link and joins this thread
+    }
+    if (!own) Seam(r, CloseStep::kReleasing);
+    r.transport->release(r);  // from a thread of its own, every thread but that one
+    if (own) r.reap_pending.store(true);
   }
+  if (!own) Conn_Reap();
   return err::kOk;
 }
 
@@ -116,12 +155,17 @@ void Conn_Destroy(ConnRecord *rec) {
   if (!rec) return;
   ConnRecord &r = *rec;
   r.open_marker.store(0);
+  // Whoever still waits for the link's locks gives up: nobody could ever
+  // hand them over once the record is gone.
+  r.command_lock.Abandon();
+  r.link_lock.Abandon();
   // Threads first, then what they use; the locks and events go with the record.
   if (r.transport && r.transport->stop) r.transport->stop(r);
   if (r.transport && r.transport->release) {
     std::lock_guard<std::mutex> lock(r.teardown);
     r.transport->release(r);
   }
+  r.reap_pending.store(false);
 }
 
 }  // namespace quelvo

@@ -107,7 +107,11 @@ struct ConnRecord {
   StoppableThread keepalive_thread;
   std::atomic<bool> run{false};
   std::atomic<bool> link_broken{false};  // the stream reader ended on a peer close or error
-  BinarySemaphore link_lock;
+  // A running requester may take the link lock ahead of waiting ones: a
+  // hand-over to the longest waiter costs a thread switch per request, and
+  // nothing needs the order (the keep-alive probes only an idle link; a
+  // close shuts the lock to new takers before it waits for it).
+  BinarySemaphore link_lock{true, BinarySemaphore::Order::kUnfair};
   BinarySemaphore command_lock;
   std::atomic<std::thread::id> command_holder{};  // who took it through QMC_Signal_BasicP
   std::atomic<int> tcp_fd{-1};
@@ -130,6 +134,9 @@ struct ConnRecord {
   ConnHandle handle = nullptr;
   const LinkTransport *transport = nullptr;
   std::mutex teardown;  // serialises transport release between close and destroy
+  // A thread of the link closed it and could not join itself: the next
+  // table operation joins it (Conn_Reap).
+  std::atomic<bool> reap_pending{false};
   std::unique_ptr<LinkState> transport_state;  // the transport's own, typed by it
 };
 

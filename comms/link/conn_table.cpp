@@ -28,6 +28,17 @@ Slot g_slots[CONN_TABLE_SIZE];
 std::mutex g_table_lock;
 uint64_t g_generation = 0;  // under g_table_lock
 thread_local const ConnRecord *t_reader = nullptr;
+thread_local const ConnRecord *t_link_thread = nullptr;
+
+// Under g_table_lock: records are freed only under it.
+void ReapLocked() {
+  for (Slot &s : g_slots) {
+    ConnRecord *rec = s.rec.load();
+    if (!rec || !rec->reap_pending.exchange(false)) continue;
+    std::lock_guard<std::mutex> lock(rec->teardown);
+    if (rec->transport && rec->transport->release) rec->transport->release(*rec);
+  }
+}
 
 uint64_t Token(ConnHandle h) { return reinterpret_cast<uint64_t>(h); }
 
@@ -97,6 +108,7 @@ int32_t Conn_InitTable() {
 
 ConnRecord *Conn_Alloc() {
   std::lock_guard<std::mutex> lock(g_table_lock);
+  ReapLocked();
   const uint64_t now = NowMs();
   for (Slot &s : g_slots) {
     if (s.state.load() == SlotState::Closed && IdleMs(s, now) > CONN_IDLE_RECLAIM_MS &&
@@ -159,6 +171,7 @@ void Conn_MarkSlot(ConnRecord *rec, SlotState state) { g_slots[rec->slot].state.
 int32_t Conn_Free(ConnRecord *rec) {
   if (!rec) return err::kOk;
   std::lock_guard<std::mutex> lock(g_table_lock);
+  ReapLocked();
   Slot &s = g_slots[rec->slot];
   if (s.rec.load() != rec) return err::kOk;
   s.token.store(0);
@@ -181,7 +194,15 @@ int32_t Conn_FreeAll() {
   return err::kOk;
 }
 
-void Conn_EnterReaderThread(const ConnRecord *rec) { t_reader = rec; }
+void Conn_EnterReaderThread(const ConnRecord *rec) { t_reader = t_link_thread = rec; }
+bool Conn_OnOwnLinkThread(const ConnRecord *rec) { return rec && t_link_thread == rec; }
+
+void Conn_Reap() {
+  // Never waits: the table's holder may be an unload waiting for this very
+  // caller's reference (and every table operation reaps anyway).
+  std::unique_lock<std::mutex> lock(g_table_lock, std::try_to_lock);
+  if (lock) ReapLocked();
+}
 bool Conn_OnOwnReaderThread(const ConnRecord *rec) { return rec && t_reader == rec; }
 
 SlotState Conn_SlotState(uint32_t slot) {

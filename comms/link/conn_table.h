@@ -61,6 +61,23 @@ const LinkTransport *Conn_SetTransport(int32_t kind, const LinkTransport *transp
 // link gets an error instead of waiting for itself.
 void Conn_EnterReaderThread(const ConnRecord *rec);
 bool Conn_OnOwnReaderThread(const ConnRecord *rec);
+// Reader threads are threads of their link (Conn_OnOwnLinkThread): a close
+// from there (the keep-alive's, on a broken link) never waits for a lock its
+// joiner may hold and never joins itself; the thread is joined by the next
+// table operation instead.
+bool Conn_OnOwnLinkThread(const ConnRecord *rec);
+// Joins the threads that closed their own link, unless another table
+// operation is running (opens, frees and closes reap as well).
+void Conn_Reap();
+
+// Test seam: called at the two points of a close whose order decides
+// whether a link thread closing its own link could wait for its joiner.
+enum class CloseStep : uint8_t {
+  kOwnThreadCloses,  // a thread of the link itself starts closing it
+  kReleasing,        // another closer holds the teardown and is about to join the link's threads
+};
+using CloseSeam = void (*)(const ConnRecord &rec, CloseStep step);
+void Conn_SetCloseSeam(CloseSeam seam);
 
 // Slot bookkeeping (Conn_Open / Conn_Close) and inspection for tests.
 void Conn_MarkSlot(ConnRecord *rec, SlotState state);

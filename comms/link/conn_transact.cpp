@@ -22,7 +22,7 @@ int32_t CloseOnFault(ConnRecord &r, int32_t rc) {
 template <typename Op>
 int32_t Locked(ConnRecord &r, Op op) {
   if (Conn_OnOwnReaderThread(&r)) return err::kReentered;
-  r.link_lock.Acquire();
+  if (!r.link_lock.AcquireUnlessShut()) return err::kHandle;  // the link is being closed
   int32_t rc = Conn_IsOpen(r) ? op(r.engine, r.reply_timeout_ms.load()) : err::kHandle;
   r.link_lock.Release();
   return rc;
@@ -35,6 +35,13 @@ int32_t Uncounted(ConnRecord &r, Op op) {
 }
 
 }  // namespace
+
+void Conn_Probe(ConnRecord &r, const uint8_t *packet) {
+  if (!r.link_lock.TryAcquire()) return;
+  const int32_t rc = Conn_IsOpen(r) ? Mb_CommandNoReply(&r.engine, packet) : err::kHandle;
+  r.link_lock.Release();
+  if (rc != err::kOk && rc != err::kHandle) CloseOnFault(r, rc);
+}
 
 int32_t Conn_Transact(ConnRecord &r, const uint8_t *packet, uint8_t *reply) {
   const int32_t rc = Locked(r, [&](ModbusEngine &e, uint32_t ms) { return Mb_Command(&e, packet, reply, ms); });
@@ -82,7 +89,7 @@ int32_t Conn_ModbusSetWords(ConnRecord &rec, uint16_t start, uint32_t count, con
 
 int32_t Conn_CommandLock(ConnRecord &r) {
   if (Conn_OnOwnReaderThread(&r)) return err::kReentered;
-  r.command_lock.Acquire();
+  if (!r.command_lock.AcquireUnlessShut()) return err::kHandle;  // closed, or being closed
   r.command_holder.store(std::this_thread::get_id());
   return err::kOk;
 }

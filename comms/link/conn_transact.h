@@ -11,6 +11,10 @@ namespace quelvo {
 // One request and its reply (`reply` is a 2048-byte area).
 int32_t Conn_Transact(ConnRecord &rec, const uint8_t *packet, uint8_t *reply);
 int32_t Conn_SendNoReply(ConnRecord &rec, const uint8_t *packet);
+// The keep-alive probe, from a thread of the link itself: sent only when the
+// link lock is free at once (a request under way proves the link alive or
+// finds it dead itself); a failed probe of a broken link closes it.
+void Conn_Probe(ConnRecord &rec, const uint8_t *packet);
 int32_t Conn_ModbusSetBits(ConnRecord &rec, uint16_t start, uint32_t count, const uint8_t *bits);
 int32_t Conn_ModbusGetBits(ConnRecord &rec, uint16_t start, uint32_t count, uint8_t *dest);
 int32_t Conn_ModbusGetWords(ConnRecord &rec, uint16_t start, uint32_t count, int16_t *dest);

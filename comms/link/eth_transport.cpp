@@ -1,5 +1,5 @@
 // Ethernet link: Modbus TCP over one TCP connection, a UDP socket beside it,
-// a reader thread for each and a keep-alive thread.
+// and a reader thread for each; the UDP reader also runs the keep-alive.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -33,8 +33,13 @@ namespace {
 
 constexpr uint16_t kDefaultPort = 502;
 constexpr uint32_t kKeepAliveMs = 5000;
+std::atomic<uint32_t> g_keepalive_ms{kKeepAliveMs};
 constexpr int kKeepIdleS = 10, kKeepIntervalS = 5;
 constexpr size_t kReadChunk = 4096;
+// The reader thread takes what a streaming controller (cycle upload) has
+// queued in one call: a system call per few frames would cost more than the
+// frames.
+constexpr size_t kReaderChunk = 64 << 10;
 // How long the TCP stream must go without a request before the reader thread
 // takes it back from the requesters.
 constexpr auto kHandBack = std::chrono::milliseconds(2);
@@ -185,7 +190,7 @@ void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
   EthState &st = StateOf(r);
   const int fd = r.tcp_fd.load();
-  uint8_t buf[kReadChunk];
+  std::vector<uint8_t> buf(kReaderChunk);
   uint32_t seen = st.claims.load();
   while (!Stopping(r, self)) {
     ParkWhileRequestersRead(r, st, self, seen);
@@ -198,8 +203,8 @@ void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
     if (p[1].revents & POLLIN) Drain(st.reader_wake);
     if (!p[0].revents || !Claim(st, kStreamReader)) continue;  // a requester reads it: park
     DeliverQueuedPushes(r, st);  // they came before what is read now
-    const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-    if (n > 0) Mb_FeedBytes(&r.engine, buf, static_cast<uint32_t>(n));
+    const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+    if (n > 0) Mb_FeedBytes(&r.engine, buf.data(), static_cast<uint32_t>(n));
     Unclaim(st);
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) break;
@@ -209,16 +214,40 @@ void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_SignalReply(r.engine);
 }
 
+// Keeps a link that has been quiet for a whole period alive: bytes from the
+// controller prove it alive, and a probe would only queue behind requests.
+void ProbeIfQuiet(ConnRecord &r, uint64_t &next_probe) {
+  const uint32_t period = g_keepalive_ms.load();
+  const uint64_t now = NowMs();
+  const uint64_t heard = r.engine.last_bytes_ms.load(std::memory_order_relaxed);
+  if (heard + period > next_probe) next_probe = heard + period;
+  if (now < next_probe) return;
+  next_probe = now + period;
+  static const uint8_t keepalive[6] = {6, 0, 0, 0, 0, 0};  // length 6, command 0
+  Conn_Probe(r, keepalive);
+}
+
+// The datagram reader, which also runs the keep-alive: one thread fewer per
+// link, and the wait it needs between probes is the one it does anyway.
 void UdpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
   EthState &st = StateOf(r);
   const int fd = r.udp_fd.load();
   uint8_t buf[kReadChunk];
+  uint64_t next_probe = NowMs() + g_keepalive_ms.load();
   while (r.run.load() && !self.StopRequested()) {
+    const uint64_t now = NowMs();
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, now >= next_probe ? 0 : static_cast<int>(next_probe - now));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) {
+      if (r.run.load()) ProbeIfQuiet(r, next_probe);
+      continue;
+    }
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &len);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &len);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n < 0) break;
     if (n == 0) continue;  // an empty datagram, or our own shutdown (the loop test sees it)
     if (len < sizeof from || from.sin_family != AF_INET || from.sin_addr.s_addr != st.peer.s_addr)
@@ -226,11 +255,6 @@ void UdpReceiveThread(ConnRecord &r, StoppableThread &self) {
     Mb_ResetAssembler(&st.udp_rx);  // every datagram is a frame of its own
     Mb_FeedStream(&r.engine, &st.udp_rx, buf, static_cast<uint32_t>(n));
   }
-}
-
-void KeepAliveThread(ConnRecord &r, StoppableThread &self) {
-  const uint8_t keepalive[6] = {6, 0, 0, 0, 0, 0};  // length 6, command 0
-  while (self.SleepFor(kKeepAliveMs) && r.run.load()) Conn_SendNoReply(r, keepalive);
 }
 
 // "addr[:port]": no colon, or nothing after it, means port 502.
@@ -258,7 +282,6 @@ void EthStop(ConnRecord &r) {
   r.run.store(false);
   r.receive_thread.RequestStop();
   r.udp_thread.RequestStop();
-  r.keepalive_thread.RequestStop();
   EthState *st = StateIf(r);
   if (!st) return;  // nothing was opened
   std::lock_guard<std::mutex> lock(st->mu);
@@ -272,7 +295,6 @@ void EthStop(ConnRecord &r) {
 void EthRelease(ConnRecord &r) {
   r.receive_thread.Join();
   r.udp_thread.Join();
-  r.keepalive_thread.Join();
   EthState *st = StateIf(r);
   if (!st) return;
   std::lock_guard<std::mutex> lock(st->mu);
@@ -320,8 +342,7 @@ int32_t EthOpen(ConnRecord &r) {
     ConnRecord *rec = &r;
     const bool started =
         r.receive_thread.Start([rec](StoppableThread &t) { TcpReceiveThread(*rec, t); }) &&
-        r.udp_thread.Start([rec](StoppableThread &t) { UdpReceiveThread(*rec, t); }) &&
-        r.keepalive_thread.Start([rec](StoppableThread &t) { KeepAliveThread(*rec, t); });
+        r.udp_thread.Start([rec](StoppableThread &t) { UdpReceiveThread(*rec, t); });
     if (started) return err::kOk;
     rc = err::kOs;
   }
@@ -435,6 +456,8 @@ constexpr MbHooks EthHooks() {
 }
 
 }  // namespace
+
+uint32_t Eth_SetKeepAlivePeriod(uint32_t ms) { return g_keepalive_ms.exchange(ms ? ms : kKeepAliveMs); }
 
 const LinkTransport kEthTransport = {&EthOpen, &EthStop, &EthRelease, EthHooks(), kTcpFraming};
 

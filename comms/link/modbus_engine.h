@@ -41,6 +41,7 @@ struct RxAssembler {
   uint32_t position = 0;       // bytes of the current frame so far (MBAP included)
   uint32_t expected = 0;       // total frame length once known, else 0
   uint64_t last_rx_ms = 0;     // when bytes last arrived on this stream
+  uint32_t restarts_seen = 0;  // the engine's restart count this assembler has acted on
 };
 
 // The engine's six hooks. The transports fill send and wait_reply; the
@@ -77,14 +78,27 @@ struct ModbusEngine {
   // time-out and the next request can thus never write into that request.
   std::mutex handoff;
   uint8_t pending[8] = {};  // unit, function, then packet bytes 0-5 of the request
+  uint16_t pending_id = 0;  // the transaction id the reply must echo (TCP; 0 for commands)
+  uint16_t last_id = 0;     // the last transaction id given out (under the link lock)
+  // Raised by each request before it goes out: the primary stream's reader
+  // drops the partial frame it holds (a late or cut reply of an earlier
+  // request) at its next bytes. A partial push is kept: it is no reply.
+  std::atomic<uint32_t> restarts{0};
+  // The last exchange ran out of time: what it asked for may still arrive.
+  std::atomic<bool> timed_out{false};
+  std::atomic<uint64_t> last_bytes_ms{0};  // when bytes last arrived on the primary stream
 };
 
 // Set-up.
 int32_t Mb_Init(ModbusEngine *e, uint8_t mode, uint32_t buffer_size, uint8_t *send,
                 uint8_t *reply, uint8_t *receive);
 int32_t Mb_SetUnit(ModbusEngine *e, uint8_t unit);
+// Has the primary stream's reader drop its partial reply at its next bytes.
+void Mb_RestartReceive(ModbusEngine *e);
 
-// Frame builders (RTU length L includes the CRC; TCP adds the MBAP header).
+// Frame builders (RTU length L includes the CRC; TCP adds the MBAP header,
+// whose transaction id changes with every standard request and stays 0 for
+// the command functions, which match on their own sequence number).
 int32_t Mb_BuildReadCoils(ModbusEngine *e, uint16_t start, uint16_t count);
 int32_t Mb_BuildReadRegisters(ModbusEngine *e, uint16_t start, uint16_t count);
 int32_t Mb_BuildWriteCoil(ModbusEngine *e, uint16_t address, bool on);
@@ -111,6 +125,9 @@ int32_t Mb_WaitReply(ModbusEngine *e, uint32_t timeout_ms);
 int32_t Mb_ClearWait(ModbusEngine *e);
 int32_t Mb_ReplyStatus(ModbusEngine *e);
 bool Mb_ReplyMatches(const uint8_t *request_unit, const uint8_t *received_unit);
+// Whether a standard-function reply fits its request: the byte count of a
+// read, the address and value or quantity a write echoes.
+bool Mb_ReplyFits(const uint8_t *request_unit, const uint8_t *received_unit);
 int32_t Mb_WriteCoilsRequest(ModbusEngine *e, uint16_t start, uint32_t count,
                              const uint8_t *bits, uint32_t timeout_ms);
 int32_t Mb_ReadBits(ModbusEngine *e, uint16_t start, uint32_t count, uint8_t *dest,

@@ -11,8 +11,10 @@ namespace {
 // Publishes the request about to go out, so the reader can match against a
 // stable copy while the send buffer is reused.
 void BeginWait(ModbusEngine *e) {
+  Mb_RestartReceive(e);
   std::lock_guard<std::mutex> lock(e->handoff);
   std::memcpy(e->pending, e->request_unit, sizeof e->pending);
+  e->pending_id = e->mode == MB_MODE_TCP ? Mb_ReadBE16(e->send_buffer) : 0;
   e->reply_ready.store(0, std::memory_order_relaxed);
   e->waiting.store(1, std::memory_order_relaxed);
 }
@@ -98,6 +100,7 @@ int32_t Mb_WaitReply(ModbusEngine *e, uint32_t timeout_ms) {
   }
   if (!ready) {
     Mb_ClearWait(e);
+    e->timed_out.store(true);
     return err::kModbusTimeout;
   }
   rc = Mb_ReplyStatus(e);

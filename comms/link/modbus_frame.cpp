@@ -36,6 +36,7 @@ void Mb_InitAssembler(const ModbusEngine *e, RxAssembler *rx, uint8_t *buffer) {
   rx->position = 0;
   rx->expected = 0;
   rx->last_rx_ms = 0;
+  rx->restarts_seen = e->restarts.load(std::memory_order_relaxed);
 }
 
 void Mb_ResetAssembler(RxAssembler *rx) {
@@ -58,12 +59,17 @@ int32_t Mb_Init(ModbusEngine *e, uint8_t mode, uint32_t buffer_size, uint8_t *se
   e->request_unit = send + head;
   e->reply_length = 0;
   e->reply_unit = reply + head;
+  e->restarts.store(0);
   Mb_InitAssembler(e, &e->rx, receive);
   e->hooks = MbHooks{};
   e->owner = nullptr;
   e->waiting.store(0);
   e->reply_ready.store(0);
   std::memset(e->pending, 0, sizeof e->pending);
+  e->pending_id = 0;
+  e->last_id = 0;
+  e->timed_out.store(false);
+  e->last_bytes_ms.store(0);
   return err::kOk;
 }
 
@@ -72,6 +78,8 @@ int32_t Mb_SetUnit(ModbusEngine *e, uint8_t unit) {
   e->unit = unit;
   return err::kOk;
 }
+
+void Mb_RestartReceive(ModbusEngine *e) { e->restarts.fetch_add(1, std::memory_order_release); }
 
 uint16_t Mb_Swap16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
 
@@ -86,7 +94,12 @@ void Mb_AppendCrc(uint8_t *data, uint32_t len) { PutBE16(data + len, Mb_Crc16(da
 int32_t Mb_FinishFrame(ModbusEngine *e, uint32_t rtu_length) {
   if (e->mode == MB_MODE_TCP) {
     uint8_t *h = e->send_buffer;
-    PutBE16(h, 0);
+    uint16_t id = 0;
+    if (e->request_unit[1] != MB_FC_COMMAND) {
+      id = ++e->last_id;
+      if (id == 0) id = e->last_id = 1;  // 0 is what a controller that does not echo answers with
+    }
+    PutBE16(h, id);
     PutBE16(h + 2, 0);
     PutBE16(h + 4, static_cast<uint16_t>(rtu_length - 2));
     e->send_length = rtu_length + 4;

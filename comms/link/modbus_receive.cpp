@@ -9,8 +9,67 @@ namespace quelvo {
 namespace {
 
 constexpr uint32_t kPacketHeader = 10;  // length, code, sequence, status/value
+constexpr uint32_t kMbapLength = 6;
 
 void Drop(RxAssembler *rx) { Mb_ResetAssembler(rx); }
+
+bool KnownFunction(uint8_t f) {
+  return (f >= 1 && f <= 6) || f == MB_FC_WRITE_COILS || f == MB_FC_WRITE_REGISTERS || f == MB_FC_COMMAND ||
+         f == MB_FC_PUSHED || f > 128;
+}
+
+// Whether the first n bytes can start a Modbus TCP frame for us: protocol
+// 0, a length that fits the buffer, our unit, a function we know. Once the
+// header is taken, the MBAP length alone says where the frame ends.
+bool TcpHeadPlausible(const ModbusEngine *e, const uint8_t *p, uint32_t n) {
+  if (n >= 4 && (p[2] != 0 || p[3] != 0)) return false;
+  if (n >= 6) {
+    const uint32_t len = Mb_ReadBE16(p + 4);
+    if (len < 3 || len > e->buffer_size - kMbapLength) return false;
+  }
+  if (n >= 7 && p[6] != e->unit && p[6] != MB_UNIT_BROADCAST) return false;
+  return n < 8 || KnownFunction(p[7]);
+}
+
+// Slides past bytes that cannot start a frame (the tail of a reply whose
+// head an earlier request dropped, garbage) until what is left can.
+void Resync(const ModbusEngine *e, RxAssembler *rx) {
+  while (rx->position && !TcpHeadPlausible(e, rx->buffer, rx->position)) {
+    std::memmove(rx->buffer, rx->buffer + 1, --rx->position);
+  }
+  rx->expected = 0;
+}
+
+// A whole TCP frame whose MBAP length disagrees with what its own fields
+// imply is not taken apart.
+bool TcpFrameConsistent(const RxAssembler *rx) {
+  const uint32_t len = rx->position - kMbapLength;
+  const uint8_t *u = rx->unit;
+  const uint8_t f = u[1];
+  if (f > 128) return len == 3;
+  if (f >= 1 && f <= 4) return len == 3u + u[2];
+  if (f == MB_FC_COMMAND || f == MB_FC_PUSHED) return len == 2u + Mb_ReadLE16(u + 2);
+  return len == 6;
+}
+
+// The primary stream drops its partial reply once per new request.
+void RestartIfAsked(ModbusEngine *e, RxAssembler *rx) {
+  if (rx != &e->rx) return;
+  const uint32_t asked = e->restarts.load(std::memory_order_acquire);
+  if (asked == rx->restarts_seen) return;
+  rx->restarts_seen = asked;
+  const uint32_t fn_at = static_cast<uint32_t>(rx->unit - rx->buffer) + 1;
+  if (rx->position > fn_at && rx->unit[1] == MB_FC_PUSHED) return;
+  Mb_ResetAssembler(rx);
+}
+
+// The reply's transaction id: the request's, or 0 from a controller that
+// does not echo it. Command replies match on their sequence instead.
+bool IdMatches(const ModbusEngine *e, const RxAssembler *rx) {
+  if (e->mode != MB_MODE_TCP || e->pending[1] == MB_FC_COMMAND) return true;
+  const uint16_t id = Mb_ReadBE16(rx->buffer);
+  return id == 0 || id == e->pending_id;
+}
 
 // Function byte rules; `fixed` is the frame length of the write echoes,
 // `exception` the frame length of an exception reply.
@@ -75,7 +134,8 @@ void DeliverReply(ModbusEngine *e, RxAssembler *rx) {
   {
     std::lock_guard<std::mutex> lock(e->handoff);
     if (e->waiting.load(std::memory_order_relaxed) &&
-        !e->reply_ready.load(std::memory_order_relaxed) && Mb_ReplyMatches(e->pending, rx->unit)) {
+        !e->reply_ready.load(std::memory_order_relaxed) && Mb_ReplyMatches(e->pending, rx->unit) &&
+        Mb_ReplyFits(e->pending, rx->unit) && IdMatches(e, rx)) {
       std::memcpy(e->reply_buffer, rx->buffer, rx->position);
       e->reply_length = rx->position - static_cast<uint32_t>(rx->unit - rx->buffer);
       e->waiting.store(0, std::memory_order_relaxed);
@@ -97,6 +157,21 @@ bool Mb_ReplyMatches(const uint8_t *request_unit, const uint8_t *received_unit) 
   return std::memcmp(request_unit + 4, received_unit + 4, 4) == 0;  // code and sequence
 }
 
+bool Mb_ReplyFits(const uint8_t *request_unit, const uint8_t *received_unit) {
+  const uint8_t f = request_unit[1];
+  if (received_unit[1] != f) return true;  // exceptions and commands are judged elsewhere
+  const uint32_t quantity = Mb_ReadBE16(request_unit + 4);
+  switch (f) {
+    case MB_FC_READ_COILS: return received_unit[2] == (quantity + 7) / 8;
+    case MB_FC_READ_REGISTERS: return received_unit[2] == 2 * quantity;
+    case MB_FC_WRITE_COIL:
+    case MB_FC_WRITE_REGISTER:
+    case MB_FC_WRITE_COILS:
+    case MB_FC_WRITE_REGISTERS: return std::memcmp(request_unit + 2, received_unit + 2, 4) == 0;
+    default: return true;
+  }
+}
+
 int32_t Mb_RxByteRtu(ModbusEngine *e, RxAssembler *rx, uint8_t b) {
   switch (rx->position) {
     case 0: return RxUnit(e, rx, b);
@@ -106,15 +181,13 @@ int32_t Mb_RxByteRtu(ModbusEngine *e, RxAssembler *rx, uint8_t b) {
 }
 
 int32_t Mb_RxByteTcp(ModbusEngine *e, RxAssembler *rx, uint8_t b) {
-  if (rx->position < 6) {  // MBAP header, taken as it comes
-    rx->buffer[rx->position++] = b;
-    return err::kOk;
+  rx->buffer[rx->position++] = b;
+  if (!TcpHeadPlausible(e, rx->buffer, rx->position)) {
+    Resync(e, rx);
+    return err::kModbusUnitOrCrc;
   }
-  switch (rx->position) {
-    case 6: return RxUnit(e, rx, b);
-    case 7: return RxFunction(rx, b, 12, 9);
-    default: return RxBody(e, rx, b, 6);
-  }
+  if (rx->position == kMbapLength + 2) rx->expected = kMbapLength + Mb_ReadBE16(rx->buffer + 4);
+  return err::kOk;
 }
 
 int32_t Mb_CopyBody(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count) {
@@ -142,6 +215,7 @@ int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
   // here, before anyone reads those fields.
   const bool packet = function == MB_FC_COMMAND || function == MB_FC_PUSHED;
   if (keep && packet && Mb_ReadLE16(u + 2) < kPacketHeader) keep = false;
+  if (keep && e->mode == MB_MODE_TCP && !TcpFrameConsistent(rx)) keep = false;
   if (keep) {
     if (function == MB_FC_PUSHED) {
       if (e->hooks.pushed) e->hooks.pushed(*e, rx->unit + 2, Mb_ReadLE16(u + 2));
@@ -156,6 +230,7 @@ int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
 int32_t Mb_FeedStream(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count) {
   if (!e || !rx || !rx->buffer || (!bytes && count)) return err::kModbusBuild;
   if (e->hooks.rx_idle && e->hooks.rx_idle(*e, *rx)) Mb_ResetAssembler(rx);
+  RestartIfAsked(e, rx);
   if (e->hooks.rx_start) e->hooks.rx_start(*e, *rx);
   auto step = e->mode == MB_MODE_TCP ? &Mb_RxByteTcp : &Mb_RxByteRtu;
   int32_t result = err::kOk;

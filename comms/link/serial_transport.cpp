@@ -1,7 +1,9 @@
 // Serial link: Modbus RTU over a tty, one reader thread waiting in poll().
 #include "link/serial_transport.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -11,11 +13,16 @@
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
+#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
 
 constexpr uint32_t kReadChunk = 2047;
+// After a time-out the line is drained until it has been quiet this long:
+// on RTU no id tells a late reply from the answer to the next request.
+constexpr uint64_t kQuietMs = 20;
+constexpr auto kDrainPoll = std::chrono::milliseconds(2);
 
 std::mutex g_defaults_mu;
 SerialDefaults g_defaults;
@@ -98,9 +105,23 @@ int32_t ComOpen(ConnRecord &r) {
   return err::kOk;
 }
 
+// Waits, at most the link's time-out, until no byte has come for kQuietMs;
+// what came meanwhile is dropped with the partial frame it formed.
+void DrainLine(ConnRecord &r) {
+  ModbusEngine &e = r.engine;
+  const uint64_t end = NowMs() + r.reply_timeout_ms.load();
+  for (;;) {
+    const uint64_t now = NowMs(), last = e.last_bytes_ms.load(std::memory_order_relaxed);
+    if (now >= end || r.link_broken.load() || now >= last + kQuietMs) break;
+    std::this_thread::sleep_for(kDrainPoll);
+  }
+  Mb_RestartReceive(&e);
+}
+
 // A send is complete within the write bound or it fails.
 int32_t ComSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
+  if (e.timed_out.exchange(false)) DrainLine(r);
   r.reply_event.Reset();
   SerialPort *port = PortOf(r);
   if (!port || !port->IsOpen()) return err::kUnknown;

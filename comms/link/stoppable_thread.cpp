@@ -8,7 +8,7 @@ namespace quelvo {
 StoppableThread::~StoppableThread() {
   RequestStop();
   // A body that destroys its own owner cannot join itself; it is ending anyway.
-  if (thread_.joinable() && IsCurrent()) thread_.detach();
+  if (IsCurrent() && thread_.joinable()) thread_.detach();
   Join();
 }
 
@@ -16,7 +16,10 @@ bool StoppableThread::Start(std::function<void(StoppableThread &)> body) {
   if (thread_.joinable()) return false;
   stop_.store(false, std::memory_order_release);
   try {
-    thread_ = std::thread([this, body = std::move(body)] { body(*this); });
+    thread_ = std::thread([this, body = std::move(body)] {
+      runner_.store(std::this_thread::get_id());
+      body(*this);
+    });
   } catch (const std::system_error &) {
     return false;
   }
@@ -32,7 +35,10 @@ void StoppableThread::RequestStop() {
 }
 
 void StoppableThread::Join() {
-  if (thread_.joinable() && !IsCurrent()) thread_.join();
+  if (IsCurrent()) return;  // never looks at the thread object from the thread itself
+  if (!thread_.joinable()) return;
+  thread_.join();
+  runner_.store(std::thread::id());  // ids are reused by later threads
 }
 
 bool StoppableThread::SleepFor(uint32_t ms) {

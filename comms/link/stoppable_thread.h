@@ -29,10 +29,13 @@ class StoppableThread {
   // Sleeps up to ms; false when a stop was requested (before or during the sleep).
   bool SleepFor(uint32_t ms);
   // True on the thread that runs the body.
-  bool IsCurrent() const { return thread_.get_id() == std::this_thread::get_id(); }
+  // Read from the id the body stores first: the body may ask before Start
+  // has finished storing the thread object (a link closing itself at once).
+  bool IsCurrent() const { return runner_.load() == std::this_thread::get_id(); }
 
  private:
   std::thread thread_;
+  std::atomic<std::thread::id> runner_{};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::condition_variable cv_;

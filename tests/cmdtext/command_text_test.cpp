@@ -133,6 +133,34 @@ TEST_F(CommandTextTest, NoRoomBeyondTheTimeOut) {
   }
 }
 
+// A controller that keeps sending "more text follows" pieces holding text:
+// every piece counts toward the caller's time-out, whatever the buffer.
+TEST_F(CommandTextTest, StreamingControllerEndsWithinTheTimeOut) {
+  sim_.SetHandler(4, [](const qmcsim::CommandRequest &) {
+    qmcsim::CommandReply r;
+    r.data = {0, 'x', 'y', 'z'};  // flag 0: more follows
+    return r;
+  });
+  std::vector<char> big(100000);
+  struct Case {
+    const char *name;
+    char *buffer;
+    uint32_t size;
+  } cases[] = {{"no buffer", nullptr, 0}, {"100000 bytes", big.data(), uint32_t(big.size())}};
+  for (const Case &c : cases) {
+    const auto t0 = Clock::now();
+    EXPECT_EQ(QMC_Execute(h_, "?1", 300, c.buffer, c.size), 20003) << c.name;
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(300 + 500)) << c.name;
+  }
+  // Reading what is left of a reply is bounded by the link's time-out (2 s),
+  // with room for more text than can come in that time.
+  std::vector<char> huge(8 << 20);
+  uint32_t len = 0;
+  const auto t0 = Clock::now();
+  EXPECT_EQ(QMC_ExecuteGetReceive(h_, huge.data(), uint32_t(huge.size()), &len, nullptr), 20003);
+  EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(2000 + 500));
+}
+
 TEST_F(CommandTextTest, BusyControllerAndPendingReplies) {
   EXPECT_EQ(QMC_ExecuteGetRemainBuffSpace(h_), 256);
   // A command still running when the time is up.

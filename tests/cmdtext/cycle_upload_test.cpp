@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/cycle_upload.h"
+#include "link/conn_table.h"
 #include "sim_link.h"
 
 namespace {
@@ -311,6 +313,54 @@ TEST_F(CycleUploadTest, ClosedLinkAnswers20009) {
   EXPECT_EQ(QMC_CycleUpEnable(h_, 1, 0, "VR(0)"), 20009);
   EXPECT_EQ(QMC_CycleUpDisable(h_, -1), 20009);
   EXPECT_EQ(QMC_CycleUpForceOnce(h_, -1), 20009);
+}
+
+}  // namespace
+
+namespace {
+
+// Blocks stored while four threads read: none is lost and no value read is
+// a mix of two blocks (the 64-bit values straddle the block's words).
+TEST_F(CycleUploadTest, ReadersNeverSeeATornValueAndNoBlockIsLost) {
+  FixLayout(EnableReply({{0, 1, 0x80, 32}, {0, 3, 0x80, 64}}, 28));
+  ASSERT_EQ(QMC_CycleUpEnable(h_, 2, 0, "A, B"), 0);
+  quelvo::ConnRef rec = quelvo::Conn_UseOpen(h_);
+  ASSERT_TRUE(rec);
+  constexpr int kBlocks = 20000;
+  std::atomic<bool> done{false};
+  std::atomic<int> bad{0};
+  std::atomic<long> reads{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&, t] {
+      for (int n = 0; !done; ++n) {
+        double v = -1;
+        if (QMC_CycleUpReadBuff(h_, 2, "B", (t + n) % 3, &v) != 0) continue;
+        bad += !(v == std::floor(v) && v >= 0 && v <= kBlocks);
+        ++reads;
+      }
+    });
+  }
+  Bytes packet;
+  for (int k = 1; k <= kBlocks; ++k) {
+    packet.clear();
+    cmdtest::Le16(packet, 11 + 28);
+    cmdtest::Le16(packet, 399);
+    cmdtest::Le16(packet, static_cast<uint16_t>(k));
+    packet.insert(packet.end(), {0, 0, 0, 0, 2});
+    const float a = static_cast<float>(k);
+    const double b = k;
+    packet.insert(packet.end(), reinterpret_cast<const uint8_t *>(&a), reinterpret_cast<const uint8_t *>(&a) + 4);
+    for (int i = 0; i < 3; ++i)
+      packet.insert(packet.end(), reinterpret_cast<const uint8_t *>(&b), reinterpret_cast<const uint8_t *>(&b) + 8);
+    quelvo::CycleUp_OnBlock(*rec, packet.data(), static_cast<uint32_t>(packet.size()));
+  }
+  done = true;
+  for (std::thread &t : readers) t.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(QMC_CycleUpGetRecvTimes(h_, 2), kBlocks);
+  EXPECT_EQ(Read(2, "B", 1), kBlocks);
 }
 
 }  // namespace

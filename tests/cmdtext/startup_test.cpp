@@ -1,5 +1,4 @@
 // Start-up trace and shut-down, in process.
-#include <dirent.h>
 
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "base/trace.h"
 #include "exports/lib_init.h"
 #include "sim_link.h"
+#include "threads.h"
 
 namespace {
 
@@ -41,14 +41,7 @@ TEST_F(TraceTest, StartUpLevelAndTheLevelSwitch) {
   EXPECT_EQ(seen_.lines[2], std::string(127, 'x'));  // cut to the line buffer
 }
 
-size_t Threads() {
-  size_t n = 0;
-  if (DIR *d = opendir("/proc/self/task")) {
-    while (dirent *e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
-}
+size_t Threads() { return static_cast<size_t>(testsupport::ThreadCount()); }
 
 TEST(ShutdownTest, ClosesEveryLinkAndJoinsItsThreads) {
   std::thread([] {}).join();  // a sanitizer runtime starts its own helper thread with the first one

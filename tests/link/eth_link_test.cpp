@@ -11,6 +11,7 @@
 #include "core/req_core.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
+#include "link/eth_transport.h"
 #include "link/conn_transact.h"
 #include "loopback_peer.h"
 #include "quelvo.h"
@@ -352,23 +353,22 @@ TEST_F(EthLink, UdpFeedsItsOwnFramesFromTheControllerOnly) {
 
 // One slow test: the keep-alive goes out about every 5 s, and never between
 // a request and its reply.
-TEST_F(EthLink, KeepAliveEveryFiveSecondsNeverInsideAnExchange) {
-  std::atomic<bool> in_exchange{false};
-  std::atomic<int> inside{0};
+// Requests prove the controller alive: the keep-alive probes only a link that
+// has been quiet for a whole period (shortened here from its 5 s).
+TEST_F(EthLink, KeepAliveProbesOnlyAQuietLink) {
+  const uint32_t before = Eth_SetKeepAlivePeriod(200);
   LoopbackPeer peer([&](const Request &r) {
-    if (r.code() == 0) {
-      if (in_exchange) ++inside;
-      return Bytes{};
-    }
-    in_exchange = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    in_exchange = false;
+    if (r.code() == 0) return Bytes{};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return Answer(r);
   });
-  const auto t0 = Clock::now();
   ConnHandle h = Open(peer.Address());
   ASSERT_NE(h, nullptr);
-  while (MsSince(t0) < 11600) ASSERT_EQ(State(h), err::kOk);
+  const auto t0 = Clock::now();
+  while (MsSince(t0) < 1000) ASSERT_EQ(State(h), err::kOk);
+  const double busy_until = std::chrono::duration<double>(Clock::now() - t0).count();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  Eth_SetKeepAlivePeriod(before);
   std::vector<double> at;
   const auto log = peer.Received();
   const auto times = peer.Times();
@@ -378,12 +378,9 @@ TEST_F(EthLink, KeepAliveEveryFiveSecondsNeverInsideAnExchange) {
       at.push_back(std::chrono::duration<double>(times[i] - t0).count());
     }
   }
-  // The bounds leave room for a loaded machine (sanitizer builds, parallel
-  // tests): the keep-alive waits for the exchange in progress to end.
-  ASSERT_EQ(at.size(), 2u);
-  EXPECT_NEAR(at[0], 5.0, 1.0);
-  EXPECT_NEAR(at[1], 10.0, 1.5);
-  EXPECT_EQ(inside.load(), 0);
+  ASSERT_GE(at.size(), 2u);  // about 4 in the quiet second; a loaded machine sleeps longer
+  EXPECT_LE(at.size(), 5u);
+  for (double t : at) EXPECT_GT(t, busy_until + 0.15) << "a probe while requests flowed";
 }
 
 }  // namespace

@@ -21,20 +21,20 @@ const int16_t kRegs[] = {0x000A, 0x0102};
 
 const BuildCase kBuilds[] = {
     {"read coils", [](ModbusEngine *e) { return Mb_BuildReadCoils(e, 0x13, 0x25); },
-     "01 01 00 13 00 25 0C 14", "00 00 00 00 00 06 01 01 00 13 00 25"},
+     "01 01 00 13 00 25 0C 14", "00 01 00 00 00 06 01 01 00 13 00 25"},
     {"read registers", [](ModbusEngine *e) { return Mb_BuildReadRegisters(e, 0, 1); },
-     "01 03 00 00 00 01 84 0A", "00 00 00 00 00 06 01 03 00 00 00 01"},
+     "01 03 00 00 00 01 84 0A", "00 01 00 00 00 06 01 03 00 00 00 01"},
     {"write coil on", [](ModbusEngine *e) { return Mb_BuildWriteCoil(e, 0xAC, true); },
-     "01 05 00 AC FF 00 4C 1B", "00 00 00 00 00 06 01 05 00 AC FF 00"},
+     "01 05 00 AC FF 00 4C 1B", "00 01 00 00 00 06 01 05 00 AC FF 00"},
     {"write coil off", [](ModbusEngine *e) { return Mb_BuildWriteCoil(e, 0xAC, false); },
-     "01 05 00 AC 00 00 0D EB", "00 00 00 00 00 06 01 05 00 AC 00 00"},
+     "01 05 00 AC 00 00 0D EB", "00 01 00 00 00 06 01 05 00 AC 00 00"},
     {"write register", [](ModbusEngine *e) { return Mb_BuildWriteRegister(e, 1, 3); },
-     "01 06 00 01 00 03 98 0B", "00 00 00 00 00 06 01 06 00 01 00 03"},
+     "01 06 00 01 00 03 98 0B", "00 01 00 00 00 06 01 06 00 01 00 03"},
     {"write coils", [](ModbusEngine *e) { return Mb_BuildWriteCoils(e, 0x13, 10, kCoils); },
-     "01 0F 00 13 00 0A 02 CD 01 72 CB", "00 00 00 00 00 09 01 0F 00 13 00 0A 02 CD 01"},
+     "01 0F 00 13 00 0A 02 CD 01 72 CB", "00 01 00 00 00 09 01 0F 00 13 00 0A 02 CD 01"},
     {"write registers", [](ModbusEngine *e) { return Mb_BuildWriteRegisters(e, 1, 2, kRegs); },
      "01 10 00 01 00 02 04 00 0A 01 02 92 30",
-     "00 00 00 00 00 0B 01 10 00 01 00 02 04 00 0A 01 02"},
+     "00 01 00 00 00 0B 01 10 00 01 00 02 04 00 0A 01 02"},
 };
 
 Bytes SentBytes(const TestLink &t) { return Bytes(t.send, t.send + t.e.send_length); }

@@ -64,10 +64,10 @@ const ReplyCase kReplies[] = {
     {"length beyond the buffer is dropped",
      [](uint8_t m, uint16_t s) { return Frame(m, PacketPdu(kUnit, 72, 1, s, 0, {}, 2045)); },
      err::kModbusTimeout, 0},
-    {"garbage before the unit byte is skipped",
+    {"garbage before the frame is skipped",
      [](uint8_t m, uint16_t s) {
        Bytes r = Reply(m, s);
-       r.insert(r.begin() + (m == MB_MODE_TCP ? 6 : 0), {0x00, 0x13});
+       r.insert(r.begin(), {0x00, 0x13});
        return r;
      },
      err::kOk, 0},
@@ -175,12 +175,21 @@ TEST(ModbusReceive, StandardExchanges) {
       {"read bits masks the unused high bits",
        [](ModbusEngine *e, void *d) { return Mb_ReadBits(e, 0, 10, static_cast<uint8_t *>(d), 50); },
        "01 01 02 CD FF", err::kOk, "CD 03", 1},
-      {"read bits with a wrong byte count",
+      {"read bits with a wrong byte count is dropped",
        [](ModbusEngine *e, void *d) { return Mb_ReadBits(e, 0, 10, static_cast<uint8_t *>(d), 50); },
-       "01 01 01 CD", err::kModbusMalformed, "00 00", 1},
-      {"read words converts from big-endian and takes at most the count",
+       "01 01 01 CD", err::kModbusTimeout, "00 00", 1},
+      {"read words converts from big-endian",
+       [](ModbusEngine *e, void *d) { return Mb_ReadWords(e, 0, 2, static_cast<int16_t *>(d), 50); },
+       "01 03 04 12 34 56 78", err::kOk, "34 12 78 56", 3},
+      {"more registers than asked is dropped",
        [](ModbusEngine *e, void *d) { return Mb_ReadWords(e, 0, 1, static_cast<int16_t *>(d), 50); },
-       "01 03 04 12 34 56 78", err::kOk, "34 12 00 00", 3},
+       "01 03 04 12 34 56 78", err::kModbusTimeout, "00 00 00 00", 3},
+      {"a write echo of another address is dropped",
+       [&](ModbusEngine *e, void *) { return Mb_WriteWords(e, 7, 1, &one, 50); }, "01 06 00 08 12 34", err::kModbusTimeout,
+       "", 6},
+      {"a multiple write echo of another quantity is dropped",
+       [&](ModbusEngine *e, void *) { return Mb_WriteCoilsRequest(e, 7, 2, coils, 50); }, "01 0F 00 07 00 03",
+       err::kModbusTimeout, "", 15},
       {"exception reply", [](ModbusEngine *e, void *d) { return Mb_ReadWords(e, 0, 1, static_cast<int16_t *>(d), 50); },
        "01 83 02", err::kModbusExceptionBase + 2, "00 00", 3},
       {"one register goes as function 6",
@@ -269,4 +278,79 @@ TEST(ModbusReceive, LateRepliesNeverLandInTheNextRequest) {
   cv.notify_one();
   reader.join();
   EXPECT_GT(ok, 0);
+}
+
+namespace {
+
+// A read of 2 registers from `start` answered with the values start, start + 1.
+Bytes ReadReply(uint8_t mode, uint16_t id, uint16_t start) {
+  Bytes r = Frame(mode, {1, 3, 4, uint8_t(start >> 8), uint8_t(start), uint8_t((start + 1) >> 8), uint8_t(start + 1)});
+  if (mode == MB_MODE_TCP) r[0] = uint8_t(id >> 8), r[1] = uint8_t(id);
+  return r;
+}
+
+uint16_t SentId(const TestLink &t, size_t i) { return uint16_t(t.sent[i][0] << 8 | t.sent[i][1]); }
+
+}  // namespace
+
+// Standard requests carry a transaction id of their own; the reply must echo
+// it, or answer 0 as a controller that never echoes does.
+TEST(ModbusReceive, TransactionIdsOfStandardRequests) {
+  struct Case {
+    const char *name;
+    int id_delta;  // added to the request's id; -1000: answer with id 0
+    int32_t rc;
+  } cases[] = {{"own id", 0, err::kOk}, {"id 0", -1000, err::kOk}, {"previous id", -1, err::kModbusTimeout},
+               {"next id", 1, err::kModbusTimeout}};
+  for (const Case &c : cases) {
+    TestLink t(MB_MODE_TCP);
+    Mb_SetUnit(&t.e, 1);
+    t.e.last_id = 0xFFF0;  // well away from 0, which a reply may always carry
+    t.on_send = [&](TestLink &l, const Bytes &f) {
+      const uint16_t id = uint16_t(f[0] << 8 | f[1]);
+      l.Feed(ReadReply(MB_MODE_TCP, c.id_delta == -1000 ? 0 : uint16_t(id + c.id_delta), 100));
+    };
+    int16_t v[2] = {};
+    EXPECT_EQ(Mb_ReadWords(&t.e, 100, 2, v, 20), c.rc) << c.name;
+    EXPECT_EQ(Mb_ReadWords(&t.e, 100, 2, v, 20), c.rc) << c.name;
+    ASSERT_EQ(t.sent.size(), 2u);
+    EXPECT_NE(SentId(t, 0), 0) << c.name;
+    EXPECT_NE(SentId(t, 0), SentId(t, 1)) << c.name;
+  }
+}
+
+// After a request that timed out, whatever is left of its reply (its head, a
+// late copy, its tail behind the next request) never answers the next one.
+TEST(ModbusReceive, LateAndTruncatedRepliesNeverAnswerTheNextRequest) {
+  enum Shape { kHeadOnly, kLateWhole, kHeadThenTail };
+  for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
+    const size_t len = ReadReply(mode, 1, 100).size();
+    for (Shape shape : {kHeadOnly, kLateWhole, kHeadThenTail}) {
+      // RTU has no id: a whole late reply of the same shape is told apart
+      // only by draining the line first (the serial transport's part).
+      if (mode == MB_MODE_RTU && shape != kHeadOnly) continue;
+      for (size_t cut = 1; cut < len; ++cut) {
+        TestLink t(mode);
+        Mb_SetUnit(&t.e, 1);
+        Bytes old;
+        t.on_send = [&](TestLink &l, const Bytes &f) {
+          const uint16_t id = mode == MB_MODE_TCP ? uint16_t(f[0] << 8 | f[1]) : 0;
+          if (l.sent.size() == 1) {
+            old = ReadReply(mode, id, 100);
+            if (shape != kLateWhole) l.Feed(Bytes(old.begin(), old.begin() + cut));
+            return;
+          }
+          if (shape == kLateWhole) l.Feed(old);
+          if (shape == kHeadThenTail) l.Feed(Bytes(old.begin() + cut, old.end()));
+          l.Feed(ReadReply(mode, id, 200));
+        };
+        int16_t v[2] = {};
+        const std::string what = std::to_string(mode) + " shape " + std::to_string(shape) + " cut " + std::to_string(cut);
+        EXPECT_EQ(Mb_ReadWords(&t.e, 100, 2, v, 5), err::kModbusTimeout) << what;
+        ASSERT_EQ(Mb_ReadWords(&t.e, 200, 2, v, 5), err::kOk) << what;
+        EXPECT_EQ(v[0], 200) << what;
+        EXPECT_EQ(v[1], 201) << what;
+      }
+    }
+  }
 }

@@ -86,6 +86,34 @@ TEST_P(EitherOrder, ManyThreadsStayExclusiveAndAllGetThrough) {
   EXPECT_TRUE(sem.TryAcquire());
 }
 
+// Who a shut or an abandoned semaphore turns away, waiting or arriving.
+TEST_P(EitherOrder, ShutRefusesItsCallersAndAbandonRefusesEveryone) {
+  BinarySemaphore sem(true, GetParam());
+  ASSERT_TRUE(sem.Acquire());  // held for good: only a refusal ends a wait
+  std::atomic<int> unless_shut{-1}, plain{-1};
+  std::thread a([&] { unless_shut = sem.AcquireUnlessShut(); });
+  std::thread b([&] { plain = sem.Acquire(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  sem.Shut();
+  a.join();
+  EXPECT_EQ(unless_shut.load(), 0);
+  EXPECT_FALSE(sem.AcquireUnlessShut());
+  EXPECT_FALSE(sem.TryAcquireFor(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(plain.load(), -1);  // the closer's own wait goes on
+  sem.Reopen();
+  std::atomic<int> later{-1};
+  std::thread c([&] { later = sem.AcquireUnlessShut(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(later.load(), -1);  // waits again after the reopen
+  sem.Abandon();
+  b.join();
+  c.join();
+  EXPECT_EQ(plain.load(), 0);
+  EXPECT_EQ(later.load(), 0);
+  EXPECT_FALSE(sem.Acquire());
+}
+
 INSTANTIATE_TEST_SUITE_P(BinarySemaphore, EitherOrder,
                          ::testing::Values(BinarySemaphore::Order::kFair, BinarySemaphore::Order::kUnfair));
 

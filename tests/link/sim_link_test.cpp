@@ -12,6 +12,7 @@
 #include "link/conn_table.h"
 #include "link_open.h"
 #include "quelvo.h"
+#include "pty_server.h"
 #include "tcp_server.h"
 #include "exports/export_prologue.h"
 
@@ -196,6 +197,63 @@ TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
   const auto t0 = Clock::now();
   while (g_autoup.load() < 1 && MsSince(t0) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(g_autoup.load(), 1);
+}
+
+// A reply that comes late one byte at a time, or cut short, never answers
+// the next read, over Modbus TCP (ids, MBAP framing) and RTU (the line is
+// drained after a time-out): that read gets its own registers.
+TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
+  struct Case {
+    const char *name;
+    FaultKind kind;
+    uint32_t value;
+    int delay_ms;
+  } cases[] = {{"late, one byte at a time", FaultKind::kSplit, 1, 10},
+               {"truncated by its last byte", FaultKind::kTruncate, 0, 0},
+               {"truncated to its head", FaultKind::kTruncate, 5, 0}};
+  for (int32_t kind : {CONN_ETH, CONN_COM}) {
+    for (const Case &c : cases) {
+      const std::string what = std::string(c.name) + (kind == CONN_ETH ? " tcp" : " rtu");
+      qmcsim::Controller sim;
+      for (uint16_t i = 0; i < 4; ++i) {
+        sim.SetRegister(100 + i, uint16_t(1000 + i));
+        sim.SetRegister(200 + i, uint16_t(2000 + i));
+      }
+      qmcsim::TcpServer tcp(sim);
+      qmcsim::PtyServer pty(sim);
+      ConnHandle h = nullptr;
+      if (kind == CONN_ETH) {
+        ASSERT_EQ(tcp.Start("127.0.0.1", 0), "");
+        h = testsupport::OpenLink(CONN_ETH, "127.0.0.1:" + std::to_string(tcp.Port()), 100);
+      } else {
+        ASSERT_EQ(pty.Start(), "");
+        setenv("QUELVO_COM9", pty.SlavePath().c_str(), 1);
+        h = testsupport::OpenLink(CONN_COM, "COM9", 100);
+      }
+      ASSERT_NE(h, nullptr) << what;
+      Fault f;
+      f.kind = c.kind;
+      f.value = c.value;
+      f.delay_ms = c.delay_ms;
+      f.function = 3;
+      sim.Faults().Add(f);
+      uint16_t v[4] = {};
+      EXPECT_EQ(QMC_Modbus_Get4x(h, 100, 4, v), err::kModbusTimeout) << what;
+      // A read may still time out while the controller is busy with the
+      // late reply; one that succeeds holds its own registers.
+      int ok = 0;
+      for (int round = 0; round < 4; ++round) {
+        uint16_t w[4] = {};
+        const int32_t rc = QMC_Modbus_Get4x(h, 200, 4, w);
+        ASSERT_TRUE(rc == err::kOk || rc == err::kModbusTimeout) << what << " rc " << rc;
+        if (rc != err::kOk) continue;
+        ++ok;
+        EXPECT_EQ(std::vector<uint16_t>(w, w + 4), (std::vector<uint16_t>{2000, 2001, 2002, 2003})) << what;
+      }
+      EXPECT_GE(ok, 3) << what;
+      testsupport::CloseLink(h);
+    }
+  }
 }
 
 }  // namespace

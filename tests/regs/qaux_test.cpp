@@ -1,7 +1,9 @@
 // The auxiliary library against the simulated controller over loopback TCP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "qaux.h"
@@ -56,6 +58,10 @@ TEST(QAuxTable, LongReadsGoInPiecesAndFailuresWriteNothing) {
   EXPECT_EQ(QAux_Direct_GetTable(link.handle(), 0x80000000u, 1, untouched.data()), 20002);
   EXPECT_EQ(QAux_Direct_GetTable(link.handle(), 0x7FFFFFFFu, 2, untouched.data()), 20002);
   EXPECT_EQ(QAux_Direct_GetTable(link.handle(), 0, 1, nullptr), 20002);
+  // A count beyond what TABLE memory can be is refused before anything is
+  // allocated or asked.
+  EXPECT_EQ(QAux_Direct_GetTable(link.handle(), 0, 0x7FFFFFFFu, untouched.data()), 20002);
+  EXPECT_EQ(QAux_Direct_GetTable(link.handle(), 0, QAUX_TABLE_MAX + 1, untouched.data()), 20002);
   EXPECT_EQ(QAux_Direct_GetTable(nullptr, 0, 32, untouched.data()), 20009);
   for (float f : untouched) EXPECT_EQ(f, -1.0f);
 }
@@ -83,6 +89,33 @@ TEST(QAuxText, ReplyTooLongForTheBufferLeavesItEmpty) {
   std::strcpy(reply, "stale");
   EXPECT_EQ(QAux_DirectCommand(link.handle(), "?123456,123456", reply, sizeof reply), 20100);
   EXPECT_EQ(reply[0], '\0');
+}
+
+// The terminating zero always fits: the text may use all but one byte.
+TEST(QAuxText, AReplyFillingTheBufferIsTerminated) {
+  SimTcpLink link;
+  using TextCall = int32_t (*)(QMC_HANDLE, const char *, char *, uint32_t);
+  struct Case {
+    const char *name;
+    TextCall call;
+    const char *command;
+    const char *text;  // what the controller answers
+    int32_t too_long;
+  } cases[] = {{"execute", &QAux_Execute, "?1234", "1234\n", 20030},
+               {"direct", &QAux_DirectCommand, "?1234,", "1234", 20100}};
+  for (const Case &c : cases) {
+    const uint32_t n = uint32_t(std::strlen(c.text));
+    std::vector<char> reply(n + 2, 'x');
+    ASSERT_EQ(c.call(link.handle(), c.command, reply.data(), n + 1), 0) << c.name;
+    EXPECT_EQ(std::string(reply.data(), n + 2), std::string(c.text) + '\0' + 'x') << c.name;
+    std::fill(reply.begin(), reply.end(), 'x');
+    EXPECT_EQ(c.call(link.handle(), c.command, reply.data(), n), c.too_long) << c.name;
+    EXPECT_EQ(reply[0], '\0') << c.name;
+    EXPECT_EQ(reply[n], 'x') << c.name;
+  }
+  char one = 'x';
+  EXPECT_EQ(QAux_DirectCommand(link.handle(), "?1234,", &one, 1), 20100);
+  EXPECT_EQ(one, '\0');
 }
 
 TEST(QAuxText, FailureLeavesTheReplyEmpty) {

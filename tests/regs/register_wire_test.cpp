@@ -63,15 +63,16 @@ TEST(RegisterWire, SerialLinkCarriesAtMost192DataBytes) {
 
 TEST(ModbusWire, ReplyWithFewerRegistersThanAskedIsNotSuccess) {
   SimWireLink link(quelvo::CONN_ETH);
-  // Function 3 answered with one register (byte count 2) whatever was asked.
+  // Function 3 answered with one register (byte count 2) whatever was asked:
+  // a reply that does not fit is no answer, the read times out.
   link.SetResponder([](const Bytes &) { return Bytes{0, 0, 0, 0, 0, 5, 0xFE, 0x03, 0x02, 0x12, 0x34}; });
   uint16_t one = 0;
   ASSERT_EQ(QMC_Modbus_Get4x(link.handle(), 0, 1, &one), 0);
   EXPECT_EQ(one, 0x1234);
   uint16_t two[2] = {7, 7};
-  EXPECT_EQ(QMC_Modbus_Get4x(link.handle(), 0, 2, two), 3403);
+  EXPECT_EQ(QMC_Modbus_Get4x(link.handle(), 0, 2, two), 3402);
   int32_t value = 7;
-  EXPECT_EQ(QMC_Modbus_GetLong(link.handle(), 0, 1, &value), 3403);
+  EXPECT_EQ(QMC_Modbus_GetLong(link.handle(), 0, 1, &value), 3402);
   EXPECT_EQ(two[0], 7);
   EXPECT_EQ(value, 7);
 }

@@ -55,6 +55,8 @@ TEST(SimFault, WhatEachFaultSends) {
       {"garbage first", Make(FaultKind::kGarbage), garbage},
       {"bad CRC means nothing on TCP", Make(FaultKind::kBadCrc), kTcpReply},
       {"close after five bytes", Make(FaultKind::kCloseMidRequest, 5), half, true},
+      {"truncated to five bytes", Make(FaultKind::kTruncate, 5), half},
+      {"truncated by its last byte", Make(FaultKind::kTruncate), Bytes(kTcpReply.begin(), kTcpReply.end() - 1)},
   };
   for (const Case &c : cases) {
     Controller ctl;

@@ -1,0 +1,197 @@
+// Closing and unloading while other threads wait on a link, and links whose
+// controller went away while idle: every wait ends, every thread is joined.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "controller.h"
+#include "exports/lib_init.h"
+#include "link/conn_table.h"
+#include "link/eth_transport.h"
+#include "base/errors.h"
+#include "link_open.h"
+#include "quelvo.h"
+#include "threads.h"
+#include "tcp_server.h"
+
+using namespace quelvo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+long MsSince(Clock::time_point t0) {
+  return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+}
+
+using testsupport::ThreadCount;
+
+// Waits up to `ms` for `done`; a hang is reported, not waited out.
+template <typename Pred>
+bool Within(int ms, Pred done) {
+  const auto t0 = Clock::now();
+  while (!done()) {
+    if (MsSince(t0) > ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class Teardown : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Conn_InitTable();
+    ASSERT_EQ(server_.Start("127.0.0.1", 0), "");
+  }
+  void TearDown() override {
+    Conn_FreeAll();
+    server_.Stop();
+    Eth_SetKeepAlivePeriod(0);
+  }
+  ConnHandle Open(uint32_t timeout_ms) {
+    return testsupport::OpenLink(CONN_ETH, "127.0.0.1:" + std::to_string(server_.Port()), timeout_ms);
+  }
+  qmcsim::Controller sim_;
+  qmcsim::TcpServer server_{sim_};
+};
+
+// The unload (what the library runs when it is unloaded or the process
+// exits) while one thread holds the command lock, one waits for it and one
+// waits to close the link: it returns within a second, the waiters give up
+// and the link's threads are joined.
+TEST_F(Teardown, UnloadWithWaitersReturnsAndJoinsEveryThread) {
+  const int before = ThreadCount();
+  ConnHandle h = Open(1000);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(QMC_Signal_BasicP(h), err::kOk);
+  auto waiter = std::async(std::launch::async, [h] { return QMC_Signal_BasicP(h); });
+  auto closer = std::async(std::launch::async, [h] { return QMC_Close(h); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both are waiting (a late start only passes)
+  const auto t0 = Clock::now();
+  auto unload = std::async(std::launch::async, [] { Lib_Shutdown(); });
+  if (unload.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+    ADD_FAILURE() << "the unload hangs";
+    std::_Exit(1);
+  }
+  EXPECT_LT(MsSince(t0), 1000);
+  EXPECT_EQ(waiter.get(), err::kHandle);
+  closer.get();
+  EXPECT_EQ(QMC_Signal_BasicV(h), err::kHandle);  // the handle is gone with its record
+  // The helpers' own threads end just after handing their results over.
+  EXPECT_TRUE(Within(2000, [&] { return ThreadCount() == before; })) << ThreadCount() << " vs " << before;
+}
+
+// A keep-alive thread closing its link (its controller went away) while a
+// caller closes it too, driven in the order that once deadlocked: the caller
+// holds the teardown and joins the keep-alive thread, which has just begun
+// its own close.
+std::mutex g_mu;
+std::condition_variable g_cv;
+const ConnRecord *g_rec = nullptr;
+bool g_own_closing = false, g_releasing = false;
+
+void OrderTheClose(const ConnRecord &rec, CloseStep step) {
+  std::unique_lock<std::mutex> lock(g_mu);
+  if (&rec != g_rec) return;
+  if (step == CloseStep::kOwnThreadCloses) {
+    g_own_closing = true;
+    g_cv.notify_all();
+    g_cv.wait_for(lock, std::chrono::seconds(3), [] { return g_releasing; });
+  } else {
+    g_releasing = true;
+    g_cv.notify_all();
+  }
+}
+
+TEST_F(Teardown, CloseRacingTheKeepAliveCloserFinishes) {
+  Eth_SetKeepAlivePeriod(20);
+  ConnHandle h = Open(1000);
+  ASSERT_NE(h, nullptr);
+  ConnRef r = Conn_UseOpen(h);
+  ASSERT_TRUE(r);
+  g_rec = r.get();
+  Conn_SetCloseSeam(&OrderTheClose);
+  server_.Stop();  // the controller drops the connection: the next probe fails and closes the link
+  {
+    std::unique_lock<std::mutex> lock(g_mu);
+    ASSERT_TRUE(g_cv.wait_for(lock, std::chrono::seconds(3), [] { return g_own_closing; }));
+  }
+  auto closer = std::async(std::launch::async, [&] { return Conn_Close(r.get()); });
+  if (closer.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+    ADD_FAILURE() << "the close and the keep-alive thread wait for each other";
+    std::_Exit(1);
+  }
+  EXPECT_EQ(closer.get(), err::kOk);
+  Conn_SetCloseSeam(nullptr);
+  EXPECT_FALSE(r->udp_thread.Running());  // the keep-alive's thread, joined by the caller's close
+  EXPECT_FALSE(r->receive_thread.Running());
+  EXPECT_FALSE(Conn_IsValid(h));
+}
+
+// Links whose controller went away while they were idle are closed by their
+// keep-alive threads; the next table operation joins those threads.
+TEST_F(Teardown, IdleLinksWhosePeerDiedLeaveNoThreadBehind) {
+  Eth_SetKeepAlivePeriod(50);
+  server_.Stop();
+  const int before = ThreadCount();
+  ASSERT_EQ(server_.Start("127.0.0.1", 0), "");
+  std::vector<ConnHandle> links;
+  for (int i = 0; i < 100; ++i) {
+    links.push_back(Open(1000));
+    ASSERT_NE(links.back(), nullptr) << i;
+  }
+  server_.Stop();
+  EXPECT_TRUE(Within(5000, [&] {
+    for (ConnHandle h : links)
+      if (Conn_IsValid(h)) return false;
+    return true;
+  })) << "the keep-alive threads close their links";
+  for (ConnHandle h : links) EXPECT_EQ(QMC_Close(h), err::kHandle);
+  ConnRecord *rec = Conn_Alloc();  // a table operation
+  ASSERT_NE(rec, nullptr);
+  Conn_Free(rec);
+  EXPECT_TRUE(Within(2000, [&] { return ThreadCount() == before; }))
+      << ThreadCount() << " threads, " << before << " before the links";
+}
+
+// Callers sharing one link to a silent controller: the link closes after its
+// third time-out in a row, and every caller still waiting then returns at
+// once, instead of each being served a time-out in turn.
+TEST_F(Teardown, CallersOfASilentLinkReturnWhenItCloses) {
+  constexpr uint32_t kTimeout = 300;
+  ConnHandle h = Open(kTimeout);
+  ASSERT_NE(h, nullptr);
+  qmcsim::Fault silent;
+  silent.kind = qmcsim::FaultKind::kDrop;
+  silent.count = -1;
+  sim_.Faults().Add(silent);
+  std::vector<std::future<std::pair<int32_t, long>>> callers;
+  for (int i = 0; i < 32; ++i) {
+    callers.push_back(std::async(std::launch::async, [h] {
+      const auto t0 = Clock::now();
+      uint8_t state = 0;
+      const int32_t rc = QMC_GetState(h, &state);
+      return std::make_pair(rc, MsSince(t0));
+    }));
+  }
+  // Three time-outs close the link; one exchange may be under way then.
+  const long bound = 3 * kTimeout + kTimeout + 600;
+  int timeouts = 0;
+  for (auto &c : callers) {
+    const auto [rc, ms] = c.get();
+    EXPECT_TRUE(rc == err::kModbusTimeout || rc == err::kHandle) << rc;
+    timeouts += rc == err::kModbusTimeout;
+    EXPECT_LT(ms, bound);
+  }
+  EXPECT_GE(timeouts, 3);
+  EXPECT_LE(timeouts, 4);
+  EXPECT_FALSE(Conn_IsValid(h));
+}
+
+}  // namespace
