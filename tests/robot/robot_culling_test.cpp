@@ -27,16 +27,16 @@ std::vector<Scene> Scenes() {
                       [s](CModelStore &store, OwnedRecord &) {
                         robottest::SetScaraParameters();
                         robottest::SelectRobot(1, s[0], s[1]);
-                        store.BuildAndSelect();
+                        store.BuildAndSelect(g_RobotState);
                         for (int j = 0; j < 4; ++j) g_fJointPos[j] = 30.0f * (j + 1);
                       },
-                      [](CModelStore &store, OwnedRecord &) { store.Draw(); }});
+                      [](CModelStore &store, OwnedRecord &) { store.Draw(g_RobotState); }});
   scenes.push_back({"gantry",
                     [](CModelStore &, OwnedRecord &) {
                       g_fAxisLength[2] = 100;
                       g_fWorldPos[0] = 40, g_fWorldPos[1] = -30, g_fWorldPos[2] = 20;
                     },
-                    [](CModelStore &store, OwnedRecord &) { store.DrawGantry(); }});
+                    [](CModelStore &store, OwnedRecord &) { store.DrawGantry(g_RobotState); }});
   // Every part kind, plain and cobot, with negative sizes (which mirror a
   // solid) among them.
   for (int frame : {5, 76})
@@ -53,7 +53,8 @@ std::vector<Scene> Scenes() {
                         r.Part(7, DRAW_CYLINDER, -0.1, 0.2, 5, 0.1, 0.1);
                         r.Part(8, DRAW_BOX, 0.2, -0.2, -0.2, 0.2, 0.1);
                       },
-                      [](CModelStore &store, OwnedRecord &r) { store.DrawLinkChain(r.rec); }});
+                      [](CModelStore &store, OwnedRecord &r) { r.rec.entry = robottest::EntryOf(g_iFrame, g_iFrameAxes);
+    store.DrawLinkChain(r.rec, g_RobotState); }});
   return scenes;
 }
 

@@ -23,9 +23,10 @@ constexpr int kW = 400, kH = 300;
 
 std::vector<Scene> Scenes() {
   std::vector<Scene> scenes;
-  const auto viaStore = [](CModelStore &store, OwnedRecord &) { store.Draw(); };
-  const auto chain = [](CModelStore &store, OwnedRecord &r) { store.DrawLinkChain(r.rec); };
-  const auto gantry = [](CModelStore &store, OwnedRecord &) { store.DrawGantry(); };
+  const auto viaStore = [](CModelStore &store, OwnedRecord &) { store.Draw(g_RobotState); };
+  const auto chain = [](CModelStore &store, OwnedRecord &r) { r.rec.entry = robottest::EntryOf(g_iFrame, g_iFrameAxes);
+    store.DrawLinkChain(r.rec, g_RobotState); };
+  const auto gantry = [](CModelStore &store, OwnedRecord &) { store.DrawGantry(g_RobotState); };
   const int scaras[4][2] = {{2, 0}, {3, 0}, {4, 0}, {4, 1}};
   for (const auto &s : scaras)
     for (bool moved : {false, true})
@@ -33,7 +34,7 @@ std::vector<Scene> Scenes() {
                         [s, moved](CModelStore &store, OwnedRecord &) {
                           robottest::SetScaraParameters();
                           robottest::SelectRobot(1, s[0], s[1]);
-                          store.BuildAndSelect();
+                          store.BuildAndSelect(g_RobotState);
                           if (moved)
                             for (int j = 0; j < 4; ++j) g_fJointPos[j] = 25.0f * (j + 1);
                         },
@@ -43,7 +44,7 @@ std::vector<Scene> Scenes() {
                       robottest::SetScaraParameters();
                       robottest::SelectRobot(1, 4, 0);
                       g_bFlipY = g_bFlipZ = true;
-                      store.BuildAndSelect();
+                      store.BuildAndSelect(g_RobotState);
                       g_fAngleScale = 0.5f;
                       for (int j = 0; j < 4; ++j) g_fJointPos[j] = 40.0f * (j + 1);
                     },

@@ -1,30 +1,28 @@
-// Shared set-up for the engine tests: a robot state reset to its start
-// values, a scripted controller for the units query, and FRAME parameters
-// of a plausible standard SCARA.
+// Shared set-up for the engine tests: the viewer's robot state reset to its
+// start values, FRAME parameters of a plausible standard SCARA, and model
+// records of the table's kinds.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "controller_api.h"
 #include "frame_table.h"
 #include "model_store.h"
-#include "idle_controller.h"
-#include "robot_state.h"
+#include "robot_globals.h"
 
 namespace robottest {
 
 inline void ResetRobotState() {
-  g_iFrame = g_iFrameAxes = g_iFrameVariant = 0;
-  g_bFlipY = g_bFlipZ = g_bXyzDemo = false;
-  g_bShowCoor = true;
-  for (float &p : g_fFrameParam) p = 0;
-  for (int j = 0; j < kRobotAxes; ++j) g_iJointAxis[j] = g_iWorldAxis[j] = -1;
-  g_fAngleScale = 1.0f;
-  for (float &v : g_fAxisValue) v = 0;
-  for (float &l : g_fAxisLength) l = 0;
+  g_RobotState = RobotState{};
   g_hController = nullptr;
+}
+
+// The table entry of a kind (first variant), with its family rules; an
+// empty entry when the table has none.
+inline FrameModelEntry EntryOf(int frame, int axes, int variant = 0) {
+  const int i = FindFrameEntry(frame, axes, variant);
+  return i < 0 ? FrameModelEntry{} : g_FrameTable[i];
 }
 
 // P0 big arm 400, P1 small arm 300, P2 3600 pulses, P5 end offset 100,
@@ -44,43 +42,6 @@ inline void SelectRobot(int frame, int axes, int variant = 0) {
   g_iFrameAxes = axes;
   g_iFrameVariant = variant;
 }
-
-// Answers the units query with a fixed text and remembers what was asked.
-class ScriptedController : public testsupport::IdleController {
- public:
-  std::string unitsReply;
-  std::vector<std::string> commands;
-
-  int32_t OpenCom(uint32_t, QMC_HANDLE *) override { return 20007; }
-  int32_t PeakCom(uint32_t, uint32_t, QMC_HANDLE *) override { return 20007; }
-  int32_t Open(int32_t, const char *, QMC_HANDLE *) override { return 20009; }
-  int32_t OpenEth(const char *, QMC_HANDLE *) override { return 20009; }
-  int32_t SearchAndOpenEth(const char *, uint32_t, QMC_HANDLE *) override { return 20008; }
-  int32_t AuxExecute(QMC_HANDLE, const char *command, char *reply, uint32_t size) override {
-    commands.push_back(command);
-    std::string text = unitsReply.substr(0, size ? size - 1 : 0);
-    for (size_t i = 0; i < text.size(); ++i) reply[i] = text[i];
-    reply[text.size()] = 0;
-    return 0;
-  }
-  int32_t AuxDirectCommand(QMC_HANDLE, const char *, char *reply, uint32_t size) override {
-    if (size) reply[0] = 0;
-    return 0;
-  }
-};
-
-// Installs a scripted controller for the life of the object.
-class ControllerScope {
- public:
-  ControllerScope() { previous_ = orvanta::SetController(&controller); }
-  ~ControllerScope() { orvanta::SetController(previous_); }
-  ControllerScope(const ControllerScope &) = delete;
-  ControllerScope &operator=(const ControllerScope &) = delete;
-  ScriptedController controller;
-
- private:
-  orvanta::ControllerApi *previous_;
-};
 
 // A model record with storage of its own, for draw methods whose catalogue
 // entries are not built yet.

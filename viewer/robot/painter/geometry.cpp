@@ -2,10 +2,10 @@
 // cross-product and rotation-matrix routines of the leg computations.
 #include <cmath>
 
-#include "gl_guard.h"
-#include "model_store.h"
+#include "guard.h"
+#include "model_painter.h"
 
-bool CModelStore::TriangleNormal(const float *p1, const float *p2, const float *p3, float *out) {
+bool ModelPainter::TriangleNormal(const float *p1, const float *p2, const float *p3, float *out) {
   const float u[3] = {p3[0] - p2[0], p3[1] - p2[1], p3[2] - p2[2]};
   const float w[3] = {p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]};
   const float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
@@ -18,7 +18,7 @@ bool CModelStore::TriangleNormal(const float *p1, const float *p2, const float *
   return true;
 }
 
-bool CModelStore::VectorAngle(double ux0, double uy0, double uz0, double ux1, double uy1, double uz1,
+bool ModelPainter::VectorAngle(double ux0, double uy0, double uz0, double ux1, double uy1, double uz1,
                               double vx0, double vy0, double vz0, double vx1, double vy1, double vz1,
                               double *out) {
   const double u[3] = {ux1 - ux0, uy1 - uy0, uz1 - uz0};
@@ -34,7 +34,7 @@ bool CModelStore::VectorAngle(double ux0, double uy0, double uz0, double ux1, do
   return true;
 }
 
-void CModelStore::CrossProduct(double ux0, double uy0, double uz0, double ux1, double uy1, double uz1,
+void ModelPainter::CrossProduct(double ux0, double uy0, double uz0, double ux1, double uy1, double uz1,
                                double vx0, double vy0, double vz0, double vx1, double vy1, double vz1,
                                double *out) {
   const double u[3] = {ux1 - ux0, uy1 - uy0, uz1 - uz0};

@@ -5,9 +5,8 @@
 
 #include <cmath>
 
-#include "gl_guard.h"
-#include "model_store.h"
-#include "robot_state.h"
+#include "guard.h"
+#include "model_painter.h"
 
 using orvanta_engine::Finite;
 using orvanta_engine::Finite3;
@@ -107,19 +106,19 @@ void Segment(double x0, double y0, double z0, double x1, double y1, double z1) {
 
 }  // namespace
 
-void CModelStore::SetMaterial(int level) {
+void ModelPainter::SetMaterial(int level) {
   if (level < 1 || level > 3) return;
   const float a = 0.1f + 0.1f * level, d = 0.2f + 0.1f * level, s = 0.1f * level;
   const float ambient[3] = {a, a, a}, diffuse[3] = {d, d, d}, specular[3] = {s, s, s};
   FrontMaterial(ambient, diffuse, specular, 10.0f * level);
 }
 
-void CModelStore::SetColourMaterial(int row) {
+void ModelPainter::SetColourMaterial(int row) {
   if (row < 0 || row >= kColourRows) return;
   FrontMaterial(g_fAmbient[row], g_fDiffuse[row], g_fSpecular[row], g_fShininess);
 }
 
-void CModelStore::DrawBox(double length, double width, double height) {
+void ModelPainter::DrawBox(double length, double width, double height) {
   if (length == 0 || width == 0 || height == 0 || !Finite3(length, width, height)) return;
   const float x = static_cast<float>(length / 2), y = static_cast<float>(width / 2),
               h = static_cast<float>(height);
@@ -158,7 +157,7 @@ void CModelStore::DrawBox(double length, double width, double height) {
   if (mirrored) WindOutward(false);
 }
 
-void CModelStore::DrawPrism(double radius, double height, int sides) {
+void ModelPainter::DrawPrism(double radius, double height, int sides) {
   // Fewer than 3 corners make no face; more than 32 are not held.
   if (radius == 0 || height == 0 || sides < 3 || sides > kMaxSides || !Finite(radius) || !Finite(height))
     return;
@@ -198,7 +197,7 @@ void CModelStore::DrawPrism(double radius, double height, int sides) {
   if (mirrored) WindOutward(false);
 }
 
-void CModelStore::DrawLine(const double *start, const double *end) {
+void ModelPainter::DrawLine(const double *start, const double *end) {
   if (!Finite3(start[0], start[1], start[2]) || !Finite3(end[0], end[1], end[2])) return;
   glBegin(GL_LINES);
   glVertex3dv(start);
@@ -206,7 +205,7 @@ void CModelStore::DrawLine(const double *start, const double *end) {
   glEnd();
 }
 
-void CModelStore::DrawDashedLine(const double *start, const double *end) {
+void ModelPainter::DrawDashedLine(const double *start, const double *end) {
   ScopedEnable stipple(GL_LINE_STIPPLE);
   GLint factor = 1, pattern = 0xFFFF;
   glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &factor);
@@ -216,14 +215,14 @@ void CModelStore::DrawDashedLine(const double *start, const double *end) {
   glLineStipple(factor, static_cast<GLushort>(pattern));
 }
 
-void CModelStore::DrawAxisTriad(double x, double y, double z, double s) {
+void ModelPainter::DrawAxisTriad(double x, double y, double z, double s, const TriadStyle &style) {
   if (!Finite3(x, y, z) || !Finite(s)) return;
   glPushMatrix();
   {
     // The current colour sets the material while the triad draws.
     ScopedEnable colourMaterial(GL_COLOR_MATERIAL);
-    const bool xAtNegativeEnd = g_iFrameAxes == 5 && (g_iFrame == 17 || g_iFrame == 19);
-    const bool delta2 = g_iFrame == 102 && g_iFrameAxes == 2;  // its vertical axis is its second
+    const bool xAtNegativeEnd = style.xAtNegativeEnd;
+    const bool delta2 = style.zIsSecondAxis;
 
     glColor3f(1, 0, 0);
     glBegin(GL_LINES);
@@ -241,8 +240,8 @@ void CModelStore::DrawAxisTriad(double x, double y, double z, double s) {
       glBegin(GL_LINES);
       Segment(x, y - s, z, x, y + s, z);
       glEnd();
-      const double yl = g_bFlipY ? y - s : y + s;
-      Cone(x, yl, z, g_bFlipY ? 90 : -90, 1, 0, 0, s);
+      const double yl = style.yDown ? y - s : y + s;
+      Cone(x, yl, z, style.yDown ? 90 : -90, 1, 0, 0, s);
       glBegin(GL_LINES);
       Segment(x + 0.025, yl, z + 0.14, x, yl, z + 0.1);
       Segment(x - 0.025, yl, z + 0.14, x, yl, z + 0.1);
@@ -250,11 +249,7 @@ void CModelStore::DrawAxisTriad(double x, double y, double z, double s) {
       glEnd();
     }
 
-    bool down = g_bFlipZ;
-    if ((g_iFrame == 100 || g_iFrame == 104) && g_iFrameAxes == 5)
-      down = g_fFrameParam[0] < 0;
-    else if (g_iFrame == 108 && g_iFrameAxes == 5)
-      down = g_fFrameParam[5] < 0;
+    const bool down = style.zDown;
     if (delta2)
       glColor3f(0, 1, 0);
     else
@@ -282,3 +277,17 @@ void CModelStore::DrawAxisTriad(double x, double y, double z, double s) {
   }
   glPopMatrix();
 }
+
+void ModelPainter::ApplySteps(const orvanta_engine::Steps &steps) {
+  for (int i = 0; i < steps.size(); ++i) {
+    const orvanta_engine::Step &s = steps[i];
+    if (s.kind == orvanta_engine::Step::kTranslate)
+      glTranslatef(s.x, s.y, s.z);
+    else
+      glRotatef(s.angle, s.x, s.y, s.z);
+  }
+}
+
+void ModelPainter::PushMatrix() { glPushMatrix(); }
+void ModelPainter::PopMatrix() { glPopMatrix(); }
+void ModelPainter::Translate(float x, float y, float z) { glTranslatef(x, y, z); }

@@ -6,21 +6,21 @@
 // them out; the pixels stay those of the full drawing.
 #pragma once
 
-#include "model_store.h"
+#include "model_painter.h"
 
-class CModelStore::CullHiddenFaces {
+class ModelPainter::CullHiddenFaces {
  public:
   // Culls only while hidden-surface removal decides what is seen (render
   // mode, depth test writing with LESS or LEQUAL, filled polygons, no
   // blending or stencil) and the caller has no culling of its own. Feedback
   // and selection keep every face.
-  explicit CullHiddenFaces(CModelStore &store);
+  explicit CullHiddenFaces(ModelPainter &painter);
   ~CullHiddenFaces();
   CullHiddenFaces(const CullHiddenFaces &) = delete;
   CullHiddenFaces &operator=(const CullHiddenFaces &) = delete;
 
  private:
-  CModelStore &store_;
+  ModelPainter &painter_;
   bool active_ = false;
   int cullMode_ = 0;
   int frontFace_ = 0;

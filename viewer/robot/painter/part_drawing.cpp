@@ -2,18 +2,14 @@
 // housings and bars the kinds are made of.
 #include <GL/gl.h>
 
-#include "gl_guard.h"
-#include "model_store.h"
-#include "robot_state.h"
+#include "guard.h"
+#include "model_painter.h"
+#include "placement.h"
 
 using orvanta_engine::Finite3;
 using orvanta_engine::SideCount;
 
 namespace {
-
-bool Collaborative() {
-  return g_iFrame == 76 || g_iFrame == 77 || g_iFrame == 87 || g_iFrame == 88;
-}
 
 // The composite shapes draw nothing for a zero size or side count.
 bool Drawable(double a, double b, int sides) { return a != 0 && b != 0 && sides != 0 && Finite3(a, b, 0); }
@@ -24,10 +20,19 @@ void Translate(double x, double y, double z) {
 
 }  // namespace
 
-void CModelStore::DrawPart(const ModelRecord &, int part, const int32_t *iDraw,
-                           const float (*fParametersInfor)[3], const float (*)[3], const float (*)[3],
-                           const int32_t (*)[4], const float *, float) {
+bool ModelPainter::PlacePart(const ModelRecord &record, int part, const float (*fTranslatedInfor)[3],
+                             const float (*fRotatedInfor)[3], const int32_t (*iTogetherInfor)[4], float fScale,
+                             const RobotState &state) {
+  const orvanta_engine::Steps steps =
+      PartPlacement(record, part, fTranslatedInfor, fRotatedInfor, iTogetherInfor, fScale, state);
+  ApplySteps(steps);
+  return steps.ok();
+}
+
+void ModelPainter::DrawPart(const ModelRecord &record, int part, const int32_t *iDraw,
+                            const float (*fParametersInfor)[3], const RobotState &state) {
   if (part < 0 || part >= kPartCount) return;
+  const bool collaborative = RulesOf(record).collaborativeShapes;
   const double x = fParametersInfor[part][0], y = fParametersInfor[part][1], z = fParametersInfor[part][2];
   switch (iDraw[part]) {
     case DRAW_CYLINDER:
@@ -43,13 +48,13 @@ void CModelStore::DrawPart(const ModelRecord &, int part, const int32_t *iDraw,
       DrawHalfRoundBar(x, y, z);
       break;
     case DRAW_COLUMN_JOINT:
-      Collaborative() ? DrawColumnJointCobot(x, y, SideCount(z)) : DrawColumnJoint(x, y, SideCount(z));
+      collaborative ? DrawColumnJointCobot(x, y, SideCount(z)) : DrawColumnJoint(x, y, SideCount(z));
       break;
     case DRAW_ELBOW:
-      Collaborative() ? DrawElbowCobot(x, y, SideCount(z)) : DrawElbow(x, y, SideCount(z));
+      collaborative ? DrawElbowCobot(x, y, SideCount(z)) : DrawElbow(x, y, SideCount(z));
       break;
     case DRAW_OPEN_ELBOW:
-      Collaborative() ? DrawJointColumnCobot(x, y, SideCount(z)) : DrawOpenElbow(x, y, SideCount(z));
+      collaborative ? DrawJointColumnCobot(x, y, SideCount(z)) : DrawOpenElbow(x, y, SideCount(z));
       break;
     case DRAW_GUIDE_LINE: {
       SetColourMaterial(5);
@@ -61,14 +66,14 @@ void CModelStore::DrawPart(const ModelRecord &, int part, const int32_t *iDraw,
       break;
     }
     case DRAW_AXIS_TRIAD:
-      if (m_bBuilt) DrawAxisTriad(0, 0, 0, 0.3);
+      if (m_bBuilt) DrawAxisTriad(0, 0, 0, 0.3, TriadStyleOf(record, state));
       break;
     default:  // none, skip, the draw method's own kinds and unknown values
       break;
   }
 }
 
-void CModelStore::DrawRoundBar(double length, double width, double height) {
+void ModelPainter::DrawRoundBar(double length, double width, double height) {
   if (length == 0 || width == 0 || height == 0 || !Finite3(length, width, height)) return;
   DrawPrism(width / 2, height, 16);
   Translate(-length / 2, 0, 0);
@@ -77,14 +82,14 @@ void CModelStore::DrawRoundBar(double length, double width, double height) {
   DrawPrism(width / 2, height, 16);
 }
 
-void CModelStore::DrawHalfRoundBar(double length, double width, double height) {
+void ModelPainter::DrawHalfRoundBar(double length, double width, double height) {
   if (length == 0 || width == 0 || height == 0 || !Finite3(length, width, height)) return;
   DrawPrism(width / 2, height, 16);
   Translate(-length / 2, 0, 0);
   DrawBox(length, width, height);
 }
 
-void CModelStore::DrawColumnJoint(double r, double h, int n) {
+void ModelPainter::DrawColumnJoint(double r, double h, int n) {
   if (!Drawable(r, h, n)) return;
   DrawPrism(r - 0.01, h, n);
   Translate(0, r, h);
@@ -92,7 +97,7 @@ void CModelStore::DrawColumnJoint(double r, double h, int n) {
   DrawPrism(r, 2 * r, n);
 }
 
-void CModelStore::DrawColumnJointCobot(double r, double h, int n) {
+void ModelPainter::DrawColumnJointCobot(double r, double h, int n) {
   if (!Drawable(r, h, n)) return;
   DrawPrism(r, h + r, n);
   Translate(0, r, h);
@@ -100,7 +105,7 @@ void CModelStore::DrawColumnJointCobot(double r, double h, int n) {
   DrawPrism(r - 0.02, r + 0.02, n);
 }
 
-void CModelStore::DrawElbow(double r, double h, int n) {
+void ModelPainter::DrawElbow(double r, double h, int n) {
   if (!Drawable(r, h, n)) return;
   DrawOpenElbow(r, h, n);
   Translate(-r, 0, h);
@@ -108,7 +113,7 @@ void CModelStore::DrawElbow(double r, double h, int n) {
   DrawPrism(r, 2 * r, n);
 }
 
-void CModelStore::DrawOpenElbow(double r, double h, int n) {
+void ModelPainter::DrawOpenElbow(double r, double h, int n) {
   if (!Drawable(r, h, n)) return;
   Translate(0, (r + 0.01) / 2, 0);
   glRotatef(90, 1, 0, 0);
@@ -118,7 +123,7 @@ void CModelStore::DrawOpenElbow(double r, double h, int n) {
   DrawPrism(r - 0.01, h, n);
 }
 
-void CModelStore::DrawElbowCobot(double r, double h, int n) {
+void ModelPainter::DrawElbowCobot(double r, double h, int n) {
   if (!Drawable(r, h, n)) return;
   Translate(0, r, 0);
   glRotatef(90, 1, 0, 0);
@@ -131,7 +136,7 @@ void CModelStore::DrawElbowCobot(double r, double h, int n) {
   DrawPrism(r, 2 * r, n);
 }
 
-void CModelStore::DrawJointColumnCobot(double r, double h, int n) {
+void ModelPainter::DrawJointColumnCobot(double r, double h, int n) {
   if (!Drawable(r, h, n)) return;
   DrawPrism(r - 0.02, r + 0.02, n);
   Translate(0, -r, r + 0.02);

@@ -1,13 +1,17 @@
 // The catalogue of robot models: one entry per (FRAME number, axis count,
 // variant), the record a built model lives in, and the per-entry records
-// that the viewer reads (axis kinds, display name, parameter names).
+// that the viewer reads (axis kinds, display name, parameter names). The
+// entries themselves, with everything particular to a robot kind, live in
+// the model family files.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-class CModelStore;
+class ModelPainter;
+struct FamilyRules;
 struct ModelRecord;
+struct RobotState;
 struct FrameAxisMap;
 struct FrameDescription;
 struct FrameParamList;
@@ -16,18 +20,23 @@ constexpr int kPartCount = 16;
 constexpr int kJointAxes = 6;
 
 // Fills an entry's model record and its three viewer records from the 32
-// FRAME parameters; always returns 0.
-using DefineModelFn = int32_t(ModelRecord *record, const float *parameters, FrameAxisMap *axisMap,
+// FRAME parameters and the direction settings of the robot state; always
+// returns 0.
+using DefineModelFn = int32_t(ModelRecord *record, const RobotState &state, FrameAxisMap *axisMap,
                               FrameDescription *description, FrameParamList *paramList);
-// A draw method: draws the whole robot for one repaint from its record.
-using DrawMethodFn = void (CModelStore::*)(ModelRecord record);
+// A draw method: draws the whole robot for one repaint from its record and
+// the robot state, through the painter.
+using DrawMethodFn = void(ModelPainter &painter, const ModelRecord &record, const RobotState &state);
 
 struct FrameModelEntry {
   int32_t iFrame;
   int32_t iAxes;
   int32_t iVariant;
   DefineModelFn *pfnDefine;  // null: nothing to build
-  DrawMethodFn pfnDraw;      // null: nothing to draw
+  DrawMethodFn *pfnDraw;     // null: nothing to draw
+  // The placement and drawing rules particular to the robot kind (the
+  // family file's); null: the plain chain and nothing else.
+  const FamilyRules *pRules;
 };
 
 struct ModelRecord {
@@ -41,7 +50,7 @@ struct ModelRecord {
   // Axis coupling, one column per joint axis: first part, last part (1-based),
   // motion (1 translate, 2 rotate), axis code (+-1 X, +-2 Y, +-3 Z).
   int32_t iTogetherInfor[4][kJointAxes];
-  int32_t iUnitsAxis;   // index into g_iJointAxis of the units axis, -1 none
+  int32_t iUnitsAxis;   // index into RobotState::iJointAxis of the units axis, -1 none
   float fUnitsPulses;   // pulses per revolution of that axis
   float fScale;         // controller lengths to drawing units
   float fOCoorInfor[3];  // where the base triad is drawn

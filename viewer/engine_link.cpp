@@ -4,7 +4,6 @@
 
 #include "frame_table.h"
 #include "model_store.h"
-#include "robot_state.h"  // the engine's globals
 
 namespace orvanta::live {
 namespace {
@@ -40,12 +39,11 @@ bool EngineLink::Kinds(int32_t frame, int32_t axes, AxisKinds *kinds) const {
 
 bool EngineLink::ClearAndBuild() {
   store_.m_Current = ModelRecord{};
-  return store_.BuildAndSelect() == 0;
+  return store_.BuildAndSelect(state_) == 0;
 }
 
-RobotState EngineRobotState() {
-  return {g_hController, g_iFrame,    g_iFrameAxes, g_iFrameVariant, g_fFrameParam, g_iJointAxis, g_iWorldAxis,
-          g_fAxisValue,  g_fAngleScale, g_fAxisLength, g_bFlipY,     g_bFlipZ,      g_bXyzDemo};
+bool EngineLink::UnitsAxis(int32_t *axis, float *pulsesPerRevolution) const {
+  return store_.UnitsAxis(state_, axis, pulsesPerRevolution);
 }
 
 }  // namespace orvanta::live

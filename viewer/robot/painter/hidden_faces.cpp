@@ -29,14 +29,14 @@ bool ModelviewMirrors() {
 
 }  // namespace
 
-CModelStore::CullHiddenFaces::CullHiddenFaces(CModelStore &store) : store_(store) {
-  if (store_.m_cullFront != 0 || !DepthHidesBackFaces()) return;
+ModelPainter::CullHiddenFaces::CullHiddenFaces(ModelPainter &painter) : painter_(painter) {
+  if (painter_.m_cullFront != 0 || !DepthHidesBackFaces()) return;
   active_ = true;
   glGetIntegerv(GL_CULL_FACE_MODE, &cullMode_);
   glGetIntegerv(GL_FRONT_FACE, &frontFace_);
-  store_.m_cullFront = ModelviewMirrors() ? GL_CW : GL_CCW;
+  painter_.m_cullFront = ModelviewMirrors() ? GL_CW : GL_CCW;
   glCullFace(GL_BACK);
-  glFrontFace(store_.m_cullFront);
+  glFrontFace(painter_.m_cullFront);
   glEnable(GL_CULL_FACE);
   // The culled solids send their sides from vertex and normal arrays; no
   // other array of the caller's may feed them.
@@ -45,16 +45,16 @@ CModelStore::CullHiddenFaces::CullHiddenFaces(CModelStore &store) : store_(store
     glDisableClientState(array);
 }
 
-CModelStore::CullHiddenFaces::~CullHiddenFaces() {
+ModelPainter::CullHiddenFaces::~CullHiddenFaces() {
   if (!active_) return;
   glPopClientAttrib();
   glDisable(GL_CULL_FACE);
   glCullFace(static_cast<GLenum>(cullMode_));
   glFrontFace(static_cast<GLenum>(frontFace_));
-  store_.m_cullFront = 0;
+  painter_.m_cullFront = 0;
 }
 
-void CModelStore::WindOutward(bool reversed) {
+void ModelPainter::WindOutward(bool reversed) {
   if (m_cullFront == 0) return;
   const GLenum front = static_cast<GLenum>(m_cullFront);
   glFrontFace(reversed ? (front == GL_CCW ? GL_CW : GL_CCW) : front);

@@ -1,0 +1,459 @@
+// Placement as plain math, without a display: the steps the kinematics
+// compute for a part, multiplied out, against matrices composed here from
+// what the models and their family rules say. Every coupling kind and every
+// family rule has a row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "matrix_compose.h"
+#include "model_store.h"
+#include "placement.h"
+#include "robot_test_support.h"
+
+namespace {
+
+using namespace robottest;
+
+class KinematicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { robottest::ResetRobotState(); }
+  void TearDown() override { robottest::ResetRobotState(); }
+
+ public:
+  // A built standard SCARA with the test parameters, unpacked for placement.
+  PartArrays Scara(int axes, int variant = 0) {
+    robottest::SetScaraParameters();
+    robottest::SelectRobot(1, axes, variant);
+    EXPECT_EQ(store_.BuildAndSelect(g_RobotState), 0);
+    record_ = store_.m_Current;
+    return UnpackRecord(store_.m_Current);
+  }
+
+  orvanta_engine::Steps Place(const PartArrays &a, int part) const {
+    return PartPlacement(record_, part, a.fTranslatedInfor, a.fRotatedInfor, a.iTogetherInfor, a.fScale,
+                         g_RobotState);
+  }
+
+  CModelStore store_;
+  ModelRecord record_{};
+};
+
+// A bare chain: every part one unit along X from the previous one.
+PartArrays UnitChain() {
+  PartArrays a{};
+  for (auto &row : a.fTranslatedInfor) row[0] = 1;
+  a.fScale = 1;
+  return a;
+}
+
+void SetAxis(PartArrays &a, int j, int first, int last, int motion, int code) {
+  a.iTogetherInfor[j][0] = first;
+  a.iTogetherInfor[j][1] = last;
+  a.iTogetherInfor[j][2] = motion;
+  a.iTogetherInfor[j][3] = code;
+}
+
+struct PlacementCase {
+  const char *name;
+  int part;
+  std::function<PartArrays(KinematicsTest &)> setup;  // sets the robot state too
+  std::function<M4()> expected;
+};
+
+}  // namespace
+
+TEST_F(KinematicsTest, PlacementsMatchIndependentComposition) {
+  const double lead = 20.0 / 360 / 400;  // screw travel per degree, in drawing units
+  const PlacementCase cases[] = {
+      {"scara 2 axes, small arm, angle scale 0.5", 3,
+       [](KinematicsTest &t) {
+         auto a = t.Scara(2);
+         g_fAngleScale = 0.5f;
+         g_fJointPos[0] = 60, g_fJointPos[1] = 90;
+         return a;
+       },
+       [] { return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(30), T(1, 0, 0.1), Rz(45), Rz(180)}); }},
+      {"scara 2 axes, Y reversed", 3,
+       [](KinematicsTest &t) {
+         g_bFlipY = true;
+         auto a = t.Scara(2);
+         g_fJointPos[0] = 30, g_fJointPos[1] = 45;
+         return a;
+       },
+       [] { return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(-30), T(1, 0, 0.1), Rz(-45), Rz(180)}); }},
+      {"scara 4 axes, tool triad with screw and lift", 6,
+       [](KinematicsTest &t) {
+         auto a = t.Scara(4);
+         g_fJointPos[0] = 10, g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 40;
+         return a;
+       },
+       [=] {
+         return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(10), T(1, 0, 0.1), Rz(20), T(0.75, 0, 0.25), Rz(30),
+                       T(0, 0, lead * 30), T(0, 0, 40.0 / 400), T(0, 0, -0.6), T(0.25, 0, 0)});
+       }},
+      {"scara 4 axes, Z reversed lowers the tool", 4,
+       [](KinematicsTest &t) {
+         g_bFlipZ = true;
+         auto a = t.Scara(4);
+         g_fJointPos[2] = 30, g_fJointPos[3] = 40;
+         return a;
+       },
+       [=] {
+         return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), T(1, 0, 0.1), T(0.75, 0, 0.25), Rz(30), T(0, 0, -lead * 30),
+                       T(0, 0, -40.0 / 400)});
+       }},
+      {"scara 4 axes variant 1: the lift carries the column, screw included", 1,
+       [](KinematicsTest &t) {
+         auto a = t.Scara(4, 1);
+         g_fJointPos[2] = 30, g_fJointPos[3] = 40;
+         return a;
+       },
+       [=] { return Chain({T(-0.5, 0, 0), T(0, 0, 0), T(0, 0, lead * 30), T(0, 0, 40.0 / 400)}); }},
+      {"scara 4 axes variant 1: the base disc stays", 0, [](KinematicsTest &t) {
+         auto a = t.Scara(4, 1);
+         g_fJointPos[3] = 40;
+         return a;
+       },
+       [] { return T(-0.5, 0, 0); }},
+      {"range 3..5 turns part 4; motion -2, code -3 turns the other way", 4,
+       [](KinematicsTest &) {
+         auto a = UnitChain();
+         SetAxis(a, 0, 3, 5, -2, -3);
+         g_fJointPos[0] = 30;
+         return a;
+       },
+       [] { return Chain({T(1, 0, 0), T(1, 0, 0), T(1, 0, 0), Rz(-30), T(1, 0, 0), T(1, 0, 0)}); }},
+      {"range 3..5 leaves part 5", 5,
+       [](KinematicsTest &) {
+         auto a = UnitChain();
+         SetAxis(a, 0, 3, 5, -2, -3);
+         g_fJointPos[0] = 30;
+         return a;
+       },
+       [] { return T(6, 0, 0); }},
+      {"motion 1 with code 4, and a column whose first part is 0, move nothing", 2,
+       [](KinematicsTest &) {
+         auto a = UnitChain();
+         SetAxis(a, 0, 1, 3, 1, 4);
+         SetAxis(a, 1, 0, 3, 2, 3);
+         g_fJointPos[0] = g_fJointPos[1] = 50;
+         return a;
+       },
+       [] { return T(3, 0, 0); }},
+      {"two axes at one step apply in axis order", 1,
+       [](KinematicsTest &) {
+         auto a = UnitChain();
+         a.fScale = 0.5f;
+         SetAxis(a, 0, 2, 2, 2, 3);
+         SetAxis(a, 1, 2, 2, 1, 1);
+         g_fJointPos[0] = 90, g_fJointPos[1] = 4;
+         return a;
+       },
+       [] { return Chain({T(1, 0, 0), T(1, 0, 0), Rz(90), T(2, 0, 0)}); }},
+      {"FRAME 15/2 travels by the world positions", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(15, 2);
+         PartArrays a{};
+         a.fScale = 2;
+         SetAxis(a, 2, 1, 2, 1, 2);
+         SetAxis(a, 3, 2, 2, 1, 1);
+         g_fJointPos[2] = g_fJointPos[3] = 99;
+         g_fWorldPos[0] = 0.5f, g_fWorldPos[1] = 0.25f;
+         return a;
+       },
+       [] { return Chain({T(0, 0.5, 0), T(1, 0, 0)}); }},
+      {"FRAME 18/4 tilted table, Y reversed", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(18, 4);
+         g_bFlipY = true;
+         g_fFrameParam[5] = 0.3f, g_fFrameParam[6] = 0.2f, g_fFrameParam[7] = 0.5f;
+         PartArrays a{};
+         SetAxis(a, 3, 1, 1, 2, 3);
+         g_fJointPos[3] = 40;
+         return a;
+       },
+       [] { return Chain({Tilt(0.3f, -0.2f, 0.5f), Rz(40)}); }},
+      {"FRAME 46/6 halves the real code", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(46, 6);
+         PartArrays a{};
+         SetAxis(a, 2, 1, 1, 2, 3);
+         g_fJointPos[1] = 10, g_fJointPos[2] = 20;
+         return a;
+       },
+       [] { return Chain({Ry(15), Rz(20)}); }},
+      {"FRAME 6/6 wrist on part 9", 9,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(6, 6);
+         g_fFrameParam[16] = 0.1f, g_fFrameParam[17] = 0.2f, g_fFrameParam[18] = 0.3f;
+         return PartArrays{};
+       },
+       [] { return Tilt(0.1f, 0.2f, 0.3f); }},
+      {"no wrist for other six-axis robots", 9,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(25, 6);
+         g_fFrameParam[16] = 0.1f, g_fFrameParam[17] = 0.2f, g_fFrameParam[18] = 0.3f;
+         return PartArrays{};
+       },
+       [] { return Identity(); }},
+      {"FRAME 2/3 delta arm mounting", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(2, 3);
+         PartArrays a{};
+         SetAxis(a, 0, 1, 1, 2, -1);
+         SetAxis(a, 1, 2, 2, 2, -1);
+         g_fJointPos[0] = 30, g_fJointPos[1] = 20;
+         return a;
+       },
+       [] { return Chain({Rx(90), Ry(-60), Rx(-20)}); }},
+      {"FRAME 117 five-bar closes the linkage", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(117, 2);
+         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
+         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
+         g_fJointPos[0] = g_fJointPos[1] = 90;
+         return PartArrays{};
+       },
+       // Elbows at (0, 1) and (1, 1): the passive links meet at acos(1/3).
+       [] { return Ry(90 - 70.52877936550931); }},
+      {"FRAME 117 second passive link", 3,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(117, 2);
+         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
+         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
+         g_fJointPos[0] = g_fJointPos[1] = 90;
+         return PartArrays{};
+       },
+       [] { return Ry(-(180 - 70.52877936550931 - 90)); }},
+      {"FRAME 117 turns positions into angles once, as the joint motions do", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(117, 2);
+         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
+         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
+         g_fAngleScale = 0.5f;
+         g_fJointPos[0] = g_fJointPos[1] = 180;
+         PartArrays a{};
+         SetAxis(a, 0, 1, 2, 2, -2);  // the driving link and its passive link, about Y
+         return a;
+       },
+       // The joint turns by -90, the correction leaves the passive link at
+       // its closing angle whatever the joint did.
+       [] { return Chain({Ry(-90), Ry(90 - 70.52877936550931)}); }},
+      {"FRAME 117 that cannot close keeps the plain placement", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(117, 2);
+         const float p[5] = {1, 0.2f, 0.2f, 1, 1};
+         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
+         g_fJointPos[0] = g_fJointPos[1] = 90;
+         return PartArrays{};
+       },
+       [] { return Identity(); }},
+      {"FRAME 106/2 gears the end axis to the big arm by P2", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(106, 2);
+         g_fFrameParam[2] = 0.5f;
+         g_fAngleScale = 2;
+         PartArrays a{};
+         SetAxis(a, 1, 1, 2, 2, -3);
+         g_fJointPos[0] = 10, g_fJointPos[1] = 20;
+         return a;
+       },
+       [] { return Chain({Rz(-10), Rz(-40)}); }},
+      {"FRAME 106/4 adds the lift screw of P7", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(106, 4);
+         g_fFrameParam[2] = 1, g_fFrameParam[7] = 36;
+         PartArrays a{};
+         a.fScale = 0.5f;
+         SetAxis(a, 3, 1, 1, 1, 3);
+         g_fJointPos[2] = 90, g_fJointPos[3] = 4;
+         return a;
+       },
+       [] { return Chain({T(0, 0, 36.0 / 360 * 90 * 0.5), T(0, 0, 2)}); }},
+      {"FRAME 107/3 gears the end axis to the small arm", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(107, 3);
+         g_fFrameParam[2] = 2;
+         PartArrays a{};
+         SetAxis(a, 2, 1, 1, 2, 3);
+         g_fJointPos[1] = 15, g_fJointPos[2] = 5;
+         return a;
+       },
+       [] { return Chain({Rz(30), Rz(5)}); }},
+      {"FRAME 107/2 has no geared axis", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(107, 2);
+         g_fFrameParam[2] = 2;
+         PartArrays a{};
+         SetAxis(a, 2, 1, 1, 2, 3);
+         g_fJointPos[1] = 15, g_fJointPos[2] = 5;
+         return a;
+       },
+       [] { return Rz(5); }},
+      {"FRAME 107/4 geared end axis and lift screw", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(107, 4);
+         g_fFrameParam[2] = 1, g_fFrameParam[7] = 36;
+         PartArrays a{};
+         a.fScale = 1;
+         SetAxis(a, 2, 1, 1, 2, 3);
+         SetAxis(a, 3, 1, 1, 1, -3);
+         g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 2;
+         return a;
+       },
+       [] { return Chain({Rz(20), Rz(30), T(0, 0, -36.0 / 360 * 30), T(0, 0, -2)}); }},
+      {"FRAME 105/5 raises the third axis by the fourth's screw (P9)", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(105, 5);
+         g_fFrameParam[9] = 72;
+         PartArrays a{};
+         a.fScale = 0.5f;
+         SetAxis(a, 2, 1, 1, 1, 3);
+         SetAxis(a, 3, 2, 2, 2, 3);
+         g_fJointPos[2] = 8, g_fJointPos[3] = 180;
+         return a;
+       },
+       [] { return Chain({T(0, 0, 72.0 / 360 * 180 * 0.5), T(0, 0, 4)}); }},
+      {"FRAME 3/4 palletiser keeps the end link level", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(3, 4);
+         PartArrays a{};
+         SetAxis(a, 3, 1, 1, 2, 3);
+         g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 40;
+         return a;
+       },
+       [] { return Chain({R(20, 0, -1, 0), R(30, 0, -1, 0), Rz(40)}); }},
+      {"FRAME 19/5 tilted table axis, Z reversed", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(19, 5);
+         g_bFlipZ = true;
+         g_fFrameParam[10] = 0.3f, g_fFrameParam[11] = 0.2f, g_fFrameParam[12] = 0.5f;
+         PartArrays a{};
+         SetAxis(a, 4, 1, 1, 2, 3);
+         g_fJointPos[4] = 40;
+         return a;
+       },
+       [] { return Chain({Tilt(-0.3f, 0.2f, -0.5f), Rz(40)}); }},
+      {"FRAME 26/6 second axis geared by P19, last axis by P5", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(26, 6);
+         g_fFrameParam[19] = 0.5f, g_fFrameParam[5] = 2;
+         PartArrays a{};
+         SetAxis(a, 2, 1, 1, 2, 2);
+         SetAxis(a, 5, 1, 1, 2, 1);
+         g_fJointPos[1] = 30, g_fJointPos[2] = 10, g_fJointPos[4] = 5, g_fJointPos[5] = 7;
+         return a;
+       },
+       [] { return Chain({Ry(15), Ry(10), Rx(10), Rx(7)}); }},
+      {"FRAME 46/6 fourth axis halved and geared by P19", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(46, 6);
+         g_fFrameParam[19] = 3;
+         PartArrays a{};
+         SetAxis(a, 4, 1, 1, 2, 1);
+         g_fJointPos[3] = 10, g_fJointPos[4] = 20;
+         return a;
+       },
+       [] { return Chain({Ry(15), Rx(20)}); }},
+      {"FRAME 36/6 last axis geared by P5", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(36, 6);
+         g_fFrameParam[5] = -1;
+         PartArrays a{};
+         SetAxis(a, 5, 1, 1, 2, 1);
+         g_fJointPos[4] = 12, g_fJointPos[5] = 3;
+         return a;
+       },
+       [] { return Chain({Rx(-12), Rx(3)}); }},
+      {"FRAME 76/6 variant 1 carries the wrist", 9,
+       [](KinematicsTest &t) {
+         robottest::SelectRobot(76, 6, 1);
+         t.record_.entry = robottest::EntryOf(76, 6, 1);
+         g_fFrameParam[16] = 0.1f, g_fFrameParam[17] = 0.2f, g_fFrameParam[18] = 0.3f;
+         return PartArrays{};
+       },
+       [] { return Tilt(0.1f, 0.2f, 0.3f); }},
+      {"FRAME 14/4 delta, second arm mounting", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(14, 4);
+         PartArrays a{};
+         SetAxis(a, 1, 2, 2, 2, -1);
+         g_fJointPos[1] = 20;
+         return a;
+       },
+       [] { return Chain({Rx(90), Ry(-60), Rx(-20)}); }},
+  };
+  for (const PlacementCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    robottest::ResetRobotState();
+    record_ = ModelRecord{};
+    const PartArrays a = c.setup(*this);
+    // The kind's table entry brings its family rules.
+    if (record_.entry.iFrame == 0) record_.entry = robottest::EntryOf(g_iFrame, g_iFrameAxes, g_iFrameVariant);
+    const orvanta_engine::Steps steps = Place(a, c.part);
+    EXPECT_TRUE(steps.ok());
+    const orvanta_engine::Mat4 got = steps.Matrix();
+    const M4 want = c.expected();
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.m[k], want.m[k], 2e-5) << "element " << k;
+  }
+}
+
+TEST_F(KinematicsTest, NonFiniteValuesBreakThePlacement) {
+  PartArrays a = UnitChain();
+  a.fTranslatedInfor[1][2] = std::numeric_limits<float>::infinity();
+  SetAxis(a, 0, 3, 3, 2, 3);
+  g_fJointPos[0] = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_TRUE(Place(a, 0).ok());   // before the bad offset
+  EXPECT_FALSE(Place(a, 1).ok());  // the offset cannot be applied
+  EXPECT_FALSE(Place(a, 2).ok());  // a joint position that is not a number
+  for (int part : {-1, kPartCount}) EXPECT_FALSE(Place(a, part).ok()) << part;
+  // A refused step is never recorded: what was recorded is finite.
+  const orvanta_engine::Steps steps = Place(a, 2);
+  for (int i = 0; i < steps.size(); ++i) {
+    EXPECT_TRUE(std::isfinite(steps[i].x) && std::isfinite(steps[i].y) && std::isfinite(steps[i].z));
+    EXPECT_TRUE(std::isfinite(steps[i].angle));
+  }
+}
+
+// How the triads point: the direction settings, then the family's rule.
+TEST_F(KinematicsTest, TriadStyles) {
+  const struct {
+    int frame, axes;
+    bool flipY, flipZ;
+    float p0, p5;
+    bool xNegative, yDown, zDown, zSecond;
+  } cases[] = {
+      {1, 4, false, false, 0, 0, false, false, false, false},  {1, 4, true, true, 0, 0, false, true, true, false},
+      {17, 5, false, false, 0, 0, true, false, false, false},  {19, 5, false, false, 0, 0, true, false, false, false},
+      {102, 2, false, false, 0, 0, false, false, false, true}, {100, 5, false, false, -1, 0, false, false, true, false},
+      {104, 5, false, true, 1, 0, false, false, false, false}, {108, 5, false, false, 0, -1, false, false, true, false},
+      {108, 5, false, true, 0, 1, false, false, false, false}, {104, 4, false, true, 1, 0, false, false, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.frame) + "/" + std::to_string(c.axes));
+    robottest::ResetRobotState();
+    g_bFlipY = c.flipY, g_bFlipZ = c.flipZ;
+    g_fFrameParam[0] = c.p0, g_fFrameParam[5] = c.p5;
+    ModelRecord record{};
+    record.entry = robottest::EntryOf(c.frame, c.axes);
+    const TriadStyle s = TriadStyleOf(record, g_RobotState);
+    EXPECT_EQ(s.xAtNegativeEnd, c.xNegative);
+    EXPECT_EQ(s.yDown, c.yDown);
+    EXPECT_EQ(s.zDown, c.zDown);
+    EXPECT_EQ(s.zIsSecondAxis, c.zSecond);
+  }
+}
+
+// The collaborative housings belong to the collaborative arms alone.
+TEST_F(KinematicsTest, CollaborativeShapes) {
+  for (int i = 0; i < g_nFrameCount; ++i) {
+    const FrameModelEntry &e = g_FrameTable[i];
+    const bool collaborative = e.iFrame == 76 || e.iFrame == 77 || e.iFrame == 87 || e.iFrame == 88;
+    ModelRecord record{};
+    record.entry = e;
+    EXPECT_EQ(RulesOf(record).collaborativeShapes, collaborative) << "entry " << i;
+  }
+}
