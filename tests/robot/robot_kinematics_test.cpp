@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "matrix_compose.h"
 #include "model_store.h"
@@ -456,4 +458,210 @@ TEST_F(KinematicsTest, CollaborativeShapes) {
     record.entry = e;
     EXPECT_EQ(RulesOf(record).collaborativeShapes, collaborative) << "entry " << i;
   }
+}
+
+// Where the link-chain triad sits: the rotary tables carry it on the work,
+// FRAME 116 mirrors it. The steps' product and the base point against
+// matrices composed here.
+TEST_F(KinematicsTest, TriadPlacements) {
+  const double J[5] = {10, 20, 30, 40, 50}, A = 0.5, L = 200, fScale = 0.01;
+  // Axis codes c0..c4: -1, 2, 3, 3, -3; flip Y set, flip Z clear.
+  const float sy = -1, sz = 1;
+  const struct {
+    const char *name;
+    int frame, axes;
+    std::vector<std::pair<int, float>> params;
+    std::function<M4(const float *p)> expected;
+    bool mirrored, placed;
+  } cases[] = {
+      {"rotary table", 11, 3, {}, [&](const float *) { return Rz(J[2] * A); }, false, true},
+      {"offset rotary table, workpiece frame", 18, 4, {{5, 0.1f}, {6, 0.2f}, {7, 0.3f}, {8, 1}},
+       [&](const float *p) { return Chain({Tilt(p[5], sy * p[6], sz * p[7]), Rz(J[3] * A)}); }, false, true},
+      {"offset rotary table, base frame", 18, 4, {{0, 50}, {1, 60}, {4, 70}, {8, 0}},
+       [&](const float *p) {
+         const double M = 110;
+         return Chain({T(-0.8 * p[0] / M, -sy * 0.8 * p[1] / M, -0.8 * p[4] / M + 0.11),
+                       T(-J[0] * fScale, J[1] * fScale, J[2] * fScale), Rz(J[3] * A)});
+       },
+       false, true},
+      {"offset rotary table, neither frame", 18, 4, {{5, 0.1f}, {8, 2}}, [](const float *) { return Identity(); },
+       false, true},
+      {"double rotary table", 17, 5, {{0, 50}, {1, 60}, {4, 70}, {5, 80}},
+       [&](const float *p) {
+         return Chain({T(0.8 * p[4] / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
+                       Rx(3 * J[3] * A), T(-0.8 * p[4] / L, sy * 0.8 * (p[5] - p[0]) / L, 0), Rz(-J[4] * A),
+                       T(0.8 * p[4] / L, -sy * 0.8 * p[5] / L, -sz * 0.8 * p[1] / L)});
+       },
+       false, true},
+      {"offset double rotary table, workpiece frame", 19, 5,
+       {{0, 50}, {1, 60}, {4, 70}, {5, 80}, {8, 10}, {9, 20}, {10, 0.1f}, {11, 0.2f}, {12, 0.3f}, {13, 1}},
+       [&](const float *p) {
+         return Chain({T((0.8 * p[8] - 0.8 * p[4]) / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
+                       Rx(3 * J[3] * A),
+                       T(0.8 * (p[4] - p[8]) / L, sy * 0.8 * (p[5] - p[0]) / L, sz * 0.8 * (p[9] - p[1]) / L),
+                       Tilt(-p[10], sy * p[11], sz * p[12]), Rz(-J[4] * A)});
+       },
+       false, true},
+      {"offset double rotary table, base frame", 19, 5, {{0, 50}, {1, 60}, {4, 70}, {5, 80}, {13, 0}},
+       [&](const float *p) {
+         return Chain({T(0.8 * p[4] / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
+                       T(-0.8 * p[4] / L, sy * 0.8 * (p[5] - p[0]) / L, 0),
+                       T(0.8 * p[4] / L, -sy * 0.8 * p[5] / L, -sz * 0.8 * p[1] / L),
+                       T(-J[0] * fScale, sy * J[1] * fScale, sz * J[2] * fScale), Rx(3 * J[3] * A), Rz(-J[4] * A)});
+       },
+       false, true},
+      {"workpiece rotation and swing", 116, 5, {}, [](const float *) { return Rx(180); }, true, true},
+      {"a kind without a rule", 1, 4, {}, [](const float *) { return Identity(); }, false, true},
+      {"double rotary table without an X travel", 17, 5, {}, [](const float *) { return Identity(); }, false,
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    robottest::ResetRobotState();
+    for (const auto &p : c.params) g_fFrameParam[p.first] = p.second;
+    g_bFlipY = true;
+    g_fAngleScale = static_cast<float>(A);
+    g_fAxisLength[0] = c.placed ? static_cast<float>(L) : 0.0f;
+    for (int j = 0; j < 5; ++j) g_fJointPos[j] = static_cast<float>(J[j]);
+    ModelRecord record{};
+    record.entry = robottest::EntryOf(c.frame, c.axes);
+    PartArrays a{};
+    a.fScale = static_cast<float>(fScale);
+    const int32_t codes[5] = {-1, 2, 3, 3, -3};
+    for (int j = 0; j < 5; ++j) a.iTogetherInfor[j][3] = codes[j];
+    a.fOCoorInfor[0] = 0.1f, a.fOCoorInfor[1] = 0.2f, a.fOCoorInfor[2] = 0.3f;
+    double x = 0, y = 0;
+    const orvanta_engine::Steps steps = TriadPlacement(record, a, g_RobotState, &x, &y);
+    EXPECT_EQ(steps.ok(), c.placed);
+    if (!c.placed) continue;
+    EXPECT_FLOAT_EQ(x, c.mirrored ? -0.1f : 0.1f);
+    EXPECT_FLOAT_EQ(y, c.mirrored ? -0.2f : 0.2f);
+    const orvanta_engine::Mat4 got = steps.Matrix();
+    const M4 want = c.expected(g_fFrameParam);
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.m[k], want.m[k], 2e-5) << "element " << k;
+  }
+}
+
+// The rods and platforms of the parallel linkages as geometry: the UVW
+// stage, the two-axis delta and the spider, and the divisors that leave
+// them out.
+TEST_F(KinematicsTest, LinkageBlocks) {
+  const auto blockOf = [](int frame, int axes) {
+    ModelRecord record{};
+    record.entry = robottest::EntryOf(frame, axes);
+    LinkBlock block;
+    const auto rule = RulesOf(record).linkBlock;
+    EXPECT_NE(rule, nullptr) << frame << "/" << axes;
+    if (rule) rule(&block, PartArrays{}, g_RobotState);
+    return block;
+  };
+  float *J = g_fJointPos, *W = g_fWorldPos;
+
+  // UVW: k = 0.7 / (P1 + P2); rods from the actuators to the platform centre.
+  g_fFrameParam[1] = 30, g_fFrameParam[2] = 40;  // k = 0.01
+  J[0] = 10, J[1] = 20, J[2] = 30, W[0] = 5, W[1] = 6, W[2] = 90;
+  g_fAngleScale = 0.5f;
+  LinkBlock uvw = blockOf(33, 3);
+  ASSERT_TRUE(uvw.draw);
+  ASSERT_EQ(uvw.rodCount, 3);
+  const double uvwRods[3][2][3] = {{{0.35, -0.35, 0}, {0.05, 0.06, 0}},
+                                   {{-0.35, 0.45, 0}, {0.05, 0.06, 0}},
+                                   {{0.35, 0.55, 0}, {0.05, 0.06, 0}}};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(uvw.rods[i].start[k], uvwRods[i][0][k], 1e-6) << i << " " << k;
+      EXPECT_NEAR(uvw.rods[i].end[k], uvwRods[i][1][k], 1e-6) << i << " " << k;
+    }
+  EXPECT_EQ(uvw.platformPart, 3);
+  EXPECT_FALSE(uvw.hasTool);
+  const orvanta_engine::Mat4 platform = uvw.platform.Matrix();
+  const M4 wantPlatform = Chain({T(0.05, 0.06, 0), Rz(45)});
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(platform.m[k], wantPlatform.m[k], 1e-6);
+  g_fFrameParam[1] = g_fFrameParam[2] = 0;
+  EXPECT_FALSE(blockOf(33, 3).draw);  // zero divisor
+
+  // Two-axis delta: s = 1 / P3; the platform at (s W0, 0, s P2 + 1 + s W1)
+  // with a tool stub to (s P6, 0, s P7).
+  robottest::ResetRobotState();
+  J = g_fJointPos, W = g_fWorldPos;
+  g_fFrameParam[0] = 1, g_fFrameParam[1] = 0.5f, g_fFrameParam[2] = 2, g_fFrameParam[3] = 4;
+  g_fFrameParam[6] = 2, g_fFrameParam[7] = -4;
+  W[0] = 2, W[1] = -8;
+  LinkBlock delta = blockOf(102, 2);
+  ASSERT_TRUE(delta.draw);
+  EXPECT_EQ(delta.rodCount, 2);
+  // Arms at 0 degrees: elbows at (-0.25 - 0.5, 1.5) and (0.25 + 0.5, 1.5).
+  EXPECT_NEAR(delta.rods[0].start[0], -0.75, 1e-6);
+  EXPECT_NEAR(delta.rods[0].start[2], 1.5, 1e-6);
+  EXPECT_NEAR(delta.rods[1].start[0], 0.75, 1e-6);
+  EXPECT_NEAR(delta.rods[0].end[0], 0.375, 1e-6);
+  EXPECT_NEAR(delta.rods[1].end[0], 0.625, 1e-6);
+  EXPECT_NEAR(delta.rods[0].end[2], -0.5, 1e-6);
+  EXPECT_TRUE(delta.hasTool);
+  EXPECT_EQ(delta.toolMaterial, 0);
+  EXPECT_NEAR(delta.tool[0], 0.5, 1e-6);
+  EXPECT_NEAR(delta.tool[2], -1.0, 1e-6);
+  const orvanta_engine::Mat4 deltaPlatform = delta.platform.Matrix();
+  EXPECT_NEAR(deltaPlatform.m[12], 0.5, 1e-6);
+  EXPECT_NEAR(deltaPlatform.m[14], -0.5, 1e-6);
+  g_fFrameParam[3] = 0;
+  EXPECT_FALSE(blockOf(102, 2).draw);
+
+  // Spider, four axes: the tool turns with the fourth joint, drawn in grey 2.
+  robottest::ResetRobotState();
+  J = g_fJointPos, W = g_fWorldPos;
+  g_fFrameParam[0] = 200, g_fFrameParam[1] = 50, g_fFrameParam[2] = 0.7f, g_fFrameParam[3] = 1;
+  g_iFrameAxes = 4;
+  J[3] = 90;
+  LinkBlock spider = blockOf(13, 4);
+  ASSERT_TRUE(spider.draw);
+  EXPECT_EQ(spider.platformPart, 9);
+  ASSERT_TRUE(spider.hasTool);
+  EXPECT_EQ(spider.toolMaterial, 2);
+  const orvanta_engine::Mat4 turn = spider.toolTurn.Matrix();
+  const M4 wantTurn = Rz(90);
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(turn.m[k], wantTurn.m[k], 1e-6);
+  // The tool offset (P3, P4) turned by the joint moves the platform centre.
+  const orvanta_engine::Mat4 spiderPlatform = spider.platform.Matrix();
+  EXPECT_NEAR(spiderPlatform.m[12], 0.0, 1e-6);
+  EXPECT_NEAR(spiderPlatform.m[13], -1.0, 1e-5);
+  g_iFrameAxes = 3;
+  EXPECT_FALSE(blockOf(13, 3).hasTool);
+  g_fFrameParam[2] = 0;
+  EXPECT_FALSE(blockOf(13, 3).draw);  // zero divisor
+}
+
+// Every coupling kind: a travel (motion 1) along, or a turn (motion 2, or
+// -2) about, X, Y or Z, either way round; any other motion or code moves
+// nothing.
+TEST_F(KinematicsTest, EveryCouplingKind) {
+  const double pos = 30, scale = 0.5, angleScale = 2;
+  for (int motion : {1, 2, -2, 3, 0})
+    for (int code : {1, -1, 2, -2, 3, -3, 4, 0}) {
+      SCOPED_TRACE("motion " + std::to_string(motion) + " code " + std::to_string(code));
+      robottest::ResetRobotState();
+      g_fAngleScale = static_cast<float>(angleScale);
+      PartArrays a = UnitChain();
+      a.fScale = static_cast<float>(scale);
+      SetAxis(a, 0, 2, 4, motion, code);
+      g_fJointPos[0] = static_cast<float>(pos);
+      const int axis = code < 0 ? -code : code, sign = code < 0 ? -1 : 1;
+      M4 move = Identity();
+      if (axis >= 1 && axis <= 3) {
+        const double d[3] = {axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0, axis == 3 ? 1.0 : 0.0};
+        if (motion == 1) move = T(sign * pos * scale * d[0], sign * pos * scale * d[1], sign * pos * scale * d[2]);
+        if (motion == 2 || motion == -2) move = R(sign * pos * angleScale, d[0], d[1], d[2]);
+      }
+      const struct {
+        int part;
+        M4 want;
+      } parts[] = {{0, T(1, 0, 0)},
+                   {1, Chain({T(1, 0, 0), T(1, 0, 0), move})},
+                   {3, Chain({T(1, 0, 0), T(1, 0, 0), move, T(1, 0, 0), T(1, 0, 0)})},
+                   {4, T(5, 0, 0)}};  // past the last part moved
+      for (const auto &p : parts) {
+        const orvanta_engine::Mat4 got = Place(a, p.part).Matrix();
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.m[k], p.want.m[k], 2e-5) << "part " << p.part << " element " << k;
+      }
+    }
 }
