@@ -9,7 +9,7 @@ packages=(
   libssl-dev libmcrypt-dev libmodbus-dev
   libpng-dev libjpeg-dev libgif-dev
   libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth fonts-wqy-microhei libxtst-dev
   iproute2 util-linux procps
 )
 if [ "${1-}" = "--if-missing" ] && dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null |

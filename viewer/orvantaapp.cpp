@@ -26,11 +26,18 @@ namespace {
 constexpr size_t kRecentFiles = 4;
 
 // The document holds nothing, so the recent-file list only ever keeps what
-// the framework puts there; it is kept to 4 entries.
+// the framework puts there; it is kept to 4 entries. The base constructor
+// would make its history before this class's override exists, so the
+// manager is initialised once the object is complete.
 class COrvantaDocManager : public wxDocManager {
  public:
+  COrvantaDocManager() : wxDocManager(0, false) { Initialize(); }
   wxFileHistory *OnCreateFileHistory() override { return new wxFileHistory(kRecentFiles); }
 };
+
+// The group's name is UTF-8: a plain conversion goes through the host
+// locale, which under "C" turns it into an empty path, the top level.
+wxString ProfileGroup() { return wxString::FromUTF8(kProfileGroup); }
 
 class CAboutDlg : public wxDialog {
  public:
@@ -91,7 +98,7 @@ bool COrvantaApp::InitInstance() {
   InitGlutOnce();
 
   m_pDocManager = new COrvantaDocManager;
-  config->SetPath(kProfileGroup);
+  config->SetPath(ProfileGroup());
   m_pDocManager->FileHistoryLoad(*config);
   config->SetPath("/");
   new wxDocTemplate(m_pDocManager, "Orvanta", "", "", "", "Orvanta.Document", "Orvanta.Document",
@@ -110,7 +117,7 @@ bool COrvantaApp::InitInstance() {
 int COrvantaApp::ExitInstance() {
   if (m_pDocManager) {
     wxConfigBase *config = wxConfigBase::Get();
-    config->SetPath(kProfileGroup);
+    config->SetPath(ProfileGroup());
     m_pDocManager->FileHistorySave(*config);
     config->SetPath("/");
     wxLogNull quiet;  // settings that cannot be written are not worth a message

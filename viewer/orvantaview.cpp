@@ -398,11 +398,15 @@ void COrvantaView::OnMouseWheel(wxMouseEvent &event) {
 }
 
 void COrvantaView::OnKeyDown(wxKeyEvent &event) {
-  orvanta::KeyOutcome out = m_nav.Key(KeyFromCode(event.GetKeyCode()), g_iViewYaw, g_iViewPitch);
+  const NavKey key = KeyFromCode(event.GetKeyCode());
+  orvanta::KeyOutcome out = m_nav.Key(key, g_iViewYaw, g_iViewPitch);
   if (out.selectManualView && m_pPanel) m_pPanel->SelectManualView();
   if (out.openHelp) OpenHelpFile();
   m_pDC->Refresh(true);
-  event.Skip();
+  // A navigation key passed on reaches the toolkit's own key bindings,
+  // which move the focus to the panel with the arrows and keypad keys; the
+  // next key would then miss the view.
+  if (key == NavKey::Other) event.Skip();
 }
 
 void COrvantaView::ResetNavigation() {
@@ -487,7 +491,11 @@ void COrvantaView::ResetView() {
 }
 
 void COrvantaView::ShowPanel(const orvanta::live::AxisPanel &panel) {
-  if (m_pPanel) m_pPanel->ShowAxisPanel(panel);
+  if (!m_pPanel) return;
+  m_pPanel->ShowAxisPanel(panel);
+  // A detection may have put a variant the robot lacks back to model 0:
+  // the combo names the variant drawn, not the one remembered.
+  m_pPanel->ShowModelVariant(g_iFrameVariant);
 }
 
 void COrvantaView::ShowPollStatus(int32_t code) {

@@ -221,6 +221,11 @@ void CRobotChildDlg::SelectManualView() {
   m_bManualView = true;
 }
 
+void CRobotChildDlg::ShowModelVariant(int32_t variant) {
+  if (variant >= 0 && variant < static_cast<int32_t>(m_cbModel->GetCount()) && m_cbModel->GetSelection() != variant)
+    m_cbModel->SetSelection(variant);
+}
+
 void CRobotChildDlg::ShowAxisPanel(const orvanta::live::AxisPanel &panel) {
   Control(IDC_CONNECT)->Enable(!panel.connected);
   Control(IDC_DISCONNECT)->Enable(panel.connected);

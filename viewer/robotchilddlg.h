@@ -5,6 +5,7 @@
 // through PanelCommands.
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 #include <wx/panel.h>
@@ -21,6 +22,9 @@ class CRobotChildDlg : public wxPanel {
 
   // The view-angle combo on "手动视角" with the manual view on.
   void SelectManualView();
+  // The model combo on the variant in force (0 or 1), as a choice of the
+  // user's own would leave it but without its effects.
+  void ShowModelVariant(int32_t variant);
   // Shows the connection buttons and the axis fields as the record says,
   // writing a text only where it changes.
   void ShowAxisPanel(const orvanta::live::AxisPanel &panel);

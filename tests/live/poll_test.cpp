@@ -112,7 +112,7 @@ TEST(PositionPoll, DroppedAxesCannotShiftLaterValues) {
   }
 }
 
-TEST(PositionPoll, DemoAsksThreeAxesAndShowsTheirRawText) {
+TEST(PositionPoll, DemoAsksThreeAxesAndShowsTheirValuesAsNumbers) {
   StateStorage state;
   LiveState s = state.Refs();
   state.xyzDemo = true;
@@ -124,10 +124,15 @@ TEST(PositionPoll, DemoAsksThreeAxesAndShowsTheirRawText) {
   EXPECT_FALSE(panel.worldDpos[3].enabled);
   const PollPlan plan = PlanDemoPoll(s);
   EXPECT_EQ(plan.query, "?DPOS(3),DPOS(4),DPOS(5)");
-  const char reply[1024] = "1.50 -2 7";
+  // The controller ends its reply with a line break, which stays out of the
+  // last field's text.
+  const char reply[1024] = "1.50 -2 7\r\n";
   ApplyPollReply(plan, reply, sizeof reply, s, panel);
-  for (auto *group : {&panel.jointDpos, &panel.jointMpos, &panel.virtDpos, &panel.worldDpos})
-    EXPECT_EQ((*group)[0].text, "1.50");
+  for (auto *group : {&panel.jointDpos, &panel.jointMpos, &panel.virtDpos, &panel.worldDpos}) {
+    EXPECT_EQ((*group)[0].text, "1.500");
+    EXPECT_EQ((*group)[2].text, "7.000");
+  }
+  EXPECT_EQ(panel.worldDpos[1].text, "-2.000");
   EXPECT_EQ((std::vector<float>(state.axisValue + 12, state.axisValue + 15)), (std::vector<float>{1.5f, -2, 7}));
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <wx/config.h>
+#include <wx/fileconf.h>
 #include <wx/stdpaths.h>
 #include <wx/uiaction.h>
 
@@ -16,6 +17,7 @@
 #include "idle_controller.h"
 #include "resource.h"
 #include "robot_state.h"
+#include "x_input.h"
 
 namespace {
 
@@ -130,6 +132,44 @@ TEST_F(ViewerGui, PresetsTurnsAndKeysAgreeOnTheManualView) {
   EXPECT_EQ(m_view->Navigation().m_dZoom, 1.0);
 }
 
+// Keys typed by a user after clicking the 3-D area, through the X server:
+// every navigation key must reach the view, also after the first one.
+TEST_F(ViewerGui, TheViewKeepsTheKeyboardFocusForItsNavigationKeys) {
+  namespace x = testsupport::xinput;
+  ASSERT_TRUE(x::Available());
+  ASSERT_TRUE(x::FocusTopLevel(m_frame));
+  ASSERT_TRUE(x::Click(m_view->Canvas(), {200, 200}));
+  ASSERT_EQ(wxWindow::FindFocus(), m_view->Canvas());
+  const orvanta::ViewNavigation &nav = m_view->Navigation();
+
+  struct Step {
+    x::KeySym key;
+    int yaw, pitch;
+    orvanta::PixelPoint pan;
+    double zoom;
+  };
+  const Step steps[] = {
+      {XK_Left, 5, 0, {0, 0}, 1.0},       {XK_Left, 10, 0, {0, 0}, 1.0},
+      {XK_Up, 10, -5, {0, 0}, 1.0},       {XK_Right, 5, -5, {0, 0}, 1.0},
+      {XK_Down, 5, 0, {0, 0}, 1.0},       {XK_d, 5, 0, {5, 0}, 1.0},
+      {XK_w, 5, 0, {5, 5}, 1.0},          {XK_a, 5, 0, {0, 5}, 1.0},
+      {XK_s, 5, 0, {0, 0}, 1.0},          {XK_KP_Add, 5, 0, {0, 0}, 1.02},
+      {XK_KP_Add, 5, 0, {0, 0}, 1.04},    {XK_KP_Subtract, 5, 0, {0, 0}, 1.02},
+      {XK_Left, 10, 0, {0, 0}, 1.02},     {XK_KP_0, 0, 0, {0, 0}, 1.0},
+      {XK_Right, -5, 0, {0, 0}, 1.0},
+  };
+  int i = 0;
+  for (const Step &s : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << i++ << ", key 0x" << std::hex << s.key);
+    ASSERT_TRUE(x::Key(s.key));
+    EXPECT_EQ(g_iViewYaw, s.yaw);
+    EXPECT_EQ(g_iViewPitch, s.pitch);
+    EXPECT_EQ(nav.m_ptPan, s.pan);
+    EXPECT_NEAR(nav.m_dZoom, s.zoom, 1e-6);
+    ASSERT_EQ(wxWindow::FindFocus(), m_view->Canvas());
+  }
+}
+
 TEST_F(ViewerGui, DragReleasedOverThePanelStopsPanning) {
   wxUIActionSimulator sim;
   wxRect canvas = m_view->Canvas()->GetScreenRect();
@@ -205,6 +245,30 @@ TEST_F(ViewerGui, TriadFlagSurvivesARestartPerUser) {
   EXPECT_FALSE(g_bShowCoor);
   EXPECT_EQ(label(), "显示坐标系");
   Click(IDC_SHOW_COOR);  // leave the next test a shown triad
+}
+
+// The framework's recent-file list lives in the application's own group of
+// the per-user settings, keeps four names and comes back on the next start.
+TEST_F(ViewerGui, RecentFilesAreKeptUnderTheApplicationGroup) {
+  const std::vector<std::string> files = {"/srv/a.orv", "/srv/b.orv", "/srv/c.orv", "/srv/d.orv", "/srv/e.orv"};
+  for (const std::string &f : files) m_app->GetDocManager()->AddFileToHistory(f);
+  Stop();
+
+  const wxString group = wxString::FromUTF8(kProfileGroup);
+  wxFileConfig stored("", "", wxStandardPaths::Get().GetUserConfigDir() + "/Orvanta.conf", "",
+                      wxCONFIG_USE_LOCAL_FILE);
+  EXPECT_FALSE(stored.HasEntry("/file1")) << "nothing at the top level";
+  EXPECT_TRUE(stored.HasGroup(group));
+  EXPECT_EQ(stored.Read(group + "/file1").utf8_string(), "/srv/e.orv") << "the newest first";
+  EXPECT_EQ(stored.Read(group + "/file4").utf8_string(), "/srv/b.orv");
+  EXPECT_FALSE(stored.HasEntry(group + "/file5"));
+
+  Start();
+  wxDocManager *docs = m_app->GetDocManager();
+  ASSERT_EQ(docs->GetHistoryFilesCount(), 4u);
+  EXPECT_EQ(docs->GetHistoryFile(0).utf8_string(), "/srv/e.orv");
+  EXPECT_EQ(docs->GetHistoryFile(3).utf8_string(), "/srv/b.orv");
+  while (docs->GetHistoryFilesCount() > 0) docs->RemoveFileFromHistory(0);  // leave the next test none
 }
 
 // A controller that records which links the viewer closes.

@@ -17,6 +17,7 @@
 #include "controller.h"
 #include "controller_live.h"
 #include "frame_table.h"
+#include "number_text.h"
 #include "pty_server.h"
 #include "quelvo.h"
 #include "resource.h"
@@ -341,6 +342,38 @@ TEST_F(LiveLink, TwoRobotsAreChosenByLineAndTheChoiceIsPreselectedLater) {
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
 }
 
+// The model combo names the variant the view draws: a remembered "模型 1"
+// that the detected robot lacks gives way to "模型 0" on the combo too.
+TEST_F(LiveLink, ModelComboShowsTheVariantDrawn) {
+  ASSERT_EQ(qmcsim::AddRobotSpec(m_config.machine, "frame=1;joints=8,9,10;virtuals=12,13,14;table=200;"
+                                                   "params=300,250,3600,3600,3600,50"),
+            "");
+  const std::string name = ServeTcp();
+  auto *combo = dynamic_cast<wxChoice *>(m_view->Panel()->Control(IDC_MODEL));
+  struct Case {
+    int line;  // robot chosen: 0 the 4-axis SCARA, which has a model 1; 1 the 3-axis one, which has not
+    int axes;
+    int variant;
+  };
+  const Case cases[] = {{1, 3, 0}, {0, 4, 1}, {1, 3, 0}};
+  bool connected = false;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    Choose(IDC_MODEL, 1);
+    ASSERT_EQ(g_iFrameVariant, 1);
+    AnswerDialogs([name](ConDlg &dlg) { dlg.Combo(IDC_IP)->SetValue(name); }, IDC_CONNECT_IP,
+                  [&c](CSwitchDlg &) { return c.line; });
+    Click(connected ? IDC_REDETECT : IDC_CONNECT);
+    connected = true;
+    ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+    EXPECT_EQ(g_iFrameAxes, c.axes);
+    EXPECT_EQ(g_iFrameVariant, c.variant);
+    EXPECT_EQ(combo->GetSelection(), c.variant);
+    EXPECT_EQ(combo->GetStringSelection().utf8_string(), "模型 " + std::to_string(c.variant));
+  }
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
 TEST_F(LiveLink, XyzDemoMovesTheGantryByThreeAxes) {
   ConnectByName(ServeTcp());
   ASSERT_NE(g_hController, nullptr);
@@ -363,8 +396,13 @@ TEST_F(LiveLink, XyzDemoMovesTheGantryByThreeAxes) {
       if (std::fabs(g_fWorldPos[i] - Sim().Dpos(g_iJointAxis[i])) > 1e-3) return false;
     return true;
   }));
-  // The demo shows the controller's texts as they came, in every group.
-  EXPECT_EQ(Text(IDC_JOINT_MPOS + 1), Text(IDC_WORLD_DPOS + 1));
+  // The demo shows the values read as numbers in every group; the last one
+  // came with the reply's line break.
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    for (int first : {IDC_JOINT_DPOS, IDC_JOINT_MPOS, IDC_VIRT_DPOS, IDC_WORLD_DPOS})
+      EXPECT_EQ(Text(first + row), orvanta::live::Fixed3(g_fWorldPos[row]));
+  }
   EXPECT_NEAR(std::atof(Text(IDC_JOINT_DPOS + 1).c_str()), Sim().Dpos(5), 1e-3);
   EXPECT_EQ(Text(IDC_JOINT_DPOS + 3), "无");
   EXPECT_GT(Screenshot("live_xyz_demo.png"), 2000) << "the gantry is drawn";

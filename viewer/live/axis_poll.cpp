@@ -94,9 +94,10 @@ void ApplyPollReply(const PollPlan &plan, const char *reply, size_t size, LiveSt
       value = s.axisValue[slot.store];
     }
     if (slot.group == SlotGroup::kDemoRow) {
-      const std::string raw(fields[i]);
+      // The field as it came would carry the reply's line break into the
+      // panel: the row shows the number read, as every other field does.
       for (auto *group : {&panel.jointDpos, &panel.jointMpos, &panel.virtDpos, &panel.worldDpos})
-        (*group)[slot.field].text = raw;
+        (*group)[slot.field].text = Fixed3(value);
       continue;
     }
     if (slot.angle) value *= s.angleScale;

@@ -18,7 +18,7 @@ enum class SlotGroup {
   kVirtDpos,   // shown only
   kWorldDpos,  // stored as a world position and shown
   kJointMpos,  // stored as a joint position and shown
-  kDemoRow,    // XYZ demo: stored as a world position, raw text in every group's row
+  kDemoRow,    // XYZ demo: stored as a world position, shown in every group's row
 };
 
 struct PollSlot {

@@ -1,0 +1,98 @@
+// Real mouse and keyboard input for tests of wx windows under an X display
+// (Xvfb in the test runner), sent through the X server with XTest.
+//
+// Why not call the handler or post a wxEvent: the bugs worth catching live
+// on the way there. With XTest the server picks the window under the pointer
+// or holding the keyboard focus, GTK turns the X events into its own (focus
+// chain, grabs, double-click timing, key translation) and wx into wxEvents
+// (capture, accelerators, navigation keys). A test that injects a wxEvent
+// into a handler skips all of that.
+//
+// Coordinates are client coordinates of the window given (as a wxMouseEvent
+// reports them); the pointer is moved to that point first. Modifiers are held
+// down around the action and released after it.
+//
+// Keys go where the X server sends them: to the window with the X keyboard
+// focus, and inside it to whichever widget GTK has focused. Under Xvfb there
+// is no window manager to give a new frame the focus, so call
+// FocusTopLevel(frame) once (it activates the frame as a user's click on its
+// title would; it does not pick a widget inside). Key symbols are X keysyms
+// (XK_Left, XK_KP_Up, XK_a, XK_F2, ... from <X11/keysym.h>); a symbol that
+// needs Shift on the keyboard (XK_A, XK_exclam) gets it, and a keypad key
+// gets NumLock set as it needs (on for XK_KP_0, off for XK_KP_Insert) for
+// that stroke only.
+//
+// Every call returns only after the X server has handled the events and the
+// wx loop has dispatched what they led to (see Settle), so a test can check
+// the outcome right after it. Calls return false when the display has no
+// XTest or the input cannot be made; check Available() first.
+//
+//   using namespace testsupport::xinput;
+//   ASSERT_TRUE(Available());
+//   FocusTopLevel(frame);
+//   Click(grid, {40, 12});                                 // left click
+//   Click(grid, {40, 30}, Button::kLeft, kShift);          // extend a selection
+//   Drag(grid, {40, 12}, {200, 12});
+//   Key(XK_Right);  Key(XK_c, kControl);
+//   Type("12.5\n");                                        // any UTF-8 text
+//
+// Link target: quelvo_test_x_input (wx core, X11, Xtst). Tests using it must
+// carry the "gui" label: they share the display, its pointer and its focus.
+#pragma once
+
+#include <X11/keysym.h>
+
+#include <string>
+
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
+namespace testsupport::xinput {
+
+using KeySym = unsigned long;  // an X keysym (XK_*)
+
+enum Modifier : unsigned { kNone = 0, kShift = 1u << 0, kControl = 1u << 1, kAlt = 1u << 2 };
+
+enum class Button : unsigned { kLeft = 1, kMiddle = 2, kRight = 3 };
+
+// The display can be reached and speaks XTest.
+bool Available();
+
+// Gives the X keyboard focus to the top-level window holding `window` and
+// raises it, as activating it in a window manager would.
+bool FocusTopLevel(wxWindow *window);
+
+// Moves the pointer to `client` in `window`.
+bool MoveTo(wxWindow *window, wxPoint client);
+
+// A button pressed (and held) or released at `client` in `window`.
+bool Press(wxWindow *window, wxPoint client, Button button = Button::kLeft, unsigned modifiers = kNone);
+bool Release(wxWindow *window, wxPoint client, Button button = Button::kLeft, unsigned modifiers = kNone);
+
+bool Click(wxWindow *window, wxPoint client, Button button = Button::kLeft, unsigned modifiers = kNone);
+bool DoubleClick(wxWindow *window, wxPoint client, Button button = Button::kLeft, unsigned modifiers = kNone);
+
+// Presses at `from`, moves to `to` in `steps` motions, releases there.
+bool Drag(wxWindow *window, wxPoint from, wxPoint to, Button button = Button::kLeft,
+          unsigned modifiers = kNone, int steps = 8);
+
+// Turns the wheel at `client`: positive notches away from the user (up).
+bool Wheel(wxWindow *window, wxPoint client, int notches, unsigned modifiers = kNone);
+
+// A key pressed (and held) or released; Key does both.
+bool KeyDown(KeySym key, unsigned modifiers = kNone);
+bool KeyUp(KeySym key, unsigned modifiers = kNone);
+bool Key(KeySym key, unsigned modifiers = kNone);
+
+// Types UTF-8 text key by key; '\n' is Return, '\t' Tab, '\b' BackSpace.
+// A character no key of the layout makes is typed through a free key code
+// lent to it for the moment.
+bool Type(const std::string &utf8);
+
+// Waits until the X server has handled every event sent so far and the wx
+// loop has dispatched them and gone idle, taking at least `minMs` (GTK hands
+// some motions and redraws over on its frame clock).
+void Settle(int minMs = 30);
+
+}  // namespace testsupport::xinput
