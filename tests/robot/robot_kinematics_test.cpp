@@ -43,21 +43,6 @@ class KinematicsTest : public ::testing::Test {
   ModelRecord record_{};
 };
 
-// A bare chain: every part one unit along X from the previous one.
-PartArrays UnitChain() {
-  PartArrays a{};
-  for (auto &row : a.fTranslatedInfor) row[0] = 1;
-  a.fScale = 1;
-  return a;
-}
-
-void SetAxis(PartArrays &a, int j, int first, int last, int motion, int code) {
-  a.iTogetherInfor[j][0] = first;
-  a.iTogetherInfor[j][1] = last;
-  a.iTogetherInfor[j][2] = motion;
-  a.iTogetherInfor[j][3] = code;
-}
-
 struct PlacementCase {
   const char *name;
   int part;

@@ -49,21 +49,6 @@ class PlacementTest : public ::testing::Test {
   CModelStore store_;
 };
 
-// A bare chain: every part one unit along X from the previous one.
-PartArrays UnitChain() {
-  PartArrays a{};
-  for (auto &row : a.fTranslatedInfor) row[0] = 1;
-  a.fScale = 1;
-  return a;
-}
-
-void SetAxis(PartArrays &a, int j, int first, int last, int motion, int code) {
-  a.iTogetherInfor[j][0] = first;
-  a.iTogetherInfor[j][1] = last;
-  a.iTogetherInfor[j][2] = motion;
-  a.iTogetherInfor[j][3] = code;
-}
-
 }  // namespace
 
 TEST_F(PlacementTest, ModelviewIsTheProductOfTheSteps) {

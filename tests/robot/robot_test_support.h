@@ -64,6 +64,35 @@ struct OwnedRecord {
   void Part(int i, int32_t kind, double d0, double d1, double d2) { Part(i, kind, d0, d1, d2, 0, 0); }
 };
 
+// A bare chain: every part one unit along X from the previous one.
+inline PartArrays UnitChain() {
+  PartArrays a{};
+  for (auto &row : a.fTranslatedInfor) row[0] = 1;
+  a.fScale = 1;
+  return a;
+}
+
+// Joint axis j moves parts first..last (1-based) by motion along code.
+inline void SetAxis(PartArrays &a, int j, int first, int last, int motion, int code) {
+  a.iTogetherInfor[j][0] = first;
+  a.iTogetherInfor[j][1] = last;
+  a.iTogetherInfor[j][2] = motion;
+  a.iTogetherInfor[j][3] = code;
+}
+
+// Every part kind once, plain sizes and negative ones (which mirror a solid).
+inline void EveryPartKind(OwnedRecord &r) {
+  r.Part(0, DRAW_BOX, -0.5, 0.3, 0.1, 0, 0);
+  r.Part(1, DRAW_CYLINDER, 0.2, -0.3, 12, 0.6, 0.5);
+  r.Part(2, DRAW_ROUND_BAR, 0.6, 0.15, 0.1, -0.3, 0.4);
+  r.Part(3, DRAW_HALF_ROUND_BAR, 0.4, -0.15, 0.1, 0, 0.2);
+  r.Part(4, DRAW_COLUMN_JOINT, -0.1, 0.3, 16, 0.2, 0.2);
+  r.Part(5, DRAW_ELBOW, 0.08, 0.3, 16, -0.5, 0.1);
+  r.Part(6, DRAW_OPEN_ELBOW, 0.08, -0.2, 8, 0.3, 0.1);
+  r.Part(7, DRAW_CYLINDER, -0.1, 0.2, 5, 0.1, 0.1);
+  r.Part(8, DRAW_BOX, 0.2, -0.2, -0.2, 0.2, 0.1);
+}
+
 // One drawing situation: robot state plus the call that draws it.
 struct Scene {
   std::string name;

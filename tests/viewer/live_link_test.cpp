@@ -21,7 +21,7 @@
 #include "pty_server.h"
 #include "quelvo.h"
 #include "resource.h"
-#include "robot_state.h"
+#include "robot_globals.h"
 #include "switchdlg.h"
 #include "tcp_server.h"
 #include "udp_responder.h"

@@ -60,31 +60,14 @@ void Wrist(Steps &steps, int part, const PlaceContext &c) {
   TiltRotation(steps, P[16], P[17], P[18]);
 }
 
-constexpr FamilyRules WristArm(bool (*steps)(Steps &, int, const PlaceContext &)) {
-  FamilyRules r;
-  r.jointSteps = steps;
-  r.beforeTurn = Wrist;
-  return r;
-}
+constexpr FamilyRules kWristArm = FamilyRules{}.BeforeTurn(Wrist);
 
 }  // namespace
 
-constexpr FamilyRules kFrame6_6Rules = WristArm(Frame6Steps);
-constexpr FamilyRules kFrame26_6Rules = WristArm(Frame26Steps);
-constexpr FamilyRules kFrame36_6Rules = WristArm(Frame6Steps);
-constexpr FamilyRules kFrame46_6Rules = WristArm(Frame46Steps);
-constexpr FamilyRules kCollaborativeWristRules = [] {
-  FamilyRules r = WristArm(nullptr);
-  r.collaborativeShapes = true;
-  return r;
-}();
-constexpr FamilyRules kCollaborativeRules = [] {
-  FamilyRules r;
-  r.collaborativeShapes = true;
-  return r;
-}();
-constexpr FamilyRules kPalletiserRules = [] {
-  FamilyRules r;
-  r.jointSteps = PalletiserSteps;
-  return r;
-}();
+constexpr FamilyRules kFrame6_6Rules = kWristArm.JointSteps(Frame6Steps);
+constexpr FamilyRules kFrame26_6Rules = kWristArm.JointSteps(Frame26Steps);
+constexpr FamilyRules kFrame36_6Rules = kWristArm.JointSteps(Frame6Steps);
+constexpr FamilyRules kFrame46_6Rules = kWristArm.JointSteps(Frame46Steps);
+constexpr FamilyRules kCollaborativeWristRules = kWristArm.Collaborative();
+constexpr FamilyRules kCollaborativeRules = FamilyRules{}.Collaborative();
+constexpr FamilyRules kPalletiserRules = FamilyRules{}.JointSteps(PalletiserSteps);

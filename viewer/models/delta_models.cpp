@@ -128,24 +128,7 @@ void ZIsSecondAxis(TriadStyle *style, const RobotState &) { style->zIsSecondAxis
 
 }  // namespace
 
-constexpr FamilyRules kDeltaRules = [] {
-  FamilyRules r;
-  r.jointSteps = DeltaSteps;
-  return r;
-}();
-constexpr FamilyRules kFrame102_2Rules = [] {
-  FamilyRules r;
-  r.linkBlock = Delta2Block;
-  r.triadStyle = ZIsSecondAxis;
-  return r;
-}();
-constexpr FamilyRules kSpiderRules = [] {
-  FamilyRules r;
-  r.linkBlock = SpiderBlock;
-  return r;
-}();
-constexpr FamilyRules kFrame33_3Rules = [] {
-  FamilyRules r;
-  r.linkBlock = UvwBlock;
-  return r;
-}();
+constexpr FamilyRules kDeltaRules = FamilyRules{}.JointSteps(DeltaSteps);
+constexpr FamilyRules kFrame102_2Rules = FamilyRules{}.Linkage(Delta2Block).Triad(ZIsSecondAxis);
+constexpr FamilyRules kSpiderRules = FamilyRules{}.Linkage(SpiderBlock);
+constexpr FamilyRules kFrame33_3Rules = FamilyRules{}.Linkage(UvwBlock);

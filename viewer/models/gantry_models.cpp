@@ -53,13 +53,5 @@ void FiveBarCorrection(Steps &steps, int part, const PlaceContext &c) {
 
 }  // namespace
 
-constexpr FamilyRules kFrame116_5Rules = [] {
-  FamilyRules r;
-  r.triadPlacement = Frame116Triad;
-  return r;
-}();
-constexpr FamilyRules kFrame117_2Rules = [] {
-  FamilyRules r;
-  r.afterTurn = FiveBarCorrection;
-  return r;
-}();
+constexpr FamilyRules kFrame116_5Rules = FamilyRules{}.TriadAt(Frame116Triad);
+constexpr FamilyRules kFrame117_2Rules = FamilyRules{}.AfterTurn(FiveBarCorrection);

@@ -9,8 +9,4 @@ int32_t FourthWorldAxis(const ModelRecord &, const RobotState &state) { return s
 
 }  // namespace
 
-constexpr FamilyRules kHexapodRules = [] {
-  FamilyRules r;
-  r.unitsAxis = FourthWorldAxis;
-  return r;
-}();
+constexpr FamilyRules kHexapodRules = FamilyRules{}.UnitsFrom(FourthWorldAxis);

@@ -123,32 +123,9 @@ bool Frame15Steps(Steps &steps, int j, const PlaceContext &c) {
 
 }  // namespace
 
-constexpr FamilyRules kFrame11_3Rules = [] {
-  FamilyRules r;
-  r.triadPlacement = Frame11Triad;
-  return r;
-}();
-constexpr FamilyRules kFrame17_5Rules = [] {
-  FamilyRules r;
-  r.triadPlacement = Frame17Triad;
-  r.triadStyle = XAtNegativeEnd;
-  return r;
-}();
-constexpr FamilyRules kFrame18_4Rules = [] {
-  FamilyRules r;
-  r.jointSteps = Frame18Steps;
-  r.triadPlacement = Frame18Triad;
-  return r;
-}();
-constexpr FamilyRules kFrame19_5Rules = [] {
-  FamilyRules r;
-  r.jointSteps = Frame19Steps;
-  r.triadPlacement = Frame19Triad;
-  r.triadStyle = XAtNegativeEnd;
-  return r;
-}();
-constexpr FamilyRules kFrame15_2Rules = [] {
-  FamilyRules r;
-  r.jointSteps = Frame15Steps;
-  return r;
-}();
+constexpr FamilyRules kFrame11_3Rules = FamilyRules{}.TriadAt(Frame11Triad);
+constexpr FamilyRules kFrame17_5Rules = FamilyRules{}.TriadAt(Frame17Triad).Triad(XAtNegativeEnd);
+constexpr FamilyRules kFrame18_4Rules = FamilyRules{}.JointSteps(Frame18Steps).TriadAt(Frame18Triad);
+constexpr FamilyRules kFrame19_5Rules =
+    FamilyRules{}.JointSteps(Frame19Steps).TriadAt(Frame19Triad).Triad(XAtNegativeEnd);
+constexpr FamilyRules kFrame15_2Rules = FamilyRules{}.JointSteps(Frame15Steps);

@@ -107,12 +107,8 @@ constexpr int32_t kQuillKind = DRAW_CUSTOM + 1;
 
 }  // namespace
 
-const FamilyRules kScaraRules{};
-const FamilyRules kScaraFourAxisRules = [] {
-  FamilyRules r;
-  r.jointSteps = FourAxisJointSteps;
-  return r;
-}();
+constexpr FamilyRules kScaraRules{};
+constexpr FamilyRules kScaraFourAxisRules = FamilyRules{}.JointSteps(FourAxisJointSteps);
 
 void DrawScara(ModelPainter &painter, const ModelRecord &record, const RobotState &state) {
   const ModelPainter::CullHiddenFaces cull(painter);

@@ -58,21 +58,11 @@ bool Frame105Steps(Steps &steps, int j, const PlaceContext &c) {
 // The five-axis special SCARA's vertical head points down with a negative P5.
 void Frame108Triad(TriadStyle *style, const RobotState &state) { style->zDown = state.fFrameParam[5] < 0; }
 
-constexpr FamilyRules WithSteps(bool (*steps)(Steps &, int, const PlaceContext &)) {
-  FamilyRules r;
-  r.jointSteps = steps;
-  return r;
-}
-
 }  // namespace
 
-constexpr FamilyRules kFrame106Rules = WithSteps(Frame106Steps);
-constexpr FamilyRules kFrame106_4Rules = WithSteps(Frame106_4Steps);
-constexpr FamilyRules kFrame107_3Rules = WithSteps(Frame107Steps);
-constexpr FamilyRules kFrame107_4Rules = WithSteps(Frame107_4Steps);
-constexpr FamilyRules kFrame105_5Rules = WithSteps(Frame105Steps);
-constexpr FamilyRules kFrame108_5Rules = [] {
-  FamilyRules r;
-  r.triadStyle = Frame108Triad;
-  return r;
-}();
+constexpr FamilyRules kFrame106Rules = FamilyRules{}.JointSteps(Frame106Steps);
+constexpr FamilyRules kFrame106_4Rules = FamilyRules{}.JointSteps(Frame106_4Steps);
+constexpr FamilyRules kFrame107_3Rules = FamilyRules{}.JointSteps(Frame107Steps);
+constexpr FamilyRules kFrame107_4Rules = FamilyRules{}.JointSteps(Frame107_4Steps);
+constexpr FamilyRules kFrame105_5Rules = FamilyRules{}.JointSteps(Frame105Steps);
+constexpr FamilyRules kFrame108_5Rules = FamilyRules{}.Triad(Frame108Triad);

@@ -9,8 +9,4 @@ void ZDownWithNegativeP0(TriadStyle *style, const RobotState &state) { style->zD
 
 }  // namespace
 
-constexpr FamilyRules kXyzWristFiveAxisRules = [] {
-  FamilyRules r;
-  r.triadStyle = ZDownWithNegativeP0;
-  return r;
-}();
+constexpr FamilyRules kXyzWristFiveAxisRules = FamilyRules{}.Triad(ZDownWithNegativeP0);

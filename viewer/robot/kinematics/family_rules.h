@@ -68,6 +68,32 @@ struct FamilyRules {
   int32_t (*unitsAxis)(const ModelRecord &record, const RobotState &state) = nullptr;
   // Joints and elbows drawn as the collaborative arms' housings.
   bool collaborativeShapes = false;
+
+  // A family file writes its rules as one constant expression:
+  //   constexpr FamilyRules kRules = FamilyRules{}.JointSteps(f).TriadStyle(g);
+  using JointStepsFn = bool (*)(orvanta_engine::Steps &, int, const PlaceContext &);
+  using PartStepsFn = void (*)(orvanta_engine::Steps &, int, const PlaceContext &);
+  using LinkBlockFn = void (*)(LinkBlock *, const PartArrays &, const RobotState &);
+  using TriadPlacementFn = void (*)(orvanta_engine::Steps &, double *, double *, const PartArrays &,
+                                    const RobotState &);
+  using TriadStyleFn = void (*)(TriadStyle *, const RobotState &);
+  using UnitsAxisFn = int32_t (*)(const ModelRecord &, const RobotState &);
+  constexpr FamilyRules JointSteps(JointStepsFn f) const { return With(&FamilyRules::jointSteps, f); }
+  constexpr FamilyRules BeforeTurn(PartStepsFn f) const { return With(&FamilyRules::beforeTurn, f); }
+  constexpr FamilyRules AfterTurn(PartStepsFn f) const { return With(&FamilyRules::afterTurn, f); }
+  constexpr FamilyRules Linkage(LinkBlockFn f) const { return With(&FamilyRules::linkBlock, f); }
+  constexpr FamilyRules TriadAt(TriadPlacementFn f) const { return With(&FamilyRules::triadPlacement, f); }
+  constexpr FamilyRules Triad(TriadStyleFn f) const { return With(&FamilyRules::triadStyle, f); }
+  constexpr FamilyRules UnitsFrom(UnitsAxisFn f) const { return With(&FamilyRules::unitsAxis, f); }
+  constexpr FamilyRules Collaborative() const { return With(&FamilyRules::collaborativeShapes, true); }
+
+ private:
+  template <class T>
+  constexpr FamilyRules With(T FamilyRules::*field, T value) const {
+    FamilyRules r = *this;
+    r.*field = value;
+    return r;
+  }
 };
 
 // The rules of a record's entry; a record without an entry (or an entry
