@@ -175,6 +175,68 @@ QMC_API int32_t QMC_Signal_BasicV(QMC_HANDLE handle);
 
 /* ---- Errors -------------------------------------------------------------- */
 
+/*
+ * The library's own result codes. Any other non-zero result is a status the
+ * controller reported, passed on unchanged (see QMC_GetErrcodeDescription).
+ */
+#define QMC_ERR_OK 0
+#define QMC_ERR_UNKNOWN 20001 /* send on a gone port or socket; a callback calling its own link */
+#define QMC_ERR_ARGUMENT 20002 /* a null, empty, negative, too long or out-of-range argument */
+#define QMC_ERR_COMMAND_TIMEOUT 20003 /* command text not accepted or not finished within the time-out */
+#define QMC_ERR_TOO_MANY 20005 /* connection table full, or all four cycle-upload channels in use */
+#define QMC_ERR_OS 20006 /* a system object (thread, socket, memory, file) cannot be created */
+#define QMC_ERR_COM 20007 /* a serial port cannot be opened or its number is out of range */
+#define QMC_ERR_ETH 20008 /* the Ethernet connection cannot be made */
+#define QMC_ERR_HANDLE 20009 /* the handle is not an open connection */
+#define QMC_ERR_SEND 20010 /* a send failed (the link closes) */
+#define QMC_ERR_FILE 20011 /* a file's content or header is not what its format requires */
+#define QMC_ERR_FILE_LENGTH 20012 /* a file's or package's length does not add up */
+#define QMC_ERR_FILE_NAME_TOO_LONG 20013 /* a file name longer than 1024 characters */
+#define QMC_ERR_FILE_NOT_EXIST 20014 /* a file cannot be opened for reading */
+#define QMC_ERR_QLB_FILE 20015 /* a library file is malformed */
+#define QMC_ERR_PROGRAM_HEADER 20016 /* a program file with a bad header */
+#define QMC_ERR_FIRMWARE_SHORT 20018 /* a firmware file shorter than its header or stated length */
+#define QMC_ERR_FIRMWARE_MISMATCH 20020 /* a firmware package that does not fit the controller */
+#define QMC_ERR_NOT_SUPPORTED 20021 /* the system capability reply is too short */
+#define QMC_ERR_DEVICE_SILENT 20022 /* the local device does not answer its first call */
+#define QMC_ERR_DEVICE_CALL 20023 /* a device call failed, or the operation is not available there */
+#define QMC_ERR_DEVICE_OPEN 20024 /* a device file cannot be opened */
+#define QMC_ERR_DEVICE_ENUM 20025 /* the device class cannot be listed */
+#define QMC_ERR_DEVICE_INTERFACE 20026 /* the requested device interface does not exist */
+#define QMC_ERR_DEVICE_PATH 20027 /* a device path unreadable, or a packet size outside 16 to 4096 */
+#define QMC_ERR_CARD_NUMBER 20028 /* a card number beyond the cards present */
+#define QMC_ERR_CARD_INDEX 20029 /* the card reports a negative card index */
+#define QMC_ERR_BUFFER_TOO_SMALL 20030 /* the caller's buffer is too small for the data */
+#define QMC_ERR_CONTROLLER_LOCKED 20031 /* the controller is locked (controller status) */
+#define QMC_ERR_NO_LOCAL_WINDOW 20033 /* the local real-time controller's manager is not present */
+#define QMC_ERR_NEED_LOCAL_LINK 20034 /* the operation needs a link to the local real-time controller */
+#define QMC_ERR_PACKET_TOO_LONG 20035 /* the data of one request exceed what the link carries */
+#define QMC_ERR_CALLBACKS_SET 20036 /* callback channels are already set up on this connection */
+#define QMC_ERR_TOO_MANY_ITEMS 20037 /* a cycle-upload item list names more than 32 items */
+#define QMC_ERR_ITEM_COUNT 20038 /* the controller accepted another number of cycle-upload items */
+#define QMC_ERR_NO_SUCH_ITEM 20039 /* the named item is not in the channel's list */
+#define QMC_ERR_REPLY_LENGTH 20100 /* reply data longer than allowed or shorter than the request implies */
+#define QMC_ERR_WORD_TOO_LONG 3201 /* a word or number in parsed text is too long */
+#define QMC_ERR_TEXT_END 3202 /* the parsed text ended */
+#define QMC_ERR_BAD_CHAR 3203 /* a character that cannot start the expected word or number */
+#define QMC_ERR_CONTROLLER_STATE 3204 /* the controller's state does not allow it (controller status) */
+#define QMC_ERR_CONTROLLER_NOT_SUPPORT 3205 /* the operation is not supported */
+#define QMC_ERR_NULL_ARGUMENT 3206 /* a null text to a parser or search routine */
+#define QMC_ERR_BAD_HEX_KEY 3212 /* a key text that is not 64 hexadecimal digits */
+#define QMC_ERR_MODBUS_BUILD 3401 /* a Modbus request that cannot be built (too long, unit 0) */
+#define QMC_ERR_MODBUS_TIMEOUT 3402 /* no reply within the handle's time-out */
+#define QMC_ERR_MODBUS_MALFORMED 3403 /* a reply that is malformed or answers another request */
+#define QMC_ERR_MODBUS_UNIT_OR_CRC 3404 /* a reply from another unit, or a bad CRC */
+#define QMC_ERR_MODBUS_OVERFLOW 3405 /* a received frame longer than the receive buffer */
+#define QMC_ERR_MODBUS_FUNCTION 3407 /* a reply with another function code */
+#define QMC_ERR_MODBUS_EXCEPTION 3420 /* plus n: a Modbus exception reply with exception code n */
+#define QMC_ERR_IMAGE_NOT_PACKED 5028 /* screen or image data not in run-length form */
+#define QMC_ERR_IMAGE_DEPTH 5029 /* an image depth the reader cannot fill */
+
+/* The size, zero byte included, that one text output of the controller can
+ * reach: a caller's buffer of this size holds the reply text of one request. */
+#define QMC_TEXT_OUT_MAX 2048
+
 /* The fixed English text of an error code, or null when the code has none
  * (most of the library's own codes have none). The text lives as long as the
  * library; do not free or change it. Any thread, no handle, no lock. */

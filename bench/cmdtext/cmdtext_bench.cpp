@@ -17,6 +17,7 @@
 #include "link_open.h"
 #include "quelvo.h"
 #include "tcp_server.h"
+#include "exports/export_prologue.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void CommandText(qmcsim::Controller &sim, QMC_HANDLE h) {
   char reply[64];
   auto one_request = [&] {
     int32_t free = 0;
-    quelvo::Req_GetInt(h, 3, &free);
+    quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return quelvo::Req_GetInt(rec_, 3, &free); });
   };
   const double single = MicrosEach(kN, one_request);
   sim.ClearLog();

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/errors.h"
 #include "link/conn_table.h"
 #include "link/crc16.h"
-#include "link/link_errors.h"
 #include "link/modbus_engine.h"
 
 using namespace quelvo;
@@ -74,7 +74,7 @@ void Crc(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-int32_t OpenNothing(quelvo::ConnRecord &) { return kOk; }
+int32_t OpenNothing(quelvo::ConnRecord &) { return err::kOk; }
 const LinkTransport kNullTransport = {&OpenNothing, nullptr, nullptr, {}};
 
 // 1024 open records, set up once for every benchmark thread and kept until exit.

@@ -25,14 +25,15 @@
 #include <thread>
 #include <vector>
 
+#include "base/errors.h"
 #include "bench_support.h"
 #include "controller.h"
 #include "core/req_core.h"
 #include "link/conn_table.h"
-#include "link/link_errors.h"
 #include "link_open.h"
 #include "loopback.h"
 #include "tcp_server.h"
+#include "exports/export_prologue.h"
 
 using namespace quelvo;
 using namespace benchsupport;
@@ -66,7 +67,7 @@ double RoundTrip(ConnHandle h, int count) {
   const auto t0 = Clock::now();
   for (int i = 0; i < count; ++i) {
     uint8_t state;
-    if (Req_GetByte(h, REQ_STATE, &state) != kOk) {
+    if (quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); }) != err::kOk) {
       std::fprintf(stderr, "request failed\n");
       std::exit(1);
     }
@@ -84,7 +85,7 @@ double RequestsPerSecond(const std::vector<ConnHandle> &handles, double seconds)
       long n = 0;
       while (!stop) {
         uint8_t state;
-        if (Req_GetByte(h, REQ_STATE, &state) == kOk) ++n;
+        if (quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); }) == err::kOk) ++n;
       }
       done += n;
     });

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "core/req_core.h"
-#include "link/conn_table.h"
 #include "link/conn_transact.h"
 #include "link/mono_clock.h"
 
@@ -19,16 +18,16 @@ constexpr uint8_t kPieceDone = 2;
 // time-out inside the job deferred.
 class CommandJob {
  public:
-  explicit CommandJob(ConnHandle h) : h_(h), rc_(Conn_CommandLock(h)) {}
+  explicit CommandJob(ConnRecord &rec) : rec_(rec), rc_(Conn_CommandLock(rec)) {}
   ~CommandJob() {
-    if (rc_ == err::kOk) Conn_CommandUnlock(h_);
+    if (rc_ == err::kOk) Conn_CommandUnlock(rec_);
   }
   CommandJob(const CommandJob &) = delete;
   CommandJob &operator=(const CommandJob &) = delete;
   int32_t rc() const { return rc_; }
 
  private:
-  ConnHandle h_;
+  ConnRecord &rec_;
   int32_t rc_;
 };
 
@@ -48,11 +47,9 @@ struct TextBytes {
   size_t total;
 };
 
-// The most text one request-2 packet carries on this link (0: not open).
-uint32_t SliceLimit(ConnHandle h) {
-  ConnRef r = Conn_UseOpen(h);
-  if (!r) return 0;
-  const uint32_t packet = r->engine.mode == MB_MODE_TCP ? 2040 : 2044;
+// The most text one request-2 packet carries on this link.
+uint32_t SliceLimit(const ConnRecord &rec) {
+  const uint32_t packet = rec.engine.mode == MB_MODE_TCP ? 2040 : 2044;
   return packet - REQ_HEADER;
 }
 
@@ -71,20 +68,15 @@ struct ReplySink {
 // sink (dropped when it has no buffer); `got` is the text it brought. On
 // 20030 the sink keeps the pieces that fitted, so it can be terminated
 // behind them.
-int32_t ReadInto(ConnHandle h, ReplySink &sink, uint32_t *got) {
-  uint32_t patience;
-  {
-    ConnRef r = Conn_UseOpen(h);
-    if (!r) return err::kHandle;
-    patience = r->reply_timeout_ms.load();
-  }
+int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got) {
+  const uint32_t patience = rec.reply_timeout_ms.load();
   uint8_t piece[REQ_AREA_SIZE];
   uint8_t flag = kPieceMore;
   uint64_t last_text = NowMs();
   *got = 0;
   do {
     uint16_t n = 0;
-    const int32_t rc = Req_GetData(h, REQ_REPLY_TEXT, piece, sizeof piece, &n);
+    const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
     if (rc != err::kOk) return rc;
     if (n == 0) return err::kBufferTooSmall;  // a piece without its flag byte
     flag = piece[0];
@@ -107,13 +99,12 @@ int32_t ReadInto(ConnHandle h, ReplySink &sink, uint32_t *got) {
 
 // Streams the text into the controller's command buffer as its free space
 // allows; after each slice, one reply read when a sink is given.
-int32_t SendText(ConnHandle h, const TextBytes &bytes, uint64_t start, uint32_t timeout_ms, ReplySink *sink) {
-  const uint32_t limit = SliceLimit(h);
-  if (limit == 0) return err::kHandle;
+int32_t SendText(ConnRecord &rec, const TextBytes &bytes, uint64_t start, uint32_t timeout_ms, ReplySink *sink) {
+  const uint32_t limit = SliceLimit(rec);
   uint8_t slice[REQ_AREA_SIZE];
   for (size_t sent = 0; sent < bytes.total;) {
     int32_t free = 0;
-    int32_t rc = Req_GetInt(h, REQ_TEXT_FREE, &free);
+    int32_t rc = Req_GetInt(rec, REQ_TEXT_FREE, &free);
     if (rc != err::kOk) return rc;
     if (free <= 0) {  // no room: ask again until the caller's time runs out
       if (NowMs() - start >= timeout_ms) return err::kCommandTimeout;
@@ -121,28 +112,27 @@ int32_t SendText(ConnHandle h, const TextBytes &bytes, uint64_t start, uint32_t 
     }
     const size_t n = std::min({static_cast<size_t>(free), bytes.total - sent, static_cast<size_t>(limit)});
     bytes.Copy(sent, n, slice);
-    if ((rc = Req_Blob(h, REQ_TEXT_SLICE, slice, static_cast<uint32_t>(n))) != err::kOk) return rc;
+    if ((rc = Req_Blob(rec, REQ_TEXT_SLICE, slice, static_cast<uint32_t>(n))) != err::kOk) return rc;
     sent += n;
     uint32_t got = 0;
-    if (sink && (rc = ReadInto(h, *sink, &got)) != err::kOk) return rc;
+    if (sink && (rc = ReadInto(rec, *sink, &got)) != err::kOk) return rc;
   }
   return err::kOk;
 }
 
-int32_t Execute(ConnHandle h, const char *text, uint32_t timeout_ms, ReplySink &sink) {
+int32_t Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, ReplySink &sink) {
   const uint64_t start = NowMs();
-  if (!Conn_IsValid(h)) return err::kHandle;
   if (!text || (!sink.buffer && sink.size)) return err::kArgument;
-  CommandJob job(h);
+  CommandJob job(rec);
   if (job.rc() != err::kOk) return job.rc();
-  int32_t rc = Req_WaitExecuteDone(h, timeout_ms);
+  int32_t rc = Req_WaitExecuteDone(rec, timeout_ms);
   if (rc != err::kOk) return rc;
-  if ((rc = SendText(h, TextBytes(text), start, timeout_ms, &sink)) != err::kOk) return rc;
+  if ((rc = SendText(rec, TextBytes(text), start, timeout_ms, &sink)) != err::kOk) return rc;
   // The rest of the reply: text keeps the wait alive, silence ends it.
   const uint64_t tick = NowMs();
   while (!sink.finished) {
     uint32_t got = 0;
-    if ((rc = ReadInto(h, sink, &got)) != err::kOk) return rc;
+    if ((rc = ReadInto(rec, sink, &got)) != err::kOk) return rc;
     if (!sink.finished && got == 0 && NowMs() - tick >= timeout_ms) return err::kCommandTimeout;
   }
   return err::kOk;
@@ -150,51 +140,46 @@ int32_t Execute(ConnHandle h, const char *text, uint32_t timeout_ms, ReplySink &
 
 }  // namespace
 
-int32_t CmdText_Execute(ConnHandle h, const char *text, uint32_t timeout_ms, char *reply, uint32_t size) {
+int32_t CmdText_Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, char *reply, uint32_t size) {
   if (reply && size) reply[0] = '\0';
   ReplySink sink{reply, size};
-  const int32_t rc = Execute(h, text, timeout_ms, sink);
+  const int32_t rc = Execute(rec, text, timeout_ms, sink);
   sink.Terminate();
   return rc;
 }
 
-int32_t CmdText_ExecuteNoAck(ConnHandle h, const char *text, uint32_t timeout_ms) {
+int32_t CmdText_ExecuteNoAck(ConnRecord &rec, const char *text, uint32_t timeout_ms) {
   const uint64_t start = NowMs();
-  if (!Conn_IsValid(h)) return err::kHandle;
   if (!text) return err::kArgument;
-  CommandJob job(h);
+  CommandJob job(rec);
   if (job.rc() != err::kOk) return job.rc();
-  return SendText(h, TextBytes(text), start, timeout_ms, nullptr);
+  return SendText(rec, TextBytes(text), start, timeout_ms, nullptr);
 }
 
-int32_t CmdText_WaitDone(ConnHandle h, uint32_t timeout_ms) {
-  if (!Conn_IsValid(h)) return err::kHandle;
-  CommandJob job(h);
+int32_t CmdText_WaitDone(ConnRecord &rec, uint32_t timeout_ms) {
+  CommandJob job(rec);
   if (job.rc() != err::kOk) return job.rc();
-  return Req_WaitExecuteDone(h, timeout_ms);
+  return Req_WaitExecuteDone(rec, timeout_ms);
 }
 
-int32_t CmdText_GetReceive(ConnHandle h, char *buffer, uint32_t size, uint32_t *length, uint8_t *finished) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t CmdText_GetReceive(ConnRecord &rec, char *buffer, uint32_t size, uint32_t *length, uint8_t *finished) {
   if (!length || (!buffer && size)) return err::kArgument;
-  CommandJob job(h);
+  CommandJob job(rec);
   if (job.rc() != err::kOk) return job.rc();
-  return Req_ReadExecuteReply(h, buffer, size, length, finished);
+  return Req_ReadExecuteReply(rec, buffer, size, length, finished);
 }
 
-int32_t CmdText_RemainSpace(ConnHandle h) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t CmdText_RemainSpace(ConnRecord &rec) {
   int32_t free = 0;
-  if (Req_GetInt(h, REQ_TEXT_FREE, &free) != err::kOk) return 0;
+  if (Req_GetInt(rec, REQ_TEXT_FREE, &free) != err::kOk) return 0;
   return free > 0 ? free : 0;
 }
 
-int32_t CmdText_Direct(ConnHandle h, const char *text, char *reply, uint32_t size) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t CmdText_Direct(ConnRecord &rec, const char *text, char *reply, uint32_t size) {
   if (!text || (!reply && size)) return err::kArgument;
   const size_t length = std::strlen(text);
   if (length + 1 > kDirectTextMax) return err::kArgument;
-  return Req_BlobGetData(h, REQ_TEXT_DIRECT, text, static_cast<uint32_t>(length + 1), reply, size, nullptr);
+  return Req_BlobGetData(rec, REQ_TEXT_DIRECT, text, static_cast<uint32_t>(length + 1), reply, size, nullptr);
 }
 
 }  // namespace quelvo

@@ -17,13 +17,13 @@ enum : uint16_t {
 constexpr uint32_t kDirectTextMax = 2040;  // text and its zero byte
 
 // `reply` may be null with `size` 0: the reply text is read and dropped.
-int32_t CmdText_Execute(ConnHandle h, const char *text, uint32_t timeout_ms, char *reply, uint32_t size);
-int32_t CmdText_ExecuteNoAck(ConnHandle h, const char *text, uint32_t timeout_ms);
-int32_t CmdText_WaitDone(ConnHandle h, uint32_t timeout_ms);
-int32_t CmdText_GetReceive(ConnHandle h, char *buffer, uint32_t size, uint32_t *length, uint8_t *finished);
+int32_t CmdText_Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, char *reply, uint32_t size);
+int32_t CmdText_ExecuteNoAck(ConnRecord &rec, const char *text, uint32_t timeout_ms);
+int32_t CmdText_WaitDone(ConnRecord &rec, uint32_t timeout_ms);
+int32_t CmdText_GetReceive(ConnRecord &rec, char *buffer, uint32_t size, uint32_t *length, uint8_t *finished);
 // A count, not an error code: 0 when the request fails or reports no room,
 // 20009 for a bad handle.
-int32_t CmdText_RemainSpace(ConnHandle h);
-int32_t CmdText_Direct(ConnHandle h, const char *text, char *reply, uint32_t size);
+int32_t CmdText_RemainSpace(ConnRecord &rec);
+int32_t CmdText_Direct(ConnRecord &rec, const char *text, char *reply, uint32_t size);
 
 }  // namespace quelvo

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 
 namespace quelvo {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "base/errors.h"
 #include "core/cycle_list.h"
-#include "core/errcodes.h"
 #include "core/req_core.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
@@ -83,7 +83,7 @@ int32_t MaxBlockLength(const ConnRecord &r) {
   return static_cast<int32_t>(MB_BUFFER_SIZE - framing - kBlockHead);
 }
 
-int32_t SendSet(ConnHandle h, int32_t channel, bool enable, int32_t parameter, const char *list, size_t length,
+int32_t SendSet(ConnRecord &rec, int32_t channel, bool enable, int32_t parameter, const char *list, size_t length,
                 ReplyPacket *reply) {
   CommandPacket packet;
   packet.Start(REQ_CYCLE_SET, static_cast<uint32_t>(length + 7));
@@ -93,7 +93,7 @@ int32_t SendSet(ConnHandle h, int32_t channel, bool enable, int32_t parameter, c
   for (int i = 0; i < 4; ++i) a[2 + i] = static_cast<uint8_t>(static_cast<uint32_t>(parameter) >> (8 * i));
   if (length) std::memcpy(a + 6, list, length);
   a[6 + length] = 0;
-  return Req_Raw(h, &packet, reply);
+  return Req_Raw(rec, &packet, reply);
 }
 
 int32_t ParseList(const char *text, size_t length, CycleLayout &out) {
@@ -194,19 +194,17 @@ int32_t ReadChannel(CycleChannel &c, int32_t channel, const char *name, int32_t 
   return ReadElement(c, *l, name, index, out);
 }
 
-int32_t Read(ConnHandle h, int32_t channel, const char *name, int32_t index, Element &out) {
-  ConnRef r = Conn_UseOpen(h);
-  if (!r) return err::kHandle;
+int32_t Read(ConnRecord &rec, int32_t channel, const char *name, int32_t index, Element &out) {
   if (!name) return err::kArgument;
   if (channel != kCycleAll) {
-    for (CycleChannel &c : r->cycle) {
+    for (CycleChannel &c : rec.cycle) {
       const int32_t rc = ReadChannel(c, channel, name, index, out);
       if (rc != err::kArgument) return rc;
     }
     return err::kArgument;
   }
   int32_t last = err::kArgument;
-  for (CycleChannel &c : r->cycle) {
+  for (CycleChannel &c : rec.cycle) {
     const int32_t rc = ReadChannel(c, kCycleAll, name, index, out);
     if (rc == err::kOk) return rc;
     if (rc != err::kArgument) last = rc;
@@ -251,13 +249,11 @@ int32_t CycleUp_ClampToInt(double v) {
   return static_cast<int32_t>(v);
 }
 
-int32_t CycleUp_Enable(ConnHandle h, int32_t channel, int32_t parameter, const char *items) {
-  ConnRef r = Conn_UseOpen(h);
-  if (!r) return err::kHandle;
+int32_t CycleUp_Enable(ConnRecord &rec, int32_t channel, int32_t parameter, const char *items) {
   if (!FitsChannelByte(channel)) return err::kArgument;
   Conn_SetCycleUpReceiver(&CycleUp_OnBlock);
-  std::lock_guard<std::mutex> config(g_config[r->slot]);
-  CycleChannel *c = Choose(*r, channel);
+  std::lock_guard<std::mutex> config(g_config[rec.slot]);
+  CycleChannel *c = Choose(rec, channel);
   if (!c) return err::kTooMany;
   if (!items) return err::kNullArgument;
   const size_t length = std::strlen(items);
@@ -268,12 +264,12 @@ int32_t CycleUp_Enable(ConnHandle h, int32_t channel, int32_t parameter, const c
   int32_t rc = ParseList(items, length, *parsed);
   if (rc != err::kOk) return rc;
   ReplyPacket reply;
-  rc = SendSet(h, channel, true, parameter, items, length, &reply);
+  rc = SendSet(rec, channel, true, parameter, items, length, &reply);
   if (rc != err::kOk) return rc;
-  rc = ApplyReply(*r, reply, *parsed);
+  rc = ApplyReply(rec, reply, *parsed);
   if (rc != err::kOk) {
     ReplyPacket ignored;
-    SendSet(h, channel, false, 0, "", 0, &ignored);  // the controller must not push a list we refused
+    SendSet(rec, channel, false, 0, "", 0, &ignored);  // the controller must not push a list we refused
     return rc;
   }
   ChannelLock lock(*c);
@@ -282,12 +278,10 @@ int32_t CycleUp_Enable(ConnHandle h, int32_t channel, int32_t parameter, const c
   return err::kOk;
 }
 
-int32_t CycleUp_Disable(ConnHandle h, int32_t channel) {
-  ConnRef r = Conn_UseOpen(h);
-  if (!r) return err::kHandle;
+int32_t CycleUp_Disable(ConnRecord &rec, int32_t channel) {
   if (channel != kCycleAll && !FitsChannelByte(channel)) return err::kArgument;
-  std::lock_guard<std::mutex> config(g_config[r->slot]);
-  for (CycleChannel &c : r->cycle) {
+  std::lock_guard<std::mutex> config(g_config[rec.slot]);
+  for (CycleChannel &c : rec.cycle) {
     ChannelLock lock(c);
     if (c.active.load() && (channel == kCycleAll || InUseAs(c, channel))) {
       c.active.store(false);
@@ -295,37 +289,33 @@ int32_t CycleUp_Disable(ConnHandle h, int32_t channel) {
     }
   }
   ReplyPacket reply;
-  return SendSet(h, channel, false, 0, "", 0, &reply);
+  return SendSet(rec, channel, false, 0, "", 0, &reply);
 }
 
-int32_t CycleUp_GetRecvTimes(ConnHandle h, int32_t channel) {
-  ConnRef r = Conn_UseOpen(h);
-  if (!r) return err::kHandle;
-  for (CycleChannel &c : r->cycle) {
+int32_t CycleUp_GetRecvTimes(ConnRecord &rec, int32_t channel) {
+  for (CycleChannel &c : rec.cycle) {
     ChannelLock lock(c);
     if (InUseAs(c, channel)) return static_cast<int32_t>(c.receive_count);
   }
   return 0;
 }
 
-int32_t CycleUp_ForceOnce(ConnHandle h, int32_t channel) {
-  ConnRef r = Conn_UseOpen(h);
-  if (!r) return err::kHandle;
+int32_t CycleUp_ForceOnce(ConnRecord &rec, int32_t channel) {
   if (channel == kCycleAll) {
     int32_t numbers[CONN_CYCLE_CHANNELS];
     size_t n = 0;
-    for (CycleChannel &c : r->cycle) {
+    for (CycleChannel &c : rec.cycle) {
       ChannelLock lock(c);
       if (c.active.load() && LayoutOf(c)) numbers[n++] = LayoutOf(c)->number;
     }
     for (size_t i = 0; i < n; ++i) {
-      const int32_t rc = CycleUp_ForceOnce(h, numbers[i]);
+      const int32_t rc = CycleUp_ForceOnce(rec, numbers[i]);
       if (rc != err::kOk) return rc;
     }
     return err::kOk;
   }
   bool found = false;
-  for (CycleChannel &c : r->cycle) {
+  for (CycleChannel &c : rec.cycle) {
     ChannelLock lock(c);
     found = found || InUseAs(c, channel);
   }
@@ -334,36 +324,32 @@ int32_t CycleUp_ForceOnce(ConnHandle h, int32_t channel) {
   packet.Start(REQ_CYCLE_ONCE, 1);
   packet.Arguments()[0] = static_cast<uint8_t>(channel);
   ReplyPacket reply;
-  const int32_t rc = Req_Raw(h, &packet, &reply);
-  if (rc == err::kOk) CycleUp_OnBlock(h, reply.bytes, reply.Length());
+  const int32_t rc = Req_Raw(rec, &packet, &reply);
+  if (rc == err::kOk) CycleUp_OnBlock(rec, reply.bytes, reply.Length());
   return rc;
 }
 
-int32_t CycleUp_ReadBuff(ConnHandle h, int32_t channel, const char *name, int32_t index, double *out) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t CycleUp_ReadBuff(ConnRecord &rec, int32_t channel, const char *name, int32_t index, double *out) {
   if (!out) return err::kArgument;
   Element e;
-  const int32_t rc = Read(h, channel, name, index, e);
+  const int32_t rc = Read(rec, channel, name, index, e);
   if (rc == err::kOk) *out = e.real;
   return rc;
 }
 
-int32_t CycleUp_ReadBuffInt(ConnHandle h, int32_t channel, const char *name, int32_t index, int32_t *out) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t CycleUp_ReadBuffInt(ConnRecord &rec, int32_t channel, const char *name, int32_t index, int32_t *out) {
   if (!out) return err::kArgument;
   Element e;
-  const int32_t rc = Read(h, channel, name, index, e);
+  const int32_t rc = Read(rec, channel, name, index, e);
   if (rc == err::kOk) *out = e.integer;
   return rc;
 }
 
-void CycleUp_OnBlock(ConnHandle h, const uint8_t *packet, uint32_t length) {
+void CycleUp_OnBlock(ConnRecord &rec, const uint8_t *packet, uint32_t length) {
   if (!packet || length < kBlockHead || length > REQ_AREA_SIZE) return;
-  ConnRef r = Conn_Use(h);
-  if (!r) return;
   const int32_t number = packet[10];
   const uint32_t data = length - kBlockHead;
-  for (CycleChannel &c : r->cycle) {
+  for (CycleChannel &c : rec.cycle) {
     ChannelLock lock(c);
     if (!InUseAs(c, number)) continue;
     if (static_cast<int32_t>(data) == LayoutOf(c)->block_length) {

@@ -14,17 +14,17 @@ constexpr int32_t kCycleAll = -1;          // every channel (sent as 0xFF)
 constexpr uint32_t kCycleMaxItems = 32;
 constexpr uint32_t kCycleMaxList = 2025;   // characters of an item list
 
-int32_t CycleUp_Enable(ConnHandle h, int32_t channel, int32_t parameter, const char *items);
-int32_t CycleUp_Disable(ConnHandle h, int32_t channel);
+int32_t CycleUp_Enable(ConnRecord &rec, int32_t channel, int32_t parameter, const char *items);
+int32_t CycleUp_Disable(ConnRecord &rec, int32_t channel);
 // The receive count, 0 when no channel in use has the number, 20009 for a bad handle.
-int32_t CycleUp_GetRecvTimes(ConnHandle h, int32_t channel);
-int32_t CycleUp_ForceOnce(ConnHandle h, int32_t channel);
-int32_t CycleUp_ReadBuff(ConnHandle h, int32_t channel, const char *name, int32_t index, double *out);
-int32_t CycleUp_ReadBuffInt(ConnHandle h, int32_t channel, const char *name, int32_t index, int32_t *out);
+int32_t CycleUp_GetRecvTimes(ConnRecord &rec, int32_t channel);
+int32_t CycleUp_ForceOnce(ConnRecord &rec, int32_t channel);
+int32_t CycleUp_ReadBuff(ConnRecord &rec, int32_t channel, const char *name, int32_t index, double *out);
+int32_t CycleUp_ReadBuffInt(ConnRecord &rec, int32_t channel, const char *name, int32_t index, int32_t *out);
 
 // A pushed block (or a request-428 reply): stored in the channel it names
 // when its length is the one the channel expects. Runs on the reader thread.
-void CycleUp_OnBlock(ConnHandle h, const uint8_t *packet, uint32_t length);
+void CycleUp_OnBlock(ConnRecord &rec, const uint8_t *packet, uint32_t length);
 
 // A double as a 32-bit integer: truncated, clamped to the range, NaN as 0.
 int32_t CycleUp_ClampToInt(double v);

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "core/errcodes.h"
-#include "link/conn_table.h"
+#include "base/errors.h"
 #include "link/conn_transact.h"
 
 namespace quelvo {
@@ -13,15 +12,14 @@ constexpr uint32_t kWordsPerValue = 2;
 
 }  // namespace
 
-int32_t Modbus_GetLongs(ConnHandle h, uint16_t start, uint32_t count, void *values) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t Modbus_GetLongs(ConnRecord &rec, uint16_t start, uint32_t count, void *values) {
   if (count == 0) return err::kOk;
   if (!values) return err::kModbusBuild;
   if (count > 0xFFFF) return err::kModbusBuild;
   // The registers land in the caller's array (two per value) and are joined
   // in place: value i takes exactly the bytes of registers 2i and 2i+1.
   auto *words = static_cast<int16_t *>(values);
-  const int32_t rc = Conn_ModbusGetWords(h, start, count * kWordsPerValue, words);
+  const int32_t rc = Conn_ModbusGetWords(rec, start, count * kWordsPerValue, words);
   if (rc != err::kOk) return rc;
   auto *bytes = static_cast<uint8_t *>(values);
   for (uint32_t i = 0; i < count; ++i) {
@@ -34,8 +32,7 @@ int32_t Modbus_GetLongs(ConnHandle h, uint16_t start, uint32_t count, void *valu
   return err::kOk;
 }
 
-int32_t Modbus_SetLongs(ConnHandle h, uint16_t start, uint32_t count, const void *values) {
-  if (!Conn_IsValid(h)) return err::kHandle;
+int32_t Modbus_SetLongs(ConnRecord &rec, uint16_t start, uint32_t count, const void *values) {
   if (count == 0) return err::kOk;
   if (!values) return err::kModbusBuild;
   // A single function-16 frame holds at most this many registers.
@@ -48,7 +45,7 @@ int32_t Modbus_SetLongs(ConnHandle h, uint16_t start, uint32_t count, const void
     words[2 * i] = static_cast<int16_t>(v & 0xFFFF);
     words[2 * i + 1] = static_cast<int16_t>(v >> 16);
   }
-  return Conn_ModbusSetWords(h, start, count * kWordsPerValue, words);
+  return Conn_ModbusSetWords(rec, start, count * kWordsPerValue, words);
 }
 
 }  // namespace quelvo

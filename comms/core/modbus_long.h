@@ -9,7 +9,7 @@
 namespace quelvo {
 
 // `values` holds `count` 32-bit words (4 bytes each, host order).
-int32_t Modbus_GetLongs(ConnHandle h, uint16_t start, uint32_t count, void *values);
-int32_t Modbus_SetLongs(ConnHandle h, uint16_t start, uint32_t count, const void *values);
+int32_t Modbus_GetLongs(ConnRecord &rec, uint16_t start, uint32_t count, void *values);
+int32_t Modbus_SetLongs(ConnRecord &rec, uint16_t start, uint32_t count, const void *values);
 
 }  // namespace quelvo

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "core/req_core.h"
-#include "link/conn_table.h"
 
 namespace quelvo {
 namespace {
@@ -24,24 +23,16 @@ constexpr AreaEntry kAreas[] = {
     {"DT", 17, 32},  {"TABLE", 17, 32},  {"DA", 251, 32},  {"AD", REG_AREA_AD, 32},
 };
 
-uint32_t DataLimit(ConnHandle h, int32_t *rc) {
-  ConnRef r = Conn_UseOpen(h);
-  if (!r) {
-    *rc = err::kHandle;
-    return 0;
-  }
-  *rc = err::kOk;
-  return r->engine.kind == CONN_COM ? REG_DATA_LIMIT_SERIAL : REG_DATA_LIMIT_OTHER;
+uint32_t DataLimit(const ConnRecord &rec) {
+  return rec.engine.kind == CONN_COM ? REG_DATA_LIMIT_SERIAL : REG_DATA_LIMIT_OTHER;
 }
 
 // Checks and area lookup shared by both directions; fills the packet head.
-int32_t Prepare(ConnHandle h, const char *area, uint32_t width, int32_t first, uint32_t count,
+int32_t Prepare(ConnRecord &rec, const char *area, uint32_t width, int32_t first, uint32_t count,
                 bool write, const void *data, CommandPacket &packet, uint32_t *size) {
-  int32_t rc;
-  const uint32_t limit = DataLimit(h, &rc);
-  if (rc != err::kOk) return rc;
+  const uint32_t limit = DataLimit(rec);
   uint8_t code = 0;
-  rc = RegArea_Parse(area, &code, &width);
+  int32_t rc = RegArea_Parse(area, &code, &width);
   if (rc != err::kOk) return rc;
   if (write && (code == REG_AREA_X || code == REG_AREA_AD)) return err::kArgument;
   const uint64_t bytes = Reg_DataSize(width, count);
@@ -80,29 +71,29 @@ int32_t RegArea_Parse(const char *name, uint8_t *code, uint32_t *width) {
   return err::kArgument;
 }
 
-int32_t Reg_Read(ConnHandle h, const char *area, uint32_t width, int32_t first, uint32_t count,
+int32_t Reg_Read(ConnRecord &rec, const char *area, uint32_t width, int32_t first, uint32_t count,
                  void *data) {
   CommandPacket packet;
   uint32_t size = 0;
-  int32_t rc = Prepare(h, area, width, first, count, false, data, packet, &size);
+  int32_t rc = Prepare(rec, area, width, first, count, false, data, packet, &size);
   if (rc != err::kOk) return rc;
   ReplyPacket reply;
-  rc = Req_Raw(h, &packet, &reply);
+  rc = Req_Raw(rec, &packet, &reply);
   if (rc != err::kOk) return rc;
   if (reply.DataLength() != size) return err::kReplyLength;
   if (size) std::memcpy(data, reply.Data(), size);
   return err::kOk;
 }
 
-int32_t Reg_Write(ConnHandle h, const char *area, uint32_t width, int32_t first, uint32_t count,
+int32_t Reg_Write(ConnRecord &rec, const char *area, uint32_t width, int32_t first, uint32_t count,
                   const void *data) {
   CommandPacket packet;
   uint32_t size = 0;
-  const int32_t rc = Prepare(h, area, width, first, count, true, data, packet, &size);
+  const int32_t rc = Prepare(rec, area, width, first, count, true, data, packet, &size);
   if (rc != err::kOk) return rc;
   if (size) std::memcpy(packet.Arguments() + (REG_REQUEST_HEAD - REQ_HEADER), data, size);
   ReplyPacket reply;
-  return Req_Raw(h, &packet, &reply);
+  return Req_Raw(rec, &packet, &reply);
 }
 
 }  // namespace quelvo

@@ -28,9 +28,9 @@ inline uint64_t Reg_DataSize(uint32_t width, uint32_t count) {
 
 // Request 145 / 144 on a named area. The read fills exactly
 // Reg_DataSize(width, count) bytes; the write sends as many from `data`.
-int32_t Reg_Read(ConnHandle h, const char *area, uint32_t width, int32_t first, uint32_t count,
+int32_t Reg_Read(ConnRecord &rec, const char *area, uint32_t width, int32_t first, uint32_t count,
                  void *data);
-int32_t Reg_Write(ConnHandle h, const char *area, uint32_t width, int32_t first, uint32_t count,
+int32_t Reg_Write(ConnRecord &rec, const char *area, uint32_t width, int32_t first, uint32_t count,
                   const void *data);
 
 }  // namespace quelvo

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "link/conn_table.h"
+#include "base/errors.h"
 #include "link/conn_transact.h"
-#include "link/link_errors.h"
 #include "link/mono_clock.h"
 
 namespace quelvo {
@@ -26,27 +25,26 @@ void WriteLE32(uint8_t *p, uint32_t v) {
 }
 
 // One exchange; the reply's non-zero status arrives as the result.
-int32_t Exchange(ConnHandle h, const CommandPacket &packet, ReplyPacket &reply) {
-  const int32_t rc = Conn_Transact(h, packet.bytes, reply.bytes);
-  return rc != kOk ? rc : Req_Status(&reply);
+int32_t Exchange(ConnRecord &rec, const CommandPacket &packet, ReplyPacket &reply) {
+  const int32_t rc = Conn_Transact(rec, packet.bytes, reply.bytes);
+  return rc != err::kOk ? rc : Req_Status(&reply);
 }
 
 // A request of only a code (plus `argument_bytes` already written) whose
 // reply must hold at least `need` data bytes.
-int32_t Fetch(ConnHandle h, CommandPacket &packet, ReplyPacket &reply, uint32_t need) {
-  const int32_t rc = Exchange(h, packet, reply);
-  if (rc != kOk) return rc;
-  return reply.DataLength() < need ? kErrReplyLength : kOk;
+int32_t Fetch(ConnRecord &rec, CommandPacket &packet, ReplyPacket &reply, uint32_t need) {
+  const int32_t rc = Exchange(rec, packet, reply);
+  if (rc != err::kOk) return rc;
+  return reply.DataLength() < need ? err::kReplyLength : err::kOk;
 }
 
-int32_t GetFixed(ConnHandle h, uint16_t code, void *out, uint32_t size) {
-  if (!Conn_IsValid(h)) return kErrHandle;
-  if (!out) return kErrArgument;
+int32_t GetFixed(ConnRecord &rec, uint16_t code, void *out, uint32_t size) {
+  if (!out) return err::kArgument;
   CommandPacket packet;
   packet.Start(code);
   ReplyPacket reply;
-  const int32_t rc = Fetch(h, packet, reply, size);
-  if (rc == kOk) std::memcpy(out, reply.Data(), size);
+  const int32_t rc = Fetch(rec, packet, reply, size);
+  if (rc == err::kOk) std::memcpy(out, reply.Data(), size);
   return rc;
 }
 
@@ -64,160 +62,160 @@ uint16_t ReplyPacket::Code() const { return Mb_ReadLE16(bytes + 2); }
 int32_t ReplyPacket::Status() const { return static_cast<int32_t>(ReadLE32(bytes + 6)); }
 uint32_t ReplyPacket::DataLength() const { return Length() > REPLY_HEADER ? Length() - REPLY_HEADER : 0; }
 
-int32_t Req_Status(const ReplyPacket *reply) { return reply ? reply->Status() : kErrArgument; }
+int32_t Req_Status(const ReplyPacket *reply) { return reply ? reply->Status() : err::kArgument; }
 
-int32_t Req_Raw(ConnHandle h, const CommandPacket *packet, ReplyPacket *reply) {
-  if (!Conn_IsValid(h)) return kErrHandle;
-  if (!packet || !reply) return kErrArgument;
-  return Exchange(h, *packet, *reply);
+int32_t Req_Raw(ConnRecord &rec, const CommandPacket *packet, ReplyPacket *reply) {
+  if (!packet || !reply) return err::kArgument;
+  return Exchange(rec, *packet, *reply);
 }
 
-int32_t Req_Word(ConnHandle h, uint16_t code) {
-  if (!Conn_IsValid(h)) return kErrHandle;
+int32_t Req_Word(ConnRecord &rec, uint16_t code) {
   CommandPacket packet;
   packet.Start(code);
   ReplyPacket reply;
-  return Exchange(h, packet, reply);
+  return Exchange(rec, packet, reply);
 }
 
-int32_t Req_WordArg(ConnHandle h, uint16_t code, int32_t argument) {
-  if (!Conn_IsValid(h)) return kErrHandle;
+int32_t Req_WordArg(ConnRecord &rec, uint16_t code, int32_t argument) {
   CommandPacket packet;
   packet.Start(code, 4);
   WriteLE32(packet.Arguments(), static_cast<uint32_t>(argument));
   ReplyPacket reply;
-  return Exchange(h, packet, reply);
+  return Exchange(rec, packet, reply);
 }
 
-int32_t Req_Blob(ConnHandle h, uint16_t code, const void *data, uint32_t length) {
-  if (!Conn_IsValid(h)) return kErrHandle;
+int32_t Req_Blob(ConnRecord &rec, uint16_t code, const void *data, uint32_t length) {
   // Bounded by the request area, not only by the frame limit.
-  if (length > kMaxBlob || (length && !data)) return kErrArgument;
+  if (length > kMaxBlob || (length && !data)) return err::kArgument;
   CommandPacket packet;
   packet.Start(code, length);
   if (length) std::memcpy(packet.Arguments(), data, length);
   ReplyPacket reply;
-  return Exchange(h, packet, reply);
+  return Exchange(rec, packet, reply);
 }
 
-int32_t Req_GetByte(ConnHandle h, uint16_t code, uint8_t *out) { return GetFixed(h, code, out, 1); }
-int32_t Req_GetWord(ConnHandle h, uint16_t code, int16_t *out) { return GetFixed(h, code, out, 2); }
-int32_t Req_GetInt(ConnHandle h, uint16_t code, int32_t *out) { return GetFixed(h, code, out, 4); }
+int32_t Req_GetByte(ConnRecord &rec, uint16_t code, uint8_t *out) { return GetFixed(rec, code, out, 1); }
+int32_t Req_GetWord(ConnRecord &rec, uint16_t code, int16_t *out) { return GetFixed(rec, code, out, 2); }
+int32_t Req_GetInt(ConnRecord &rec, uint16_t code, int32_t *out) { return GetFixed(rec, code, out, 4); }
 
-int32_t Req_GetRamSpace(ConnHandle h, uint16_t code, uint16_t argument, int32_t *out) {
-  if (!Conn_IsValid(h)) return kErrHandle;
-  if (!out) return kErrArgument;
+int32_t Req_GetRamSpace(ConnRecord &rec, uint16_t code, uint16_t argument, int32_t *out) {
+  if (!out) return err::kArgument;
   CommandPacket packet;
   packet.Start(code, 2);
   Mb_WriteLE16(packet.Arguments(), argument);
   ReplyPacket reply;
-  int32_t rc = Req_Raw(h, &packet, &reply);
-  if (rc == kOk && reply.DataLength() < 4) rc = kErrReplyLength;
-  if (rc == kOk) std::memcpy(out, reply.Data(), 4);
+  int32_t rc = Req_Raw(rec, &packet, &reply);
+  if (rc == err::kOk && reply.DataLength() < 4) rc = err::kReplyLength;
+  if (rc == err::kOk) std::memcpy(out, reply.Data(), 4);
   return rc;
 }
 
-int32_t Req_GetAxisFeature(ConnHandle h, uint16_t code, uint8_t argument, int32_t *out) {
-  if (!Conn_IsValid(h)) return kErrHandle;
-  if (!out) return kErrArgument;
+int32_t Req_GetAxisFeature(ConnRecord &rec, uint16_t code, uint8_t argument, int32_t *out) {
+  if (!out) return err::kArgument;
   CommandPacket packet;
   packet.Start(code, 1);
   packet.Arguments()[0] = argument;
   ReplyPacket reply;
-  int32_t rc = Req_Raw(h, &packet, &reply);
-  if (rc == kOk && reply.DataLength() < 4) rc = kErrReplyLength;
-  if (rc == kOk) std::memcpy(out, reply.Data(), 4);
+  int32_t rc = Req_Raw(rec, &packet, &reply);
+  if (rc == err::kOk && reply.DataLength() < 4) rc = err::kReplyLength;
+  if (rc == err::kOk) std::memcpy(out, reply.Data(), 4);
   return rc;
 }
 
-int32_t Req_GetData(ConnHandle h, uint16_t code, void *dest, uint32_t size, uint16_t *length_out) {
-  if (!Conn_IsValid(h)) return kErrHandle;
+int32_t Req_GetData(ConnRecord &rec, uint16_t code, void *dest, uint32_t size, uint16_t *length_out) {
   CommandPacket packet;
   packet.Start(code);
   ReplyPacket reply;
-  const int32_t rc = Exchange(h, packet, reply);
-  if (rc != kOk) return rc;
+  const int32_t rc = Exchange(rec, packet, reply);
+  if (rc != err::kOk) return rc;
   const uint32_t n = reply.DataLength();
-  if (size && size < n) return kErrReplyLength;
-  if (n && !dest) return kErrArgument;
+  if (size && size < n) return err::kReplyLength;
+  if (n && !dest) return err::kArgument;
   if (n) std::memcpy(dest, reply.Data(), n);
   if (length_out) *length_out = static_cast<uint16_t>(n);
-  return kOk;
+  return err::kOk;
 }
 
-int32_t Req_BlobGetData(ConnHandle h, uint16_t code, const void *data, uint32_t length, void *dest,
+int32_t Req_BlobGetData(ConnRecord &rec, uint16_t code, const void *data, uint32_t length, void *dest,
                         uint32_t size, int16_t *length_out) {
-  if (!Conn_IsValid(h)) return kErrHandle;
-  if (length > kMaxBlobWithData || (size && !dest) || (length && !data)) return kErrArgument;
+  if (length > kMaxBlobWithData || (size && !dest) || (length && !data)) return err::kArgument;
   CommandPacket packet;
   packet.Start(code, length);
   if (length) std::memcpy(packet.Arguments(), data, length);
   ReplyPacket reply;
-  const int32_t rc = Exchange(h, packet, reply);
-  if (rc != kOk) return rc;
+  const int32_t rc = Exchange(rec, packet, reply);
+  if (rc != err::kOk) return rc;
   const uint32_t n = reply.DataLength();
   if (size) {
-    if (size < n) return kErrReplyLength;
+    if (size < n) return err::kReplyLength;
     std::memcpy(dest, reply.Data(), n);
     if (n < size) static_cast<uint8_t *>(dest)[n] = 0;
   }
   if (length_out) *length_out = static_cast<int16_t>(n);
-  return kOk;
+  return err::kOk;
 }
 
-int32_t Req_QueryExtSpec(ConnHandle h, uint8_t *out28) {
-  if (!Conn_IsValid(h)) return kErrHandle;
-  if (!out28) return kErrArgument;
+int32_t Req_GetSysSpecification(ConnRecord &rec, uint8_t *out) {
+  if (!out) return err::kArgument;
+  CommandPacket packet;
+  packet.Start(REQ_SYS_SPECIFICATION, 4);  // a 32-bit field, always 0
+  ReplyPacket reply;
+  const int32_t rc = Exchange(rec, packet, reply);
+  if (rc != err::kOk) return rc;
+  // The whole record must be there: a shorter reply would copy bytes that
+  // the controller never sent.
+  if (reply.DataLength() < REQ_SYS_SPEC_SIZE) return err::kNotSupported;
+  std::memcpy(out, reply.Data(), REQ_SYS_SPEC_SIZE);
+  return err::kOk;
+}
+
+int32_t Req_QueryExtSpec(ConnRecord &rec, uint8_t *out28) {
+  if (!out28) return err::kArgument;
   CommandPacket packet;
   packet.Start(REQ_EXT_SPECIFICATION);
   ReplyPacket reply;
-  const int32_t rc = Fetch(h, packet, reply, REQ_EXT_SPEC_SIZE - REPLY_HEADER);
-  if (rc == kOk) std::memcpy(out28, reply.bytes, REQ_EXT_SPEC_SIZE);
+  const int32_t rc = Fetch(rec, packet, reply, REQ_EXT_SPEC_SIZE - REPLY_HEADER);
+  if (rc == err::kOk) std::memcpy(out28, reply.bytes, REQ_EXT_SPEC_SIZE);
   return rc;
 }
 
-int32_t Req_ReadExecuteReply(ConnHandle h, char *text, uint32_t size, uint32_t *length_out,
+int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_t *length_out,
                              uint8_t *end_out) {
-  if (!length_out) return kErrArgument;
-  uint32_t patience;
-  {
-    ConnRef r = Conn_UseOpen(h);
-    if (!r) return kErrHandle;
-    patience = r->reply_timeout_ms.load();
-  }
+  if (!length_out) return err::kArgument;
+  const uint32_t patience = rec.reply_timeout_ms.load();
   uint8_t piece[REQ_AREA_SIZE];
   uint32_t pos = 0;
   uint8_t flag = kPieceMore;
   uint64_t last_text = NowMs();
   do {
     uint16_t n = 0;
-    const int32_t rc = Req_GetData(h, REQ_REPLY_TEXT, piece, sizeof piece, &n);
-    if (rc != kOk) return rc;
-    if (n == 0 || pos + n - 1u > size) return kErrBufferSmall;
+    const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
+    if (rc != err::kOk) return rc;
+    if (n == 0 || pos + n - 1u > size) return err::kBufferTooSmall;
     flag = piece[0];
     if (n > 1) {
       std::memcpy(text + pos, piece + 1, n - 1u);
       pos += n - 1u;
       last_text = NowMs();
     } else if (flag == kPieceMore && NowMs() - last_text > patience) {
-      return kErrTimeoutDone;  // a peer announcing more text forever without sending any
+      return err::kCommandTimeout;  // a peer announcing more text forever without sending any
     }
   } while (flag == kPieceMore);
   if (pos < size) text[pos] = '\0';
   *length_out = pos;
   if (end_out) *end_out = flag == kPieceDone ? 1 : 0;
-  return kOk;
+  return err::kOk;
 }
 
-int32_t Req_WaitExecuteDone(ConnHandle h, uint32_t timeout_ms) {
+int32_t Req_WaitExecuteDone(ConnRecord &rec, uint32_t timeout_ms) {
   const uint64_t start = NowMs();
   uint8_t piece[REQ_AREA_SIZE];
   for (;;) {
     uint16_t n = 0;
-    const int32_t rc = Req_GetData(h, REQ_REPLY_TEXT, piece, sizeof piece, &n);
-    if (rc != kOk) return rc;
-    if (n >= 1 && piece[0] == kPieceDone) return kOk;
-    if (NowMs() - start >= timeout_ms) return kErrTimeoutDone;
+    const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
+    if (rc != err::kOk) return rc;
+    if (n >= 1 && piece[0] == kPieceDone) return err::kOk;
+    if (NowMs() - start >= timeout_ms) return err::kCommandTimeout;
   }
 }
 

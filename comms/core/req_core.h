@@ -1,7 +1,8 @@
 // The controller's request/reply packets and the request functions through
 // which the exports talk to the controller: each builds one packet, runs one
 // exchange under the link lock and takes the status and its value or data
-// out of the reply.
+// out of the reply. Each takes the record the export resolved and pinned; a
+// record that is no longer open gives 20009 from the exchange.
 #pragma once
 #include <cstdint>
 
@@ -20,6 +21,7 @@ enum RequestCode : uint16_t {
 constexpr uint32_t REQ_AREA_SIZE = 2048;
 constexpr uint32_t REQ_HEADER = 6;         // length, code, sequence
 constexpr uint32_t REPLY_HEADER = 10;      // + 32-bit status
+constexpr uint32_t REQ_SYS_SPEC_SIZE = 60;
 constexpr uint32_t REQ_EXT_SPEC_SIZE = 28;
 
 // Little-endian request: total length, code, sequence (set when sent), arguments.
@@ -42,22 +44,24 @@ struct ReplyPacket {
 };
 
 int32_t Req_Status(const ReplyPacket *reply);
-int32_t Req_Raw(ConnHandle h, const CommandPacket *packet, ReplyPacket *reply);
-int32_t Req_Word(ConnHandle h, uint16_t code);
-int32_t Req_WordArg(ConnHandle h, uint16_t code, int32_t argument);
-int32_t Req_Blob(ConnHandle h, uint16_t code, const void *data, uint32_t length);
-int32_t Req_GetByte(ConnHandle h, uint16_t code, uint8_t *out);
-int32_t Req_GetWord(ConnHandle h, uint16_t code, int16_t *out);
-int32_t Req_GetInt(ConnHandle h, uint16_t code, int32_t *out);
-int32_t Req_GetRamSpace(ConnHandle h, uint16_t code, uint16_t argument, int32_t *out);
-int32_t Req_GetAxisFeature(ConnHandle h, uint16_t code, uint8_t argument, int32_t *out);
+int32_t Req_Raw(ConnRecord &rec, const CommandPacket *packet, ReplyPacket *reply);
+int32_t Req_Word(ConnRecord &rec, uint16_t code);
+int32_t Req_WordArg(ConnRecord &rec, uint16_t code, int32_t argument);
+int32_t Req_Blob(ConnRecord &rec, uint16_t code, const void *data, uint32_t length);
+int32_t Req_GetByte(ConnRecord &rec, uint16_t code, uint8_t *out);
+int32_t Req_GetWord(ConnRecord &rec, uint16_t code, int16_t *out);
+int32_t Req_GetInt(ConnRecord &rec, uint16_t code, int32_t *out);
+int32_t Req_GetRamSpace(ConnRecord &rec, uint16_t code, uint16_t argument, int32_t *out);
+int32_t Req_GetAxisFeature(ConnRecord &rec, uint16_t code, uint8_t argument, int32_t *out);
 // size 0 sets no bound: only for a destination of at least 2034 bytes.
-int32_t Req_GetData(ConnHandle h, uint16_t code, void *dest, uint32_t size, uint16_t *length_out);
-int32_t Req_BlobGetData(ConnHandle h, uint16_t code, const void *data, uint32_t length, void *dest,
+int32_t Req_GetData(ConnRecord &rec, uint16_t code, void *dest, uint32_t size, uint16_t *length_out);
+int32_t Req_BlobGetData(ConnRecord &rec, uint16_t code, const void *data, uint32_t length, void *dest,
                         uint32_t size, int16_t *length_out);
-int32_t Req_QueryExtSpec(ConnHandle h, uint8_t *out28);
-int32_t Req_ReadExecuteReply(ConnHandle h, char *text, uint32_t size, uint32_t *length_out,
+// The 60-byte system capability record; 20021 for a shorter reply.
+int32_t Req_GetSysSpecification(ConnRecord &rec, uint8_t *out60);
+int32_t Req_QueryExtSpec(ConnRecord &rec, uint8_t *out28);
+int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_t *length_out,
                              uint8_t *end_out);
-int32_t Req_WaitExecuteDone(ConnHandle h, uint32_t timeout_ms);
+int32_t Req_WaitExecuteDone(ConnRecord &rec, uint32_t timeout_ms);
 
 }  // namespace quelvo

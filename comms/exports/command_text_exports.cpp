@@ -1,39 +1,34 @@
 // The command-text exports.
 #include "core/command_text.h"
-#include "core/lib_init.h"
-#include "quelvo.h"
+#include "exports/export_prologue.h"
 
 using namespace quelvo;
 
 extern "C" QMC_API int32_t QMC_Execute(QMC_HANDLE handle, const char *command, uint32_t timeout_ms, char *reply,
                                        uint32_t reply_size) {
-  if (const int32_t rc = Lib_Status()) return rc;
-  return CmdText_Execute(handle, command, timeout_ms, reply, reply_size);
+  if (reply && reply_size) reply[0] = '\0';  // no stale text, whatever the result
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return CmdText_Execute(rec, command, timeout_ms, reply, reply_size); });
 }
 
 extern "C" QMC_API int32_t QMC_ExecuteNoAck(QMC_HANDLE handle, const char *command, uint32_t timeout_ms) {
-  if (const int32_t rc = Lib_Status()) return rc;
-  return CmdText_ExecuteNoAck(handle, command, timeout_ms);
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return CmdText_ExecuteNoAck(rec, command, timeout_ms); });
 }
 
 extern "C" QMC_API int32_t QMC_ExecuteWaitDown(QMC_HANDLE handle, uint32_t timeout_ms) {
-  if (const int32_t rc = Lib_Status()) return rc;
-  return CmdText_WaitDone(handle, timeout_ms);
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return CmdText_WaitDone(rec, timeout_ms); });
 }
 
 extern "C" QMC_API int32_t QMC_ExecuteGetReceive(QMC_HANDLE handle, char *buffer, uint32_t size, uint32_t *length,
                                                  uint8_t *finished) {
-  if (const int32_t rc = Lib_Status()) return rc;
-  return CmdText_GetReceive(handle, buffer, size, length, finished);
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return CmdText_GetReceive(rec, buffer, size, length, finished); });
 }
 
+// A count: 0 when nothing is known, 20009 for a bad handle.
 extern "C" QMC_API int32_t QMC_ExecuteGetRemainBuffSpace(QMC_HANDLE handle) {
-  if (Lib_Status() != 0) return 0;  // a count: nothing is known
-  return CmdText_RemainSpace(handle);
+  return OnOpenLinkValue(handle, 0, err::kHandle, [&](ConnRecord &rec) { return CmdText_RemainSpace(rec); });
 }
 
 extern "C" QMC_API int32_t QMC_DirectCommand(QMC_HANDLE handle, const char *command, char *reply,
                                              uint32_t reply_size) {
-  if (const int32_t rc = Lib_Status()) return rc;
-  return CmdText_Direct(handle, command, reply, reply_size);
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return CmdText_Direct(rec, command, reply, reply_size); });
 }

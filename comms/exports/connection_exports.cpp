@@ -4,18 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/errors.h"
+#include "core/command_text.h"
+#include "core/cycle_upload.h"
 #include "core/req_core.h"
 #include "exports/connection_open.h"
+#include "exports/export_prologue.h"
 #include "link/conn_table.h"
 #include "link/conn_transact.h"
 #include "link/connect_text.h"
-#include "link/link_errors.h"
 #include "quelvo.h"
 
 namespace quelvo {
 namespace {
 
-constexpr uint32_t kSpecRecord = 60;
 constexpr uint32_t kComProbeMs = 300;
 constexpr char kAutoUpOn[] = "IFAUTOUP_PORT=1";
 constexpr char kAutoUpOff[] = "IFAUTOUP_PORT=0";
@@ -26,51 +28,52 @@ int32_t Prepare(int32_t kind, const char *connect, char *stored, size_t size) {
   if (kind == CONN_PCI) {
     CardTarget card;
     const int32_t rc = Conn_ParseCard(connect, &card);
-    if (rc != kOk) return rc;
+    if (rc != err::kOk) return rc;
   }
   if (kind == CONN_LOCAL) {
     int16_t index = 0;
     Conn_ParseLocal(connect, &index, stored, static_cast<uint32_t>(size));
-    return kOk;
+    return err::kOk;
   }
   std::snprintf(stored, size, "%s", connect);
-  return kOk;
+  return err::kOk;
 }
 
-int32_t RunOpenSequence(QMC_HANDLE h, ConnRecord &rec) {
-  uint8_t spec[kSpecRecord];
-  const int32_t rc = QMC_GetSysSpecification(h, spec);
-  if (rc != kOk) return rc;
+int32_t RunOpenSequence(ConnRecord &rec) {
+  uint8_t spec[REQ_SYS_SPEC_SIZE];
+  const int32_t rc = Req_GetSysSpecification(rec, spec);
+  if (rc != err::kOk) return rc;
   rec.axis_count = static_cast<int16_t>(Mb_ReadLE16(spec + 4));
-  QMC_CycleUpDisable(h, -1);  // a controller without cyclic upload refuses; that is fine
+  CycleUp_Disable(rec, kCycleAll);  // a controller without cyclic upload refuses; that is fine
   uint8_t ext[REQ_EXT_SPEC_SIZE];
-  Req_QueryExtSpec(h, ext);   // asked for its side effect on the controller; not kept
-  return kOk;
+  Req_QueryExtSpec(rec, ext);  // asked for its side effect on the controller; not kept
+  return err::kOk;
 }
 
 }  // namespace
 
 int32_t Open_Link(int32_t kind, const char *connect, uint32_t timeout_ms, QMC_HANDLE *out) {
-  if (!connect || !out) return kErrArgument;
+  if (const int32_t rc = Lib_Status()) return rc;
+  if (!connect || !out) return err::kArgument;
   char stored[sizeof(quelvo::ConnRecord::connect_string)];
   int32_t rc = Prepare(kind, connect, stored, sizeof stored);
-  if (rc != kOk) return rc;
+  if (rc != err::kOk) return rc;
   ConnRecord *rec = Conn_Alloc();
-  if (!rec) return kErrTooMany;
+  if (!rec) return err::kTooMany;
   rc = Conn_Open(kind, stored, rec, timeout_ms);
-  if (rc != kOk) {
+  if (rc != err::kOk) {
     Conn_Free(rec);
     return rc;
   }
   const QMC_HANDLE h = Conn_HandleOf(rec);
   ConnRef keep = Conn_Use(h);  // the record stays ours even if someone closes the handle meanwhile
-  rc = RunOpenSequence(h, *rec);
-  if (rc != kOk) {
+  rc = RunOpenSequence(*rec);
+  if (rc != err::kOk) {
     Conn_Close(rec);
     return rc;
   }
   *out = h;
-  return kOk;
+  return err::kOk;
 }
 
 }  // namespace quelvo
@@ -78,12 +81,14 @@ int32_t Open_Link(int32_t kind, const char *connect, uint32_t timeout_ms, QMC_HA
 using namespace quelvo;
 
 extern "C" QMC_API int32_t QMC_Open(int32_t kind, const char *connect, QMC_HANDLE *handle) {
-  return Open_Link(kind, connect, CONN_DEFAULT_TIMEOUT_MS, handle);
+  return Unlinked([&] { return Open_Link(kind, connect, CONN_DEFAULT_TIMEOUT_MS, handle); });
 }
 
 extern "C" QMC_API int32_t QMC_FastOpen(int32_t kind, const char *connect, int32_t timeout_ms, QMC_HANDLE *handle) {
-  if (timeout_ms < 0) return kErrArgument;
-  return Open_Link(kind, connect, static_cast<uint32_t>(timeout_ms), handle);
+  return Unlinked([&] {
+    if (timeout_ms < 0) return err::kArgument;
+    return Open_Link(kind, connect, static_cast<uint32_t>(timeout_ms), handle);
+  });
 }
 
 namespace {
@@ -106,15 +111,17 @@ extern "C" QMC_API int32_t QMC_PeakCom(int32_t port, int32_t timeout_ms, QMC_HAN
 
 extern "C" QMC_API int32_t QMC_SearchAndOpenCom(uint32_t first, uint32_t last, uint32_t *found_port,
                                                 int32_t reserved, QMC_HANDLE *handle) {
-  if (!found_port || !handle) return kErrArgument;
-  // Ports beyond 1024 never open; stopping there also keeps the loop finite.
-  for (uint32_t port = first; port <= last && port <= 1024; ++port) {
-    if (QMC_PeakCom(static_cast<int32_t>(port), kComProbeMs, handle) == kOk) {
-      *found_port = port;
-      return kOk;
+  return Unlinked([&] {
+    if (!found_port || !handle) return err::kArgument;
+    // Ports beyond 1024 never open; stopping there also keeps the loop finite.
+    for (uint32_t port = first; port <= last && port <= 1024; ++port) {
+      if (QMC_PeakCom(static_cast<int32_t>(port), kComProbeMs, handle) == err::kOk) {
+        *found_port = port;
+        return err::kOk;
+      }
     }
-  }
-  return kErrCom;
+    return err::kCom;
+  });
 }
 
 extern "C" QMC_API int32_t QMC_OpenEth(const char *connect, QMC_HANDLE *handle) {
@@ -130,34 +137,40 @@ extern "C" QMC_API int32_t QMC_OpenEth2(uint32_t address, QMC_HANDLE *handle) {
 }
 
 extern "C" QMC_API int32_t QMC_OpenPci(int32_t card, QMC_HANDLE *handle) {
-  if (card < 0 || card > 0x7FFF) return kErrArgument;
-  char text[32];
-  std::snprintf(text, sizeof text, "PCI%d", card + 1);
-  return QMC_Open(CONN_PCI, text, handle);
+  return Unlinked([&] {
+    if (card < 0 || card > 0x7FFF) return err::kArgument;
+    char text[32];
+    std::snprintf(text, sizeof text, "PCI%d", card + 1);
+    return QMC_Open(CONN_PCI, text, handle);
+  });
 }
 
-extern "C" QMC_API int32_t QMC_GetMaxPciCards(void) { return Conn_CountPciCards() + Conn_CountPcieCards(); }
+extern "C" QMC_API int32_t QMC_GetMaxPciCards(void) {
+  return UnlinkedValue(0, [] { return Conn_CountPciCards() + Conn_CountPcieCards(); });
+}
 
-extern "C" QMC_API int32_t QMC_GetMaxLocalRTes(void) { return Conn_CountLocalDevices(); }
+extern "C" QMC_API int32_t QMC_GetMaxLocalRTes(void) {
+  return UnlinkedValue(0, [] { return Conn_CountLocalDevices(); });
+}
 
 extern "C" QMC_API int32_t QMC_Close(QMC_HANDLE handle) {
-  ConnRef r = Conn_UseOpen(handle);
-  if (!r) return kErrHandle;
-  // Either would wait for itself: the command lock's holder, or a callback
-  // on the reader thread that the close has to join.
-  if (Conn_HoldsCommandLock(*r) || Conn_OnOwnReaderThread(r.get())) return kErrReentered;
-  if (r->autoup_callback.load()) {
-    QMC_DirectCommand(handle, kAutoUpOff, nullptr, 0);  // bounded by the reply time-out; the close goes on regardless
-    r->autoup_callback.store(nullptr);
-  }
-  Conn_Close(r.get());
-  return kOk;
+  return OnOpenLink(handle, [](ConnRecord &rec) {
+    // Either would wait for itself: the command lock's holder, or a callback
+    // on the reader thread that the close has to join.
+    if (Conn_HoldsCommandLock(rec) || Conn_OnOwnReaderThread(&rec)) return err::kReentered;
+    if (rec.autoup_callback.load()) {
+      CmdText_Direct(rec, kAutoUpOff, nullptr, 0);  // bounded by the reply time-out; the close goes on regardless
+      rec.autoup_callback.store(nullptr);
+    }
+    Conn_Close(&rec);
+    return err::kOk;
+  });
 }
 
 extern "C" QMC_API int32_t QMC_SetAutoUpCallBack(QMC_HANDLE handle, QMC_AutoUpCallBack callback) {
-  ConnRef r = Conn_UseOpen(handle);
-  if (!r) return kErrHandle;
-  const int32_t rc = QMC_DirectCommand(handle, callback ? kAutoUpOn : kAutoUpOff, nullptr, 0);
-  if (rc == kOk) r->autoup_callback.store(callback);
-  return rc;
+  return OnOpenLink(handle, [&](ConnRecord &rec) {
+    const int32_t rc = CmdText_Direct(rec, callback ? kAutoUpOn : kAutoUpOff, nullptr, 0);
+    if (rc == err::kOk) rec.autoup_callback.store(callback);
+    return rc;
+  });
 }

@@ -95,7 +95,7 @@ void Conn_OnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
     packet[len] = 0;  // text can be read in place; the receive buffer has room for it
     cb(r.handle, value, static_cast<int32_t>(len - 10), packet + 10);
   } else if (kind == kPushCycleUp) {
-    if (CycleBlockReceiver receive = g_cycle_receiver.load()) receive(r.handle, packet, len);
+    if (CycleBlockReceiver receive = g_cycle_receiver.load()) receive(r, packet, len);
   }
 }
 

@@ -6,7 +6,7 @@
 namespace quelvo {
 
 // Receives pushed sub-type 399 blocks (the cycle-upload layer installs it).
-using CycleBlockReceiver = void (*)(ConnHandle, const uint8_t *packet, uint32_t len);
+using CycleBlockReceiver = void (*)(ConnRecord &rec, const uint8_t *packet, uint32_t len);
 void Conn_SetCycleUpReceiver(CycleBlockReceiver receiver);
 
 void Conn_StampRx(ModbusEngine &e, RxAssembler &rx);

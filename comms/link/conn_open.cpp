@@ -1,9 +1,9 @@
 // Opening, closing and destroying a record, and the transport registry.
 #include <cstring>
 
+#include "base/errors.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
-#include "link/link_errors.h"
 #include "link/mono_clock.h"
 #include "link/serial_transport.h"
 
@@ -24,9 +24,9 @@ bool KnownKind(int32_t kind) {
 // the error of that transport failing to find its port, host or device.
 int32_t AbsentError(int32_t kind) {
   switch (kind) {
-    case CONN_COM: return kErrCom;
-    case CONN_ETH: return kErrEth;
-    default: return kErrNoDevice;
+    case CONN_COM: return err::kCom;
+    case CONN_ETH: return err::kEth;
+    default: return err::kDeviceInterface;
   }
 }
 
@@ -67,14 +67,14 @@ const LinkTransport *Conn_SetTransport(int32_t kind, const LinkTransport *transp
 }
 
 int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t reply_timeout_ms) {
-  if (!rec) return kErrArgument;
+  if (!rec) return err::kArgument;
   ConnRecord &r = *rec;
   ResetFields(r, reply_timeout_ms);
   const uint8_t mode = kind == CONN_ETH ? MB_MODE_TCP : MB_MODE_RTU;
-  if (Mb_Init(&r.engine, mode, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) != kOk)
-    return FailOpen(r, kErrOs);
+  if (Mb_Init(&r.engine, mode, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) != err::kOk)
+    return FailOpen(r, err::kOs);
   r.engine.owner = rec;
-  if (!KnownKind(kind)) return FailOpen(r, kErrArgument);
+  if (!KnownKind(kind)) return FailOpen(r, err::kArgument);
   r.engine.kind = static_cast<uint8_t>(kind);
   std::strncpy(r.connect_string, connect ? connect : "", sizeof r.connect_string - 1);
   r.connect_string[sizeof r.connect_string - 1] = '\0';
@@ -83,15 +83,15 @@ int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t r
   r.transport = t;
   r.engine.hooks = t->hooks;
   int32_t rc = t->open(r);
-  if (rc != kOk) return FailOpen(r, rc);
+  if (rc != err::kOk) return FailOpen(r, rc);
   Conn_MarkSlot(rec, SlotState::Open);
-  return kOk;
+  return err::kOk;
 }
 
 int32_t Conn_Close(ConnRecord *rec) {
-  if (!rec) return kOk;
+  if (!rec) return err::kOk;
   ConnRecord &r = *rec;
-  if (Conn_OnOwnReaderThread(rec)) return kErrReentered;
+  if (Conn_OnOwnReaderThread(rec)) return err::kReentered;
   // Waits for a running command-text job and a running exchange to end.
   r.command_lock.Acquire();
   r.link_lock.Acquire();
@@ -113,7 +113,7 @@ int32_t Conn_Close(ConnRecord *rec) {
     std::lock_guard<std::mutex> lock(r.teardown);
     r.transport->release(r);
   }
-  return kOk;
+  return err::kOk;
 }
 
 void Conn_Destroy(ConnRecord *rec) {

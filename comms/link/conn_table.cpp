@@ -5,7 +5,7 @@
 #include <new>
 #include <thread>
 
-#include "link/link_errors.h"
+#include "base/errors.h"
 #include "link/mono_clock.h"
 
 namespace quelvo {
@@ -92,7 +92,7 @@ void ConnRef::Reset() {
 
 int32_t Conn_InitTable() {
   Conn_FreeAll();
-  return kOk;
+  return err::kOk;
 }
 
 ConnRecord *Conn_Alloc() {
@@ -157,15 +157,15 @@ bool Conn_IsValid(ConnHandle h) { return static_cast<bool>(Conn_UseOpen(h)); }
 void Conn_MarkSlot(ConnRecord *rec, SlotState state) { g_slots[rec->slot].state.store(state); }
 
 int32_t Conn_Free(ConnRecord *rec) {
-  if (!rec) return kOk;
+  if (!rec) return err::kOk;
   std::lock_guard<std::mutex> lock(g_table_lock);
   Slot &s = g_slots[rec->slot];
-  if (s.rec.load() != rec) return kOk;
+  if (s.rec.load() != rec) return err::kOk;
   s.token.store(0);
   Conn_Destroy(rec);
   WaitUnused(s);
   Empty(s);
-  return kOk;
+  return err::kOk;
 }
 
 int32_t Conn_FreeAll() {
@@ -178,7 +178,7 @@ int32_t Conn_FreeAll() {
     WaitUnused(s);
     Empty(s);
   }
-  return kOk;
+  return err::kOk;
 }
 
 void Conn_EnterReaderThread(const ConnRecord *rec) { t_reader = rec; }

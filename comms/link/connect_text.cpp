@@ -5,12 +5,10 @@
 #include <cctype>
 #include <cstdio>
 
-#include "link/link_errors.h"
+#include "base/errors.h"
 
 namespace quelvo {
 namespace {
-
-constexpr int32_t kErrCardNumber = 20028;
 
 // Decimal digits to the end of the text; saturates instead of overflowing.
 bool ReadNumber(const char *p, uint32_t *out) {
@@ -28,21 +26,21 @@ bool ReadNumber(const char *p, uint32_t *out) {
 }  // namespace
 
 int32_t Conn_ParseComPort(const char *text, uint32_t *port) {
-  if (!text || strncasecmp(text, "COM", 3) != 0) return kErrArgument;
+  if (!text || strncasecmp(text, "COM", 3) != 0) return err::kArgument;
   const char *p = text + 3;
   while (*p == ' ') ++p;
   const bool negative = *p == '-';  // a number, though never a port: the serial open refuses it
-  if (!ReadNumber(p + negative, port)) return kErrArgument;
+  if (!ReadNumber(p + negative, port)) return err::kArgument;
   if (negative) *port = 0xFFFFFFFFu;
-  return kOk;
+  return err::kOk;
 }
 
 int32_t Conn_ParseCard(const char *text, CardTarget *out) {
-  if (!text) return kErrArgument;
+  if (!text) return err::kArgument;
   const bool pcie = strncasecmp(text, "PCIE", 4) == 0;  // before "PCI", which it starts with
-  if (!pcie && strncasecmp(text, "PCI", 3) != 0) return kErrArgument;
+  if (!pcie && strncasecmp(text, "PCI", 3) != 0) return err::kArgument;
   uint32_t n = 0;
-  if (!ReadNumber(text + (pcie ? 4 : 3), &n) || n == 0) return kErrArgument;
+  if (!ReadNumber(text + (pcie ? 4 : 3), &n) || n == 0) return err::kArgument;
   const uint32_t pci = static_cast<uint32_t>(Conn_CountPciCards());
   const uint32_t pcie_count = static_cast<uint32_t>(Conn_CountPcieCards());
   CardTarget t;
@@ -52,13 +50,13 @@ int32_t Conn_ParseCard(const char *text, CardTarget *out) {
     t.device_number = t.index;
   } else {
     const uint32_t index = pcie ? n - 1 : n - 1 - pci;
-    if (index >= pcie_count) return kErrCardNumber;
+    if (index >= pcie_count) return err::kCardNumber;
     t.card_class = CardClass::Pcie;
     t.index = static_cast<int16_t>(index);
     t.device_number = static_cast<int16_t>(pci + index);
   }
   *out = t;
-  return kOk;
+  return err::kOk;
 }
 
 void Conn_ParseLocal(const char *text, int16_t *index, char *canonical, uint32_t size) {

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/conn_transact.h"
 #include "link/eth_transport.h"
-#include "link/link_errors.h"
 #include "link/mono_clock.h"
 
 namespace quelvo {
@@ -96,7 +96,7 @@ void Unclaim(EthState &st) { st.tcp_owner.store(kStreamFree, std::memory_order_r
 void MarkBroken(ConnRecord &r) {
   if (r.run.load()) {
     int32_t healthy = 0;
-    r.fault_code.compare_exchange_strong(healthy, kErrMbTimeout);
+    r.fault_code.compare_exchange_strong(healthy, err::kModbusTimeout);
   }
   r.link_broken.store(true);
 }
@@ -151,7 +151,7 @@ void CloseFd(std::atomic<int> &fd) {
 
 int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms) {
   const int flags = fcntl(fd, F_GETFL, 0);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return kErrEth;
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return err::kEth;
   int rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to);
   if (rc < 0 && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
@@ -160,14 +160,14 @@ int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms) {
       const uint64_t now = NowMs();
       rc = ::poll(&p, 1, now >= end ? 0 : static_cast<int>(end - now));
     } while (rc < 0 && errno == EINTR);
-    if (rc <= 0) return kErrEth;
+    if (rc <= 0) return err::kEth;
     int err = 0;
     socklen_t len = sizeof err;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0 || err != 0) return kErrEth;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0 || err != 0) return err::kEth;
   } else if (rc < 0) {
-    return kErrEth;
+    return err::kEth;
   }
-  return fcntl(fd, F_SETFL, flags) < 0 ? kErrEth : kOk;
+  return fcntl(fd, F_SETFL, flags) < 0 ? err::kEth : err::kOk;
 }
 
 void SetLinkOptions(int fd) {
@@ -229,7 +229,7 @@ void UdpReceiveThread(ConnRecord &r, StoppableThread &self) {
 
 void KeepAliveThread(ConnRecord &r, StoppableThread &self) {
   const uint8_t keepalive[6] = {6, 0, 0, 0, 0, 0};  // length 6, command 0
-  while (self.SleepFor(kKeepAliveMs) && r.run.load()) Conn_SendNoReply(r.handle, keepalive);
+  while (self.SleepFor(kKeepAliveMs) && r.run.load()) Conn_SendNoReply(r, keepalive);
 }
 
 // "addr[:port]": no colon, or nothing after it, means port 502.
@@ -241,13 +241,13 @@ int32_t ParseConnect(ConnRecord &r) {
   std::memcpy(r.ip_text, text, kept);
   r.ip_text[kept] = '\0';
   r.tcp_port = kDefaultPort;
-  if (!colon || !colon[1]) return kOk;
+  if (!colon || !colon[1]) return err::kOk;
   char *end = nullptr;
   errno = 0;
   const long port = std::strtol(colon + 1, &end, 10);
-  if (errno || *end || end == colon + 1 || port < 1 || port > 65535) return kErrArgument;
+  if (errno || *end || end == colon + 1 || port < 1 || port > 65535) return err::kArgument;
   r.tcp_port = static_cast<uint16_t>(port);
-  return kOk;
+  return err::kOk;
 }
 
 // Waking the threads and closing what they use are serialised by the
@@ -285,43 +285,43 @@ int32_t OpenSockets(ConnRecord &r, EthState &st) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(r.tcp_port);
-  if (inet_pton(AF_INET, r.ip_text, &to.sin_addr) != 1) return kErrEth;
+  if (inet_pton(AF_INET, r.ip_text, &to.sin_addr) != 1) return err::kEth;
   st.peer = to.sin_addr;
   const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (tcp < 0) return kErrOs;
+  if (tcp < 0) return err::kOs;
   r.tcp_fd.store(tcp);
-  if (ConnectWithin(tcp, to, r.reply_timeout_ms.load()) != kOk) return kErrEth;
+  if (ConnectWithin(tcp, to, r.reply_timeout_ms.load()) != err::kOk) return err::kEth;
   SetLinkOptions(tcp);
   sockaddr_in local{};
   socklen_t len = sizeof local;
-  if (getsockname(tcp, reinterpret_cast<sockaddr *>(&local), &len) < 0) return kErrEth;
+  if (getsockname(tcp, reinterpret_cast<sockaddr *>(&local), &len) < 0) return err::kEth;
   const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (udp < 0) return kErrOs;
+  if (udp < 0) return err::kOs;
   r.udp_fd.store(udp);
   local.sin_port = 0;  // the system picks the port; nothing is ever sent from it
-  if (::bind(udp, reinterpret_cast<sockaddr *>(&local), sizeof local) < 0) return kErrEth;
-  return kOk;
+  if (::bind(udp, reinterpret_cast<sockaddr *>(&local), sizeof local) < 0) return err::kEth;
+  return err::kOk;
 }
 
 int32_t EthOpen(ConnRecord &r) {
   EthStop(r);
   EthRelease(r);
   int32_t rc = ParseConnect(r);
-  if (rc != kOk) return rc;
+  if (rc != err::kOk) return rc;
   auto st = std::make_shared<EthState>();
   Mb_InitAssembler(&r.engine, &st->udp_rx, st->udp_buffer);
   r.transport_state = st;
   st->reader_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  rc = st->reader_wake < 0 ? kErrOs : OpenSockets(r, *st);
-  if (rc == kOk) {
+  rc = st->reader_wake < 0 ? err::kOs : OpenSockets(r, *st);
+  if (rc == err::kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;
     const bool started =
         r.receive_thread.Start([rec](StoppableThread &t) { TcpReceiveThread(*rec, t); }) &&
         r.udp_thread.Start([rec](StoppableThread &t) { UdpReceiveThread(*rec, t); }) &&
         r.keepalive_thread.Start([rec](StoppableThread &t) { KeepAliveThread(*rec, t); });
-    if (started) return kOk;
-    rc = kErrOs;
+    if (started) return err::kOk;
+    rc = err::kOs;
   }
   EthStop(r);
   EthRelease(r);
@@ -333,8 +333,8 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
   r.reply_event.Reset();
   const int fd = r.tcp_fd.load();
-  if (fd < 0) return kErrUnknown;
-  if (r.link_broken.load()) return kErrSend;  // checked after the reset: see the reader's end
+  if (fd < 0) return err::kUnknown;
+  if (r.link_broken.load()) return err::kSend;  // checked after the reset: see the reader's end
   const uint64_t end = NowMs() + r.reply_timeout_ms.load();
   uint32_t sent = 0;
   while (sent < len) {
@@ -344,13 +344,13 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return kErrSend;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return err::kSend;
     const uint64_t now = NowMs();
-    if (now >= end) return kErrSend;
+    if (now >= end) return err::kSend;
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(end - now)) < 0 && errno != EINTR) return kErrSend;
+    if (::poll(&p, 1, static_cast<int>(end - now)) < 0 && errno != EINTR) return err::kSend;
   }
-  return kOk;
+  return err::kOk;
 }
 
 // The requester reads the stream itself until its reply is in, the stream
@@ -404,7 +404,7 @@ int32_t EthWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   st.tcp_owner.store(kStreamFree);  // ordered before the flag's load: see the reader's park
   if (st.reader_parked.load()) Wake(st.reader_wake);
   if (st.owed) AwaitPushesBefore(r, st, st.owed, end);
-  return kOk;
+  return err::kOk;
 }
 
 // Callbacks run on the link's reader threads: a push a requester read waits

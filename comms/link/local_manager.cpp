@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/errors.h"
+
 namespace quelvo {
 namespace {
-
-constexpr int32_t kErrNoManager = 20033;
 
 class Fd {
  public:
@@ -82,7 +82,7 @@ int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) 
   const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0 || !Connect(fd.get(), LocalManager_Path(), end) || !TrustedPeer(fd.get()))
-    return kErrNoManager;
+    return err::kNoLocalWindow;
   uint8_t request[4] = {};
   PutLE32(request, command);
   size_t sent = 0;
@@ -93,9 +93,9 @@ int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) 
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      if (!WaitFor(fd.get(), POLLOUT, end)) return kErrNoManager;
+      if (!WaitFor(fd.get(), POLLOUT, end)) return err::kNoLocalWindow;
     } else {
-      return kErrNoManager;
+      return err::kNoLocalWindow;
     }
   }
   uint8_t reply[4];
@@ -107,9 +107,9 @@ int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) 
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      if (!WaitFor(fd.get(), POLLIN, end)) return kErrNoManager;
+      if (!WaitFor(fd.get(), POLLIN, end)) return err::kNoLocalWindow;
     } else {
-      return kErrNoManager;  // closed before a whole answer
+      return err::kNoLocalWindow;  // closed before a whole answer
     }
   }
   *answer = static_cast<int32_t>(static_cast<uint32_t>(reply[0]) | (static_cast<uint32_t>(reply[1]) << 8) |

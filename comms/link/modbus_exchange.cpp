@@ -2,7 +2,7 @@
 // waiting and judging the reply.
 #include <cstring>
 
-#include "link/link_errors.h"
+#include "base/errors.h"
 #include "link/modbus_engine.h"
 
 namespace quelvo {
@@ -25,7 +25,7 @@ void ClearReady(ModbusEngine *e) {
 int32_t SendAndWait(ModbusEngine *e, uint32_t timeout_ms) {
   BeginWait(e);
   int32_t rc = Mb_Send(e);
-  if (rc != kOk) {
+  if (rc != err::kOk) {
     Mb_ClearWait(e);
     return rc;
   }
@@ -37,7 +37,7 @@ int32_t BuildCommand(ModbusEngine *e, const uint8_t *packet) {
   const uint32_t p = Mb_ReadLE16(packet);
   const uint32_t framing = e->mode == MB_MODE_TCP ? 8 : 4;
   // Shorter than its own header, the sequence would land outside the packet.
-  if (p < 6 || p + framing > e->buffer_size) return kErrMbArgument;
+  if (p < 6 || p + framing > e->buffer_size) return err::kModbusBuild;
   uint8_t *u = e->request_unit;
   u[0] = e->unit;
   u[1] = MB_FC_COMMAND;
@@ -52,32 +52,32 @@ int32_t Mb_ClearWait(ModbusEngine *e) {
   std::lock_guard<std::mutex> lock(e->handoff);
   e->waiting.store(0, std::memory_order_relaxed);
   e->reply_ready.store(0, std::memory_order_relaxed);
-  return kOk;
+  return err::kOk;
 }
 
 int32_t Mb_Send(ModbusEngine *e) {
-  if (!e || !e->hooks.send) return kErrMbArgument;
+  if (!e || !e->hooks.send) return err::kModbusBuild;
   return e->hooks.send(*e, e->send_buffer, e->send_length);
 }
 
 int32_t Mb_Command(ModbusEngine *e, const uint8_t *packet, uint8_t *reply, uint32_t timeout_ms) {
-  if (!e) return kErrMbArgument;
+  if (!e) return err::kModbusBuild;
   ClearReady(e);
-  if (!packet || !reply) return kErrMbArgument;
+  if (!packet || !reply) return err::kModbusBuild;
   int32_t rc = BuildCommand(e, packet);
-  if (rc != kOk) return rc;
+  if (rc != err::kOk) return rc;
   rc = SendAndWait(e, timeout_ms);
-  if (rc != kOk) return rc;
+  if (rc != err::kOk) return rc;
   const uint8_t *body = e->reply_unit + 2;
   std::memcpy(reply, body, Mb_ReadLE16(body));
   Mb_ClearWait(e);
-  return kOk;
+  return err::kOk;
 }
 
 int32_t Mb_CommandNoReply(ModbusEngine *e, const uint8_t *packet) {
-  if (!e || !packet) return kErrMbArgument;
+  if (!e || !packet) return err::kModbusBuild;
   int32_t rc = BuildCommand(e, packet);
-  return rc != kOk ? rc : Mb_Send(e);
+  return rc != err::kOk ? rc : Mb_Send(e);
 }
 
 int32_t Mb_WaitReply(ModbusEngine *e, uint32_t timeout_ms) {
@@ -85,8 +85,8 @@ int32_t Mb_WaitReply(ModbusEngine *e, uint32_t timeout_ms) {
     std::lock_guard<std::mutex> lock(e->handoff);
     if (!e->reply_ready.load(std::memory_order_relaxed)) e->waiting.store(1, std::memory_order_relaxed);
   }
-  int32_t rc = e->hooks.wait_reply ? e->hooks.wait_reply(*e, timeout_ms) : kOk;
-  if (rc != kOk) {
+  int32_t rc = e->hooks.wait_reply ? e->hooks.wait_reply(*e, timeout_ms) : err::kOk;
+  if (rc != err::kOk) {
     Mb_ClearWait(e);
     return rc;
   }
@@ -98,20 +98,20 @@ int32_t Mb_WaitReply(ModbusEngine *e, uint32_t timeout_ms) {
   }
   if (!ready) {
     Mb_ClearWait(e);
-    return kErrMbTimeout;
+    return err::kModbusTimeout;
   }
   rc = Mb_ReplyStatus(e);
-  if (rc != kOk) Mb_ClearWait(e);
+  if (rc != err::kOk) Mb_ClearWait(e);
   return rc;
 }
 
 int32_t Mb_ReplyStatus(ModbusEngine *e) {
   const uint8_t *q = e->request_unit;
   const uint8_t *r = e->reply_unit;
-  if (r[1] == q[1] + 128u) return kErrMbException + r[2];
-  if (r[1] != q[1]) return kErrMbFunction;
-  if (q[1] != MB_FC_COMMAND) return kOk;
-  if (std::memcmp(q + 4, r + 4, 4) != 0) return kErrMbMismatch;
+  if (r[1] == q[1] + 128u) return err::kModbusExceptionBase + r[2];
+  if (r[1] != q[1]) return err::kModbusFunction;
+  if (q[1] != MB_FC_COMMAND) return err::kOk;
+  if (std::memcmp(q + 4, r + 4, 4) != 0) return err::kModbusMalformed;
   int32_t status;
   const uint8_t *s = r + 8;
   status = static_cast<int32_t>(static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
@@ -122,67 +122,67 @@ int32_t Mb_ReplyStatus(ModbusEngine *e) {
 
 int32_t Mb_ReadBits(ModbusEngine *e, uint16_t start, uint32_t count, uint8_t *dest,
                     uint32_t timeout_ms) {
-  if (!e) return kErrMbArgument;
+  if (!e) return err::kModbusBuild;
   ClearReady(e);
-  if (count == 0) return kOk;
-  if (!dest || count > 0xFFFF) return kErrMbArgument;
+  if (count == 0) return err::kOk;
+  if (!dest || count > 0xFFFF) return err::kModbusBuild;
   int32_t rc = Mb_BuildReadCoils(e, start, static_cast<uint16_t>(count));
-  if (rc == kOk) rc = SendAndWait(e, timeout_ms);
-  if (rc != kOk) return rc;
+  if (rc == err::kOk) rc = SendAndWait(e, timeout_ms);
+  if (rc != err::kOk) return rc;
   const uint32_t bytes = (count + 7) / 8;
   if (e->reply_unit[2] != bytes) {
     Mb_ClearWait(e);
-    return kErrMbMismatch;
+    return err::kModbusMalformed;
   }
   std::memcpy(dest, e->reply_unit + 3, bytes);
   if (count % 8) dest[bytes - 1] &= static_cast<uint8_t>((1u << (count % 8)) - 1);
   Mb_ClearWait(e);
-  return kOk;
+  return err::kOk;
 }
 
 int32_t Mb_ReadWords(ModbusEngine *e, uint16_t start, uint32_t count, int16_t *dest,
                      uint32_t timeout_ms) {
-  if (!e) return kErrMbArgument;
+  if (!e) return err::kModbusBuild;
   ClearReady(e);
-  if (count == 0) return kOk;
-  if (!dest || count > 0xFFFF) return kErrMbArgument;
+  if (count == 0) return err::kOk;
+  if (!dest || count > 0xFFFF) return err::kModbusBuild;
   int32_t rc = Mb_BuildReadRegisters(e, start, static_cast<uint16_t>(count));
-  if (rc == kOk) rc = SendAndWait(e, timeout_ms);
-  if (rc != kOk) return rc;
+  if (rc == err::kOk) rc = SendAndWait(e, timeout_ms);
+  if (rc != err::kOk) return rc;
   // Fewer registers than asked would leave part of the caller's array stale.
   if (e->reply_unit[2] / 2u < count) {
     Mb_ClearWait(e);
-    return kErrMbMismatch;
+    return err::kModbusMalformed;
   }
   for (uint32_t i = 0; i < count; ++i)
     dest[i] = static_cast<int16_t>(Mb_ReadBE16(e->reply_unit + 3 + 2 * i));
   Mb_ClearWait(e);
-  return kOk;
+  return err::kOk;
 }
 
 int32_t Mb_WriteWords(ModbusEngine *e, uint16_t start, uint32_t count, const int16_t *values,
                       uint32_t timeout_ms) {
-  if (!e) return kErrMbArgument;
+  if (!e) return err::kModbusBuild;
   ClearReady(e);
-  if (count == 0) return kOk;
-  if (!values) return kErrMbArgument;
+  if (count == 0) return err::kOk;
+  if (!values) return err::kModbusBuild;
   int32_t rc = count == 1 ? Mb_BuildWriteRegister(e, start, static_cast<uint16_t>(values[0]))
                           : Mb_BuildWriteRegisters(e, start, count, values);
-  if (rc == kOk) rc = SendAndWait(e, timeout_ms);
+  if (rc == err::kOk) rc = SendAndWait(e, timeout_ms);
   Mb_ClearWait(e);
   return rc;
 }
 
 int32_t Mb_WriteCoilsRequest(ModbusEngine *e, uint16_t start, uint32_t count,
                              const uint8_t *bits, uint32_t timeout_ms) {
-  if (!e) return kErrMbArgument;
+  if (!e) return err::kModbusBuild;
   ClearReady(e);
-  if (count == 0) return kOk;
-  if (!bits) return kErrMbArgument;
+  if (count == 0) return err::kOk;
+  if (!bits) return err::kModbusBuild;
   // One attempt, no resend; a missing reply is reported as 3402.
   int32_t rc = count == 1 ? Mb_BuildWriteCoil(e, start, bits[0] & 1)
                           : Mb_BuildWriteCoils(e, start, count, bits);
-  if (rc == kOk) rc = SendAndWait(e, timeout_ms);
+  if (rc == err::kOk) rc = SendAndWait(e, timeout_ms);
   Mb_ClearWait(e);
   return rc;
 }

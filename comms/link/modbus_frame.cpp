@@ -1,8 +1,8 @@
 // Engine set-up, request frame builders and the byte-level helpers.
 #include <cstring>
 
+#include "base/errors.h"
 #include "link/crc16.h"
-#include "link/link_errors.h"
 #include "link/modbus_engine.h"
 
 namespace quelvo {
@@ -20,7 +20,7 @@ void PutBE16(uint8_t *p, uint16_t v) {
 // Unit, function and a 16-bit address plus a 16-bit count or value: the
 // shape of every fixed-length request.
 int32_t BuildFixed(ModbusEngine *e, uint8_t function, uint16_t a, uint16_t b) {
-  if (!e || !e->request_unit) return kErrMbArgument;
+  if (!e || !e->request_unit) return err::kModbusBuild;
   uint8_t *u = e->request_unit;
   u[0] = e->unit;
   u[1] = function;
@@ -46,7 +46,7 @@ void Mb_ResetAssembler(RxAssembler *rx) {
 int32_t Mb_Init(ModbusEngine *e, uint8_t mode, uint32_t buffer_size, uint8_t *send,
                 uint8_t *reply, uint8_t *receive) {
   if (!e || (mode != MB_MODE_RTU && mode != MB_MODE_TCP) || !send || !reply || !receive)
-    return kErrMbArgument;
+    return err::kModbusBuild;
   const uint32_t head = mode == MB_MODE_TCP ? kMbapLength : 0;
   e->mode = mode;
   e->unit = MB_UNIT_BROADCAST;
@@ -64,13 +64,13 @@ int32_t Mb_Init(ModbusEngine *e, uint8_t mode, uint32_t buffer_size, uint8_t *se
   e->waiting.store(0);
   e->reply_ready.store(0);
   std::memset(e->pending, 0, sizeof e->pending);
-  return kOk;
+  return err::kOk;
 }
 
 int32_t Mb_SetUnit(ModbusEngine *e, uint8_t unit) {
-  if (!e || unit == 0) return kErrMbArgument;
+  if (!e || unit == 0) return err::kModbusBuild;
   e->unit = unit;
-  return kOk;
+  return err::kOk;
 }
 
 uint16_t Mb_Swap16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
@@ -94,7 +94,7 @@ int32_t Mb_FinishFrame(ModbusEngine *e, uint32_t rtu_length) {
     Mb_AppendCrc(e->send_buffer, rtu_length - 2);
     e->send_length = rtu_length;
   }
-  return kOk;
+  return err::kOk;
 }
 
 int32_t Mb_BuildReadCoils(ModbusEngine *e, uint16_t start, uint16_t count) {
@@ -115,7 +115,7 @@ int32_t Mb_BuildWriteRegister(ModbusEngine *e, uint16_t address, uint16_t value)
 
 int32_t Mb_BuildWriteCoils(ModbusEngine *e, uint16_t start, uint32_t count, const uint8_t *bits) {
   if (!e || !e->request_unit || count > MB_MAX_WRITE_COILS || (count && !bits))
-    return kErrMbArgument;
+    return err::kModbusBuild;
   const uint32_t bytes = (count + 7) / 8;
   uint8_t *u = e->request_unit;
   u[0] = e->unit;
@@ -131,7 +131,7 @@ int32_t Mb_BuildWriteRegisters(ModbusEngine *e, uint16_t start, uint32_t count,
                                const int16_t *values) {
   // Bounded on the count itself: 2 x count + 9 in 16 bits wraps for large counts.
   if (!e || !e->request_unit || count > MB_MAX_WRITE_REGISTERS || (count && !values))
-    return kErrMbArgument;
+    return err::kModbusBuild;
   uint8_t *u = e->request_unit;
   u[0] = e->unit;
   u[1] = MB_FC_WRITE_REGISTERS;
@@ -148,12 +148,12 @@ uint8_t Mb_BitOf(uint32_t bit, uint8_t byte) {
 }
 
 int32_t Mb_PadBits(uint32_t bit, bool value, uint8_t *byte) {
-  if (bit >= 8 || !byte) return kErrMbArgument;
+  if (bit >= 8 || !byte) return err::kModbusBuild;
   if (value)
     *byte = static_cast<uint8_t>(*byte | (1u << bit));
   else
     *byte = static_cast<uint8_t>(*byte & ~(1u << bit));
-  return kOk;
+  return err::kOk;
 }
 
 }  // namespace quelvo

@@ -2,7 +2,7 @@
 // copy and frame completion (reply hand-off, pushed packets).
 #include <cstring>
 
-#include "link/link_errors.h"
+#include "base/errors.h"
 #include "link/modbus_engine.h"
 
 namespace quelvo {
@@ -25,18 +25,18 @@ int32_t RxFunction(RxAssembler *rx, uint8_t b, uint32_t fixed, uint32_t exceptio
     expected = exception;
   } else {
     Drop(rx);
-    return kOk;
+    return err::kOk;
   }
   rx->buffer[rx->position++] = b;
   rx->expected = expected;
-  return kOk;
+  return err::kOk;
 }
 
 int32_t RxUnit(const ModbusEngine *e, RxAssembler *rx, uint8_t b) {
-  if (b != e->unit && b != MB_UNIT_BROADCAST) return kErrMbUnit;  // hunt for the next unit byte
+  if (b != e->unit && b != MB_UNIT_BROADCAST) return err::kModbusUnitOrCrc;  // hunt for the next unit byte
   rx->buffer[rx->position++] = b;
   rx->expected = 0;
-  return kOk;
+  return err::kOk;
 }
 
 // Data bytes: `head` is 0 (RTU) or 6 (TCP); the trailer after the data is the
@@ -44,7 +44,7 @@ int32_t RxUnit(const ModbusEngine *e, RxAssembler *rx, uint8_t b) {
 int32_t RxBody(ModbusEngine *e, RxAssembler *rx, uint8_t b, uint32_t head) {
   if (rx->position >= e->buffer_size) {
     Drop(rx);
-    return kErrMbOverrun;
+    return err::kModbusOverflow;
   }
   rx->buffer[rx->position++] = b;
   const uint8_t function = rx->unit[1];
@@ -57,17 +57,17 @@ int32_t RxBody(ModbusEngine *e, RxAssembler *rx, uint8_t b, uint32_t head) {
       rx->expected = head + 2 + Mb_ReadLE16(rx->unit + 2) + trailer;
       if (rx->expected > e->buffer_size) {
         Drop(rx);
-        return kErrMbMismatch;
+        return err::kModbusMalformed;
       }
     }
   }
-  if (rx->expected == 0) return kOk;
+  if (rx->expected == 0) return err::kOk;
   if (pos == rx->expected) return Mb_CompleteFrame(e, rx);
   if (pos > rx->expected) {
     Drop(rx);
-    return kErrMbOverrun;
+    return err::kModbusOverflow;
   }
-  return kOk;
+  return err::kOk;
 }
 
 void DeliverReply(ModbusEngine *e, RxAssembler *rx) {
@@ -108,7 +108,7 @@ int32_t Mb_RxByteRtu(ModbusEngine *e, RxAssembler *rx, uint8_t b) {
 int32_t Mb_RxByteTcp(ModbusEngine *e, RxAssembler *rx, uint8_t b) {
   if (rx->position < 6) {  // MBAP header, taken as it comes
     rx->buffer[rx->position++] = b;
-    return kOk;
+    return err::kOk;
   }
   switch (rx->position) {
     case 6: return RxUnit(e, rx, b);
@@ -120,15 +120,15 @@ int32_t Mb_RxByteTcp(ModbusEngine *e, RxAssembler *rx, uint8_t b) {
 int32_t Mb_CopyBody(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count) {
   if (rx->expected == 0 || rx->position + count > rx->expected) {
     Drop(rx);
-    return kErrMbOverrun;
+    return err::kModbusOverflow;
   }
   std::memcpy(rx->buffer + rx->position, bytes, count);
   rx->position += count;
-  return rx->position == rx->expected ? Mb_CompleteFrame(e, rx) : kOk;
+  return rx->position == rx->expected ? Mb_CompleteFrame(e, rx) : err::kOk;
 }
 
 int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
-  int32_t result = kOk;
+  int32_t result = err::kOk;
   const uint8_t *u = rx->unit;
   const uint32_t len = rx->position;
   const uint8_t function = u[1];
@@ -136,7 +136,7 @@ int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
   if (keep && e->mode == MB_MODE_RTU &&
       Mb_Crc16(rx->buffer, len - 2) != Mb_ReadBE16(rx->buffer + len - 2)) {
     keep = false;
-    result = kErrMbUnit;
+    result = err::kModbusUnitOrCrc;
   }
   // A command reply or push too short to hold its status/value is dropped
   // here, before anyone reads those fields.
@@ -154,11 +154,11 @@ int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
 }
 
 int32_t Mb_FeedStream(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count) {
-  if (!e || !rx || !rx->buffer || (!bytes && count)) return kErrMbArgument;
+  if (!e || !rx || !rx->buffer || (!bytes && count)) return err::kModbusBuild;
   if (e->hooks.rx_idle && e->hooks.rx_idle(*e, *rx)) Mb_ResetAssembler(rx);
   if (e->hooks.rx_start) e->hooks.rx_start(*e, *rx);
   auto step = e->mode == MB_MODE_TCP ? &Mb_RxByteTcp : &Mb_RxByteRtu;
-  int32_t result = kOk;
+  int32_t result = err::kOk;
   while (count) {
     if (rx->expected && rx->position < rx->expected) {
       // Length known: take the rest of this frame (or what arrived of it) in one copy.
@@ -176,7 +176,7 @@ int32_t Mb_FeedStream(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, ui
 }
 
 int32_t Mb_FeedBytes(ModbusEngine *e, const uint8_t *bytes, uint32_t count) {
-  if (!e) return kErrMbArgument;
+  if (!e) return err::kModbusBuild;
   return Mb_FeedStream(e, &e->rx, bytes, count);
 }
 

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <new>
 
+#include "base/errors.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
-#include "link/link_errors.h"
 
 namespace quelvo {
 namespace {
@@ -40,7 +40,7 @@ void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
   // failing exchange closes the link, and a waiting request ends now.
   if (r.run.load()) {
     int32_t healthy = 0;
-    r.fault_code.compare_exchange_strong(healthy, kErrMbTimeout);
+    r.fault_code.compare_exchange_strong(healthy, err::kModbusTimeout);
   }
   r.link_broken.store(true);
   Conn_SignalReply(r.engine);
@@ -63,18 +63,18 @@ int32_t ComOpen(ConnRecord &r) {
   ComRelease(r);
   uint32_t number = 0;
   int32_t rc = Conn_ParseComPort(r.connect_string, &number);
-  if (rc != kOk) return rc;
-  if (number < 1 || number > SERIAL_MAX_PORT) return kErrCom;
+  if (rc != err::kOk) return rc;
+  if (number < 1 || number > SERIAL_MAX_PORT) return err::kCom;
   r.com_port = number;
   auto *port = new (std::nothrow) SerialPort();
-  if (!port) return kErrOs;
+  if (!port) return err::kOs;
   r.serial_port = port;
   const SerialDefaults d = Serial_Defaults();
   // Defaults the port refuses fail the open: running at some other speed
   // than the caller set would only look like a silent controller.
   if (!port->Open(Serial_DevicePath(number)) || !port->Apply(d.line)) {
     ComRelease(r);
-    return kErrCom;
+    return err::kCom;
   }
   r.engine.unit = d.unit;
   r.run.store(true);
@@ -82,9 +82,9 @@ int32_t ComOpen(ConnRecord &r) {
   if (!r.receive_thread.Start([rec, port](StoppableThread &t) { ReaderThread(*rec, *port, t); })) {
     ComStop(r);
     ComRelease(r);
-    return kErrOs;
+    return err::kOs;
   }
-  return kOk;
+  return err::kOk;
 }
 
 // A send is complete within the write bound or it fails.
@@ -92,9 +92,9 @@ int32_t ComSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
   r.reply_event.Reset();
   SerialPort *port = PortOf(r);
-  if (!port || !port->IsOpen()) return kErrUnknown;
-  if (r.link_broken.load()) return kErrSend;
-  return port->Write(frame, len, SERIAL_WRITE_BOUND_MS) ? kOk : kErrSend;
+  if (!port || !port->IsOpen()) return err::kUnknown;
+  if (r.link_broken.load()) return err::kSend;
+  return port->Write(frame, len, SERIAL_WRITE_BOUND_MS) ? err::kOk : err::kSend;
 }
 
 }  // namespace
@@ -129,16 +129,16 @@ std::string Serial_DevicePath(uint32_t port) {
 }
 
 int32_t Conn_SetComBaud(ConnRecord &r, uint32_t baud) {
-  if (r.engine.kind != CONN_COM) return kErrArgument;
+  if (r.engine.kind != CONN_COM) return err::kArgument;
   r.link_lock.Acquire();
-  int32_t rc = kOk;
+  int32_t rc = err::kOk;
   // The port object is only looked at while the link is open: a close
   // clears the marker under this lock before it deletes the object.
   SerialPort *port = Conn_IsOpen(r) ? PortOf(r) : nullptr;
   if (port && port->IsOpen()) {
     SerialLine line = Serial_Defaults().line;
     line.baud = baud;
-    if (!port->Apply(line)) rc = kErrArgument;
+    if (!port->Apply(line)) rc = err::kArgument;
   }
   r.link_lock.Release();
   return rc;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 
 namespace quelvo {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/rijndael256.h"
 
 namespace quelvo {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <set>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "quelvo.h"
 
 namespace {

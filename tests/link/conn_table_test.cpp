@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/errors.h"
 #include "fake_clock.h"
 #include "link/conn_table.h"
-#include "link/link_errors.h"
 
 using namespace quelvo;
 using namespace quelvo_test;
@@ -18,7 +18,7 @@ using Rec = quelvo::ConnRecord;
 namespace {
 
 // A transport that opens at once and owns nothing.
-int32_t OpenNothing(Rec &) { return kOk; }
+int32_t OpenNothing(Rec &) { return err::kOk; }
 const LinkTransport kNullTransport = {&OpenNothing, nullptr, nullptr, {}};
 
 class ConnTable : public ::testing::Test {
@@ -34,7 +34,7 @@ class ConnTable : public ::testing::Test {
   ConnHandle Open() {
     Rec *rec = Conn_Alloc();
     if (!rec) return nullptr;
-    EXPECT_EQ(Conn_Open(CONN_PCI, "PCI1", rec), kOk);
+    EXPECT_EQ(Conn_Open(CONN_PCI, "PCI1", rec), err::kOk);
     return Conn_HandleOf(rec);
   }
   void Close(ConnHandle h) {
@@ -107,7 +107,7 @@ TEST_F(ConnTable, StaleAndForeignHandlesAreRefusedWithoutReadingAnything) {
   Close(a);
   EXPECT_FALSE(Conn_IsValid(a));
   EXPECT_TRUE(Conn_Use(a));  // closed but still in the table
-  EXPECT_EQ(Conn_Close(Conn_Use(a).get()), kOk);  // closing twice is harmless
+  EXPECT_EQ(Conn_Close(Conn_Use(a).get()), err::kOk);  // closing twice is harmless
   clock_.Advance(CONN_IDLE_RECLAIM_MS + 1);
   ConnHandle b = Open();  // reclaims a's record and reuses its slot
   EXPECT_EQ(SlotOf(b), 0u);
@@ -143,19 +143,19 @@ TEST_F(ConnTable, OpenChecksKindAndKeepsTheConnectString) {
   struct {
     int32_t kind;
     int32_t rc;
-  } cases[] = {{0, kErrArgument}, {3, kErrArgument}, {6, kErrArgument}, {CONN_COM, kErrArgument},
-               {CONN_LOCAL, kErrNoDevice}, {CONN_PCI, kOk}};
+  } cases[] = {{0, err::kArgument}, {3, err::kArgument}, {6, err::kArgument}, {CONN_COM, err::kArgument},
+               {CONN_LOCAL, err::kDeviceInterface}, {CONN_PCI, err::kOk}};
   for (const auto &c : cases) {
     Rec *rec = Conn_Alloc();
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(Conn_Open(c.kind, "x", rec), c.rc) << c.kind;
-    EXPECT_EQ(Conn_IsValid(Conn_HandleOf(rec)), c.rc == kOk) << c.kind;
-    if (c.rc != kOk) Conn_Free(rec);
+    EXPECT_EQ(Conn_IsValid(Conn_HandleOf(rec)), c.rc == err::kOk) << c.kind;
+    if (c.rc != err::kOk) Conn_Free(rec);
   }
-  EXPECT_EQ(Conn_Open(CONN_PCI, "x", nullptr), kErrArgument);
+  EXPECT_EQ(Conn_Open(CONN_PCI, "x", nullptr), err::kArgument);
   std::string longer(2000, 'a');
   Rec *rec = Conn_Alloc();
-  ASSERT_EQ(Conn_Open(CONN_PCI, longer.c_str(), rec), kOk);
+  ASSERT_EQ(Conn_Open(CONN_PCI, longer.c_str(), rec), err::kOk);
   EXPECT_EQ(std::string(rec->connect_string), longer.substr(0, 1023));
   EXPECT_EQ(rec->engine.mode, MB_MODE_RTU);
   EXPECT_EQ(rec->engine.unit, 254);
@@ -179,7 +179,7 @@ TEST_F(ConnTable, ConcurrentChurn) {
           ++failures;
           continue;
         }
-        if (Conn_Open(CONN_PCI, "PCI1", rec) != kOk) ++failures;
+        if (Conn_Open(CONN_PCI, "PCI1", rec) != err::kOk) ++failures;
         ConnHandle h = Conn_HandleOf(rec);
         if (!Conn_IsValid(h)) ++failures;
         for (ConnHandle s : stale) Conn_IsValid(s);

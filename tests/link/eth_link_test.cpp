@@ -7,13 +7,14 @@
 #include <cstring>
 #include <thread>
 
+#include "base/errors.h"
 #include "core/req_core.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/conn_transact.h"
-#include "link/link_errors.h"
 #include "loopback_peer.h"
 #include "quelvo.h"
+#include "exports/export_prologue.h"
 
 using namespace quelvo;
 using namespace quelvo_test;
@@ -46,7 +47,7 @@ class EthLink : public ::testing::Test {
     Rec *rec = Conn_Alloc();
     const int32_t rc = Conn_Open(CONN_ETH, address.c_str(), rec, timeout_ms);
     if (rc_out) *rc_out = rc;
-    if (rc != kOk) {
+    if (rc != err::kOk) {
       Conn_Free(rec);
       return nullptr;
     }
@@ -54,7 +55,7 @@ class EthLink : public ::testing::Test {
   }
   static int32_t State(ConnHandle h) {
     uint8_t state = 0;
-    return Req_GetByte(h, REQ_STATE, &state);
+    return quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); });
   }
   static void CloseHandle(ConnHandle h) {
     ConnRef r = Conn_Use(h);
@@ -68,10 +69,10 @@ TEST_F(EthLink, StateRequestAndReplyOnTheWire) {
   ASSERT_NE(h, nullptr);
   g_MbSequence.store(0x1234);
   uint8_t state = 0;
-  ASSERT_EQ(Req_GetByte(h, REQ_STATE, &state), kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); }), err::kOk);
   EXPECT_EQ(state, 3);
   int16_t word = 0;
-  ASSERT_EQ(Req_GetWord(h, REQ_STATE, &word), kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetWord(rec_, REQ_STATE, &word); }), err::kOk);
   EXPECT_EQ(word, 0x0903);
   ASSERT_TRUE(peer.WaitFor(2));
   EXPECT_EQ(peer.Received()[0].frame, Mbap({0xFE, 0x48, 0x06, 0x00, 0x01, 0x00, 0x34, 0x12}));
@@ -84,13 +85,13 @@ TEST_F(EthLink, ConnectText) {
   struct {
     const char *text;
     int32_t rc;
-  } cases[] = {{"127.0.0.1", kErrEth},  // port 502: nobody listens in the test's namespace
-               {"127.0.0.1:", kErrEth},  {"127.0.0.1:0", kErrArgument}, {"127.0.0.1:65536", kErrArgument},
-               {"127.0.0.1:5x", kErrArgument}, {"not-an-address:5000", kErrEth}};
+  } cases[] = {{"127.0.0.1", err::kEth},  // port 502: nobody listens in the test's namespace
+               {"127.0.0.1:", err::kEth},  {"127.0.0.1:0", err::kArgument}, {"127.0.0.1:65536", err::kArgument},
+               {"127.0.0.1:5x", err::kArgument}, {"not-an-address:5000", err::kEth}};
   for (const auto &c : cases) {
     Rec *rec = Conn_Alloc();
     EXPECT_EQ(Conn_Open(CONN_ETH, c.text, rec, 500), c.rc) << c.text;
-    if (c.rc == kErrEth && std::string(c.text).rfind("127.", 0) == 0) {
+    if (c.rc == err::kEth && std::string(c.text).rfind("127.", 0) == 0) {
       EXPECT_EQ(rec->tcp_port, 502) << c.text;
     }
     EXPECT_EQ(rec->tcp_fd.load(), -1) << c.text;  // nothing left open
@@ -99,7 +100,7 @@ TEST_F(EthLink, ConnectText) {
   LoopbackPeer peer(Answer);
   ConnHandle h = Open(peer.Address());
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(State(h), kOk);
+  EXPECT_EQ(State(h), err::kOk);
 }
 
 // The auto-close table: a peer that answers only when told to.
@@ -119,24 +120,24 @@ TEST_F(EthLink, AutoClose) {
   };
   const Case cases[] = {
       {"time-out, time-out, success keeps it", 3, false,
-       {{false, kErrMbTimeout, true}, {false, kErrMbTimeout, true}, {true, kOk, true},
-        {false, kErrMbTimeout, true}, {false, kErrMbTimeout, true}}},
+       {{false, err::kModbusTimeout, true}, {false, err::kModbusTimeout, true}, {true, err::kOk, true},
+        {false, err::kModbusTimeout, true}, {false, err::kModbusTimeout, true}}},
       {"three time-outs close it", 3, false,
-       {{false, kErrMbTimeout, true}, {false, kErrMbTimeout, true}, {false, kErrMbTimeout, false},
-        {true, kErrHandle, false}}},
+       {{false, err::kModbusTimeout, true}, {false, err::kModbusTimeout, true}, {false, err::kModbusTimeout, false},
+        {true, err::kHandle, false}}},
       {"count 0 never closes", 0, false,
-       {{false, kErrMbTimeout, true}, {false, kErrMbTimeout, true}, {false, kErrMbTimeout, true},
-        {false, kErrMbTimeout, true}, {true, kOk, true}}},
+       {{false, err::kModbusTimeout, true}, {false, err::kModbusTimeout, true}, {false, err::kModbusTimeout, true},
+        {false, err::kModbusTimeout, true}, {true, err::kOk, true}}},
       {"inside a job the close waits for V", 3, true,
-       {{false, kErrMbTimeout, true}, {false, kErrMbTimeout, true}, {false, kErrMbTimeout, true},
-        {true, kOk, true}}},
+       {{false, err::kModbusTimeout, true}, {false, err::kModbusTimeout, true}, {false, err::kModbusTimeout, true},
+        {true, err::kOk, true}}},
   };
   for (const Case &c : cases) {
     ConnHandle h = Open(peer.Address(), 80);
     ASSERT_NE(h, nullptr) << c.name;
     Conn_UseOpen(h)->autoclose_count.store(c.autoclose);
     if (c.in_job) {
-      ASSERT_EQ(QMC_Signal_BasicP(h), kOk);
+      ASSERT_EQ(QMC_Signal_BasicP(h), err::kOk);
     }
     for (const Step &s : c.steps) {
       answer = s.answered;
@@ -144,9 +145,9 @@ TEST_F(EthLink, AutoClose) {
       EXPECT_EQ(Conn_IsValid(h), s.open_after) << c.name;
     }
     if (c.in_job) {
-      EXPECT_EQ(QMC_Signal_BasicV(h), kOk);
+      EXPECT_EQ(QMC_Signal_BasicV(h), err::kOk);
       EXPECT_FALSE(Conn_IsValid(h)) << c.name;
-      EXPECT_EQ(QMC_Signal_BasicV(h), kOk);  // closing again is harmless
+      EXPECT_EQ(QMC_Signal_BasicV(h), err::kOk);  // closing again is harmless
     }
     answer = true;
     CloseHandle(h);
@@ -157,11 +158,11 @@ TEST_F(EthLink, AutoClose) {
   peer.SetHandler([&](const Request &r) { return answer ? ReplyFrame(1, r.seq(), 213) : Bytes{}; });
   for (bool a : {false, false, true, false, false}) {
     answer = a;
-    EXPECT_EQ(State(h), a ? 213 : kErrMbTimeout);
+    EXPECT_EQ(State(h), a ? 213 : err::kModbusTimeout);
   }
   EXPECT_TRUE(Conn_IsValid(h));
-  EXPECT_EQ(QMC_Signal_BasicP(nullptr), kErrHandle);
-  EXPECT_EQ(QMC_Signal_BasicV(reinterpret_cast<QMC_HANDLE>(&answer)), kErrHandle);
+  EXPECT_EQ(QMC_Signal_BasicP(nullptr), err::kHandle);
+  EXPECT_EQ(QMC_Signal_BasicV(reinterpret_cast<QMC_HANDLE>(&answer)), err::kHandle);
 }
 
 TEST_F(EthLink, PeerClosingMidRequestEndsItAtOnceAndTheLinkClosesItself) {
@@ -174,13 +175,13 @@ TEST_F(EthLink, PeerClosingMidRequestEndsItAtOnceAndTheLinkClosesItself) {
     peer.DropConnection();
   });
   const auto t0 = Clock::now();
-  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_EQ(State(h), err::kModbusTimeout);
   EXPECT_LT(MsSince(t0), 2000);
   dropper.join();
   // The reader recorded the fault before waking the request, so that failing
   // exchange already closed the link.
   EXPECT_FALSE(Conn_IsValid(h));
-  EXPECT_EQ(State(h), kErrHandle);
+  EXPECT_EQ(State(h), err::kHandle);
   const auto t1 = Clock::now();
   CloseHandle(h);
   EXPECT_LT(MsSince(t1), 1000);
@@ -190,12 +191,12 @@ TEST_F(EthLink, PeerGoneWhileIdleFailsTheNextSendAndClosesTheLink) {
   LoopbackPeer peer(Answer);
   ConnHandle h = Open(peer.Address());
   ASSERT_NE(h, nullptr);
-  ASSERT_EQ(State(h), kOk);
+  ASSERT_EQ(State(h), err::kOk);
   peer.DropConnection();
   const auto t0 = Clock::now();
   while (!Conn_UseOpen(h)->link_broken.load() && MsSince(t0) < 2000)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_EQ(State(h), kErrSend);
+  EXPECT_EQ(State(h), err::kSend);
   EXPECT_FALSE(Conn_IsValid(h));
 }
 
@@ -203,18 +204,18 @@ TEST_F(EthLink, CloseWithEveryThreadBlockedReturnsPromptly) {
   LoopbackPeer peer(Answer);
   ConnHandle h = Open(peer.Address());
   ASSERT_NE(h, nullptr);
-  ASSERT_EQ(State(h), kOk);
+  ASSERT_EQ(State(h), err::kOk);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // readers in recv, keep-alive asleep
   ConnRef r = Conn_UseOpen(h);
   const auto t0 = Clock::now();
-  EXPECT_EQ(Conn_Close(r.get()), kOk);
+  EXPECT_EQ(Conn_Close(r.get()), err::kOk);
   EXPECT_LT(MsSince(t0), 500);
   EXPECT_FALSE(r->receive_thread.Running());
   EXPECT_FALSE(r->udp_thread.Running());
   EXPECT_FALSE(r->keepalive_thread.Running());
   EXPECT_EQ(r->tcp_fd.load(), -1);
   EXPECT_EQ(r->udp_fd.load(), -1);
-  EXPECT_EQ(Conn_Close(r.get()), kOk);  // twice is harmless
+  EXPECT_EQ(Conn_Close(r.get()), err::kOk);  // twice is harmless
 }
 
 TEST_F(EthLink, SixteenThreadsOnOneHandleEachGetTheirOwnReply) {
@@ -229,7 +230,7 @@ TEST_F(EthLink, SixteenThreadsOnOneHandleEachGetTheirOwnReply) {
         const uint8_t mine[4] = {uint8_t(t), uint8_t(i), uint8_t(t ^ i), 0xA5};
         uint8_t got[8] = {};
         int16_t n = 0;
-        if (Req_BlobGetData(h, kEcho, mine, 4, got, sizeof got, &n) != kOk || n != 4 ||
+        if (quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_BlobGetData(rec_, kEcho, mine, 4, got, sizeof got, &n); }) != err::kOk || n != 4 ||
             std::memcmp(got, mine, 4) != 0)
           ++wrong;
       }
@@ -255,7 +256,7 @@ Bytes PushFrame(uint16_t kind, uint16_t seq, int32_t value, const std::string &t
 TEST_F(EthLink, PushesReachTheirReceiversOnceAndCallbacksCannotReenter) {
   Pushed pushed;
   g_pushed = &pushed;
-  Conn_SetCycleUpReceiver([](ConnHandle, const uint8_t *p, uint32_t n) {
+  Conn_SetCycleUpReceiver([](ConnRecord &, const uint8_t *p, uint32_t n) {
     std::lock_guard<std::mutex> lock(g_pushed->mu);
     g_pushed->cycle.emplace_back(p, p + n);
   });
@@ -265,7 +266,7 @@ TEST_F(EthLink, PushesReachTheirReceiversOnceAndCallbacksCannotReenter) {
   Conn_UseOpen(h)->autoup_callback.store([](ConnHandle cb_handle, int32_t value, int32_t len, uint8_t *data) {
     // Calling back into the same link from its reader must fail fast.
     uint8_t state;
-    const int32_t rc = Req_GetByte(cb_handle, REQ_STATE, &state);
+    const int32_t rc = quelvo::OnOpenLink(cb_handle, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); });
     const int32_t p = QMC_Signal_BasicP(cb_handle);
     std::lock_guard<std::mutex> lock(g_pushed->mu);
     g_pushed->reentry_rc = rc;
@@ -283,7 +284,7 @@ TEST_F(EthLink, PushesReachTheirReceiversOnceAndCallbacksCannotReenter) {
     return out;
   });
   uint8_t state = 0;
-  ASSERT_EQ(Req_GetByte(h, REQ_STATE, &state), kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); }), err::kOk);
   EXPECT_EQ(state, 3);
   peer.Write(PushFrame(400, 11, 43, "again"));  // same sequence: a repeat, dropped
   peer.Write(PushFrame(399, 12, 1, "blk"));
@@ -303,8 +304,8 @@ TEST_F(EthLink, PushesReachTheirReceiversOnceAndCallbacksCannotReenter) {
   EXPECT_EQ(pushed.autoup[1], std::make_pair(44, std::string("bye")));
   ASSERT_EQ(pushed.cycle.size(), 1u);
   EXPECT_EQ(pushed.cycle[0].size(), 13u);
-  EXPECT_EQ(pushed.reentry_rc, kErrReentered);
-  EXPECT_EQ(pushed.reentry_p, kErrReentered);
+  EXPECT_EQ(pushed.reentry_rc, err::kReentered);
+  EXPECT_EQ(pushed.reentry_p, err::kReentered);
   Conn_SetCycleUpReceiver(nullptr);
 }
 
@@ -325,7 +326,7 @@ TEST_F(EthLink, UdpFeedsItsOwnFramesFromTheControllerOnly) {
     udp_port = ntohs(a.sin_port);
   }
   // A TCP reply cut in two with datagrams arriving in between.
-  std::thread requester([&] { EXPECT_EQ(State(h), kOk); });
+  std::thread requester([&] { EXPECT_EQ(State(h), err::kOk); });
   ASSERT_TRUE(peer.WaitFor(1));
   const Request req = peer.Received()[0];
   const Bytes reply = ReplyFrame(1, req.seq(), 0, {3, 9});
@@ -341,7 +342,7 @@ TEST_F(EthLink, UdpFeedsItsOwnFramesFromTheControllerOnly) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(pushes.load(), 1);
   // A reply by datagram ends the wait of a requester reading the stream itself.
-  std::thread second([&] { EXPECT_EQ(State(h), kOk); });
+  std::thread second([&] { EXPECT_EQ(State(h), err::kOk); });
   ASSERT_TRUE(peer.WaitFor(2));
   peer.SendUdp(ReplyFrame(1, peer.Received()[1].seq(), 0, {3, 9}), "127.0.0.1", udp_port);
   const auto t1 = Clock::now();
@@ -367,7 +368,7 @@ TEST_F(EthLink, KeepAliveEveryFiveSecondsNeverInsideAnExchange) {
   const auto t0 = Clock::now();
   ConnHandle h = Open(peer.Address());
   ASSERT_NE(h, nullptr);
-  while (MsSince(t0) < 11600) ASSERT_EQ(State(h), kOk);
+  while (MsSince(t0) < 11600) ASSERT_EQ(State(h), err::kOk);
   std::vector<double> at;
   const auto log = peer.Received();
   const auto times = peer.Times();

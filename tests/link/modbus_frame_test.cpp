@@ -1,8 +1,8 @@
 // Request frames pinned byte for byte (CRCs computed by hand, not by our CRC).
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "engine_fixture.h"
-#include "link/link_errors.h"
 
 using namespace quelvo;
 using namespace quelvo_test;
@@ -45,8 +45,8 @@ TEST(ModbusFrame, StandardRequestsRtuAndTcp) {
   for (const BuildCase &c : kBuilds) {
     for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
       TestLink t(mode);
-      ASSERT_EQ(Mb_SetUnit(&t.e, 1), kOk);
-      ASSERT_EQ(c.build(&t.e), kOk) << c.name;
+      ASSERT_EQ(Mb_SetUnit(&t.e, 1), err::kOk);
+      ASSERT_EQ(c.build(&t.e), err::kOk) << c.name;
       EXPECT_EQ(SentBytes(t), Hex(mode == MB_MODE_RTU ? c.rtu : c.tcp)) << c.name << " mode " << int(mode);
     }
   }
@@ -66,7 +66,7 @@ TEST(ModbusFrame, StateRequestCarriesTheSharedSequence) {
   for (const auto &c : cases) {
     TestLink t(c.mode);
     g_MbSequence.store(c.seq);
-    ASSERT_EQ(Mb_CommandNoReply(&t.e, state.data()), kOk);
+    ASSERT_EQ(Mb_CommandNoReply(&t.e, state.data()), err::kOk);
     ASSERT_EQ(t.sent.size(), 1u);
     EXPECT_EQ(t.sent[0], Hex(c.wire));
     EXPECT_EQ(g_MbSequence.load(), static_cast<uint16_t>(c.seq + 1));
@@ -91,13 +91,13 @@ TEST(ModbusFrame, LimitsAtAndAroundEachBound) {
   static uint8_t bits[300];
   static int16_t regs[40000];
   TestLink rtu(MB_MODE_RTU);
-  EXPECT_EQ(Mb_BuildWriteCoils(&rtu.e, 0, 1968, bits), kOk);
+  EXPECT_EQ(Mb_BuildWriteCoils(&rtu.e, 0, 1968, bits), err::kOk);
   EXPECT_EQ(rtu.e.send_length, 255u);
-  EXPECT_EQ(Mb_BuildWriteCoils(&rtu.e, 0, 1969, bits), kErrMbArgument);
-  EXPECT_EQ(Mb_BuildWriteRegisters(&rtu.e, 0, 123, regs), kOk);
+  EXPECT_EQ(Mb_BuildWriteCoils(&rtu.e, 0, 1969, bits), err::kModbusBuild);
+  EXPECT_EQ(Mb_BuildWriteRegisters(&rtu.e, 0, 123, regs), err::kOk);
   EXPECT_EQ(rtu.e.send_length, 255u);
   for (uint32_t count : {124u, 32764u, 32768u, 65535u})  // 2 x count + 9 wraps in 16 bits
-    EXPECT_EQ(Mb_BuildWriteRegisters(&rtu.e, 0, count, regs), kErrMbArgument) << count;
+    EXPECT_EQ(Mb_BuildWriteRegisters(&rtu.e, 0, count, regs), err::kModbusBuild) << count;
 
   // Command packets: P + 4 (RTU) or P + 8 (TCP) must fit 2048 bytes.
   static uint8_t packet[2100];
@@ -105,14 +105,14 @@ TEST(ModbusFrame, LimitsAtAndAroundEachBound) {
     uint8_t mode;
     uint16_t length;
     int32_t rc;
-  } cases[] = {{MB_MODE_TCP, 2040, kOk}, {MB_MODE_TCP, 2041, kErrMbArgument},
-               {MB_MODE_RTU, 2044, kOk}, {MB_MODE_RTU, 2045, kErrMbArgument},
-               {MB_MODE_RTU, 5, kErrMbArgument}, {MB_MODE_TCP, 6, kOk}};
+  } cases[] = {{MB_MODE_TCP, 2040, err::kOk}, {MB_MODE_TCP, 2041, err::kModbusBuild},
+               {MB_MODE_RTU, 2044, err::kOk}, {MB_MODE_RTU, 2045, err::kModbusBuild},
+               {MB_MODE_RTU, 5, err::kModbusBuild}, {MB_MODE_TCP, 6, err::kOk}};
   for (const auto &c : cases) {
     TestLink t(c.mode);
     Mb_WriteLE16(packet, c.length);
     EXPECT_EQ(Mb_CommandNoReply(&t.e, packet), c.rc) << c.length;
-    if (c.rc == kOk) {
+    if (c.rc == err::kOk) {
       EXPECT_EQ(t.sent.back().size(), c.length + (c.mode == MB_MODE_TCP ? 8u : 4u));
     }
   }
@@ -121,16 +121,16 @@ TEST(ModbusFrame, LimitsAtAndAroundEachBound) {
 TEST(ModbusFrame, ArgumentChecks) {
   uint8_t buf[16];
   ModbusEngine e;
-  EXPECT_EQ(Mb_Init(&e, 3, 2048, buf, buf, buf), kErrMbArgument);
-  EXPECT_EQ(Mb_Init(&e, MB_MODE_RTU, 2048, buf, nullptr, buf), kErrMbArgument);
-  EXPECT_EQ(Mb_SetUnit(&e, 0), kErrMbArgument);
-  EXPECT_EQ(Mb_BuildReadCoils(nullptr, 0, 1), kErrMbArgument);
+  EXPECT_EQ(Mb_Init(&e, 3, 2048, buf, buf, buf), err::kModbusBuild);
+  EXPECT_EQ(Mb_Init(&e, MB_MODE_RTU, 2048, buf, nullptr, buf), err::kModbusBuild);
+  EXPECT_EQ(Mb_SetUnit(&e, 0), err::kModbusBuild);
+  EXPECT_EQ(Mb_BuildReadCoils(nullptr, 0, 1), err::kModbusBuild);
   uint8_t byte = 0x0F;
   EXPECT_EQ(Mb_BitOf(3, byte), 1);
   EXPECT_EQ(Mb_BitOf(4, byte), 0);
   EXPECT_EQ(Mb_BitOf(8, byte), 255);
-  EXPECT_EQ(Mb_PadBits(7, true, &byte), kOk);
-  EXPECT_EQ(Mb_PadBits(0, false, &byte), kOk);
+  EXPECT_EQ(Mb_PadBits(7, true, &byte), err::kOk);
+  EXPECT_EQ(Mb_PadBits(0, false, &byte), err::kOk);
   EXPECT_EQ(byte, 0x8E);
-  EXPECT_EQ(Mb_PadBits(8, true, &byte), kErrMbArgument);
+  EXPECT_EQ(Mb_PadBits(8, true, &byte), err::kModbusBuild);
 }

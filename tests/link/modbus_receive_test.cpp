@@ -8,9 +8,9 @@
 #include <random>
 #include <thread>
 
+#include "base/errors.h"
 #include "engine_fixture.h"
 #include "fake_clock.h"
-#include "link/link_errors.h"
 
 using namespace quelvo;
 using namespace quelvo_test;
@@ -49,41 +49,41 @@ struct ReplyCase {
 };
 
 const ReplyCase kReplies[] = {
-    {"good reply", [](uint8_t m, uint16_t s) { return Reply(m, s); }, kOk, 0},
+    {"good reply", [](uint8_t m, uint16_t s) { return Reply(m, s); }, err::kOk, 0},
     {"controller status passes through", [](uint8_t m, uint16_t s) { return Reply(m, s, 213); }, 213, 0},
     {"stale sequence is dropped", [](uint8_t m, uint16_t s) { return Reply(m, uint16_t(s - 1)); },
-     kErrMbTimeout, 0},
-    {"wrong code is dropped", [](uint8_t m, uint16_t s) { return Reply(m, s, 0, 2); }, kErrMbTimeout, 0},
+     err::kModbusTimeout, 0},
+    {"wrong code is dropped", [](uint8_t m, uint16_t s) { return Reply(m, s, 0, 2); }, err::kModbusTimeout, 0},
     {"exception reply", [](uint8_t m, uint16_t) { return Frame(m, {kUnit, 72 + 128, 2}); },
-     kErrMbException + 2, 0},
+     err::kModbusExceptionBase + 2, 0},
     {"packet shorter than its header is dropped",
      [](uint8_t m, uint16_t s) { return Frame(m, {kUnit, 72, 8, 0, 1, 0, uint8_t(s), uint8_t(s >> 8), 0, 0}); },
-     kErrMbTimeout, 0},
+     err::kModbusTimeout, 0},
     {"other unit is dropped",
-     [](uint8_t m, uint16_t s) { return Frame(m, PacketPdu(5, 72, 1, s, 0)); }, kErrMbTimeout, 0},
+     [](uint8_t m, uint16_t s) { return Frame(m, PacketPdu(5, 72, 1, s, 0)); }, err::kModbusTimeout, 0},
     {"length beyond the buffer is dropped",
      [](uint8_t m, uint16_t s) { return Frame(m, PacketPdu(kUnit, 72, 1, s, 0, {}, 2045)); },
-     kErrMbTimeout, 0},
+     err::kModbusTimeout, 0},
     {"garbage before the unit byte is skipped",
      [](uint8_t m, uint16_t s) {
        Bytes r = Reply(m, s);
        r.insert(r.begin() + (m == MB_MODE_TCP ? 6 : 0), {0x00, 0x13});
        return r;
      },
-     kOk, 0},
+     err::kOk, 0},
     {"push then reply in one chunk",
-     [](uint8_t m, uint16_t s) { return Cat(Push(m, 9), Reply(m, s)); }, kOk, 1},
+     [](uint8_t m, uint16_t s) { return Cat(Push(m, 9), Reply(m, s)); }, err::kOk, 1},
     {"reply then push in one chunk",
-     [](uint8_t m, uint16_t s) { return Cat(Reply(m, s), Push(m, 9)); }, kOk, 1},
+     [](uint8_t m, uint16_t s) { return Cat(Reply(m, s), Push(m, 9)); }, err::kOk, 1},
     {"a push does not complete the request", [](uint8_t m, uint16_t) { return Push(m, 9); },
-     kErrMbTimeout, 1},
+     err::kModbusTimeout, 1},
     {"short push is dropped",
-     [](uint8_t m, uint16_t) { return Frame(m, {kUnit, 73, 9, 0, 0x90, 1, 9, 0, 7, 0, 0}); }, kErrMbTimeout, 0},
+     [](uint8_t m, uint16_t) { return Frame(m, {kUnit, 73, 9, 0, 0x90, 1, 9, 0, 7, 0, 0}); }, err::kModbusTimeout, 0},
     {"bad crc", [](uint8_t m, uint16_t s) {
        Bytes r = Reply(m, s);
        r.back() ^= 0x01;
        return r;
-     }, kErrMbTimeout, 0, true},
+     }, err::kModbusTimeout, 0, true},
 };
 
 }  // namespace
@@ -101,7 +101,7 @@ TEST(ModbusReceive, RepliesInEveryModeAndChunking) {
                                  (cut == Cut::Whole ? " whole" : " bytewise");
         EXPECT_EQ(rc, c.rc) << what;
         EXPECT_EQ(t.pushes.size(), c.pushes) << what;
-        if (c.rc == kOk) {
+        if (c.rc == err::kOk) {
           EXPECT_EQ(reply[0], 12) << what;  // the packet, header included
           EXPECT_EQ(Mb_ReadLE16(reply + 4), t.LastSequence()) << what;
           EXPECT_EQ(reply[10], 5) << what;
@@ -124,7 +124,7 @@ TEST(ModbusReceive, SplitAtEveryOffset) {
         l.Feed(Bytes(wire.begin() + cut, wire.end()));
       };
       uint8_t reply[MB_BUFFER_SIZE];
-      EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), kOk) << int(mode) << " cut " << cut;
+      EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), err::kOk) << int(mode) << " cut " << cut;
       ASSERT_EQ(t.pushes.size(), 1u) << int(mode) << " cut " << cut;
       EXPECT_EQ(t.pushes[0][10], 'h');
     }
@@ -154,7 +154,7 @@ TEST(ModbusReceive, SilenceOfTwoSecondsStartsANewFrame) {
         l.Feed(wire);
       };
       uint8_t reply[MB_BUFFER_SIZE];
-      EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), gap >= 2000 ? kOk : kErrMbTimeout)
+      EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), gap >= 2000 ? err::kOk : err::kModbusTimeout)
           << int(mode) << " gap " << gap;
     }
   }
@@ -174,22 +174,22 @@ TEST(ModbusReceive, StandardExchanges) {
   const Case cases[] = {
       {"read bits masks the unused high bits",
        [](ModbusEngine *e, void *d) { return Mb_ReadBits(e, 0, 10, static_cast<uint8_t *>(d), 50); },
-       "01 01 02 CD FF", kOk, "CD 03", 1},
+       "01 01 02 CD FF", err::kOk, "CD 03", 1},
       {"read bits with a wrong byte count",
        [](ModbusEngine *e, void *d) { return Mb_ReadBits(e, 0, 10, static_cast<uint8_t *>(d), 50); },
-       "01 01 01 CD", kErrMbMismatch, "00 00", 1},
+       "01 01 01 CD", err::kModbusMalformed, "00 00", 1},
       {"read words converts from big-endian and takes at most the count",
        [](ModbusEngine *e, void *d) { return Mb_ReadWords(e, 0, 1, static_cast<int16_t *>(d), 50); },
-       "01 03 04 12 34 56 78", kOk, "34 12 00 00", 3},
+       "01 03 04 12 34 56 78", err::kOk, "34 12 00 00", 3},
       {"exception reply", [](ModbusEngine *e, void *d) { return Mb_ReadWords(e, 0, 1, static_cast<int16_t *>(d), 50); },
-       "01 83 02", kErrMbException + 2, "00 00", 3},
+       "01 83 02", err::kModbusExceptionBase + 2, "00 00", 3},
       {"one register goes as function 6",
-       [&](ModbusEngine *e, void *) { return Mb_WriteWords(e, 7, 1, &one, 50); }, "01 06 00 07 12 34", kOk, "", 6},
+       [&](ModbusEngine *e, void *) { return Mb_WriteWords(e, 7, 1, &one, 50); }, "01 06 00 07 12 34", err::kOk, "", 6},
       {"one coil goes as function 5",
-       [&](ModbusEngine *e, void *) { return Mb_WriteCoilsRequest(e, 7, 1, coils, 50); }, "01 05 00 07 FF 00", kOk,
+       [&](ModbusEngine *e, void *) { return Mb_WriteCoilsRequest(e, 7, 1, coils, 50); }, "01 05 00 07 FF 00", err::kOk,
        "", 5},
       {"unanswered coil write", [&](ModbusEngine *e, void *) { return Mb_WriteCoilsRequest(e, 7, 2, coils, 50); }, "",
-       kErrMbTimeout, "", 15},
+       err::kModbusTimeout, "", 15},
   };
   for (const Case &c : cases) {
     for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
@@ -208,7 +208,7 @@ TEST(ModbusReceive, StandardExchanges) {
   }
   TestLink t(MB_MODE_TCP);
   uint8_t d[1];
-  EXPECT_EQ(Mb_ReadBits(&t.e, 0, 0, d, 10), kOk);  // count 0 sends nothing
+  EXPECT_EQ(Mb_ReadBits(&t.e, 0, 0, d, 10), err::kOk);  // count 0 sends nothing
   EXPECT_TRUE(t.sent.empty());
 }
 
@@ -255,8 +255,8 @@ TEST(ModbusReceive, LateRepliesNeverLandInTheNextRequest) {
   for (int i = 0; i < 600; ++i) {
     uint8_t reply[MB_BUFFER_SIZE] = {};
     const int32_t rc = Mb_Command(&t.e, kStateRequest.data(), reply, 1);
-    ASSERT_TRUE(rc == kOk || rc == kErrMbTimeout) << rc;
-    if (rc != kOk) continue;
+    ASSERT_TRUE(rc == err::kOk || rc == err::kModbusTimeout) << rc;
+    if (rc != err::kOk) continue;
     ++ok;
     const uint16_t mine = t.LastSequence();
     ASSERT_EQ(Mb_ReadLE16(reply + 4), mine);

@@ -6,10 +6,11 @@
 #include <deque>
 #include <mutex>
 
+#include "base/errors.h"
 #include "core/req_core.h"
 #include "link/conn_table.h"
-#include "link/link_errors.h"
 #include "loopback_peer.h"
+#include "exports/export_prologue.h"
 
 using namespace quelvo;
 using namespace quelvo_test;
@@ -55,7 +56,7 @@ class ReqCore : public ::testing::Test {
   void SetUp() override {
     Conn_InitTable();
     Rec *rec = Conn_Alloc();
-    ASSERT_EQ(Conn_Open(CONN_ETH, sim_.peer_.Address().c_str(), rec, 300), kOk);
+    ASSERT_EQ(Conn_Open(CONN_ETH, sim_.peer_.Address().c_str(), rec, 300), err::kOk);
     h_ = Conn_HandleOf(rec);
   }
   void TearDown() override { Conn_FreeAll(); }
@@ -66,20 +67,20 @@ class ReqCore : public ::testing::Test {
 TEST_F(ReqCore, FixedGettersNeedTheBytesTheyRead) {
   sim_.Script({{0, {1, 2, 3, 4}}, {0, {1, 2, 3}}, {0, {}}, {213, {1, 2, 3, 4}}, {0, {9}}});
   int32_t v = -1;
-  EXPECT_EQ(Req_GetInt(h_, 7, &v), kOk);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_GetInt(rec_, 7, &v); }), err::kOk);
   EXPECT_EQ(v, 0x04030201);
   v = -1;
-  EXPECT_EQ(Req_GetInt(h_, 7, &v), kErrReplyLength);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_GetInt(rec_, 7, &v); }), err::kReplyLength);
   uint8_t b = 0xEE;
-  EXPECT_EQ(Req_GetByte(h_, 7, &b), kErrReplyLength);
-  EXPECT_EQ(Req_GetRamSpace(h_, 7, 1, &v), 213);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, 7, &b); }), err::kReplyLength);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_GetRamSpace(rec_, 7, 1, &v); }), 213);
   EXPECT_EQ(v, -1);  // outputs only on success
   EXPECT_EQ(b, 0xEE);
-  EXPECT_EQ(Req_GetAxisFeature(h_, 7, 1, &v), kErrReplyLength);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_GetAxisFeature(rec_, 7, 1, &v); }), err::kReplyLength);
   uint8_t ext[28];
   sim_.Script({{0, Bytes(17, 1)}, {0, Bytes(18, 2)}});
-  EXPECT_EQ(Req_QueryExtSpec(h_, ext), kErrReplyLength);
-  EXPECT_EQ(Req_QueryExtSpec(h_, ext), kOk);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_QueryExtSpec(rec_, ext); }), err::kReplyLength);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_QueryExtSpec(rec_, ext); }), err::kOk);
   EXPECT_EQ(ext[0], 28);
   EXPECT_EQ(ext[2], REQ_EXT_SPECIFICATION);
   EXPECT_EQ(ext[27], 2);
@@ -87,26 +88,26 @@ TEST_F(ReqCore, FixedGettersNeedTheBytesTheyRead) {
 
 TEST_F(ReqCore, BlobBoundsAndDataSizes) {
   static uint8_t big[2100];
-  EXPECT_EQ(Req_Blob(h_, 9, big, 2043), kErrArgument);  // beyond the request area
-  EXPECT_EQ(Req_Blob(h_, 9, big, 2042), kErrMbArgument);  // fits the area, not an Ethernet frame
-  EXPECT_EQ(Req_Blob(h_, 9, big, 2035), kErrMbArgument);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_Blob(rec_, 9, big, 2043); }), err::kArgument);  // beyond the request area
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_Blob(rec_, 9, big, 2042); }), err::kModbusBuild);  // fits the area, not an Ethernet frame
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_Blob(rec_, 9, big, 2035); }), err::kModbusBuild);
   sim_.Script({{0, {}}});
-  EXPECT_EQ(Req_Blob(h_, 9, big, 2034), kOk);
-  EXPECT_EQ(Req_BlobGetData(h_, 9, big, 2041, nullptr, 0, nullptr), kErrArgument);
-  EXPECT_EQ(Req_BlobGetData(h_, 9, big, 4, nullptr, 4, nullptr), kErrArgument);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_Blob(rec_, 9, big, 2034); }), err::kOk);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_BlobGetData(rec_, 9, big, 2041, nullptr, 0, nullptr); }), err::kArgument);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_BlobGetData(rec_, 9, big, 4, nullptr, 4, nullptr); }), err::kArgument);
 
   const Bytes ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   struct {
     uint32_t size;
     int32_t rc;
     int zero_at;  // index that must hold the terminating zero, -1 for none
-  } cases[] = {{11, kOk, 10}, {10, kOk, -1}, {9, kErrReplyLength, -1}};
+  } cases[] = {{11, err::kOk, 10}, {10, err::kOk, -1}, {9, err::kReplyLength, -1}};
   for (const auto &c : cases) {
     uint8_t dest[16];
     std::memset(dest, 0xEE, sizeof dest);
     int16_t n = -1;
-    EXPECT_EQ(Req_BlobGetData(h_, 9, ten.data(), 10, dest, c.size, &n), c.rc) << c.size;
-    if (c.rc == kOk) {
+    EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_BlobGetData(rec_, 9, ten.data(), 10, dest, c.size, &n); }), c.rc) << c.size;
+    if (c.rc == err::kOk) {
       EXPECT_EQ(n, 10);
       EXPECT_EQ(Bytes(dest, dest + 10), ten);
       EXPECT_EQ(dest[10], c.zero_at == 10 ? 0 : 0xEE) << c.size;
@@ -117,9 +118,9 @@ TEST_F(ReqCore, BlobBoundsAndDataSizes) {
   uint8_t all[MB_BUFFER_SIZE];
   uint16_t len = 0;
   sim_.Script({{0, ten}, {0, ten}});
-  EXPECT_EQ(Req_GetData(h_, 9, all, 0, &len), kOk);  // size 0: unbounded
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_GetData(rec_, 9, all, 0, &len); }), err::kOk);  // size 0: unbounded
   EXPECT_EQ(len, 10);
-  EXPECT_EQ(Req_GetData(h_, 9, all, 10, nullptr), kOk);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_GetData(rec_, 9, all, 10, nullptr); }), err::kOk);
 }
 
 TEST_F(ReqCore, ReplyTextInPieces) {
@@ -127,28 +128,28 @@ TEST_F(ReqCore, ReplyTextInPieces) {
   uint32_t len = 0;
   uint8_t end = 9;
   sim_.Script({{0, Piece(0, "ab")}, {0, Piece(0, "cd")}, {0, Piece(2, "e")}});
-  ASSERT_EQ(Req_ReadExecuteReply(h_, text, sizeof text, &len, &end), kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_ReadExecuteReply(rec_, text, sizeof text, &len, &end); }), err::kOk);
   EXPECT_EQ(std::string(text), "abcde");
   EXPECT_EQ(len, 5u);
   EXPECT_EQ(end, 1);
   sim_.Script({{0, Piece(0, "ab")}, {0, Piece(1, "")}});
-  ASSERT_EQ(Req_ReadExecuteReply(h_, text, sizeof text, &len, &end), kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_ReadExecuteReply(rec_, text, sizeof text, &len, &end); }), err::kOk);
   EXPECT_EQ(len, 2u);
   EXPECT_EQ(end, 0);
   sim_.Script({{0, Piece(0, "abc")}, {0, Piece(2, "de")}});
   std::memset(text, 'z', sizeof text);
-  EXPECT_EQ(Req_ReadExecuteReply(h_, text, 4, &len, &end), kErrBufferSmall);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_ReadExecuteReply(rec_, text, 4, &len, &end); }), err::kBufferTooSmall);
   EXPECT_EQ(std::string(text, 4), "abcz");  // what fitted stays, no zero
   sim_.Script({{0, {}}});
-  EXPECT_EQ(Req_ReadExecuteReply(h_, text, sizeof text, &len, &end), kErrBufferSmall);
-  EXPECT_EQ(Req_ReadExecuteReply(h_, text, sizeof text, nullptr, &end), kErrArgument);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_ReadExecuteReply(rec_, text, sizeof text, &len, &end); }), err::kBufferTooSmall);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_ReadExecuteReply(rec_, text, sizeof text, nullptr, &end); }), err::kArgument);
   // A peer announcing more text forever without sending any: bounded.
   sim_.Script({{0, Piece(0, "")}}, true);
-  EXPECT_EQ(Req_ReadExecuteReply(h_, text, sizeof text, &len, &end), kErrTimeoutDone);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_ReadExecuteReply(rec_, text, sizeof text, &len, &end); }), err::kCommandTimeout);
   sim_.Script({{0, Piece(0, "x")}, {0, Piece(1, "")}, {0, Piece(2, "")}});
-  EXPECT_EQ(Req_WaitExecuteDone(h_, 2000), kOk);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_WaitExecuteDone(rec_, 2000); }), err::kOk);
   sim_.Script({{0, Piece(0, "")}}, true);
-  EXPECT_EQ(Req_WaitExecuteDone(h_, 50), kErrTimeoutDone);
+  EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_WaitExecuteDone(rec_, 50); }), err::kCommandTimeout);
 }
 
 TEST_F(ReqCore, InvalidHandleBeforeAnythingIsSent) {
@@ -162,14 +163,14 @@ TEST_F(ReqCore, InvalidHandleBeforeAnythingIsSent) {
   int32_t v;
   char text[8];
   uint32_t len;
-  EXPECT_EQ(Req_Word(stale, 1), kErrHandle);
-  EXPECT_EQ(Req_WordArg(stale, 1, 2), kErrHandle);
-  EXPECT_EQ(Req_GetByte(stale, 1, &b), kErrHandle);
-  EXPECT_EQ(Req_GetRamSpace(stale, 1, 1, &v), kErrHandle);
-  EXPECT_EQ(Req_GetRamSpace(stale, 1, 1, nullptr), kErrHandle);  // the handle is judged first
-  EXPECT_EQ(Req_GetAxisFeature(stale, 1, 1, nullptr), kErrHandle);
-  EXPECT_EQ(Req_ReadExecuteReply(stale, text, sizeof text, &len, nullptr), kErrHandle);
-  EXPECT_EQ(Req_WaitExecuteDone(stale, 10), kErrHandle);
+  EXPECT_EQ(quelvo::OnOpenLink(stale, [&](quelvo::ConnRecord &rec_) { return Req_Word(rec_, 1); }), err::kHandle);
+  EXPECT_EQ(quelvo::OnOpenLink(stale, [&](quelvo::ConnRecord &rec_) { return Req_WordArg(rec_, 1, 2); }), err::kHandle);
+  EXPECT_EQ(quelvo::OnOpenLink(stale, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, 1, &b); }), err::kHandle);
+  EXPECT_EQ(quelvo::OnOpenLink(stale, [&](quelvo::ConnRecord &rec_) { return Req_GetRamSpace(rec_, 1, 1, &v); }), err::kHandle);
+  EXPECT_EQ(quelvo::OnOpenLink(stale, [&](quelvo::ConnRecord &rec_) { return Req_GetRamSpace(rec_, 1, 1, nullptr); }), err::kHandle);  // the handle is judged first
+  EXPECT_EQ(quelvo::OnOpenLink(stale, [&](quelvo::ConnRecord &rec_) { return Req_GetAxisFeature(rec_, 1, 1, nullptr); }), err::kHandle);
+  EXPECT_EQ(quelvo::OnOpenLink(stale, [&](quelvo::ConnRecord &rec_) { return Req_ReadExecuteReply(rec_, text, sizeof text, &len, nullptr); }), err::kHandle);
+  EXPECT_EQ(quelvo::OnOpenLink(stale, [&](quelvo::ConnRecord &rec_) { return Req_WaitExecuteDone(rec_, 10); }), err::kHandle);
   EXPECT_EQ(sim_.peer_.Received().size(), before);
 }
 

@@ -6,13 +6,14 @@
 #include <chrono>
 #include <thread>
 
+#include "base/errors.h"
 #include "controller.h"
 #include "core/req_core.h"
 #include "link/conn_table.h"
-#include "link/link_errors.h"
 #include "link_open.h"
 #include "quelvo.h"
 #include "tcp_server.h"
+#include "exports/export_prologue.h"
 
 using namespace quelvo;
 using Rec = quelvo::ConnRecord;
@@ -45,7 +46,7 @@ class SimLink : public ::testing::Test {
   }
   static int32_t State(ConnHandle h, uint8_t *state = nullptr) {
     uint8_t s = 0;
-    const int32_t rc = Req_GetByte(h, REQ_STATE, &s);
+    const int32_t rc = quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &s); });
     if (state) *state = s;
     return rc;
   }
@@ -60,10 +61,10 @@ TEST_F(SimLink, StateRequestAndReplyPinned) {
   ASSERT_NE(h, nullptr);
   g_MbSequence.store(0x0102);
   uint8_t state = 0;
-  ASSERT_EQ(State(h, &state), kOk);
+  ASSERT_EQ(State(h, &state), err::kOk);
   EXPECT_EQ(state, 7);
   int16_t word = 0;
-  ASSERT_EQ(Req_GetWord(h, REQ_STATE, &word), kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetWord(rec_, REQ_STATE, &word); }), err::kOk);
   EXPECT_EQ(word, 0x0207);  // state, then the task of the last stop
   const auto log = sim_.Log();
   ASSERT_GE(log.size(), 1u);
@@ -87,37 +88,37 @@ TEST_F(SimLink, EveryFaultGivesItsResult) {
     return x;
   };
   const Case cases[] = {
-      {"drop", f(FaultKind::kDrop), kErrMbTimeout},
-      {"short delay", f(FaultKind::kDelay, 0, 20), kOk},
-      {"delay past the time-out", f(FaultKind::kDelay, 0, 600), kErrMbTimeout},
-      {"wrong sequence", f(FaultKind::kWrongSequence), kErrMbTimeout},
-      {"wrong code", f(FaultKind::kWrongCode), kErrMbTimeout},
-      {"exception", f(FaultKind::kException, 2), kErrMbException + 2},
+      {"drop", f(FaultKind::kDrop), err::kModbusTimeout},
+      {"short delay", f(FaultKind::kDelay, 0, 20), err::kOk},
+      {"delay past the time-out", f(FaultKind::kDelay, 0, 600), err::kModbusTimeout},
+      {"wrong sequence", f(FaultKind::kWrongSequence), err::kModbusTimeout},
+      {"wrong code", f(FaultKind::kWrongCode), err::kModbusTimeout},
+      {"exception", f(FaultKind::kException, 2), err::kModbusExceptionBase + 2},
       {"status", f(FaultKind::kStatus, 213), 213},
-      {"short packet", f(FaultKind::kShortPacket, 8), kErrMbTimeout},
-      {"oversize length", f(FaultKind::kOversizeLength, 0xFFFF), kErrMbTimeout},
-      {"garbage before the reply", f(FaultKind::kGarbage), kOk},
-      {"bad crc (none on TCP)", f(FaultKind::kBadCrc), kOk},
-      {"split into single bytes", f(FaultKind::kSplit, 1, 1), kOk},
-      {"split into 3-byte pieces", f(FaultKind::kSplit, 3, 0), kOk},
-      {"stale reply, push and reply in one write", f(FaultKind::kCoalesce), kOk},
+      {"short packet", f(FaultKind::kShortPacket, 8), err::kModbusTimeout},
+      {"oversize length", f(FaultKind::kOversizeLength, 0xFFFF), err::kModbusTimeout},
+      {"garbage before the reply", f(FaultKind::kGarbage), err::kOk},
+      {"bad crc (none on TCP)", f(FaultKind::kBadCrc), err::kOk},
+      {"split into single bytes", f(FaultKind::kSplit, 1, 1), err::kOk},
+      {"split into 3-byte pieces", f(FaultKind::kSplit, 3, 0), err::kOk},
+      {"stale reply, push and reply in one write", f(FaultKind::kCoalesce), err::kOk},
   };
   for (const Case &c : cases) {
     ConnHandle h = Open(300);
     ASSERT_NE(h, nullptr) << c.name;
     if (c.fault.kind == FaultKind::kCoalesce) {
-      ASSERT_EQ(State(h), kOk);  // a previous reply to be repeated stale
+      ASSERT_EQ(State(h), err::kOk);  // a previous reply to be repeated stale
       Conn_UseOpen(h)->autoup_callback.store([](ConnHandle, int32_t, int32_t, uint8_t *) { ++g_autoup; });
     }
     sim_.Faults().Add(c.fault);
     uint8_t state = 0;
     EXPECT_EQ(State(h, &state), c.rc) << c.name;
-    if (c.rc == kOk) {
+    if (c.rc == err::kOk) {
       EXPECT_EQ(state, 7) << c.name;
     }
     if (c.fault.delay_ms > 300)  // the controller answers nothing else until its late reply is out
       std::this_thread::sleep_for(std::chrono::milliseconds(c.fault.delay_ms - 300 + 100));
-    EXPECT_EQ(State(h), kOk) << c.name << ": the link goes on";
+    EXPECT_EQ(State(h), err::kOk) << c.name << ": the link goes on";
     if (c.fault.kind == FaultKind::kCoalesce) {
       EXPECT_EQ(g_autoup.load(), 1);
     }
@@ -136,24 +137,24 @@ TEST_F(SimLink, AutoCloseAndTheCommandLock) {
   drop.kind = FaultKind::kDrop;
   drop.count = 2;
   sim_.Faults().Add(drop);
-  EXPECT_EQ(State(h), kErrMbTimeout);
-  EXPECT_EQ(State(h), kErrMbTimeout);
-  EXPECT_EQ(State(h), kOk);
+  EXPECT_EQ(State(h), err::kModbusTimeout);
+  EXPECT_EQ(State(h), err::kModbusTimeout);
+  EXPECT_EQ(State(h), err::kOk);
   drop.count = 3;
   sim_.Faults().Add(drop);
-  EXPECT_EQ(State(h), kErrMbTimeout);
-  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_EQ(State(h), err::kModbusTimeout);
+  EXPECT_EQ(State(h), err::kModbusTimeout);
   EXPECT_TRUE(Conn_IsValid(h));
-  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_EQ(State(h), err::kModbusTimeout);
   EXPECT_FALSE(Conn_IsValid(h));
-  EXPECT_EQ(State(h), kErrHandle);
+  EXPECT_EQ(State(h), err::kHandle);
 
   // Inside P ... V the third time-out defers the close to V.
   h = Open(100);
   ASSERT_NE(h, nullptr);
   sim_.Faults().Add(drop);
-  ASSERT_EQ(QMC_Signal_BasicP(h), kOk);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(State(h), kErrMbTimeout);
+  ASSERT_EQ(QMC_Signal_BasicP(h), err::kOk);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(State(h), err::kModbusTimeout);
   EXPECT_TRUE(Conn_IsValid(h));
   std::atomic<bool> closed{false};
   std::thread closer([&] {  // a close from another thread waits for V as well
@@ -163,7 +164,7 @@ TEST_F(SimLink, AutoCloseAndTheCommandLock) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(closed.load());
-  EXPECT_EQ(QMC_Signal_BasicV(h), kOk);
+  EXPECT_EQ(QMC_Signal_BasicV(h), err::kOk);
   closer.join();
   EXPECT_FALSE(Conn_IsValid(h));
 }
@@ -176,11 +177,11 @@ TEST_F(SimLink, ControllerClosingMidRequestEndsItWellBeforeTheTimeOut) {
   close.value = 5;  // part of the reply, then the connection goes
   sim_.Faults().Add(close);
   const auto t0 = Clock::now();
-  EXPECT_EQ(State(h), kErrMbTimeout);
+  EXPECT_EQ(State(h), err::kModbusTimeout);
   EXPECT_LT(MsSince(t0), 1000);
   const auto t1 = Clock::now();
   ConnRef r = Conn_Use(h);
-  EXPECT_EQ(Conn_Close(r.get()), kOk);
+  EXPECT_EQ(Conn_Close(r.get()), err::kOk);
   EXPECT_LT(MsSince(t1), 1000);
   EXPECT_FALSE(r->receive_thread.Running());
 }
@@ -190,7 +191,7 @@ TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
   ASSERT_NE(h, nullptr);
   Conn_UseOpen(h)->autoup_callback.store([](ConnHandle, int32_t, int32_t, uint8_t *) { ++g_autoup; });
   const char on[] = "IFAUTOUP_PORT=1";
-  ASSERT_EQ(Req_Blob(h, 5, on, sizeof on), kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_Blob(rec_, 5, on, sizeof on); }), err::kOk);
   EXPECT_EQ(sim_.PushAuto(5, "text"), 1);
   const auto t0 = Clock::now();
   while (g_autoup.load() < 1 && MsSince(t0) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -10,6 +10,7 @@
 #include "link/serial_transport.h"
 #include "open_support.h"
 #include "quelvo.h"
+#include "exports/export_prologue.h"
 
 using namespace opentest;
 using quelvo::ConnHandle;
@@ -49,7 +50,7 @@ class SerialLink : public ::testing::Test {
   static std::future<int> AskState(ConnHandle h) {
     return std::async(std::launch::async, [h] {
       uint8_t s = 0;
-      const int32_t rc = Req_GetByte(h, 1, &s);
+      const int32_t rc = quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, 1, &s); });
       return rc == 0 ? static_cast<int>(s) : -rc;
     });
   }
@@ -112,7 +113,7 @@ TEST_F(SerialLink, TwoBackToBackFramesLargerThanOneReadAreBothTaken) {
   std::vector<uint8_t> dest(2048);
   auto got = std::async(std::launch::async, [&] {
     uint16_t len = 0;
-    const int32_t rc = Req_GetData(h, 77, dest.data(), static_cast<uint32_t>(dest.size()), &len);
+    const int32_t rc = quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetData(rec_, 77, dest.data(), static_cast<uint32_t>(dest.size()), &len); });
     return rc == 0 ? static_cast<int>(len) : -rc;
   });
   Bytes big(1300);
@@ -214,7 +215,7 @@ TEST_F(SerialLink, HangUpEndsAWaitingRequestAtOnce) {
   ASSERT_EQ(Open(&h), 0);
   auto state = std::async(std::launch::async, [h] {
     uint8_t s = 0;
-    return Req_GetByte(h, 1, &s);
+    return quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, 1, &s); });
   });
   ASSERT_EQ(peer_.ReadCommandFrame().size(), 10u);
   const auto t0 = Clock::now();
@@ -236,7 +237,7 @@ TEST_F(SerialLink, SendThatCannotGetOutFailsAtTheWriteBound) {
   int64_t took = 0;
   for (int i = 0; i < 400 && rc == 0; ++i) {
     const auto t0 = Clock::now();
-    rc = Conn_SendNoReply(h, packet.data());
+    rc = quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Conn_SendNoReply(rec_, packet.data()); });
     took = MsSince(t0);
   }
   EXPECT_EQ(rc, 20010);

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/qsecure.h"
 #include "pack/rijndael256.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/errcodes.h"
+#include "base/errors.h"
 #include "pack/byte_transforms.h"
 #include "pack/hashes.h"
 #include "quelvo.h"

@@ -59,7 +59,11 @@ class SimWireLink {
     EXPECT_NE(handle_, nullptr);
   }
   ~SimWireLink() {
+    // Freed, not only closed: a record kept in the table would reach this
+    // object's transport again when the table is emptied at exit.
     CloseLink(handle_);
+    quelvo::ConnRecord *rec = quelvo::Conn_Use(handle_).get();
+    quelvo::Conn_Free(rec);
     quelvo::Conn_SetTransport(kind_, previous_);
     current_ = nullptr;
   }

@@ -20,7 +20,7 @@ constexpr int32_t kMinComPort = 1;
 constexpr int32_t kMaxComPort = 1024;
 // The library's result for a port it cannot open; also given for typed
 // numbers outside the range, which are refused rather than cut down.
-constexpr int32_t kBadComPort = 20007;
+constexpr int32_t kBadComPort = QMC_ERR_COM;
 
 // The dialog's name list: the fixed entries, then the cards, the local
 // controllers and the addresses that answered a network search.

@@ -5,9 +5,8 @@
 namespace orvanta {
 namespace {
 
-// 20009 is the library's "invalid handle": with no controller installed no
-// handle is ever valid.
-constexpr int32_t kNoLink = 20009;
+// With no controller installed no handle is ever valid.
+constexpr int32_t kNoLink = QMC_ERR_HANDLE;
 
 class NoController final : public ControllerApi {
  public:
@@ -18,11 +17,11 @@ class NoController final : public ControllerApi {
   int32_t GetMaxPciCards() override { return 0; }
   int32_t GetMaxLocalRTes() override { return 0; }
   int32_t SetComDefaultBaud(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
-  int32_t OpenCom(uint32_t, QMC_HANDLE *) override { return 20007; }
-  int32_t PeakCom(uint32_t, uint32_t, QMC_HANDLE *) override { return 20007; }
+  int32_t OpenCom(uint32_t, QMC_HANDLE *) override { return QMC_ERR_COM; }
+  int32_t PeakCom(uint32_t, uint32_t, QMC_HANDLE *) override { return QMC_ERR_COM; }
   int32_t Open(int32_t, const char *, QMC_HANDLE *) override { return kNoLink; }
   int32_t OpenEth(const char *, QMC_HANDLE *) override { return kNoLink; }
-  int32_t SearchAndOpenEth(const char *, uint32_t, QMC_HANDLE *) override { return 20008; }
+  int32_t SearchAndOpenEth(const char *, uint32_t, QMC_HANDLE *) override { return QMC_ERR_ETH; }
   int32_t Close(QMC_HANDLE) override { return kNoLink; }
   int32_t GetState(QMC_HANDLE, uint8_t *) override { return kNoLink; }
   int32_t AuxExecute(QMC_HANDLE, const char *, char *reply, uint32_t size) override { return Empty(reply, size); }

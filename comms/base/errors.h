@@ -1,5 +1,9 @@
-// The library's error codes. 0 is success; the controller's own status codes
-// pass through unchanged and have no names here.
+// The library's one error space. Every code the library itself returns is
+// named here and nowhere else; the controller's own status codes pass through
+// unchanged and have no names. quelvo.h publishes the same numbers as
+// QMC_ERR_... for callers (errors.cpp checks at compile time that both
+// agree). A new code gets its name here, its QMC_ERR_ name in quelvo.h and,
+// when it has one, its text in the table of errors.cpp.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +50,10 @@ constexpr int32_t kTooManyItems = 20037;
 constexpr int32_t kItemCount = 20038;
 constexpr int32_t kNoSuchItem = 20039;
 constexpr int32_t kReplyLength = 20100;
+
+// A call made from a link's own reader thread (a callback) on that same
+// link: it would wait for a reply only that thread can deliver.
+constexpr int32_t kReentered = kUnknown;
 
 // Text parsers and small routines.
 constexpr int32_t kWordTooLong = 3201;
