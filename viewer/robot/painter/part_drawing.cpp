@@ -14,10 +14,6 @@ namespace {
 // The composite shapes draw nothing for a zero size or side count.
 bool Drawable(double a, double b, int sides) { return a != 0 && b != 0 && sides != 0 && Finite3(a, b, 0); }
 
-void Translate(double x, double y, double z) {
-  glTranslatef(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 }  // namespace
 
 bool ModelPainter::PlacePart(const ModelRecord &record, int part, const float (*fTranslatedInfor)[3],
