@@ -56,13 +56,12 @@ TEST(RobotState, PositionsAreViewsIntoThePolledValues) {
   ResetRobotState();
 }
 
-TEST(FrameTable, OnlyTheStandardScaraEntriesAreBuiltSoFar) {
+TEST(FrameTable, StandardScaraEntriesDrawWithTheirOwnMethod) {
   for (int i = 0; i < g_nFrameCount; ++i) {
     const bool scara = i == 0 || i == 1 || i == 2 || i == 40;
-    EXPECT_EQ(g_FrameTable[i].pfnDefine != nullptr, scara) << "entry " << i;
     EXPECT_EQ(g_FrameTable[i].pfnDraw == DrawScara, scara) << "entry " << i;
-    if (!scara) {
-      EXPECT_EQ(g_FrameTable[i].pfnDraw, nullptr) << "entry " << i;
+    if (scara) {
+      EXPECT_NE(g_FrameTable[i].pfnDefine, nullptr) << "entry " << i;
     }
   }
 }
@@ -75,10 +74,10 @@ TEST_F(StoreTest, ConstructionNamesEveryBuiltModelWithoutBuilding) {
   EXPECT_EQ(g_FrameDescription[40].strName, "FRAME1-标准SCARA机械手-4轴");
   EXPECT_EQ(g_FrameDescription[40].entry.iVariant, 1);
   EXPECT_EQ(g_FrameParamList[0].strParams, "大关节轴长度,小关节轴长度,大关节轴一圈的脉冲数,小关节轴一圈脉冲数");
-  // Entries without a definition stay empty.
-  EXPECT_EQ(g_FrameDescription[3].strName, "");
-  EXPECT_EQ(g_FrameDescription[3].entry.iFrame, 0);
-  EXPECT_EQ(g_FrameParamList[3].nParams, 0);
+  // Entries without a definition stay empty (16: the palletising arm).
+  EXPECT_EQ(g_FrameDescription[16].strName, "");
+  EXPECT_EQ(g_FrameDescription[16].entry.iFrame, 0);
+  EXPECT_EQ(g_FrameParamList[16].nParams, 0);
 }
 
 TEST_F(StoreTest, SelectionFollowsTheFullKey) {

@@ -1,13 +1,15 @@
 #include "frame_table.h"
 
 #include "families.h"
+#include "model_painter.h"
 #include "scara_models.h"
 
 namespace {
 
 // Entries whose definitions and draw methods are not in the catalogue yet
-// carry null pointers: the store builds and draws nothing for them. Their
-// family rules are already in place.
+// carry null pointers: the store builds nothing for an entry without a
+// definition and selects none without a draw method. Their family rules
+// are already in place.
 constexpr FrameModelEntry Pending(int32_t frame, int32_t axes, int32_t variant = 0,
                                   const FamilyRules *rules = nullptr) {
   return {frame, axes, variant, nullptr, nullptr, rules};
@@ -22,52 +24,52 @@ constexpr FrameModelEntry g_FrameTable[kFrameTableSize] = {
     {1, 2, 0, DefineFrame1_2Axis, DrawScara, &kScaraRules},  // 0 standard SCARA
     {1, 3, 0, DefineFrame1_3Axis, DrawScara, &kScaraRules},  // 1
     {1, 4, 0, DefineFrame1_4Axis, DrawScara, &kScaraFourAxisRules},  // 2
-    Pending(101, 5),                             // 3 SCARA with swing axis
-    Pending(105, 5, 0, &kFrame105_5Rules),       // 4
-    Pending(106, 2, 0, &kFrame106Rules),         // 5 special SCARA
-    Pending(106, 3, 0, &kFrame106Rules),         // 6
-    Pending(106, 4, 0, &kFrame106_4Rules),       // 7
-    Pending(107, 2),                             // 8
-    Pending(107, 3, 0, &kFrame107_3Rules),       // 9
-    Pending(107, 4, 0, &kFrame107_4Rules),       // 10
-    Pending(108, 5, 0, &kFrame108_5Rules),       // 11 special 5-axis SCARA
-    Pending(11, 3, 0, &kFrame11_3Rules),         // 12 rotary table
-    Pending(17, 5, 0, &kFrame17_5Rules),         // 13 double rotary table
-    Pending(18, 4, 0, &kFrame18_4Rules),         // 14 offset rotary table
-    Pending(19, 5, 0, &kFrame19_5Rules),         // 15 offset double rotary table
+    {101, 5, 0, DefineFrame101_5Axis, nullptr, nullptr},  // 3 SCARA with swing axis
+    {105, 5, 0, DefineFrame105_5Axis, DrawLinkChain, &kFrame105_5Rules},  // 4
+    {106, 2, 0, DefineFrame106_2Axis, DrawLinkChain, &kFrame106Rules},    // 5 special SCARA
+    {106, 3, 0, DefineFrame106_3Axis, DrawLinkChain, &kFrame106Rules},    // 6
+    {106, 4, 0, DefineFrame106_4Axis, DrawLinkChain, &kFrame106_4Rules},  // 7
+    {107, 2, 0, DefineFrame107_2Axis, DrawLinkChain, nullptr},            // 8
+    {107, 3, 0, DefineFrame107_3Axis, DrawLinkChain, &kFrame107_3Rules},  // 9
+    {107, 4, 0, DefineFrame107_4Axis, DrawLinkChain, &kFrame107_4Rules},  // 10
+    {108, 5, 0, DefineFrame108_5Axis, DrawLinkChain, &kFrame108_5Rules},  // 11 special 5-axis SCARA
+    {11, 3, 0, DefineFrame11_3Axis, DrawLinkChain, &kFrame11_3Rules},      // 12 rotary table
+    {17, 5, 0, DefineFrame17_5Axis, DrawLinkChain, &kFrame17_5Rules},      // 13 double rotary table
+    {18, 4, 0, DefineFrame18_4Axis, DrawLinkChain, &kFrame18_4Rules},      // 14 offset rotary table
+    {19, 5, 0, DefineFrame19_5Axis, DrawLinkChain, &kFrame19_5Rules},      // 15 offset double rotary table
     Pending(3, 3, 0, &kPalletiserRules),         // 16 palletising arm
     Pending(3, 4, 0, &kPalletiserRules),         // 17
-    Pending(103, 4),                             // 18 palletiser variant
+    {103, 4, 0, DefineFrame103_4Axis, DrawLinkChain, nullptr},             // 18 palletiser variant
     Pending(5, 2),                               // 19 rotary telescopic arm
     Pending(5, 3),                               // 20
-    Pending(15, 2, 0, &kFrame15_2Rules),         // 21 XY slide
-    Pending(102, 2, 0, &kFrame102_2Rules),       // 22 2-axis delta
+    {15, 2, 0, DefineFrame15_2Axis, DrawLinkChain, &kFrame15_2Rules},      // 21 XY slide
+    {102, 2, 0, DefineFrame102_2Axis, DrawLinkChain, &kFrame102_2Rules},   // 22 2-axis delta
     Pending(2, 3, 0, &kDeltaRules),              // 23 3-axis delta
-    Pending(12, 4, 0, &kDeltaRules),             // 24 4-axis delta
-    Pending(13, 3, 0, &kSpiderRules),            // 25 vertical spider arm
-    Pending(13, 4, 0, &kSpiderRules),            // 26
+    {12, 4, 0, DefineFrame12_4Axis, nullptr, &kDeltaRules},                // 24 4-axis delta
+    {13, 3, 0, DefineFrame13_3Axis, DrawLinkChain, &kSpiderRules},         // 25 vertical spider arm
+    {13, 4, 0, DefineFrame13_4Axis, DrawLinkChain, &kSpiderRules},         // 26
     Pending(25, 5),                              // 27 5-joint arm
     Pending(6, 6, 0, &kFrame6_6Rules),           // 28 6-DOF arm
     Pending(26, 6, 0, &kFrame26_6Rules),         // 29 special 6-DOF
     Pending(36, 6, 0, &kFrame36_6Rules),         // 30 special 6-DOF
-    Pending(100, 5, 0, &kXyzWristFiveAxisRules), // 31 XYZ with 2-axis wrist
-    Pending(104, 4),                             // 32
-    Pending(104, 5, 0, &kXyzWristFiveAxisRules), // 33
-    Pending(14, 4, 0, &kDeltaRules),             // 34 4-axis delta
+    {100, 5, 0, DefineFrame100_5Axis, nullptr, &kXyzWristFiveAxisRules},   // 31 XYZ with 2-axis wrist
+    {104, 4, 0, DefineFrame104_4Axis, nullptr, nullptr},                   // 32
+    {104, 5, 0, DefineFrame104_5Axis, nullptr, &kXyzWristFiveAxisRules},   // 33
+    {14, 4, 0, DefineFrame14_4Axis, nullptr, &kDeltaRules},                // 34 4-axis delta
     Pending(46, 6, 0, &kFrame46_6Rules),         // 35 special 6-DOF
     Pending(66, 6, 0, &kHexapodRules),           // 36 hexapod
     Pending(76, 6, 0, &kCollaborativeWristRules),  // 37 6-axis collaborative arm
     Pending(77, 6, 0, &kCollaborativeWristRules),  // 38
     Pending(86, 6),                              // 39 6-axis palletising arm
     {1, 4, 1, DefineFrame1_4Axis_V1, DrawScara, &kScaraFourAxisRules},  // 40 standard SCARA, variant 1
-    Pending(110, 3),                             // 41 XY with 1-axis wrist
+    {110, 3, 0, DefineFrame110_3Axis, DrawLinkChain, nullptr},             // 41 XY with 1-axis wrist
     Pending(76, 6, 1, &kCollaborativeWristRules),  // 42 collaborative arm, variant 1
-    Pending(112, 4),                             // 43 XYZ with 1-axis swing
-    Pending(116, 5, 0, &kFrame116_5Rules),       // 44 XYZ, workpiece rotation, swing
+    {112, 4, 0, DefineFrame112_4Axis, DrawLinkChain, nullptr},             // 43 XYZ with 1-axis swing
+    {116, 5, 0, DefineFrame116_5Axis, DrawLinkChain, &kFrame116_5Rules},   // 44 XYZ, workpiece rotation, swing
     Pending(33, 3, 0, &kFrame33_3Rules),         // 45 UVW alignment stage
     Pending(87, 5, 0, &kCollaborativeRules),     // 46 5-axis collaborative arm
-    Pending(117, 2, 0, &kFrame117_2Rules),       // 47 five-bar parallel arm
-    Pending(118, 5),                             // 48 XYZ, workpiece rotation, swing
+    {117, 2, 0, DefineFrame117_2Axis, DrawLinkChain, &kFrame117_2Rules},   // 47 five-bar parallel arm
+    {118, 5, 0, DefineFrame118_5Axis, DrawLinkChain, nullptr},             // 48 XYZ, workpiece rotation, swing
     Pending(88, 5, 0, &kCollaborativeRules),     // 49 5-axis collaborative arm
     Pending(67, 6, 0, &kHexapodRules),           // 50 hexapod
     Pending(78, 6),                              // 51 6-axis arm
