@@ -329,6 +329,7 @@ std::vector<Scene> Scenes() {
                         },
                         chain});
     }
+  for (Scene &scene : robottest::CatalogueFamilyScenes()) scenes.push_back(std::move(scene));
   return scenes;
 }
 

@@ -100,4 +100,40 @@ struct Scene {
   std::function<void(CModelStore &, OwnedRecord &)> draw;
 };
 
+// One robot of each catalogue family drawn through the link chain, built by
+// its real definition from plausible parameters and drawn through the store.
+inline std::vector<Scene> CatalogueFamilyScenes() {
+  const struct {
+    const char *family;
+    int frame, axes;
+    std::vector<float> params;
+  } robots[] = {
+      {"special SCARA", 106, 4, {250, 200, 0.5f, 3600, 3600, 3600, 50, 20}},
+      {"SCARA with a swing axis", 105, 5, {250, 200, 3600, 3600, 3600, 80, 3600, 30, 20, 10}},
+      {"special five-axis SCARA", 108, 5, {250, 200, 3600, 3600, 3600, 120, 3600, 0, 0}},
+      {"two-axis delta", 102, 2, {100, 50, 200, 400, 3600, 3600, 0, 0}},
+      {"spraying arm", 103, 4, {50, 100, 3600, 400, 350, 120, 3600, 3600, 3600}},
+      // The work point on the rotation centre: with an offset the beam and
+      // the column share face planes with the frame, where depth rounding
+      // may pick either face.
+      {"gantry with workpiece rotation", 118, 5, {50, 3600, 3600, 0, 0, 1}},
+      {"five-bar arm", 117, 2, {200, 300, 300, 200, 150, 0, 3600}},
+      {"vertical spider", 13, 4, {300, 80, 400, 30, 0, 50, 3600}},
+      {"double rotary table", 17, 5, {20, 30, 3600, 1, 10, 20, 3600, 1}},
+  };
+  std::vector<Scene> scenes;
+  for (const auto &r : robots)
+    scenes.push_back({std::string("catalogue ") + r.family,
+                      [r](CModelStore &store, OwnedRecord &) {
+                        for (size_t k = 0; k < r.params.size(); ++k) g_fFrameParam[k] = r.params[k];
+                        SelectRobot(r.frame, r.axes);
+                        g_fAxisLength[0] = 100;
+                        store.BuildAndSelect(g_RobotState);
+                        for (int j = 0; j < 6; ++j) g_fJointPos[j] = 10.0f * (j + 1);
+                        g_fWorldPos[0] = 20, g_fWorldPos[1] = -30, g_fWorldPos[2] = 40;
+                      },
+                      [](CModelStore &store, OwnedRecord &) { store.Draw(g_RobotState); }});
+  return scenes;
+}
+
 }  // namespace robottest
