@@ -84,12 +84,13 @@ TEST_F(EngineTest, DetectionOverTheRealEngine) {
   EXPECT_EQ(host.panel.worldAxisNo[5], "8");  // virtual axis 8 is RZ (kind 6)
 }
 
-// A kind the table lists but whose model is not in the catalogue yet is
-// not reported as built: the viewer says it has no model for it, draws
+// A kind the table lists but whose model is not in the catalogue yet, or
+// whose model has no draw method yet (101, 12), is not reported as built: the viewer says it has no model for it, draws
 // nothing and asks for no angle scale.
 TEST_F(EngineTest, KindWithoutAModelIsReportedAsSuch) {
   for (const char *reply : {"BASE(0,1,2,3,4)\r\nCONNFRAME(101,100,6,7,8,9,10)\r\n",
-                            "BASE(0,1)\r\nCONNFRAME(106,100,6,7)\r\n", "BASE(0,1,2,3,4,5)\r\nCONNFRAME(66,100)\r\n"}) {
+                            "BASE(0,1,2,3)\r\nCONNFRAME(12,100,6,7,8)\r\n",
+                            "BASE(0,1,2)\r\nCONNFRAME(3,100,6,7,8)\r\n", "BASE(0,1,2,3,4,5)\r\nCONNFRAME(66,100)\r\n"}) {
     SCOPED_TRACE(reply);
     api.calls.clear();
     host.messages.clear();

@@ -104,11 +104,7 @@ catalogue::ModelSpec SprayArmSpec(const RobotState &state) {
   m.axes[1] = AxisSpec{4, 7, 2, 2};
   m.axes[2] = AxisSpec{5, 7, 2, 2};
   m.axes[3] = AxisSpec{6, 7, 2, 2};
-  const int32_t joints[kJointAxes] = {2, 1, 1, 1, 0, 0}, worlds[kJointAxes] = {1, 2, 3, 5, 0, 0};
-  for (int j = 0; j < kJointAxes; ++j) {
-    m.jointKinds[j] = joints[j];
-    m.worldKinds[j] = worlds[j];
-  }
+  catalogue::SetKinds(m, {2, 1, 1, 1, 0, 0}, {1, 2, 3, 5, 0, 0});
   m.name = "FRAME103-码垛变形，喷涂机械手-4轴";
   m.paramCount = 9;
   m.paramNames = kSprayNames;

@@ -140,13 +140,7 @@ namespace {
 
 using catalogue::AxisSpec;
 using catalogue::ModelSpec;
-
-void SetKinds(ModelSpec &m, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]) {
-  for (int j = 0; j < kJointAxes; ++j) {
-    m.jointKinds[j] = joints[j];
-    m.worldKinds[j] = worlds[j];
-  }
-}
+using catalogue::SetKinds;
 
 // The angle the three motors and columns stand apart by, evaluated at each
 // build as the placement code does.

@@ -62,13 +62,7 @@ namespace {
 using catalogue::AxisSpec;
 using catalogue::FlipY;
 using catalogue::ModelSpec;
-
-void SetKinds(ModelSpec &m, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]) {
-  for (int j = 0; j < kJointAxes; ++j) {
-    m.jointKinds[j] = joints[j];
-    m.worldKinds[j] = worlds[j];
-  }
-}
+using catalogue::SetKinds;
 
 void SetNames(ModelSpec &m, const char *name, int32_t count, const char *const *names, int nameCount) {
   m.name = name;

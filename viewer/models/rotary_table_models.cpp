@@ -137,13 +137,7 @@ using catalogue::AxisSpec;
 using catalogue::FlipY;
 using catalogue::FlipZ;
 using catalogue::ModelSpec;
-
-void SetKinds(ModelSpec &m, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]) {
-  for (int j = 0; j < kJointAxes; ++j) {
-    m.jointKinds[j] = joints[j];
-    m.worldKinds[j] = worlds[j];
-  }
-}
+using catalogue::SetKinds;
 
 const char *const kTableNames[] = {
     "旋转中心与工作点的x方向偏移", "旋转中心与工作点的y方向偏移", "旋转台轴一圈脉冲数",

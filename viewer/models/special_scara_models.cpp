@@ -75,13 +75,7 @@ using catalogue::AxisSpec;
 using catalogue::FlipY;
 using catalogue::FlipZ;
 using catalogue::ModelSpec;
-
-void SetKinds(ModelSpec &m, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]) {
-  for (int j = 0; j < kJointAxes; ++j) {
-    m.jointKinds[j] = joints[j];
-    m.worldKinds[j] = worlds[j];
-  }
-}
+using catalogue::SetKinds;
 
 // ---- 106, 107: the standard SCARA's arms, one parameter index later from
 // the gear factor P2 on, without the tool triad.

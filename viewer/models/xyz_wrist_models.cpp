@@ -59,10 +59,7 @@ ModelSpec WristSpec(int32_t axes, const char *name, const int32_t (&worlds)[kJoi
     m.axes[4] = AxisSpec{9, 9, 2, -2};
   }
   const int32_t joints[kJointAxes] = {1, 1, 1, 2, axes == 5 ? 2 : 0, 0};
-  for (int j = 0; j < kJointAxes; ++j) {
-    m.jointKinds[j] = joints[j];
-    m.worldKinds[j] = worlds[j];
-  }
+  catalogue::SetKinds(m, joints, worlds);
   m.name = name;
   m.paramCount = 5;
   m.paramNames = kWristNames;
