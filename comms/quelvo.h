@@ -2,8 +2,12 @@
  * quelvo: motion controller communication library.
  *
  * Every export returns an int32_t error code (0 = success) unless its comment
- * says otherwise. Handles are opaque; 0 is never a valid handle. Outputs are
- * written only when the call succeeds. Nothing is thrown across this boundary.
+ * says otherwise; the library's own codes are named QMC_ERR_... below. When
+ * the library's start-up failed (a QUELVO_CIPHER_KEY that is not a key), every
+ * export that returns a code returns that failure, and those that return a
+ * count or a value give 0 (or their neutral value). Handles are opaque; 0 is
+ * never a valid handle. Outputs are written only when the call succeeds.
+ * Nothing is thrown across this boundary.
  *
  * Threads: callbacks registered with the library run on the link's reader
  * thread. See each callback's comment for what it may call.
@@ -102,7 +106,10 @@ QMC_API int32_t QMC_SearchAndOpenEth(const char *address, uint32_t wait_ms, QMC_
 QMC_API int32_t QMC_Close(QMC_HANDLE handle);
 
 /* Reply time-out in ms (>= 0, else 20002) and the number of consecutive
- * time-outs that close the link (>= 0, 0 = never; 3 after open). */
+ * time-outs that close the link (>= 0, 0 = never; 3 after open; 3402 each).
+ * A link whose TCP connection breaks or whose serial line hangs up closes at
+ * its next request instead: a request waiting at that moment gets 3402 at
+ * once, a request made later 20010; the handle then gives 20009. */
 QMC_API int32_t QMC_SetTimeOut(QMC_HANDLE handle, int32_t timeout_ms);
 QMC_API int32_t QMC_GetTimeOut(QMC_HANDLE handle, int32_t *timeout_ms);
 QMC_API int32_t QMC_SetTimeOutAutoClose(QMC_HANDLE handle, int32_t count);
@@ -239,7 +246,8 @@ QMC_API int32_t QMC_Signal_BasicV(QMC_HANDLE handle);
 
 /* The fixed English text of an error code, or null when the code has none
  * (most of the library's own codes have none). The text lives as long as the
- * library; do not free or change it. Any thread, no handle, no lock. */
+ * library; do not free or change it. Any thread, no handle, no lock; it
+ * answers after a failed start-up too. */
 QMC_API const char *QMC_GetErrcodeDescription(int32_t code);
 
 /* ---- Command text -------------------------------------------------------- */
@@ -269,7 +277,8 @@ QMC_API const char *QMC_GetErrcodeDescription(int32_t code);
  * bytes of the controller's command buffer, 0 when the request fails, 20009
  * for a bad handle (so a free space of exactly 20009 cannot be told apart).
  * QMC_DirectCommand: one request; the text (at most 2039 characters, 20002
- * beyond; an Ethernet frame holds 2033, longer texts give 3401) is executed
+ * beyond; one frame holds 2033 on an Ethernet link and 2037 on a serial
+ * link, longer texts give 3401 there) is executed
  * at once and its reply copied to reply and zero-terminated when
  * room is left; 20100 when the reply is longer than reply_size; reply_size
  * 0 takes no reply text. It does not take the command lock.

@@ -4,7 +4,7 @@
 #   bash scripts/deps.sh --if-missing  only when one of them is not installed
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libmcrypt-dev libmodbus-dev
   libpng-dev libjpeg-dev libgif-dev

@@ -3,7 +3,10 @@
 #   bash scripts/test.sh          normal build (build/)
 #   bash scripts/test.sh asan     AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)
 #   bash scripts/test.sh tsan     ThreadSanitizer, link and threading tests only (build-tsan/)
-# Extra arguments after the mode go to ctest (e.g. -R link).
+#   bash scripts/test.sh fuzz     every fuzz harness, clang + libFuzzer + ASan/UBSan (build-fuzz/),
+#                                 FUZZ_SECONDS each (default 20) from its seeds in fuzz/corpus/
+# Extra arguments after the mode go to ctest (e.g. -R link); in fuzz mode, the
+# names of the harnesses to run (default all).
 # Tests run inside a private network namespace (nothing leaves loopback)
 # and under Xvfb (the GUI and OpenGL tests need a display).
 set -euo pipefail
@@ -19,7 +22,8 @@ case "$mode" in
   normal) dir=build ;;
   asan)   dir=build-asan; cfg+=(-DQUELVO_SANITIZE=address) ;;
   tsan)   dir=build-tsan; cfg+=(-DQUELVO_SANITIZE=thread -DQUELVO_BUILD_VIEWER=OFF); ctest_args+=(-L tsan) ;;
-  *) echo "usage: $0 [normal|asan|tsan] [ctest args...]" >&2; exit 2 ;;
+  fuzz)   exec bash fuzz/run.sh "$@" ;;
+  *) echo "usage: $0 [normal|asan|tsan|fuzz] [ctest args...]" >&2; exit 2 ;;
 esac
 
 cmake -S . -B "$dir" "${cfg[@]}"

@@ -30,7 +30,7 @@
 #include <new>
 
 #include "base/errors.h"
-#include "core/lib_init.h"
+#include "exports/lib_init.h"
 #include "link/conn_table.h"
 #include "quelvo.h"
 

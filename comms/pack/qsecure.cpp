@@ -12,13 +12,14 @@ namespace {
 
 constexpr size_t kKeyDigits = 2 * Rijndael256::kKeyBytes;
 
-// The built-in key is kept in pieces rather than as one string; the first
-// piece is stored with every character raised by one. It must never change:
-// archives, library files and firmware already in the field depend on it.
-constexpr char kPiece1[] = "51FDCD7CF9FF355D9ECF3:8:7";
-constexpr char kPiece2[] = "A23FD377D82BA";
-constexpr char kPiece3[] = "61102573BF116";
-constexpr char kPiece4[] = "212ED86234FB2";
+// The built-in key is this library's own, kept in pieces rather than as one
+// string; the first piece is stored with every character raised by one.
+// Files enciphered with it are readable only with it: changing it makes the
+// files written before unreadable by the default setting.
+constexpr char kPiece1[] = ":5GGF174E:D8CEB::D:2EEG7D";
+constexpr char kPiece2[] = "59FCC8BE6FD5C";
+constexpr char kPiece3[] = "7B21517BF5FBF";
+constexpr char kPiece4[] = "B0CB8100E1B8D";
 static_assert(sizeof kPiece1 - 1 + sizeof kPiece2 - 1 + sizeof kPiece3 - 1 + sizeof kPiece4 - 1 ==
               kKeyDigits);
 

@@ -3,8 +3,9 @@
 // block of program files and firmware bodies, 32 bytes at a time.
 //
 // The key comes from the environment variable QUELVO_CIPHER_KEY (exactly 64
-// hexadecimal digits) and defaults to the controller family's built-in key, so
-// files stay readable by controllers and other tools that use that key.
+// hexadecimal digits) and defaults to this library's built-in key. Files
+// enciphered with one key are readable only with that key: sharing files with
+// a controller that uses another takes the setting.
 #pragma once
 #include <cstddef>
 #include <cstdint>

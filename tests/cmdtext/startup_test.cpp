@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/lib_init.h"
-#include "core/trace.h"
+#include "base/trace.h"
+#include "exports/lib_init.h"
 #include "sim_link.h"
 
 namespace {

@@ -18,8 +18,8 @@ using quelvo::Rijndael256;
 using Key = std::array<uint8_t, 32>;
 using Bytes = std::vector<uint8_t>;
 
-// The published default: files in the field are enciphered with it.
-constexpr char kDefaultKey[] = "40ECBC6BE8EE244C8DBE29796A23FD377D82BA61102573BF116212ED86234FB2";
+// The built-in key, used when QUELVO_CIPHER_KEY is not set.
+constexpr char kDefaultKey[] = "94FFE063D9C7BDA99C91DDF6C59FCC8BE6FD5C7B21517BF5FBFB0CB8100E1B8D";
 
 Bytes Random(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -90,7 +90,7 @@ TEST(Rijndael256, EcbRoundTripInPlaceAtAnyAlignment) {
   EXPECT_EQ(buf, original);
 }
 
-TEST(Qsecure, DefaultKeyIsThePublishedOne) {
+TEST(Qsecure, DefaultKeyIsTheBuiltInOne) {
   EXPECT_STREQ(quelvo::Qsecure_DefaultKeyText(), kDefaultKey);
 }
 

@@ -1,9 +1,9 @@
-#include "core/lib_init.h"
+#include "exports/lib_init.h"
 
 #include <atomic>
 #include <mutex>
 
-#include "core/trace.h"
+#include "base/trace.h"
 #include "link/conn_table.h"
 #include "pack/qsecure.h"
 

@@ -1,0 +1,6 @@
+// The TCP receive machine under any chunking (see receive_harness.h).
+#include "receive_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  return fuzz::RunReceive(quelvo::MB_MODE_TCP, data, size);
+}
