@@ -9,6 +9,7 @@
 #include "local_manager.h"
 #include "options.h"
 #include "pty_server.h"
+#include "robot.h"
 #include "tcp_server.h"
 #include "udp_responder.h"
 
@@ -17,6 +18,9 @@ int main(int argc, char **argv) {
   std::string err = qmcsim::ParseOptions(argc, argv, opt);
   if (opt.help) {
     std::fputs(qmcsim::kUsage, stdout);
+    std::fputs("\nRobot presets:", stdout);
+    for (const std::string &name : qmcsim::PresetNames()) std::printf(" %s", name.c_str());
+    std::fputs("\n", stdout);
     return 0;
   }
   if (!err.empty()) {

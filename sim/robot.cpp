@@ -1,5 +1,6 @@
 #include "robot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -105,18 +106,128 @@ RobotConfig ScaraPreset() {
   return r;
 }
 
+namespace {
+
+// One moving axis of a preset. Rotary joints read in degrees: ten pulses per
+// degree against 3600 pulses per turn in the FRAME parameters, so the
+// viewer's angle scale is 1. Linear axes run at 100 pulses per mm.
+struct PresetAxis {
+  bool rotary;
+  double offset, amplitude, period, phase;
+};
+
+struct Preset {
+  const char *name;
+  int frame;
+  std::vector<float> params;
+  std::vector<PresetAxis> joints;
+  int virtuals;  // count; they move as plain axes unless VirtualPosition derives them
+};
+
+constexpr PresetAxis Rot(double offset, double amplitude, double period, double phase = 0) {
+  return {true, offset, amplitude, period, phase};
+}
+constexpr PresetAxis Lin(double offset, double amplitude, double period, double phase = 0) {
+  return {false, offset, amplitude, period, phase};
+}
+
+const std::vector<Preset> &Presets() {
+  // Gear factor, pulses, end offset and lift per turn follow the arms.
+  const std::vector<float> geared = {250, 200, 0.5f, 3600, 3600, 3600, 50, 20};
+  const std::vector<PresetAxis> arm = {Rot(0, 60, 8), Rot(20, 50, 6, 1.0), Rot(0, 90, 10, 0.5), Lin(0, 25, 5)};
+  const std::vector<PresetAxis> gantry5 = {Lin(0, 30, 8), Lin(0, 20, 6, 1), Lin(0, 20, 5, 2), Rot(0, 60, 10),
+                                           Rot(0, 30, 7, 0.5)};
+  const std::vector<PresetAxis> tables = {Lin(0, 30, 8), Lin(0, 20, 6, 1), Lin(0, 20, 5, 2), Rot(0, 20, 9),
+                                          Rot(0, 60, 10, 0.5)};
+  auto first = [](const std::vector<PresetAxis> &axes, size_t n) {
+    return std::vector<PresetAxis>(axes.begin(), axes.begin() + static_cast<long>(n));
+  };
+  static const std::vector<Preset> presets = {
+      {"frame1-2", 1, {250, 200, 3600, 3600}, first(arm, 2), 2},
+      {"frame1-3", 1, {250, 200, 3600, 3600, 3600, 50}, first(arm, 3), 3},
+      {"frame1-4", 1, {250, 200, 3600, 3600, 3600, 50, 20}, arm, 4},
+      {"frame106-2", 106, geared, first(arm, 2), 2},
+      {"frame106-3", 106, geared, first(arm, 3), 3},
+      {"frame106-4", 106, geared, arm, 4},
+      {"frame107-2", 107, geared, first(arm, 2), 2},
+      {"frame107-3", 107, geared, first(arm, 3), 3},
+      {"frame107-4", 107, geared, arm, 4},
+      // Swing radius 80, zero-point offset (30, 20), lift per V turn 10.
+      {"frame105-5", 105, {250, 200, 3600, 3600, 3600, 80, 3600, 30, 20, 10},
+       {Rot(0, 60, 8), Rot(20, 50, 6, 1), Lin(0, 25, 5), Rot(0, 90, 10), Rot(0, 40, 7)}, 5},
+      {"frame108-5", 108, {250, 200, 3600, 3600, 3600, 120, 3600, 0, 0},
+       {Rot(0, 60, 8), Rot(20, 50, 6, 1), Lin(0, 40, 5), Rot(0, 90, 10), Rot(0, 40, 7)}, 5},
+      {"frame11-3", 11, {50, 50, 3600, 1}, {Lin(0, 40, 8), Lin(0, 40, 6, 1), Rot(0, 25, 10)}, 2},
+      {"frame17-5", 17, {20, 30, 3600, 1, 10, 20, 3600, 1}, tables, 3},
+      {"frame18-4", 18, {50, 50, 3600, 1, 20, 0, 0, 0, 0},
+       {Lin(0, 40, 8), Lin(0, 40, 6, 1), Lin(20, 10, 5, 2), Rot(0, 25, 10)}, 3},
+      {"frame19-5", 19, {20, 30, 3600, 1, 10, 20, 3600, 1, 5, 35, 0, 0, 0, 0}, tables, 3},
+      {"frame103-4", 103, {50, 100, 3600, 400, 350, 120, 3600, 3600, 3600},
+       {Rot(0, 60, 8), Rot(20, 20, 6, 1), Rot(-30, 20, 5), Rot(0, 30, 7)}, 4},
+      {"frame15-2", 15, {1, 0, 0, 1}, {Rot(0, 180, 8), Rot(0, 180, 6, 1)}, 2},
+      // Upper spacing 100, lower 50, upper rods 200, lower rods 400.
+      {"frame102-2", 102, {100, 50, 200, 400, 3600, 3600, 0, 0}, {Rot(30, 20, 8), Rot(30, 20, 6, 1)}, 2},
+      // Frame circle 300, platform 80, rods 400, tool offset (30, 0, 50).
+      {"frame13-3", 13, {300, 80, 400, 30, 0, 50}, {Lin(0, 80, 8), Lin(0, 80, 6, 1), Lin(0, 80, 7, 2)}, 3},
+      {"frame13-4", 13, {300, 80, 400, 30, 0, 50, 3600},
+       {Lin(0, 80, 8), Lin(0, 80, 6, 1), Lin(0, 80, 7, 2), Rot(0, 90, 10)}, 4},
+      {"frame110-3", 110, {30, 20, 3600}, {Lin(0, 40, 8), Lin(0, 40, 6, 1), Rot(0, 90, 10)}, 3},
+      {"frame112-4", 112, {50, 3600, 3600, 0, 0}, {Lin(0, 30, 8), Lin(0, 20, 6, 1), Lin(0, 20, 5, 2), Rot(0, 40, 7)},
+       4},
+      {"frame116-5", 116, {50, 3600, 3600}, gantry5, 5},
+      {"frame118-5", 118, {50, 3600, 3600, 20, 10, 1}, gantry5, 5},
+      // Links 200, 300, 300, 200, joints 150 apart: d stays below 600.
+      {"frame117-2", 117, {200, 300, 300, 200, 150, 0, 3600}, {Rot(120, 20, 8), Rot(60, 20, 6, 1)}, 2},
+  };
+  return presets;
+}
+
+// The next axis number no robot or motion uses yet.
+int NextFreeAxis(const MachineConfig &cfg) {
+  int next = 0;
+  for (const RobotConfig &r : cfg.robots) {
+    for (int a : r.joints) next = std::max(next, a + 1);
+    for (int a : r.virtuals) next = std::max(next, a + 1);
+  }
+  for (const auto &entry : cfg.motion) next = std::max(next, entry.first + 1);
+  return next;
+}
+
+}  // namespace
+
+std::vector<std::string> PresetNames() {
+  std::vector<std::string> names = {"scara4"};
+  for (const Preset &p : Presets()) names.push_back(p.name);
+  return names;
+}
+
 bool AddPreset(MachineConfig &cfg, const std::string &name) {
-  if (name != "scara4") return false;
-  RobotConfig r = ScaraPreset();
-  // Ten pulses per degree on the rotary joints, so that the joint DPOS
-  // reads in degrees; the lift runs at 100 pulses per mm.
-  cfg.motion[r.joints[0]] = {10, 0, 60, 8, 0};
-  cfg.motion[r.joints[1]] = {10, 20, 50, 6, 1.0};
-  cfg.motion[r.joints[2]] = {10, 0, 90, 10, 0.5};
-  cfg.motion[r.joints[3]] = {100, 0, 25, 5, 0};
-  for (int v : r.virtuals) cfg.motion.try_emplace(v, AxisMotion{});
-  cfg.robots.push_back(r);
-  return true;
+  const std::string wanted = name == "scara4" ? "frame1-4" : name;
+  for (const Preset &p : Presets()) {
+    if (wanted != p.name) continue;
+    // Robots added one after the other take the next free axes and the next
+    // 32 TABLE entries, so several presets share one controller.
+    RobotConfig r;
+    r.frame = p.frame;
+    r.table = 100 + 32 * static_cast<int>(cfg.robots.size());
+    for (size_t k = 0; k < p.params.size() && k < r.params.size(); ++k) r.params[k] = p.params[k];
+    int axis = NextFreeAxis(cfg);
+    for (const PresetAxis &j : p.joints) {
+      r.joints.push_back(axis);
+      cfg.motion[axis++] = {j.rotary ? 10.0 : 100.0, j.offset, j.amplitude, j.period, j.phase};
+    }
+    // Virtual axes that VirtualPosition derives from the joints only need
+    // their UNITS; the others follow a motion of their own.
+    const bool derived = p.frame == 1 || p.frame == 102 || p.frame == 13;
+    for (int v = 0; v < p.virtuals; ++v) {
+      r.virtuals.push_back(axis);
+      cfg.motion.try_emplace(axis++, derived ? AxisMotion{} : AxisMotion{100, 0, 30, 5.0 + v, 0.7 * v});
+    }
+    cfg.axes = std::max(cfg.axes, axis);
+    cfg.robots.push_back(r);
+    return true;
+  }
+  return false;
 }
 
 std::string ApplySetting(MachineConfig &cfg, const std::string &raw_key, const std::string &value) {
@@ -257,8 +368,88 @@ double AxisPosition(const MachineConfig &cfg, int axis, double t) {
   return m.offset + m.amplitude * std::sin(2 * kPi * t / m.period + m.phase);
 }
 
+namespace {
+
+struct Vec3 {
+  double x, y, z;
+};
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator*(double k, Vec3 a) { return {k * a.x, k * a.y, k * a.z}; }
+double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// The point at distance r from the three centres, on the lower side; false
+// when the rods cannot reach.
+bool LowerMeetingPoint(Vec3 c0, Vec3 c1, Vec3 c2, double r, Vec3 *out) {
+  const Vec3 a = c1 - c0, b = c2 - c0, n = Cross(a, b);
+  const double nn = Dot(n, n);
+  if (nn == 0) return false;
+  const Vec3 centre = c0 + (1.0 / (2 * nn)) * Cross(Dot(a, a) * b - Dot(b, b) * a, n);
+  const double h2 = r * r - Dot(centre - c0, centre - c0);
+  if (!(h2 >= 0)) return false;
+  const Vec3 down = (n.z > 0 ? -1.0 : 1.0) * (1.0 / std::sqrt(nn)) * n;
+  *out = centre + std::sqrt(h2) * down;
+  return true;
+}
+
+// Two-axis delta (FRAME 102) in the XZ plane: the upper rods hang from the
+// plate ends at P2 + P3 and turn down by their joints; the lower rods (P3)
+// meet the platform ends P1 to either side of its centre. X, then Z from
+// the plate's zero.
+double Delta2Virtual(const MachineConfig &cfg, const RobotConfig &robot, size_t index, double t) {
+  const auto &p = robot.params;
+  const double top = static_cast<double>(p[2]) + p[3];
+  const double t0 = JointDegrees(cfg, robot.joints[0], p[4], t) * kPi / 180;
+  const double t1 = JointDegrees(cfg, robot.joints[1], p[5], t) * kPi / 180;
+  const double ax = -p[0] - p[2] * std::cos(t0) + p[1], az = top - p[2] * std::sin(t0);
+  const double bx = p[0] + p[2] * std::cos(t1) - p[1], bz = top - p[2] * std::sin(t1);
+  const double dx = bx - ax, dz = bz - az, d = std::sqrt(dx * dx + dz * dz);
+  const double h2 = static_cast<double>(p[3]) * p[3] - d * d / 4;
+  if (d == 0 || h2 < 0) return 0;
+  const double h = std::sqrt(h2);
+  // The perpendicular that points down.
+  double nx = -dz / d, nz = dx / d;
+  if (nz > 0) nx = -nx, nz = -nz;
+  const double cx = (ax + bx) / 2 + h * nx, cz = (az + bz) / 2 + h * nz;
+  return index == 0 ? cx : cz - top;
+}
+
+// Vertical spider (FRAME 13): three actuators at 120 degrees on the circle
+// P0 carry rods of length P2 to the platform of radius P1. Virtual axes:
+// the tool point X, Y, Z (the tool offset P3, P4 turned by the fourth
+// joint, P5 below), then that joint's angle.
+double SpiderVirtual(const MachineConfig &cfg, const RobotConfig &robot, size_t index, double t) {
+  const auto &p = robot.params;
+  const double c = std::cos(kPi / 6), s = std::sin(kPi / 6), k = static_cast<double>(p[0]) - p[1];
+  const Vec3 c0 = {-k * c, k * s, AxisPosition(cfg, robot.joints[0], t)};
+  const Vec3 c1 = {k * c, k * s, AxisPosition(cfg, robot.joints[1], t)};
+  const Vec3 c2 = {0, -k, AxisPosition(cfg, robot.joints[2], t)};
+  Vec3 q{0, 0, 0};
+  if (!LowerMeetingPoint(c0, c1, c2, p[2], &q)) return 0;
+  double x = p[3], y = p[4], turn = 0;
+  if (robot.joints.size() >= 4) {
+    turn = JointDegrees(cfg, robot.joints[3], p[6], t);
+    const double r = std::hypot(static_cast<double>(p[3]), static_cast<double>(p[4]));
+    const double g = turn * kPi / 180 + std::atan2(static_cast<double>(p[4]), static_cast<double>(p[3]));
+    x = r * std::cos(g);
+    y = r * std::sin(g);
+  }
+  switch (index) {
+    case 0: return q.x + x;
+    case 1: return q.y + y;
+    case 2: return q.z + p[5];
+    default: return turn;
+  }
+}
+
+}  // namespace
+
 double VirtualPosition(const MachineConfig &cfg, const RobotConfig &robot, size_t index, double t) {
   int axis = robot.virtuals.at(index);
+  if (robot.frame == 102 && robot.joints.size() == 2 && index < 2) return Delta2Virtual(cfg, robot, index, t);
+  if (robot.frame == 13 && robot.joints.size() >= 3 && index < robot.joints.size())
+    return SpiderVirtual(cfg, robot, index, t);
   if (robot.frame != 1 || robot.joints.size() < 2) return AxisPosition(cfg, axis, t);
   const auto &p = robot.params;
   double a1 = JointDegrees(cfg, robot.joints[0], p[2], t);

@@ -47,8 +47,11 @@ struct MachineConfig {
 // The default robot of the demo: a 4-axis SCARA (FRAME 1) on axes 0-3 with
 // virtual axes 4-7 (X, Y, RZ, Z), parameters at TABLE(100).
 RobotConfig ScaraPreset();
-// Adds a named preset ("scara4") with its axis motions; false for an unknown name.
+// Adds a named preset with its axis motions on the next free axes and the
+// next 32 TABLE entries; false for an unknown name. "frame<F>-<axes>" names
+// one robot kind per preset; "scara4" is "frame1-4".
 bool AddPreset(MachineConfig &cfg, const std::string &name);
+std::vector<std::string> PresetNames();
 
 // Applies one "key=value" setting. Robot keys (frame, joints, virtuals,
 // connect, table, params, param.N) go to the last robot, which is created
@@ -64,8 +67,9 @@ std::string LoadConfigText(MachineConfig &cfg, const std::string &text);
 // The demanded position of an axis at time t (seconds since start).
 double AxisPosition(const MachineConfig &cfg, int axis, double t);
 // The world coordinates of a robot's virtual axis at time t: a SCARA
-// (FRAME 1) computes them from its joints; other robots move them like
-// plain axes.
+// (FRAME 1), the two-axis delta (102) and the vertical spider (13) compute
+// them from their joints, so that their rods keep their lengths; other
+// robots move them like plain axes.
 double VirtualPosition(const MachineConfig &cfg, const RobotConfig &robot, size_t index, double t);
 // The text the controller prints for "?*FRAME".
 std::string FrameReport(const MachineConfig &cfg);

@@ -13,7 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 
-#include "robot_state.h"
+#include "robot_globals.h"
 #include "mainfrm.h"
 #include "orvantadoc.h"
 #include "orvantaview.h"

@@ -19,6 +19,7 @@
 #include "engine_link.h"
 #include "frame_table.h"
 #include "live_session.h"
+#include "view_presets.h"
 #include "live_texts.h"
 #include "message_box.h"
 #include "modal_run.h"
@@ -119,8 +120,9 @@ class COrvantaTimer : public wxTimer {
 
 COrvantaView::COrvantaView()
     : m_pModelStore(new CModelStore),
-      m_engine(std::make_unique<orvanta::live::EngineLink>(*m_pModelStore)),
-      m_session(std::make_unique<orvanta::live::LiveSession>(orvanta::live::EngineRobotState(), *m_engine, *this)),
+      m_engine(std::make_unique<orvanta::live::EngineLink>(*m_pModelStore, g_RobotState)),
+      m_session(std::make_unique<orvanta::live::LiveSession>(orvanta::live::LiveStateOf(g_RobotState, g_hController),
+                                                             *m_engine, *this)),
       m_linkTimer(std::make_unique<COrvantaTimer>(this, TimerId::kLinkCheck)),
       m_pollTimer(std::make_unique<COrvantaTimer>(this, TimerId::kPositionPoll)) {}
 
@@ -336,10 +338,10 @@ void COrvantaView::DrawModel() {
   if (!g_hController) return;  // nothing is drawn without a link
   const auto zoom = static_cast<GLfloat>(m_nav.m_dZoom);
   glScalef(zoom, zoom, zoom);
-  if (g_bXyzDemo)
-    m_pModelStore->DrawGantry();
+  if (g_RobotState.bXyzDemo)
+    m_pModelStore->DrawGantry(g_RobotState);
   else
-    m_pModelStore->Draw();
+    m_pModelStore->Draw(g_RobotState);
 }
 
 std::string COrvantaView::CurrentRobotName() const {
@@ -418,6 +420,35 @@ void COrvantaView::OnConnect() { m_session->OnConnect(); }
 void COrvantaView::Disconnect() { m_session->Disconnect(); }
 void COrvantaView::OnRedetect() { m_session->OnRedetect(); }
 void COrvantaView::StartXyzDemo() { m_session->StartXyzDemo(); }
+
+void COrvantaView::OpenHelp() { OpenHelpFile(); }
+
+bool COrvantaView::ApplyViewPreset(const std::string &item) {
+  const bool manual = orvanta::ApplyViewPreset(item, g_iViewYaw, g_iViewPitch);
+  RefreshView();
+  return manual;
+}
+
+void COrvantaView::TurnView(orvanta::TurnButton button, bool manualView) {
+  if (orvanta::ApplyTurnButton(button, manualView, g_iViewYaw, g_iViewPitch)) RefreshView();
+}
+
+void COrvantaView::ResetViewAngles() {
+  g_iViewYaw = 0;
+  g_iViewPitch = 0;
+  RefreshView();
+}
+
+void COrvantaView::SelectVariant(int32_t variant) {
+  g_iFrameVariant = variant;
+  RefreshView();
+}
+
+bool COrvantaView::ToggleCoordinates() {
+  g_bShowCoor = !g_bShowCoor;
+  RefreshView();
+  return g_bShowCoor;
+}
 
 void COrvantaView::OnSettings() {
   // The settings dialog needs the grid control; it is wired in with it.

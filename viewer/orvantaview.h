@@ -10,7 +10,8 @@
 #include <wx/docview.h>
 #include <wx/glcanvas.h>
 
-#include "robot_state.h"
+#include "panel_commands.h"
+#include "robot_globals.h"
 #include "view_host.h"
 #include "view_navigation.h"
 
@@ -25,7 +26,7 @@ class EngineLink;
 class LiveSession;
 }  // namespace orvanta::live
 
-class COrvantaView : public wxView, public orvanta::live::ViewHost {
+class COrvantaView : public wxView, public orvanta::live::ViewHost, public PanelCommands {
  public:
   COrvantaView();
   ~COrvantaView() override;
@@ -49,12 +50,19 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost {
   void OnKeyDown(wxKeyEvent &event);
 
   // Commands of the control panel.
-  void OnConnect();
-  void Disconnect();
-  void OnRedetect();
-  void OnSettings();
-  void StartXyzDemo();
-  void RefreshView();
+  void OnConnect() override;
+  void Disconnect() override;
+  void OnRedetect() override;
+  void OnSettings() override;
+  void StartXyzDemo() override;
+  void OpenHelp() override;
+  void RefreshView() override;
+  bool ApplyViewPreset(const std::string &item) override;
+  void TurnView(orvanta::TurnButton button, bool manualView) override;
+  void ResetViewAngles() override;
+  void SelectVariant(int32_t variant) override;
+  bool ToggleCoordinates() override;
+  bool ShowsCoordinates() const override { return g_bShowCoor; }
   // Connects by name as if it had been chosen in the connection dialog.
   void ConnectTo(const std::string &name);
   // Ticks of the link-check and position-poll timers.

@@ -8,11 +8,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "robot_state.h"
-#include "orvantaview.h"
+#include "panel_commands.h"
 #include "resource.h"
+#include "view_navigation.h"
 #include "view_presets.h"
-#include "viewer_state.h"
 
 namespace {
 
@@ -70,7 +69,7 @@ wxBEGIN_EVENT_TABLE(CRobotChildDlg, wxPanel)
   EVT_BUTTON(IDC_XYZ_DEMO, CRobotChildDlg::OnXyzDemo)
 wxEND_EVENT_TABLE()
 
-CRobotChildDlg::CRobotChildDlg(COrvantaView *view, wxWindow *parent)
+CRobotChildDlg::CRobotChildDlg(PanelCommands *view, wxWindow *parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(orvanta::kPanelWidth, 100),
               wxVSCROLL | wxBORDER_THEME | wxTAB_TRAVERSAL | wxCLIP_CHILDREN),
       m_pView(view) {
@@ -127,7 +126,7 @@ void CRobotChildDlg::DoDataExchange() {
   m_cbModel->SetSelection(0);
   Control(IDC_DISCONNECT)->Disable();
   // The text names what a click will do.
-  Control(IDC_SHOW_COOR)->SetLabel(U8(g_bShowCoor ? "隐藏坐标系" : "显示坐标系"));
+  Control(IDC_SHOW_COOR)->SetLabel(U8(m_pView->ShowsCoordinates() ? "隐藏坐标系" : "显示坐标系"));
 }
 
 wxWindow *CRobotChildDlg::Control(int id) const {
@@ -261,44 +260,36 @@ void CRobotChildDlg::ShowAxisPanel(const orvanta::live::AxisPanel &panel) {
 
 void CRobotChildDlg::OnSelchangeViewAngle(wxCommandEvent &) {
   std::string text(m_cbViewAngle->GetStringSelection().utf8_str());
-  m_bManualView = orvanta::ApplyViewPreset(text, g_iViewYaw, g_iViewPitch);
-  m_pView->RefreshView();
+  m_bManualView = m_pView->ApplyViewPreset(text);
 }
 
 void CRobotChildDlg::OnSelchangeModel(wxCommandEvent &) {
   const wxString text = m_cbModel->GetStringSelection();
   m_bManualView = false;
-  if (text == U8("模型 0")) g_iFrameVariant = 0;
-  else if (text == U8("模型 1")) g_iFrameVariant = 1;
-  m_pView->RefreshView();
+  if (text == U8("模型 0")) m_pView->SelectVariant(0);
+  else if (text == U8("模型 1")) m_pView->SelectVariant(1);
+  else m_pView->RefreshView();
 }
 
 void CRobotChildDlg::OnPitchUp(wxCommandEvent &) {
-  if (orvanta::ApplyTurnButton(orvanta::TurnButton::PitchUp, m_bManualView, g_iViewYaw, g_iViewPitch))
-    m_pView->RefreshView();
+  m_pView->TurnView(orvanta::TurnButton::PitchUp, m_bManualView);
 }
 
 void CRobotChildDlg::OnPitchDown(wxCommandEvent &) {
-  if (orvanta::ApplyTurnButton(orvanta::TurnButton::PitchDown, m_bManualView, g_iViewYaw, g_iViewPitch))
-    m_pView->RefreshView();
+  m_pView->TurnView(orvanta::TurnButton::PitchDown, m_bManualView);
 }
 
 void CRobotChildDlg::OnYawLeft(wxCommandEvent &) {
-  if (orvanta::ApplyTurnButton(orvanta::TurnButton::YawLeft, m_bManualView, g_iViewYaw, g_iViewPitch))
-    m_pView->RefreshView();
+  m_pView->TurnView(orvanta::TurnButton::YawLeft, m_bManualView);
 }
 
 void CRobotChildDlg::OnYawRight(wxCommandEvent &) {
-  if (orvanta::ApplyTurnButton(orvanta::TurnButton::YawRight, m_bManualView, g_iViewYaw, g_iViewPitch))
-    m_pView->RefreshView();
+  m_pView->TurnView(orvanta::TurnButton::YawRight, m_bManualView);
 }
 
 void CRobotChildDlg::OnViewReset(wxCommandEvent &) {
-  // Pan and zoom stay as they are.
-  g_iViewYaw = 0;
-  g_iViewPitch = 0;
   m_cbViewAngle->SetSelection(0);
-  m_pView->RefreshView();
+  m_pView->ResetViewAngles();
   m_bManualView = true;
 }
 
@@ -307,10 +298,9 @@ void CRobotChildDlg::OnDisconnect(wxCommandEvent &) { m_pView->Disconnect(); }
 void CRobotChildDlg::OnRedetect(wxCommandEvent &) { m_pView->OnRedetect(); }
 void CRobotChildDlg::OnSettings(wxCommandEvent &) { m_pView->OnSettings(); }
 void CRobotChildDlg::OnXyzDemo(wxCommandEvent &) { m_pView->StartXyzDemo(); }
-void CRobotChildDlg::OnHelp(wxCommandEvent &) { OpenHelpFile(); }
+void CRobotChildDlg::OnHelp(wxCommandEvent &) { m_pView->OpenHelp(); }
 
 void CRobotChildDlg::OnShowCoor(wxCommandEvent &) {
-  g_bShowCoor = !g_bShowCoor;
-  Control(IDC_SHOW_COOR)->SetLabel(U8(g_bShowCoor ? "隐藏坐标系" : "显示坐标系"));
-  m_pView->RefreshView();
+  const bool shown = m_pView->ToggleCoordinates();
+  Control(IDC_SHOW_COOR)->SetLabel(U8(shown ? "隐藏坐标系" : "显示坐标系"));
 }

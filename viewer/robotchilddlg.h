@@ -1,7 +1,8 @@
 // The control panel: a 300-pixel strip along the view's right edge with the
 // view-angle and model choices, the turn buttons, the connection and command
 // buttons and the 24 value fields. It lays itself out and scrolls by the
-// arithmetic of panel_layout.h and forwards every command to the view.
+// arithmetic of panel_layout.h and forwards every command to the view
+// through PanelCommands.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,11 @@
 #include "panel_layout.h"
 
 class wxChoice;
-class COrvantaView;
+class PanelCommands;
 
 class CRobotChildDlg : public wxPanel {
  public:
-  CRobotChildDlg(COrvantaView *view, wxWindow *parent);
+  CRobotChildDlg(PanelCommands *view, wxWindow *parent);
 
   // The view-angle combo on "手动视角" with the manual view on.
   void SelectManualView();
@@ -65,7 +66,7 @@ class CRobotChildDlg : public wxPanel {
   void OnHelp(wxCommandEvent &);
   void OnXyzDemo(wxCommandEvent &);
 
-  COrvantaView *m_pView;
+  PanelCommands *m_pView;
   orvanta::PanelScroll m_scroll;  // content height, scroll position, client height
   wxPoint m_ptDown;
   bool m_bManualView = true;

@@ -26,15 +26,17 @@ double FrameMicros(const std::function<void()> &draw, int frames) {
 int main() {
   gltest::EnsureContext();
   gltest::ApplyViewerCamera();
-  g_fFrameParam[0] = 400, g_fFrameParam[1] = 300, g_fFrameParam[2] = 3600, g_fFrameParam[5] = 100,
-  g_fFrameParam[6] = 20;
-  g_iFrame = 1, g_iFrameAxes = 4;
-  g_fJointPos[0] = 30, g_fJointPos[1] = 60, g_fJointPos[2] = 45, g_fJointPos[3] = 120;
-  g_fAxisLength[2] = 100;
-  g_fWorldPos[0] = 40, g_fWorldPos[1] = -30, g_fWorldPos[2] = 20;
+  RobotState state;
+  float *p = state.fFrameParam;
+  p[0] = 400, p[1] = 300, p[2] = 3600, p[5] = 100, p[6] = 20;
+  state.iFrame = 1, state.iFrameAxes = 4;
+  float *J = state.fJointPos(), *W = state.fWorldPos();
+  J[0] = 30, J[1] = 60, J[2] = 45, J[3] = 120;
+  state.fAxisLength[2] = 100;
+  W[0] = 40, W[1] = -30, W[2] = 20;
 
   CModelStore store;
-  const std::vector<double> builds = TimeEach(2000, [&] { store.BuildAndSelect(); });
+  const std::vector<double> builds = TimeEach(2000, [&] { store.BuildAndSelect(state); });
 
   const int frames = 400;
   FrameMicros([] {}, 50);  // warm up
@@ -42,8 +44,8 @@ int main() {
   std::vector<double> empty, scara, gantry;
   for (int round = 0; round < 5; ++round) {
     empty.push_back(FrameMicros([] {}, frames / 5));
-    scara.push_back(FrameMicros([&] { store.Draw(); }, frames / 5));
-    gantry.push_back(FrameMicros([&] { store.DrawGantry(); }, frames / 5));
+    scara.push_back(FrameMicros([&] { store.Draw(state); }, frames / 5));
+    gantry.push_back(FrameMicros([&] { store.DrawGantry(state); }, frames / 5));
   }
   const double e = Median(empty), s = Median(scara), g = Median(gantry);
   std::printf("frame 800x600, median of %d frames each (clear, draw, finish, swap)\n", frames);

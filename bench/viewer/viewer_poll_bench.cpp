@@ -73,11 +73,13 @@ int main() {
   gltest::ApplyViewerCamera();
   orvanta::LiveController api;
   orvanta::SetController(&api);
+  RobotState robot;
+  QMC_HANDLE link = nullptr;
   CModelStore store;
-  orvanta::live::EngineLink engine(store);
+  orvanta::live::EngineLink engine(store, robot);
   QuietHost host;
-  orvanta::live::LiveSession session(orvanta::live::EngineRobotState(), engine, host);
-  if (QMC_OpenEth(address.c_str(), &g_hController) != 0 ||
+  orvanta::live::LiveSession session(orvanta::live::LiveStateOf(robot, link), engine, host);
+  if (QMC_OpenEth(address.c_str(), &link) != 0 ||
       session.DetectRobot() != orvanta::live::Detection::kRobot) {
     std::fprintf(stderr, "no robot on the simulator\n");
     return 1;
@@ -88,17 +90,17 @@ int main() {
   // Interleaved rounds, so that drift hits every kind alike.
   std::vector<double> state, poll, empty, scara, pollFrame;
   for (int round = 0; round < 5; ++round) {
-    for (double v : TimeEach(count / 5, [] {
+    for (double v : TimeEach(count / 5, [&] {
            uint8_t s;
-           QMC_GetState(g_hController, &s);
+           QMC_GetState(link, &s);
          }))
       state.push_back(v);
     for (double v : TimeEach(count / 5, [&] { session.OnTimer(TimerId::kPositionPoll); })) poll.push_back(v);
     for (double v : TimeEach(count / 10, [] { ViewerFrame([] {}); })) empty.push_back(v);
-    for (double v : TimeEach(count / 10, [&] { ViewerFrame([&] { store.Draw(); }); })) scara.push_back(v);
+    for (double v : TimeEach(count / 10, [&] { ViewerFrame([&] { store.Draw(robot); }); })) scara.push_back(v);
     for (double v : TimeEach(count / 10, [&] {
            session.OnTimer(TimerId::kPositionPoll);
-           ViewerFrame([&] { store.Draw(); });
+           ViewerFrame([&] { store.Draw(robot); });
          }))
       pollFrame.push_back(v);
   }
@@ -110,7 +112,7 @@ int main() {
   for (int tick = 1; tick <= 60; ++tick) {
     const auto start = Clock::now();
     session.OnTimer(TimerId::kPositionPoll);
-    ViewerFrame([&] { store.Draw(); });
+    ViewerFrame([&] { store.Draw(robot); });
     paced.push_back(Micros(Clock::now() - start));
     std::this_thread::sleep_until(begin + std::chrono::milliseconds(50 * tick));
   }

@@ -58,7 +58,7 @@ TEST(RobotCandidates, KindDefaultsFollowFrameAxesAndParameters) {
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.frame) + "/" + std::to_string(c.axes));
     StateStorage state;
-    RobotState s = state.Refs();
+    LiveState s = state.Refs();
     state.frame = c.frame, state.frameAxes = c.axes;
     state.frameParam[0] = c.p0, state.frameParam[5] = c.p5;
     state.axisLength[0] = 1, state.axisLength[1] = 2, state.axisLength[2] = 3;

@@ -1,12 +1,13 @@
 // The adapter to the real drawing engine: its table, the names and axis
-// kinds its definitions write, the build, and the robot-state globals. A
-// detection over it shows the engine's own robot names.
+// kinds its definitions write, the build from the robot state value, and
+// the angle scale read afterwards. A detection over it shows the engine's
+// own robot names, and says so when a kind has no model yet.
 #include <gtest/gtest.h>
 
 #include "engine_link.h"
 #include "live_fakes.h"
+#include "live_texts.h"
 #include "model_store.h"
-#include "robot_state.h"
 
 namespace orvanta::live {
 namespace {
@@ -15,27 +16,24 @@ using testing::FakeController;
 using testing::FakeHost;
 using testing::Handle;
 
-// Puts the globals back the way the program starts.
-struct EngineGlobals : ::testing::Test {
+struct EngineTest : ::testing::Test {
   ControllerApi *previous = nullptr;
   FakeController api;
-  void SetUp() override { previous = SetController(&api); }
-  void TearDown() override {
-    SetController(previous);
-    g_hController = nullptr;
-    g_iFrame = g_iFrameAxes = g_iFrameVariant = 0;
-    std::fill(std::begin(g_iJointAxis), std::end(g_iJointAxis), -1);
-    std::fill(std::begin(g_iWorldAxis), std::end(g_iWorldAxis), -1);
-    std::fill(std::begin(g_fAxisValue), std::end(g_fAxisValue), 0.0f);
-    std::fill(std::begin(g_fFrameParam), std::end(g_fFrameParam), 0.0f);
-    g_bXyzDemo = g_bFlipY = g_bFlipZ = false;
-    g_fAngleScale = 1.0f;
+  RobotState state;
+  QMC_HANDLE controller = nullptr;
+  CModelStore store;
+  EngineLink engine{store, state};
+  FakeHost host;
+  LiveSession session{LiveStateOf(state, controller), engine, host};
+  void SetUp() override {
+    previous = SetController(&api);
+    host.choose = [] { return 0; };
+    host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
   }
+  void TearDown() override { SetController(previous); }
 };
 
-TEST_F(EngineGlobals, AnswersFromTheModelTableAndBuilds) {
-  CModelStore store;
-  EngineLink engine(store);
+TEST_F(EngineTest, AnswersFromTheModelTableAndBuilds) {
   EXPECT_TRUE(engine.HasEntry(1, 4));
   EXPECT_TRUE(engine.HasEntry(66, 6));
   EXPECT_FALSE(engine.HasEntry(1, 7));
@@ -49,47 +47,61 @@ TEST_F(EngineGlobals, AnswersFromTheModelTableAndBuilds) {
   EXPECT_EQ(kinds.world[3], 3);
   EXPECT_FALSE(engine.Kinds(999, 4, &kinds));
 
-  g_iFrame = 1, g_iFrameAxes = 4;
+  state.iFrame = 1, state.iFrameAxes = 4;
+  state.iJointAxis[0] = 6;
+  state.fFrameParam[2] = 3600;
   EXPECT_TRUE(engine.ClearAndBuild());
   EXPECT_EQ(store.m_Current.entry.iFrame, 1);
-  g_iFrame = 42;
+  int32_t axis = -1;
+  float pulses = 0;
+  ASSERT_TRUE(engine.UnitsAxis(&axis, &pulses));
+  EXPECT_EQ(axis, 6);
+  EXPECT_EQ(pulses, 3600.0f);
+  state.iFrame = 42;
   EXPECT_FALSE(engine.ClearAndBuild());
   EXPECT_EQ(store.m_Current.entry.iFrame, 0);  // emptied: nothing left to draw
+  EXPECT_FALSE(engine.UnitsAxis(&axis, &pulses));
 }
 
-TEST_F(EngineGlobals, StateRefersToTheGlobals) {
-  RobotState s = EngineRobotState();
-  s.frame = 7;
-  s.jointAxis[5] = 3;
-  s.WorldPos()[2] = 1.5f;
-  s.JointPos()[1] = 2.5f;
-  s.flipZ = true;
-  EXPECT_EQ(g_iFrame, 7);
-  EXPECT_EQ(g_iJointAxis[5], 3);
-  EXPECT_EQ(g_fWorldPos[2], 1.5f);
-  EXPECT_EQ(g_fJointPos[1], 2.5f);
-  EXPECT_TRUE(g_bFlipZ);
-}
-
-TEST_F(EngineGlobals, DetectionOverTheRealEngine) {
-  CModelStore store;
-  EngineLink engine(store);
-  FakeHost host;
-  LiveSession session(EngineRobotState(), engine, host);
+TEST_F(EngineTest, DetectionOverTheRealEngine) {
   api.frameReply = "BASE(0,1,2,3)\r\nCONNFRAME(1,100,6,7,8,9)\r\nBASE(4,5)\r\nCONNFRAME(1,140)\r\n";
-  api.table[0] = 250;  // the big arm's length
-  host.choose = [] { return 0; };
-  host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
+  api.table[0] = 250;   // the big arm's length
+  api.table[2] = 3600;  // pulses per turn of the big arm
+  api.unitsReply = "5";
   session.OnConnect();
   EXPECT_EQ(host.shownLines, (std::vector<std::string>{"FRAME1-标准SCARA机械手-4轴 - BASE(0,1,2,3)",
                                                        "FRAME1-标准SCARA机械手-2轴 - BASE(4,5)"}));
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_EQ(g_hController, Handle(1));
+  EXPECT_EQ(controller, Handle(1));
   EXPECT_EQ(store.m_Current.entry.iAxes, 4);
-  EXPECT_EQ(g_fFrameParam[0], 250.0f);
-  // The units of joint 0 were asked for the angle scale.
-  EXPECT_EQ(api.Calls("AuxExecute(?Units").size(), 1u);
+  EXPECT_EQ(state.fFrameParam[0], 250.0f);
+  // After the parameters, the units of joint 0 (axis 0) give the angle scale.
+  const std::vector<std::string> reads = api.Calls("Aux");
+  ASSERT_GE(reads.size(), 3u);
+  EXPECT_EQ(reads[1], "AuxDirectGetTable(100,32)");
+  EXPECT_EQ(reads[2], "AuxExecute(?Units(0),32)");
+  EXPECT_FLOAT_EQ(state.fAngleScale, 0.5f);
   EXPECT_EQ(host.panel.worldAxisNo[5], "8");  // virtual axis 8 is RZ (kind 6)
+}
+
+// A kind the table lists but whose model is not in the catalogue yet, or
+// whose model has no draw method yet (101, 12), is not reported as built: the viewer says it has no model for it, draws
+// nothing and asks for no angle scale.
+TEST_F(EngineTest, KindWithoutAModelIsReportedAsSuch) {
+  for (const char *reply : {"BASE(0,1,2,3,4)\r\nCONNFRAME(101,100,6,7,8,9,10)\r\n",
+                            "BASE(0,1,2,3)\r\nCONNFRAME(12,100,6,7,8)\r\n",
+                            "BASE(0,1,2)\r\nCONNFRAME(3,100,6,7,8)\r\n", "BASE(0,1,2,3,4,5)\r\nCONNFRAME(66,100)\r\n"}) {
+    SCOPED_TRACE(reply);
+    api.calls.clear();
+    host.messages.clear();
+    api.frameReply = reply;
+    state.fAngleScale = 0.25f;
+    session.OnConnect();
+    EXPECT_EQ(host.messages, std::vector<std::string>{text::kNoModel});
+    EXPECT_EQ(state.iFrame, 0);  // nothing to draw
+    EXPECT_EQ(store.m_Current.entry.pfnDraw, nullptr);
+    EXPECT_TRUE(api.Calls("AuxExecute(?Units").empty());
+  }
 }
 
 }  // namespace

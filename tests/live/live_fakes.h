@@ -28,6 +28,7 @@ class FakeController final : public ControllerApi {
   // Results by call name; 0 when not set.
   std::map<std::string, int32_t> result;
   std::string frameReply;                       // answer to "?*FRAME"
+  std::string unitsReply;                       // answer to "?Units(n)"
   std::function<std::string(const std::string &)> answer;  // answers to DirectCommand
   std::array<float, 32> table{};                // TABLE memory from the parameter index on
   std::function<void()> onGetState;             // runs inside GetState
@@ -77,7 +78,9 @@ class FakeController final : public ControllerApi {
   }
   int32_t AuxExecute(QMC_HANDLE h, const char *command, char *reply, uint32_t size) override {
     Log(std::string("AuxExecute(") + command + "," + std::to_string(size) + ")");
-    return Reply(R("AuxExecute"), command == std::string("?*FRAME") ? frameReply : "", reply, size);
+    const std::string text(command);
+    return Reply(R("AuxExecute"), text == "?*FRAME" ? frameReply : text.rfind("?Units(", 0) == 0 ? unitsReply : "",
+                 reply, size);
   }
   int32_t AuxDirectCommand(QMC_HANDLE h, const char *command, char *reply, uint32_t size) override {
     Log(std::string("AuxDirectCommand(") + command + ")");
@@ -164,6 +167,13 @@ class FakeEngine final : public RobotEngine {
     ++builds;
     return buildResult;
   }
+  int32_t unitsAxis = -1;  // the built model's units axis, -1 none
+  float unitsPulses = 0;
+  bool UnitsAxis(int32_t *axis, float *pulses) const override {
+    *axis = unitsAxis;
+    *pulses = unitsPulses;
+    return unitsAxis >= 0;
+  }
 };
 
 class FakeHost final : public ViewHost {
@@ -210,7 +220,7 @@ struct StateStorage {
   float axisLength[3] = {};
   bool flipY = false, flipZ = false, xyzDemo = false;
 
-  RobotState Refs() {
+  LiveState Refs() {
     return {controller, frame,     frameAxes,  frameVariant, frameParam, jointAxis, worldAxis,
             axisValue,  angleScale, axisLength, flipY,        flipZ,      xyzDemo};
   }

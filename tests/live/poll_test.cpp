@@ -17,7 +17,7 @@ using testing::StateStorage;
 
 struct PollRig {
   StateStorage state;
-  RobotState s = state.Refs();
+  LiveState s = state.Refs();
   AxisPanel panel;
   PollPlan plan;
 
@@ -114,7 +114,7 @@ TEST(PositionPoll, DroppedAxesCannotShiftLaterValues) {
 
 TEST(PositionPoll, DemoAsksThreeAxesAndShowsTheirValuesAsNumbers) {
   StateStorage state;
-  RobotState s = state.Refs();
+  LiveState s = state.Refs();
   state.xyzDemo = true;
   state.jointAxis[0] = 3, state.jointAxis[1] = 4, state.jointAxis[2] = 5;
   AxisPanel panel;

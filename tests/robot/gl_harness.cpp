@@ -102,6 +102,29 @@ bool SavePng(const std::string &path, const Image &image) {
   return ok;
 }
 
+bool LoadPng(const std::string &path, Image *image) {
+  FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info && !setjmp(png_jmpbuf(png));
+  if (ok) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    ok = png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB;
+  }
+  if (ok) {
+    image->width = static_cast<int>(png_get_image_width(png, info));
+    image->height = static_cast<int>(png_get_image_height(png, info));
+    image->rgb.assign(3 * static_cast<size_t>(image->width) * image->height, 0);
+    for (int y = image->height - 1; y >= 0; --y)
+      png_read_row(png, &image->rgb[3 * static_cast<size_t>(y) * image->width], nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return ok;
+}
+
 bool Project(double x, double y, double z, double *wx, double *wy) {
   double model[16], projection[16], wz;
   GLint viewport[4];

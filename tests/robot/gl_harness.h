@@ -30,6 +30,8 @@ struct Image {
 };
 Image ReadBack(int width = kWidth, int height = kHeight);
 bool SavePng(const std::string &path, const Image &image);
+// Reads an 8-bit RGB picture written by SavePng.
+bool LoadPng(const std::string &path, Image *image);
 
 // Window position of a model point under the current matrices.
 bool Project(double x, double y, double z, double *wx, double *wy);

@@ -27,33 +27,27 @@ std::vector<Scene> Scenes() {
                       [s](CModelStore &store, OwnedRecord &) {
                         robottest::SetScaraParameters();
                         robottest::SelectRobot(1, s[0], s[1]);
-                        store.BuildAndSelect();
+                        store.BuildAndSelect(g_RobotState);
                         for (int j = 0; j < 4; ++j) g_fJointPos[j] = 30.0f * (j + 1);
                       },
-                      [](CModelStore &store, OwnedRecord &) { store.Draw(); }});
+                      [](CModelStore &store, OwnedRecord &) { store.Draw(g_RobotState); }});
   scenes.push_back({"gantry",
                     [](CModelStore &, OwnedRecord &) {
                       g_fAxisLength[2] = 100;
                       g_fWorldPos[0] = 40, g_fWorldPos[1] = -30, g_fWorldPos[2] = 20;
                     },
-                    [](CModelStore &store, OwnedRecord &) { store.DrawGantry(); }});
+                    [](CModelStore &store, OwnedRecord &) { store.DrawGantry(g_RobotState); }});
   // Every part kind, plain and cobot, with negative sizes (which mirror a
   // solid) among them.
   for (int frame : {5, 76})
     scenes.push_back({"part kinds, FRAME " + std::to_string(frame),
                       [frame](CModelStore &, OwnedRecord &r) {
                         robottest::SelectRobot(frame, 6);
-                        r.Part(0, DRAW_BOX, -0.5, 0.3, 0.1, 0, 0);
-                        r.Part(1, DRAW_CYLINDER, 0.2, -0.3, 12, 0.6, 0.5);
-                        r.Part(2, DRAW_ROUND_BAR, 0.6, 0.15, 0.1, -0.3, 0.4);
-                        r.Part(3, DRAW_HALF_ROUND_BAR, 0.4, -0.15, 0.1, 0, 0.2);
-                        r.Part(4, DRAW_COLUMN_JOINT, -0.1, 0.3, 16, 0.2, 0.2);
-                        r.Part(5, DRAW_ELBOW, 0.08, 0.3, 16, -0.5, 0.1);
-                        r.Part(6, DRAW_OPEN_ELBOW, 0.08, -0.2, 8, 0.3, 0.1);
-                        r.Part(7, DRAW_CYLINDER, -0.1, 0.2, 5, 0.1, 0.1);
-                        r.Part(8, DRAW_BOX, 0.2, -0.2, -0.2, 0.2, 0.1);
+                        robottest::EveryPartKind(r);
                       },
-                      [](CModelStore &store, OwnedRecord &r) { store.DrawLinkChain(r.rec); }});
+                      [](CModelStore &store, OwnedRecord &r) { r.rec.entry = robottest::EntryOf(g_iFrame, g_iFrameAxes);
+    store.DrawLinkChain(r.rec, g_RobotState); }});
+  for (Scene &scene : robottest::CatalogueFamilyScenes()) scenes.push_back(std::move(scene));
   return scenes;
 }
 

@@ -13,6 +13,7 @@
 
 #include "gl_harness.h"
 #include "model_store.h"
+#include "placement.h"
 #include "robot_test_support.h"
 
 namespace {
@@ -21,6 +22,13 @@ using gltest::Capture;
 using gltest::Primitive;
 
 using robottest::OwnedRecord;
+
+// The first table entry of a FRAME number, whatever its axis count.
+FrameModelEntry EntryOfFrame(int frame) {
+  for (int i = 0; i < g_nFrameCount; ++i)
+    if (g_FrameTable[i].iFrame == frame) return g_FrameTable[i];
+  return {};
+}
 
 int Count(const std::vector<Primitive> &prims, GLenum kind) {
   int n = 0;
@@ -55,7 +63,7 @@ class DrawTest : public ::testing::Test {
   void BuildScara(int axes, int variant = 0) {
     robottest::SetScaraParameters();
     robottest::SelectRobot(1, axes, variant);
-    ASSERT_EQ(store_.BuildAndSelect(), 0);
+    ASSERT_EQ(store_.BuildAndSelect(g_RobotState), 0);
   }
 
   CModelStore store_;
@@ -145,6 +153,7 @@ TEST_F(DrawTest, PartKinds) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     robottest::SelectRobot(c.frame, 6);
+    store_.m_Current.entry = EntryOfFrame(c.frame);
     store_.m_bBuilt = c.built;
     int32_t kinds[kPartCount] = {};
     float dims[kPartCount][3] = {};
@@ -153,7 +162,7 @@ TEST_F(DrawTest, PartKinds) {
     double before[16], after[16];
     gltest::ReadModelview(before);
     const auto prims = Capture([&] {
-      store_.DrawPart(store_.m_Current, 2, kinds, dims, nullptr, nullptr, nullptr, nullptr, 1.0f);
+      store_.DrawPart(store_.m_Current, 2, kinds, dims, g_RobotState);
     });
     EXPECT_EQ(Count(prims, GL_POLYGON_TOKEN) > 0, c.faces);
     EXPECT_EQ(Count(prims, GL_LINE_TOKEN) > 0, c.lines);
@@ -180,7 +189,7 @@ TEST_F(DrawTest, GuideLineRunsAlongItsAxis) {
     dims[0][0] = 0.2f, dims[0][1] = 0.8f, dims[0][2] = c.axis;
     GLboolean stippleAfter = GL_TRUE;
     const auto prims = Capture([&] {
-      store_.DrawPart(store_.m_Current, 0, kinds, dims, nullptr, nullptr, nullptr, nullptr, 1.0f);
+      store_.DrawPart(store_.m_Current, 0, kinds, dims, g_RobotState);
       stippleAfter = glIsEnabled(GL_LINE_STIPPLE);
     });
     EXPECT_FALSE(stippleAfter);
@@ -201,7 +210,10 @@ struct Heads {
 };
 Heads TriadHeads(CModelStore &store) {
   Heads h;
-  for (const Primitive &p : Capture([&] { store.DrawAxisTriad(0, 0, 0, 1.0); })) {
+  ModelRecord record{};
+  record.entry = robottest::EntryOf(g_iFrame, g_iFrameAxes);
+  const TriadStyle style = TriadStyleOf(record, g_RobotState);
+  for (const Primitive &p : Capture([&] { store.DrawAxisTriad(0, 0, 0, 1.0, style); })) {
     if (p.kind != GL_POLYGON_TOKEN) continue;
     double c[3] = {0, 0, 0};
     for (const auto &v : p.v) c[0] += v.x / p.v.size(), c[1] += v.y / p.v.size(), c[2] += v.z / p.v.size();
@@ -238,26 +250,27 @@ TEST_F(DrawTest, TriadHeadsFollowTheRobotAndTheDirectionSettings) {
 TEST_F(DrawTest, DrawNeedsARobotAndADrawMethod) {
   BuildScara(2);
   g_iFrameAxes = 0;
-  EXPECT_TRUE(Capture([&] { store_.Draw(); }).empty());
+  EXPECT_TRUE(Capture([&] { store_.Draw(g_RobotState); }).empty());
   g_iFrameAxes = 2;
-  EXPECT_FALSE(Capture([&] { store_.Draw(); }).empty());
+  EXPECT_FALSE(Capture([&] { store_.Draw(g_RobotState); }).empty());
   store_.m_Current = ModelRecord{};
-  EXPECT_TRUE(Capture([&] { store_.Draw(); }).empty());
+  EXPECT_TRUE(Capture([&] { store_.Draw(g_RobotState); }).empty());
 }
 
 using robottest::Scene;
 
 std::vector<Scene> Scenes() {
   std::vector<Scene> scenes;
-  const auto viaStore = [](CModelStore &store, OwnedRecord &) { store.Draw(); };
-  const auto chain = [](CModelStore &store, OwnedRecord &r) { store.DrawLinkChain(r.rec); };
+  const auto viaStore = [](CModelStore &store, OwnedRecord &) { store.Draw(g_RobotState); };
+  const auto chain = [](CModelStore &store, OwnedRecord &r) { r.rec.entry = robottest::EntryOf(g_iFrame, g_iFrameAxes);
+    store.DrawLinkChain(r.rec, g_RobotState); };
   const int scaras[4][2] = {{2, 0}, {3, 0}, {4, 0}, {4, 1}};
   for (const auto &s : scaras)
     scenes.push_back({"scara " + std::to_string(s[0]) + " axes variant " + std::to_string(s[1]),
                       [s](CModelStore &store, OwnedRecord &) {
                         robottest::SetScaraParameters();
                         robottest::SelectRobot(1, s[0], s[1]);
-                        store.BuildAndSelect();
+                        store.BuildAndSelect(g_RobotState);
                         for (int j = 0; j < 4; ++j) g_fJointPos[j] = 20.0f * (j + 1);
                       },
                       viaStore});
@@ -266,7 +279,7 @@ std::vector<Scene> Scenes() {
                       robottest::SetScaraParameters();
                       g_fFrameParam[0] = 0;
                       robottest::SelectRobot(1, 4);
-                      store.BuildAndSelect();
+                      store.BuildAndSelect(g_RobotState);
                     },
                     viaStore});
   scenes.push_back({"gantry",
@@ -275,9 +288,9 @@ std::vector<Scene> Scenes() {
                       g_bFlipY = g_bFlipZ = true;
                       g_fWorldPos[0] = 30, g_fWorldPos[1] = 40, g_fWorldPos[2] = 50;
                     },
-                    [](CModelStore &store, OwnedRecord &) { store.DrawGantry(); }});
+                    [](CModelStore &store, OwnedRecord &) { store.DrawGantry(g_RobotState); }});
   scenes.push_back({"gantry without a Z travel", [](CModelStore &, OwnedRecord &) {},
-                    [](CModelStore &store, OwnedRecord &) { store.DrawGantry(); }});
+                    [](CModelStore &store, OwnedRecord &) { store.DrawGantry(g_RobotState); }});
 
   // The link-chain FRAME blocks and triad placements, with plausible
   // parameters and again with every parameter and length zero.
@@ -316,6 +329,7 @@ std::vector<Scene> Scenes() {
                         },
                         chain});
     }
+  for (Scene &scene : robottest::CatalogueFamilyScenes()) scenes.push_back(std::move(scene));
   return scenes;
 }
 
@@ -423,7 +437,7 @@ TEST_F(DrawTest, GantryPixelsWhereTheCameraPutsThem) {
     ASSERT_TRUE(gltest::Project(0, 0.675, 1.9, &column[0], &column[1]));
     ASSERT_TRUE(gltest::Project(1.03, 0.675, 0.825, &xHead[0], &xHead[1]));
   };
-  const auto gantry = [&] { store_.DrawGantry(); };
+  const auto gantry = [&] { store_.DrawGantry(g_RobotState); };
   const gltest::Image plain = RenderFrame(gantry, 30, 0, probe);
   EXPECT_EQ(Hue(plain, beam[0], beam[1]), 'r');
   EXPECT_EQ(Hue(plain, carriage[0], carriage[1]), 'g');
@@ -477,7 +491,8 @@ TEST_F(DrawTest, PlatformToolStubIsDrawnAsThickAsTheRods) {
     glColor3f(1, 1, 1);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    store_.DrawLinkChain(record.rec);
+    record.rec.entry = robottest::EntryOf(c.frame, c.axes);
+    store_.DrawLinkChain(record.rec, g_RobotState);
     double wx = 0, wy = 0;
     ASSERT_TRUE(gltest::Project(c.stub[0], c.stub[1], c.stub[2], &wx, &wy));
     const gltest::Image image = gltest::ReadBack();
@@ -503,13 +518,13 @@ TEST_F(DrawTest, PicturesOfTheModels) {
   for (const auto &s : scaras) {
     BuildScara(s.axes, s.variant);
     g_fJointPos[0] = 30, g_fJointPos[1] = 60, g_fJointPos[2] = 45, g_fJointPos[3] = 120;
-    const gltest::Image image = RenderFrame([&] { store_.Draw(); }, 35, 15);
+    const gltest::Image image = RenderFrame([&] { store_.Draw(g_RobotState); }, 35, 15);
     EXPECT_TRUE(gltest::SavePng(std::string(ROBOT_PNG_DIR) + "/" + s.file, image));
     EXPECT_NE(Hue(image, gltest::kWidth / 2, gltest::kHeight / 2, 200), 'k') << s.file;
   }
   g_fAxisLength[2] = 100;
   g_fWorldPos[0] = 40, g_fWorldPos[1] = -30, g_fWorldPos[2] = 20;
-  const gltest::Image gantry = RenderFrame([&] { store_.DrawGantry(); }, 30, 10);
+  const gltest::Image gantry = RenderFrame([&] { store_.DrawGantry(g_RobotState); }, 30, 10);
   EXPECT_TRUE(gltest::SavePng(std::string(ROBOT_PNG_DIR) + "/gantry.png", gantry));
 }
 

@@ -1,5 +1,6 @@
-// The model table, the model store's build, selection and angle scale, the
-// standard SCARA definitions and the geometry helpers: no display needed.
+// The model table, the model store's build and selection from the robot
+// state, the standard SCARA definitions and the geometry helpers: no
+// display needed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +10,9 @@
 #include <tuple>
 
 #include "model_store.h"
+#include "scara_models.h"
 #include "robot_test_support.h"
 
-using robottest::ControllerScope;
 using robottest::ResetRobotState;
 using robottest::SelectRobot;
 using robottest::SetScaraParameters;
@@ -55,13 +56,12 @@ TEST(RobotState, PositionsAreViewsIntoThePolledValues) {
   ResetRobotState();
 }
 
-TEST(FrameTable, OnlyTheStandardScaraEntriesAreBuiltSoFar) {
+TEST(FrameTable, StandardScaraEntriesDrawWithTheirOwnMethod) {
   for (int i = 0; i < g_nFrameCount; ++i) {
     const bool scara = i == 0 || i == 1 || i == 2 || i == 40;
-    EXPECT_EQ(g_FrameTable[i].pfnDefine != nullptr, scara) << "entry " << i;
-    EXPECT_EQ(g_FrameTable[i].pfnDraw == &CModelStore::DrawScara, scara) << "entry " << i;
-    if (!scara) {
-      EXPECT_EQ(g_FrameTable[i].pfnDraw, nullptr) << "entry " << i;
+    EXPECT_EQ(g_FrameTable[i].pfnDraw == DrawScara, scara) << "entry " << i;
+    if (scara) {
+      EXPECT_NE(g_FrameTable[i].pfnDefine, nullptr) << "entry " << i;
     }
   }
 }
@@ -74,83 +74,102 @@ TEST_F(StoreTest, ConstructionNamesEveryBuiltModelWithoutBuilding) {
   EXPECT_EQ(g_FrameDescription[40].strName, "FRAME1-标准SCARA机械手-4轴");
   EXPECT_EQ(g_FrameDescription[40].entry.iVariant, 1);
   EXPECT_EQ(g_FrameParamList[0].strParams, "大关节轴长度,小关节轴长度,大关节轴一圈的脉冲数,小关节轴一圈脉冲数");
-  // Entries without a definition stay empty.
-  EXPECT_EQ(g_FrameDescription[3].strName, "");
-  EXPECT_EQ(g_FrameDescription[3].entry.iFrame, 0);
-  EXPECT_EQ(g_FrameParamList[3].nParams, 0);
+  // Entries without a definition stay empty (16: the palletising arm).
+  EXPECT_EQ(g_FrameDescription[16].strName, "");
+  EXPECT_EQ(g_FrameDescription[16].entry.iFrame, 0);
+  EXPECT_EQ(g_FrameParamList[16].nParams, 0);
 }
 
 TEST_F(StoreTest, SelectionFollowsTheFullKey) {
-  ControllerScope scope;
   CModelStore store;
   const struct {
     int frame, axes, variant, result, entry;
   } cases[] = {{1, 4, 1, 0, 40}, {1, 4, 0, 0, 2}, {1, 2, 0, 0, 0}, {1, 3, 0, 0, 1}};
   for (const auto &c : cases) {
     SelectRobot(c.frame, c.axes, c.variant);
-    EXPECT_EQ(store.BuildAndSelect(), c.result);
+    EXPECT_EQ(store.BuildAndSelect(g_RobotState), c.result);
     EXPECT_EQ(store.m_Current.entry.iVariant, g_FrameTable[c.entry].iVariant);
     EXPECT_EQ(store.m_Current.entry.iAxes, c.axes);
   }
   EXPECT_TRUE(store.m_bBuilt);
 
-  // No match: result 1, the previous model and the scale stay.
-  g_fAngleScale = 0.25f;
+  // No match: result 1, the previous model stays.
   SelectRobot(4, 3);
-  EXPECT_EQ(store.BuildAndSelect(), 1);
+  EXPECT_EQ(store.BuildAndSelect(g_RobotState), 1);
   EXPECT_EQ(store.m_Current.entry.iAxes, 3);
-  EXPECT_EQ(g_fAngleScale, 0.25f);
   SelectRobot(0, 0);
-  EXPECT_EQ(store.BuildAndSelect(), 1);
+  EXPECT_EQ(store.BuildAndSelect(g_RobotState), 1);
 }
 
-TEST_F(StoreTest, AngleScaleComesFromTheUnitsOfTheUnitsJoint) {
+// The store does no I/O: it names the axis whose UNITS give the angle
+// scale, and the caller reads them.
+TEST_F(StoreTest, UnitsAxisOfTheSelectedModel) {
   const struct {
-    float pulses;
-    const char *reply;
-    float scale;
-  } cases[] = {
-      {3600, "10", 1.0f},       // 10 pulses per unit, 3600 per turn: one unit is one degree
-      {3600, "5", 0.5f},
-      {3600, " 10\r\n", 1.0f},  // leading blanks and a line end
-      {3600, "20.5abc", 2.05f},
-      {3600, "0", 1.0f},        // no usable units: degrees as polled
-      {3600, "-10", 1.0f},
-      {3600, "", 1.0f},
-      {3600, "abc", 1.0f},
-      {3600, "nan", 1.0f},
-      {0, "10", 1.0f},          // no pulses per turn
-  };
+    int frame, axes, variant;
+    bool has;
+    int32_t axis;
+  } cases[] = {{1, 4, 0, true, 3}, {1, 4, 1, true, 3}, {1, 3, 0, true, 3}, {1, 2, 0, true, 3}};
   for (const auto &c : cases) {
-    ControllerScope scope;
-    scope.controller.unitsReply = c.reply;
-    g_fFrameParam[2] = c.pulses;
     g_iJointAxis[0] = 3;
-    g_fAngleScale = 7.0f;
-    SelectRobot(1, 4);
+    g_fFrameParam[2] = 1800;
+    SelectRobot(c.frame, c.axes, c.variant);
     CModelStore store;
-    ASSERT_EQ(store.BuildAndSelect(), 0);
-    ASSERT_EQ(scope.controller.commands.size(), 1u) << c.reply;
-    EXPECT_EQ(scope.controller.commands[0], "?Units(3)");
-    EXPECT_FLOAT_EQ(g_fAngleScale, c.scale) << "pulses " << c.pulses << " reply '" << c.reply << "'";
+    int32_t axis = -1;
+    float pulses = 0;
+    EXPECT_FALSE(store.UnitsAxis(g_RobotState, &axis, &pulses));  // nothing selected yet
+    ASSERT_EQ(store.BuildAndSelect(g_RobotState), 0);
+    EXPECT_EQ(store.UnitsAxis(g_RobotState, &axis, &pulses), c.has);
+    EXPECT_EQ(axis, c.axis);
+    EXPECT_EQ(pulses, 1800.0f);
+  }
+  // Without a controller axis for the units joint there is nothing to ask.
+  g_iJointAxis[0] = -1;
+  CModelStore store;
+  ASSERT_EQ(store.BuildAndSelect(g_RobotState), 0);
+  int32_t axis = 0;
+  float pulses = 0;
+  EXPECT_FALSE(store.UnitsAxis(g_RobotState, &axis, &pulses));
+}
+
+// A hexapod's angle scale follows its fourth virtual axis, whatever its
+// record names (the rule waits in the family file for the definition).
+TEST_F(StoreTest, HexapodUnitsFollowTheFourthVirtualAxis) {
+  for (int frame : {66, 67}) {
+    CModelStore store;
+    robottest::OwnedRecord owned;
+    owned.rec.entry = robottest::EntryOf(frame, 6);
+    owned.rec.iUnitsAxis = 0;
+    store.m_Current = owned.rec;
+    g_iJointAxis[0] = 3;
+    g_iWorldAxis[3] = 11;
+    int32_t axis = -1;
+    float pulses = 0;
+    ASSERT_TRUE(store.UnitsAxis(g_RobotState, &axis, &pulses)) << frame;
+    EXPECT_EQ(axis, 11) << frame;
   }
 }
 
-TEST_F(StoreTest, NoUnitsQueryWhenTheUnitsJointIsAbsent) {
-  ControllerScope scope;
-  scope.controller.unitsReply = "5";
-  g_fAngleScale = 7.0f;
-  SelectRobot(1, 2);
+// Every kind the table lists but whose model is not in the catalogue yet
+// matches nothing: the viewer then says it has no model.
+TEST_F(StoreTest, KindsWithoutAModelMatchNothing) {
   CModelStore store;
-  ASSERT_EQ(store.BuildAndSelect(), 0);
-  EXPECT_TRUE(scope.controller.commands.empty());
-  EXPECT_EQ(g_fAngleScale, 1.0f);
+  for (int i = 0; i < g_nFrameCount; ++i) {
+    const FrameModelEntry &e = g_FrameTable[i];
+    SelectRobot(e.iFrame, e.iAxes, e.iVariant);
+    const bool complete = e.pfnDefine && e.pfnDraw;
+    EXPECT_EQ(store.BuildAndSelect(g_RobotState), complete ? 0 : 1) << "entry " << i;
+    if (complete) {
+      EXPECT_EQ(store.m_Current.entry.iFrame, e.iFrame);
+      EXPECT_EQ(store.m_Current.entry.iAxes, e.iAxes);
+      EXPECT_EQ(store.m_Current.entry.iVariant, e.iVariant);
+    }
+  }
 }
 
 TEST_F(StoreTest, ScaraRecordsFollowTheParametersAndDirectionSettings) {
   CModelStore store;
   SelectRobot(1, 4);
-  ASSERT_EQ(store.BuildAndSelect(), 0);
+  ASSERT_EQ(store.BuildAndSelect(g_RobotState), 0);
   const ModelRecord &r = store.m_Current;
   EXPECT_FLOAT_EQ(r.fScale, 1.0f / 400);
   EXPECT_EQ(r.fUnitsPulses, 3600.0f);
@@ -165,20 +184,20 @@ TEST_F(StoreTest, ScaraRecordsFollowTheParametersAndDirectionSettings) {
   // Flip Y turns the three rotary codes, flip Z only the lift, at the next build.
   g_bFlipY = true;
   EXPECT_EQ(store.m_Current.iTogetherInfor[3][0], 3);
-  ASSERT_EQ(store.BuildAndSelect(), 0);
+  ASSERT_EQ(store.BuildAndSelect(g_RobotState), 0);
   EXPECT_EQ(store.m_Current.iTogetherInfor[3][0], -3);
   EXPECT_EQ(store.m_Current.iTogetherInfor[3][2], -3);
   EXPECT_EQ(store.m_Current.iTogetherInfor[3][3], 3);
   g_bFlipY = false;
   g_bFlipZ = true;
-  ASSERT_EQ(store.BuildAndSelect(), 0);
+  ASSERT_EQ(store.BuildAndSelect(g_RobotState), 0);
   EXPECT_EQ(store.m_Current.iTogetherInfor[3][0], 3);
   EXPECT_EQ(store.m_Current.iTogetherInfor[3][3], -3);
 
   // The tables are the entry's blocks: a later build with other lengths
   // shows through the copy.
   g_fFrameParam[1] = 600;
-  store.BuildAndSelect();
+  store.BuildAndSelect(g_RobotState);
   EXPECT_NEAR(r.fParametersInfor[3][0], 1.5, 1e-6);
 }
 
@@ -200,7 +219,7 @@ TEST_F(StoreTest, ScaraParameterListsAndUnusedRows) {
   EXPECT_EQ(g_FrameAxisMap[40].iWorldKind[3], 3);
 
   SelectRobot(1, 2);
-  ASSERT_EQ(store.BuildAndSelect(), 0);
+  ASSERT_EQ(store.BuildAndSelect(g_RobotState), 0);
   const ModelRecord &r = store.m_Current;
   for (int part = 4; part < kPartCount; ++part) {
     EXPECT_EQ(r.iDraw[part], 0);
@@ -217,10 +236,10 @@ TEST_F(StoreTest, ScaraParameterListsAndUnusedRows) {
 TEST_F(StoreTest, VariantOneDiffersOnlyWhereItsModelSays) {
   CModelStore store;
   SelectRobot(1, 4, 0);
-  store.BuildAndSelect();
+  store.BuildAndSelect(g_RobotState);
   const ModelRecord v0 = store.m_Current;
   SelectRobot(1, 4, 1);
-  store.BuildAndSelect();
+  store.BuildAndSelect(g_RobotState);
   const ModelRecord v1 = store.m_Current;
   EXPECT_EQ(v1.fParametersInfor[1][1], 1.0);
   EXPECT_EQ(v1.fTranslatedInfor[2][2], 1.0);

@@ -16,7 +16,7 @@
 #include "controller_api.h"
 #include "idle_controller.h"
 #include "resource.h"
-#include "robot_state.h"
+#include "robot_globals.h"
 #include "x_input.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "pty_server.h"
 #include "quelvo.h"
 #include "resource.h"
-#include "robot_state.h"
+#include "robot_globals.h"
 #include "switchdlg.h"
 #include "tcp_server.h"
 #include "udp_responder.h"
@@ -406,6 +406,45 @@ TEST_F(LiveLink, XyzDemoMovesTheGantryByThreeAxes) {
   EXPECT_NEAR(std::atof(Text(IDC_JOINT_DPOS + 1).c_str()), Sim().Dpos(5), 1e-3);
   EXPECT_EQ(Text(IDC_JOINT_DPOS + 3), "无");
   EXPECT_GT(Screenshot("live_xyz_demo.png"), 2000) << "the gantry is drawn";
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+}  // namespace
+
+namespace {
+
+// Two catalogue robots on one controller beside the SCARA: the choice
+// lists all three, and the one chosen is built, named and seen moving.
+TEST_F(LiveLink, CatalogueRobotIsChosenFromSeveralAndMoves) {
+  ASSERT_TRUE(qmcsim::AddPreset(m_config.machine, "frame17-5"));
+  ASSERT_TRUE(qmcsim::AddPreset(m_config.machine, "frame13-4"));
+  const std::string name = ServeTcp();
+  std::vector<std::string> lines;
+  auto spider = [&](CSwitchDlg &dlg) {
+    for (unsigned i = 0; i < dlg.List()->GetCount(); ++i) lines.push_back(dlg.List()->GetString(i).utf8_string());
+    return 2;
+  };
+  AnswerDialogs([name](ConDlg &dlg) { dlg.Combo(IDC_IP)->SetValue(name); }, IDC_CONNECT_IP, spider);
+  Click(IDC_CONNECT);
+  ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_EQ(g_iFrame, 13);
+  EXPECT_EQ(g_iFrameAxes, 4);
+  EXPECT_TRUE(PumpUntil([&] {
+    return m_frame->GetTitle().utf8_string() == "Orvanta - " + name + " - FRAME13-4轴垂直蜘蛛手，R类型控制器支持-4轴";
+  })) << m_frame->GetTitle();
+  ASSERT_TRUE(Follows(1.0));
+  const wxImage before = ReadScene();
+  ASSERT_TRUE(Follows(3.5));
+  const wxImage after = ReadScene();
+  EXPECT_TRUE(before.SaveFile(VIEWER_TEST_OUT "/live_spider_before.png", wxBITMAP_TYPE_PNG));
+  EXPECT_TRUE(after.SaveFile(VIEWER_TEST_OUT "/live_spider_after.png", wxBITMAP_TYPE_PNG));
+  EXPECT_GT(LitPixels(before), 2000) << "the robot is drawn";
+  long changed = 0;
+  for (int y = 0; y < before.GetHeight(); ++y)
+    for (int x = 0; x < before.GetWidth(); ++x)
+      changed += before.GetRed(x, y) != after.GetRed(x, y) || before.GetGreen(x, y) != after.GetGreen(x, y);
+  EXPECT_GT(changed, 200) << "the spider moves";
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
 }
 

@@ -52,7 +52,7 @@ PanelField &FieldOf(AxisPanel &panel, SlotGroup group, int row) {
 
 }  // namespace
 
-PollPlan PlanRobotPoll(const RobotState &s, const AxisKinds &kinds) {
+PollPlan PlanRobotPoll(const LiveState &s, const AxisKinds &kinds) {
   PollPlan plan;
   auto &slots = plan.slots;
   for (int k = 0; k < 6; ++k)
@@ -61,29 +61,29 @@ PollPlan PlanRobotPoll(const RobotState &s, const AxisKinds &kinds) {
     for (int k = 0; k < 6; ++k) {
       const int32_t kind = kinds.world[k];
       if (s.worldAxis[k] == -1 || !IsWorldKind(kind)) continue;
-      const int store = group == SlotGroup::kWorldDpos ? 12 + k : -1;
+      const int store = group == SlotGroup::kWorldDpos ? kWorldPosOffset + k : -1;
       slots.push_back({group, s.worldAxis[k], kind - 1, kind >= 4, store});
     }
   for (int k = 0; k < 6; ++k)
-    if (s.jointAxis[k] != -1) slots.push_back({SlotGroup::kJointMpos, s.jointAxis[k], k, kinds.joint[k] == 2, 18 + k});
+    if (s.jointAxis[k] != -1) slots.push_back({SlotGroup::kJointMpos, s.jointAxis[k], k, kinds.joint[k] == 2, kJointPosOffset + k});
 
   plan.query = "?";
   for (const PollSlot &slot : slots) plan.query += QueryItem(slot) + ",";
   return plan;
 }
 
-PollPlan PlanDemoPoll(const RobotState &s) {
+PollPlan PlanDemoPoll(const LiveState &s) {
   PollPlan plan;
   plan.query = "?";
   for (int i = 0; i < 3; ++i) {
-    plan.slots.push_back({SlotGroup::kDemoRow, s.jointAxis[i], i, false, 12 + i});
+    plan.slots.push_back({SlotGroup::kDemoRow, s.jointAxis[i], i, false, kWorldPosOffset + i});
     if (i) plan.query += ",";
     plan.query += QueryItem(plan.slots.back());
   }
   return plan;
 }
 
-void ApplyPollReply(const PollPlan &plan, const char *reply, size_t size, RobotState &s, AxisPanel &panel) {
+void ApplyPollReply(const PollPlan &plan, const char *reply, size_t size, LiveState &s, AxisPanel &panel) {
   const std::vector<std::string_view> fields = SplitFields(reply, size);
   const size_t count = std::min(fields.size(), plan.slots.size());
   for (size_t i = 0; i < count; ++i) {
@@ -105,7 +105,7 @@ void ApplyPollReply(const PollPlan &plan, const char *reply, size_t size, RobotS
   }
 }
 
-void PrepareAxisPanel(RobotState &s, const AxisKinds &kinds, AxisPanel &panel) {
+void PrepareAxisPanel(LiveState &s, const AxisKinds &kinds, AxisPanel &panel) {
   panel.ClearAxes();
   if (s.xyzDemo) {
     for (int k = 0; k < 3; ++k) {

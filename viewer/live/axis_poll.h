@@ -26,7 +26,7 @@ struct PollSlot {
   int32_t axis;     // controller axis number
   int field;        // panel row: joint index, axis kind - 1, or demo row
   bool angle;       // shown multiplied by the angle scale
-  int store;        // index into RobotState::axisValue, -1 when only shown
+  int store;        // index into RobotState::fAxisValue, -1 when only shown
 };
 
 struct PollPlan {
@@ -36,16 +36,16 @@ struct PollPlan {
 
 // The robot's slots in query order: joint DPOS, virtual DPOS, WORLD_DPOS,
 // joint MPOS. A virtual axis takes part only with a kind of 1 to 6.
-PollPlan PlanRobotPoll(const RobotState &state, const AxisKinds &kinds);
+PollPlan PlanRobotPoll(const LiveState &state, const AxisKinds &kinds);
 // The XYZ demo's three DPOS slots (its query has no final comma).
-PollPlan PlanDemoPoll(const RobotState &state);
+PollPlan PlanDemoPoll(const LiveState &state);
 
 // Stores and shows the fields of reply (blank-separated, zero-terminated or
 // ending at size) slot by slot; slots beyond the last field keep their values.
-void ApplyPollReply(const PollPlan &plan, const char *reply, size_t size, RobotState &state, AxisPanel &panel);
+void ApplyPollReply(const PollPlan &plan, const char *reply, size_t size, LiveState &state, AxisPanel &panel);
 
 // Prepares the panel for the current robot or the demo. For a robot it first
 // drops every virtual axis that is also a joint axis from the robot state.
-void PrepareAxisPanel(RobotState &state, const AxisKinds &kinds, AxisPanel &panel);
+void PrepareAxisPanel(LiveState &state, const AxisKinds &kinds, AxisPanel &panel);
 
 }  // namespace orvanta::live

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "angle_scale.h"
 #include "connect_dispatch.h"
 #include "controller_api.h"
 #include "frame_reply.h"
@@ -17,7 +18,7 @@ constexpr size_t kPollReplySize = 1024;
 constexpr uint32_t kScanMilliseconds = 300;
 constexpr int32_t kLastScannedPort = 19;
 
-void ClearAxisLists(RobotState &s) {
+void ClearAxisLists(LiveState &s) {
   std::fill(std::begin(s.jointAxis), std::end(s.jointAxis), -1);
   std::fill(std::begin(s.worldAxis), std::end(s.worldAxis), -1);
   std::fill(s.WorldPos(), s.WorldPos() + 6, 0.0f);
@@ -33,7 +34,7 @@ std::string WithCode(const char *format, int32_t code) {
   return text;
 }
 
-LiveSession::LiveSession(const RobotState &state, RobotEngine &engine, ViewHost &host)
+LiveSession::LiveSession(const LiveState &state, RobotEngine &engine, ViewHost &host)
     : s_(state), engine_(engine), host_(host), connName_(text::kNotConnected) {}
 
 // ---- timers and the end of a link
@@ -275,6 +276,13 @@ Detection LiveSession::UseRobot(const RobotCandidate &chosen) {
     host_.ShowMessage(text::kNoModel);
     return Detection::kNoModel;
   }
+  // The engine does no I/O: the angle scale of the model just built is read
+  // here and handed over in the robot state.
+  int32_t unitsAxis = -1;
+  float pulses = 0;
+  s_.angleScale = 1.0f;
+  if (engine_.UnitsAxis(&unitsAxis, &pulses))
+    s_.angleScale = ReadAngleScale(Controller(), s_.controller, unitsAxis, pulses);
   // The build refreshes the axis maps the panel and the poll go by.
   UpdateAxisPanel();
   host_.Invalidate();

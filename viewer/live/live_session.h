@@ -30,7 +30,7 @@ enum class Detection {
 
 class LiveSession {
  public:
-  LiveSession(const RobotState &state, RobotEngine &engine, ViewHost &host);
+  LiveSession(const LiveState &state, RobotEngine &engine, ViewHost &host);
 
   // Panel commands.
   void OnConnect();       // connection dialog, open, link timer, detection
@@ -68,7 +68,7 @@ class LiveSession {
   Detection UseRobot(const RobotCandidate &chosen);
   void SetPollStatus(int32_t code);
 
-  RobotState s_;
+  LiveState s_;
   RobotEngine &engine_;
   ViewHost &host_;
   std::string connName_;

@@ -25,7 +25,7 @@ CandidateList MatchCandidates(const std::vector<FrameConnection> &connections, c
   return list;
 }
 
-void ApplyKindDefaults(RobotState &s) {
+void ApplyKindDefaults(LiveState &s) {
   const int32_t frame = s.frame, axes = s.frameAxes;
   const float *p = s.frameParam;
   s.flipY = false;

@@ -36,6 +36,6 @@ CandidateList MatchCandidates(const std::vector<FrameConnection> &connections, c
 
 // The axis-direction flags and default axis lengths that a robot's kind and
 // parameters call for; run after the parameters are read.
-void ApplyKindDefaults(RobotState &state);
+void ApplyKindDefaults(LiveState &state);
 
 }  // namespace orvanta::live

@@ -27,9 +27,12 @@ class RobotEngine {
   // The robot kind's axis kinds; false when the engine has none for it.
   virtual bool Kinds(int32_t frame, int32_t axes, AxisKinds *kinds) const = 0;
   // Empties the current model, rebuilds every model from the robot state and
-  // selects the current robot's (loading its angle scale); false when there
-  // is no model for its FRAME, axis count and variant.
+  // selects the current robot's; false when there is no model for its
+  // FRAME, axis count and variant.
   virtual bool ClearAndBuild() = 0;
+  // The controller axis whose UNITS gives the selected model's angle scale,
+  // and its pulses per revolution; false when the model has none.
+  virtual bool UnitsAxis(int32_t *axis, float *pulsesPerRevolution) const = 0;
 };
 
 }  // namespace orvanta::live

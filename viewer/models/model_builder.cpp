@@ -1,15 +1,20 @@
 #include "model_builder.h"
 
-#include "robot_state.h"
-
 namespace catalogue {
 
 float ScaleRule(double numerator, double divisor) {
   return static_cast<float>(numerator / divisor);
 }
 
-int32_t FlipY(int32_t code) { return g_bFlipY ? -code : code; }
-int32_t FlipZ(int32_t code) { return g_bFlipZ ? -code : code; }
+int32_t FlipY(const RobotState &state, int32_t code) { return state.bFlipY ? -code : code; }
+int32_t FlipZ(const RobotState &state, int32_t code) { return state.bFlipZ ? -code : code; }
+
+void SetKinds(ModelSpec &spec, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]) {
+  for (int j = 0; j < kJointAxes; ++j) {
+    spec.jointKinds[j] = joints[j];
+    spec.worldKinds[j] = worlds[j];
+  }
+}
 
 int32_t BuildModel(const ModelSpec &spec, ModelRecord *record, FrameAxisMap *axisMap,
                    FrameDescription *description, FrameParamList *paramList) {

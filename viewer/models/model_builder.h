@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "frame_table.h"
+#include "part_arrays.h"
+#include "robot_state.h"
 
 namespace catalogue {
 
@@ -26,7 +28,7 @@ struct AxisSpec {
 
 struct ModelSpec {
   float scale = 0;          // fScale
-  int32_t unitsAxis = -1;   // index into g_iJointAxis, -1 none
+  int32_t unitsAxis = -1;   // index into RobotState::iJointAxis, -1 none
   float unitsPulses = 0;    // copied from a FRAME parameter
   float triad[3] = {0, 0, 0};
   PartSpec parts[kPartCount];
@@ -46,8 +48,11 @@ struct ModelSpec {
 float ScaleRule(double numerator, double divisor);
 
 // Direction codes that follow the Y or Z direction settings at build time.
-int32_t FlipY(int32_t code);
-int32_t FlipZ(int32_t code);
+int32_t FlipY(const RobotState &state, int32_t code);
+int32_t FlipZ(const RobotState &state, int32_t code);
+
+// Both axis-kind lists of a model at once.
+void SetKinds(ModelSpec &spec, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]);
 
 // Stores the model description: the record's tables, kinds, coupling and units fields,
 // then the entry head into the three viewer records with their kinds, name

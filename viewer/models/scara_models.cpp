@@ -1,11 +1,12 @@
-// Column on a round base, big and small arm turning about vertical axes,
-// then (3 axes on) an end rotation axis with a tool bar and (4 axes) a lift
-// axis. DrawScara draws its own base in place of part 0 and a quill in place
-// of part 4, which the records still place.
+// Standard SCARA, FRAME 1. Column on a round base, big and small arm
+// turning about vertical axes, then (3 axes on) an end rotation axis with a
+// tool bar and (4 axes) a lift axis. DrawScara draws its own base in place
+// of part 0 and a quill in place of part 4, which the records still place.
 #include "scara_models.h"
 
+#include "draw_parts.h"
+#include "hidden_faces.h"
 #include "model_builder.h"
-#include "model_store.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ constexpr Member kThreeAxis = {3, 0, "FRAME1-标准SCARA机械手-3轴", 6};
 constexpr Member kFourAxis = {4, 0, "FRAME1-标准SCARA机械手-4轴", 7};
 constexpr Member kFourAxisV1 = {4, 1, "FRAME1-标准SCARA机械手-4轴", 6};
 
-ModelSpec ScaraSpec(const Member &member, const float *p) {
+ModelSpec ScaraSpec(const Member &member, const RobotState &state) {
+  const float *p = state.fFrameParam;
   ModelSpec m;
   m.scale = catalogue::ScaleRule(1.0, p[0]);
   m.unitsAxis = 0;
@@ -59,7 +61,7 @@ ModelSpec ScaraSpec(const Member &member, const float *p) {
     m.parts[6] = {DRAW_AXIS_TRIAD,   {0.3, 0.3, 0.3}, {endOffset, 0, 0}};                      // tool triad
   }
 
-  const int32_t turn = FlipY(3), lift = FlipZ(3);
+  const int32_t turn = FlipY(state, 3), lift = FlipZ(state, 3);
   if (member.axes == 2) {
     m.axes[0] = AxisSpec{3, 4, 2, turn};  // big arm
     m.axes[1] = AxisSpec{4, 4, 2, turn};  // small arm
@@ -84,29 +86,98 @@ ModelSpec ScaraSpec(const Member &member, const float *p) {
   return m;
 }
 
-int32_t Define(const Member &member, ModelRecord *record, const float *p, FrameAxisMap *axisMap,
+int32_t Define(const Member &member, ModelRecord *record, const RobotState &state, FrameAxisMap *axisMap,
                FrameDescription *description, FrameParamList *paramList) {
-  return catalogue::BuildModel(ScaraSpec(member, p), record, axisMap, description, paramList);
+  return catalogue::BuildModel(ScaraSpec(member, state), record, axisMap, description, paramList);
 }
+
+// The four-axis arm's end axis also screws the quill: a turn of it lifts
+// the tool by P6.
+bool FourAxisJointSteps(orvanta_engine::Steps &steps, int j, const PlaceContext &c) {
+  if (j != 3) return false;
+  const float *P = c.state.fFrameParam;
+  const float *pos = c.state.fJointPos();
+  const float S = c.state.fAngleScale;
+  steps.Translate(0, 0, P[6] / 360 * (c.code(3) / 3) * pos[2] * S * c.fScale);
+  return false;
+}
+
+constexpr int32_t kBaseKind = DRAW_CUSTOM;
+constexpr int32_t kQuillKind = DRAW_CUSTOM + 1;
 
 }  // namespace
 
-int32_t DefineFrame1_2Axis(ModelRecord *r, const float *p, FrameAxisMap *a, FrameDescription *d,
+constexpr FamilyRules kScaraRules{};
+constexpr FamilyRules kScaraFourAxisRules = FamilyRules{}.JointSteps(FourAxisJointSteps);
+
+void DrawScara(ModelPainter &painter, const ModelRecord &record, const RobotState &state) {
+  const ModelPainter::CullHiddenFaces cull(painter);
+  PartArrays a = UnpackRecord(record);
+  a.iDraw[0] = kBaseKind;
+  if (state.iFrameAxes > 2) a.iDraw[4] = kQuillKind;
+  painter.DrawParts(
+      record, a, state, [](int i) { return i % 5; }, [](int) {},
+      [&painter](int, int32_t kind) {
+        if (kind == kBaseKind) DrawScaraBase(painter);
+        if (kind == kQuillKind) DrawScaraQuill(painter);
+      });
+  if (state.bShowCoor)
+    painter.DrawAxisTriad(a.fOCoorInfor[0], a.fOCoorInfor[1], a.fOCoorInfor[2], 1.0, TriadStyleOf(record, state));
+}
+
+void DrawScaraBase(ModelPainter &painter) {
+  painter.SetMaterial(1);
+  painter.DrawBox(0.6, 0.4, 0.1);
+  const float posts[4][2] = {{0.27f, 0.17f}, {-0.27f, 0.17f}, {0.27f, -0.17f}, {-0.27f, -0.17f}};
+  for (const auto &post : posts) {
+    painter.PushMatrix();
+    painter.Translate(post[0], post[1], 0);
+    painter.DrawPrism(0.01, 0.15, 32);
+    painter.PopMatrix();
+  }
+  painter.DrawBox(0.45, 0.35, 0.4);
+  painter.SetMaterial(2);
+  painter.DrawPrism(0.11, 0.5, 32);
+}
+
+void DrawScaraQuill(ModelPainter &painter) {
+  painter.SetMaterial(2);
+  painter.PushMatrix();
+  painter.Translate(0, 0, -0.5f);
+  painter.DrawPrism(0.03, 1.5, 32);  // shaft
+  painter.PopMatrix();
+  painter.SetMaterial(1);
+  painter.PushMatrix();
+  painter.Translate(0, 0, -0.49f);
+  painter.DrawPrism(0.05, 0.03, 32);  // lower collar
+  painter.PopMatrix();
+  painter.PushMatrix();
+  painter.Translate(0, 0, 0.97f);
+  painter.DrawPrism(0.05, 0.03, 32);  // upper collar
+  painter.PopMatrix();
+  painter.SetMaterial(2);
+  painter.PushMatrix();
+  painter.Translate(0.03f, 0, -0.49f);
+  painter.DrawBox(0.05, 0.1, 0.03);  // bracket
+  painter.PopMatrix();
+}
+
+int32_t DefineFrame1_2Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
                            FrameParamList *l) {
   return Define(kTwoAxis, r, p, a, d, l);
 }
 
-int32_t DefineFrame1_3Axis(ModelRecord *r, const float *p, FrameAxisMap *a, FrameDescription *d,
+int32_t DefineFrame1_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
                            FrameParamList *l) {
   return Define(kThreeAxis, r, p, a, d, l);
 }
 
-int32_t DefineFrame1_4Axis(ModelRecord *r, const float *p, FrameAxisMap *a, FrameDescription *d,
+int32_t DefineFrame1_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
                            FrameParamList *l) {
   return Define(kFourAxis, r, p, a, d, l);
 }
 
-int32_t DefineFrame1_4Axis_V1(ModelRecord *r, const float *p, FrameAxisMap *a, FrameDescription *d,
+int32_t DefineFrame1_4Axis_V1(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
                               FrameParamList *l) {
   return Define(kFourAxisV1, r, p, a, d, l);
 }

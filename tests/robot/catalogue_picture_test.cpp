@@ -1,0 +1,157 @@
+// Every catalogue entry that has both a definition and a draw method,
+// built from its simulator preset as the viewer would see it live and
+// drawn at three poses of the preset's motion under the viewer's start
+// camera: something is drawn, all of it inside the view, with no GL error
+// and no non-finite vertex, and the robot visibly moves. Entries lacking a
+// pointer give no match. A PNG per entry lands in the build folder.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "gl_harness.h"
+#include "model_store.h"
+#include "robot.h"
+#include "robot_detection.h"
+#include "robot_state_refs.h"
+#include "robot_test_support.h"
+
+namespace {
+
+std::string PresetOf(const FrameModelEntry &e) {
+  return "frame" + std::to_string(e.iFrame) + "-" + std::to_string(e.iAxes);
+}
+
+// The robot state the live layer would hold for the preset's robot at time t.
+struct LiveRobot {
+  qmcsim::MachineConfig cfg;
+  RobotState state;
+  bool ok = false;
+
+  LiveRobot(const FrameModelEntry &e, CModelStore &store) {
+    if (!qmcsim::AddPreset(cfg, PresetOf(e)) || !qmcsim::ValidateConfig(cfg).empty()) return;
+    const qmcsim::RobotConfig &r = cfg.robots.front();
+    state.iFrame = r.frame;
+    state.iFrameAxes = r.AxisCount();
+    state.iFrameVariant = e.iVariant;
+    for (int k = 0; k < kFrameParamCount; ++k) state.fFrameParam[k] = r.params[static_cast<size_t>(k)];
+    for (size_t i = 0; i < r.joints.size() && i < kRobotAxes; ++i) state.iJointAxis[i] = r.joints[i];
+    for (size_t i = 0; i < r.virtuals.size() && i < kRobotAxes; ++i) state.iWorldAxis[i] = r.virtuals[i];
+    QMC_HANDLE none = nullptr;
+    orvanta::live::LiveState live = orvanta::live::LiveStateOf(state, none);
+    orvanta::live::ApplyKindDefaults(live);
+    if (store.BuildAndSelect(state) != 0) return;
+    int32_t axis = -1;
+    float pulses = 0;
+    if (store.UnitsAxis(state, &axis, &pulses)) {
+      const auto it = cfg.motion.find(axis);
+      state.fAngleScale = AngleScaleFromUnits(it == cfg.motion.end() ? 1.0 : it->second.units, pulses);
+    }
+    ok = true;
+  }
+
+  void Pose(double t) {
+    const qmcsim::RobotConfig &r = cfg.robots.front();
+    for (size_t i = 0; i < r.joints.size() && i < kRobotAxes; ++i)
+      state.fJointPos()[i] = static_cast<float>(qmcsim::AxisPosition(cfg, r.joints[i], t));
+    for (size_t i = 0; i < r.virtuals.size() && i < kRobotAxes; ++i)
+      state.fWorldPos()[i] = static_cast<float>(qmcsim::VirtualPosition(cfg, r, i, t));
+  }
+};
+
+int LitPixels(const gltest::Image &image, bool *onBorder) {
+  int lit = 0;
+  *onBorder = false;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const gltest::Rgb c = image.At(x, y);
+      if (c.r == 0 && c.g == 0 && c.b == 0) continue;
+      ++lit;
+      if (x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1) *onBorder = true;
+    }
+  return lit;
+}
+
+class CataloguePicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gltest::EnsureContext();
+    robottest::ResetRobotState();
+  }
+  void TearDown() override { robottest::ResetRobotState(); }
+  CModelStore store_;
+};
+
+TEST_F(CataloguePicture, EveryCompleteEntryDrawsItsPresetMoving) {
+  for (int i = 0; i < g_nFrameCount; ++i) {
+    const FrameModelEntry &e = g_FrameTable[i];
+    const std::string name = PresetOf(e) + (e.iVariant ? "_v" + std::to_string(e.iVariant) : "");
+    SCOPED_TRACE(name);
+    if (!e.pfnDefine || !e.pfnDraw) {
+      RobotState s;
+      s.iFrame = e.iFrame, s.iFrameAxes = e.iAxes, s.iFrameVariant = e.iVariant;
+      EXPECT_EQ(store_.BuildAndSelect(s), 1);
+      continue;
+    }
+    LiveRobot robot(e, store_);
+    ASSERT_TRUE(robot.ok) << "no preset, or the preset's robot does not build";
+    std::vector<gltest::Image> pictures;
+    for (double t : {0.7, 2.3, 4.1}) {
+      robot.Pose(t);
+      gltest::ApplyViewerCamera();
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      store_.Draw(robot.state);
+      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "t " << t;
+      pictures.push_back(gltest::ReadBack());
+      bool onBorder = false;
+      EXPECT_GT(LitPixels(pictures.back(), &onBorder), 0) << "t " << t;
+      // The robot itself stays inside the view. The base triad is left out
+      // here: its size is the engine's, and some kinds place it so that its
+      // axes run past the edge of the start view.
+      RobotState bare = robot.state;
+      bare.bShowCoor = false;
+      gltest::ApplyViewerCamera();
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      store_.Draw(bare);
+      EXPECT_GT(LitPixels(gltest::ReadBack(), &onBorder), 0) << "t " << t;
+      EXPECT_FALSE(onBorder) << "t " << t << ": the robot reaches the edge of the view";
+      const auto prims = gltest::Capture([&] { store_.Draw(robot.state); });
+      EXPECT_FALSE(prims.empty()) << "t " << t;
+      EXPECT_TRUE(gltest::AllFinite(prims)) << "t " << t;
+    }
+    EXPECT_NE(pictures[0].rgb, pictures[1].rgb);
+    EXPECT_NE(pictures[1].rgb, pictures[2].rgb);
+    EXPECT_NE(pictures[0].rgb, pictures[2].rgb);
+    EXPECT_TRUE(gltest::SavePng(std::string(ROBOT_PNG_DIR) + "/catalogue_" + name + ".png", pictures[1]));
+  }
+}
+
+// Unusable parameters and zero travels: whatever the definitions store,
+// drawing stays clean.
+TEST_F(CataloguePicture, DegenerateParametersDrawCleanly) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int i = 0; i < g_nFrameCount; ++i) {
+    const FrameModelEntry &e = g_FrameTable[i];
+    if (!e.pfnDefine || !e.pfnDraw) continue;
+    for (float v : {0.0f, -250.0f, 1e30f, nan}) {
+      RobotState s;
+      s.iFrame = e.iFrame, s.iFrameAxes = e.iAxes, s.iFrameVariant = e.iVariant;
+      for (float &p : s.fFrameParam) p = v;
+      for (int k = 0; k < kAxisValueCount; ++k) s.fAxisValue[k] = 10.0f * (k % 5) - 20;
+      ASSERT_EQ(store_.BuildAndSelect(s), 0) << PresetOf(e);
+      gltest::ApplyViewerCamera();
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      const auto prims = gltest::Capture([&] { store_.Draw(s); });
+      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << PresetOf(e) << " " << v;
+      EXPECT_TRUE(gltest::AllFinite(prims)) << PresetOf(e) << " " << v;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,652 @@
+// Placement as plain math, without a display: the steps the kinematics
+// compute for a part, multiplied out, against matrices composed here from
+// what the models and their family rules say. Every coupling kind and every
+// family rule has a row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "matrix_compose.h"
+#include "model_store.h"
+#include "placement.h"
+#include "robot_test_support.h"
+
+namespace {
+
+using namespace robottest;
+
+class KinematicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { robottest::ResetRobotState(); }
+  void TearDown() override { robottest::ResetRobotState(); }
+
+ public:
+  // A built standard SCARA with the test parameters, unpacked for placement.
+  PartArrays Scara(int axes, int variant = 0) {
+    robottest::SetScaraParameters();
+    robottest::SelectRobot(1, axes, variant);
+    EXPECT_EQ(store_.BuildAndSelect(g_RobotState), 0);
+    record_ = store_.m_Current;
+    return UnpackRecord(store_.m_Current);
+  }
+
+  orvanta_engine::Steps Place(const PartArrays &a, int part) const {
+    return PartPlacement(record_, part, a.fTranslatedInfor, a.fRotatedInfor, a.iTogetherInfor, a.fScale,
+                         g_RobotState);
+  }
+
+  CModelStore store_;
+  ModelRecord record_{};
+};
+
+struct PlacementCase {
+  const char *name;
+  int part;
+  std::function<PartArrays(KinematicsTest &)> setup;  // sets the robot state too
+  std::function<M4()> expected;
+};
+
+}  // namespace
+
+TEST_F(KinematicsTest, PlacementsMatchIndependentComposition) {
+  const double lead = 20.0 / 360 / 400;  // screw travel per degree, in drawing units
+  const PlacementCase cases[] = {
+      {"scara 2 axes, small arm, angle scale 0.5", 3,
+       [](KinematicsTest &t) {
+         auto a = t.Scara(2);
+         g_fAngleScale = 0.5f;
+         g_fJointPos[0] = 60, g_fJointPos[1] = 90;
+         return a;
+       },
+       [] { return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(30), T(1, 0, 0.1), Rz(45), Rz(180)}); }},
+      {"scara 2 axes, Y reversed", 3,
+       [](KinematicsTest &t) {
+         g_bFlipY = true;
+         auto a = t.Scara(2);
+         g_fJointPos[0] = 30, g_fJointPos[1] = 45;
+         return a;
+       },
+       [] { return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(-30), T(1, 0, 0.1), Rz(-45), Rz(180)}); }},
+      {"scara 4 axes, tool triad with screw and lift", 6,
+       [](KinematicsTest &t) {
+         auto a = t.Scara(4);
+         g_fJointPos[0] = 10, g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 40;
+         return a;
+       },
+       [=] {
+         return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(10), T(1, 0, 0.1), Rz(20), T(0.75, 0, 0.25), Rz(30),
+                       T(0, 0, lead * 30), T(0, 0, 40.0 / 400), T(0, 0, -0.6), T(0.25, 0, 0)});
+       }},
+      {"scara 4 axes, Z reversed lowers the tool", 4,
+       [](KinematicsTest &t) {
+         g_bFlipZ = true;
+         auto a = t.Scara(4);
+         g_fJointPos[2] = 30, g_fJointPos[3] = 40;
+         return a;
+       },
+       [=] {
+         return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), T(1, 0, 0.1), T(0.75, 0, 0.25), Rz(30), T(0, 0, -lead * 30),
+                       T(0, 0, -40.0 / 400)});
+       }},
+      {"scara 4 axes variant 1: the lift carries the column, screw included", 1,
+       [](KinematicsTest &t) {
+         auto a = t.Scara(4, 1);
+         g_fJointPos[2] = 30, g_fJointPos[3] = 40;
+         return a;
+       },
+       [=] { return Chain({T(-0.5, 0, 0), T(0, 0, 0), T(0, 0, lead * 30), T(0, 0, 40.0 / 400)}); }},
+      {"scara 4 axes variant 1: the base disc stays", 0, [](KinematicsTest &t) {
+         auto a = t.Scara(4, 1);
+         g_fJointPos[3] = 40;
+         return a;
+       },
+       [] { return T(-0.5, 0, 0); }},
+      {"range 3..5 turns part 4; motion -2, code -3 turns the other way", 4,
+       [](KinematicsTest &) {
+         auto a = UnitChain();
+         SetAxis(a, 0, 3, 5, -2, -3);
+         g_fJointPos[0] = 30;
+         return a;
+       },
+       [] { return Chain({T(1, 0, 0), T(1, 0, 0), T(1, 0, 0), Rz(-30), T(1, 0, 0), T(1, 0, 0)}); }},
+      {"range 3..5 leaves part 5", 5,
+       [](KinematicsTest &) {
+         auto a = UnitChain();
+         SetAxis(a, 0, 3, 5, -2, -3);
+         g_fJointPos[0] = 30;
+         return a;
+       },
+       [] { return T(6, 0, 0); }},
+      {"motion 1 with code 4, and a column whose first part is 0, move nothing", 2,
+       [](KinematicsTest &) {
+         auto a = UnitChain();
+         SetAxis(a, 0, 1, 3, 1, 4);
+         SetAxis(a, 1, 0, 3, 2, 3);
+         g_fJointPos[0] = g_fJointPos[1] = 50;
+         return a;
+       },
+       [] { return T(3, 0, 0); }},
+      {"two axes at one step apply in axis order", 1,
+       [](KinematicsTest &) {
+         auto a = UnitChain();
+         a.fScale = 0.5f;
+         SetAxis(a, 0, 2, 2, 2, 3);
+         SetAxis(a, 1, 2, 2, 1, 1);
+         g_fJointPos[0] = 90, g_fJointPos[1] = 4;
+         return a;
+       },
+       [] { return Chain({T(1, 0, 0), T(1, 0, 0), Rz(90), T(2, 0, 0)}); }},
+      {"FRAME 15/2 travels by the world positions", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(15, 2);
+         PartArrays a{};
+         a.fScale = 2;
+         SetAxis(a, 2, 1, 2, 1, 2);
+         SetAxis(a, 3, 2, 2, 1, 1);
+         g_fJointPos[2] = g_fJointPos[3] = 99;
+         g_fWorldPos[0] = 0.5f, g_fWorldPos[1] = 0.25f;
+         return a;
+       },
+       [] { return Chain({T(0, 0.5, 0), T(1, 0, 0)}); }},
+      {"FRAME 18/4 tilted table, Y reversed", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(18, 4);
+         g_bFlipY = true;
+         g_fFrameParam[5] = 0.3f, g_fFrameParam[6] = 0.2f, g_fFrameParam[7] = 0.5f;
+         PartArrays a{};
+         SetAxis(a, 3, 1, 1, 2, 3);
+         g_fJointPos[3] = 40;
+         return a;
+       },
+       [] { return Chain({Tilt(0.3f, -0.2f, 0.5f), Rz(40)}); }},
+      {"FRAME 46/6 halves the real code", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(46, 6);
+         PartArrays a{};
+         SetAxis(a, 2, 1, 1, 2, 3);
+         g_fJointPos[1] = 10, g_fJointPos[2] = 20;
+         return a;
+       },
+       [] { return Chain({Ry(15), Rz(20)}); }},
+      {"FRAME 6/6 wrist on part 9", 9,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(6, 6);
+         g_fFrameParam[16] = 0.1f, g_fFrameParam[17] = 0.2f, g_fFrameParam[18] = 0.3f;
+         return PartArrays{};
+       },
+       [] { return Tilt(0.1f, 0.2f, 0.3f); }},
+      {"no wrist for other six-axis robots", 9,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(25, 6);
+         g_fFrameParam[16] = 0.1f, g_fFrameParam[17] = 0.2f, g_fFrameParam[18] = 0.3f;
+         return PartArrays{};
+       },
+       [] { return Identity(); }},
+      {"FRAME 2/3 delta arm mounting", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(2, 3);
+         PartArrays a{};
+         SetAxis(a, 0, 1, 1, 2, -1);
+         SetAxis(a, 1, 2, 2, 2, -1);
+         g_fJointPos[0] = 30, g_fJointPos[1] = 20;
+         return a;
+       },
+       [] { return Chain({Rx(90), Ry(-60), Rx(-20)}); }},
+      {"FRAME 117 five-bar closes the linkage", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(117, 2);
+         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
+         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
+         g_fJointPos[0] = g_fJointPos[1] = 90;
+         return PartArrays{};
+       },
+       // Elbows at (0, 1) and (1, 1): the passive links meet at acos(1/3).
+       [] { return Ry(90 - 70.52877936550931); }},
+      {"FRAME 117 second passive link", 3,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(117, 2);
+         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
+         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
+         g_fJointPos[0] = g_fJointPos[1] = 90;
+         return PartArrays{};
+       },
+       [] { return Ry(-(180 - 70.52877936550931 - 90)); }},
+      {"FRAME 117 turns positions into angles once, as the joint motions do", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(117, 2);
+         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
+         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
+         g_fAngleScale = 0.5f;
+         g_fJointPos[0] = g_fJointPos[1] = 180;
+         PartArrays a{};
+         SetAxis(a, 0, 1, 2, 2, -2);  // the driving link and its passive link, about Y
+         return a;
+       },
+       // The joint turns by -90, the correction leaves the passive link at
+       // its closing angle whatever the joint did.
+       [] { return Chain({Ry(-90), Ry(90 - 70.52877936550931)}); }},
+      {"FRAME 117 that cannot close keeps the plain placement", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(117, 2);
+         const float p[5] = {1, 0.2f, 0.2f, 1, 1};
+         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
+         g_fJointPos[0] = g_fJointPos[1] = 90;
+         return PartArrays{};
+       },
+       [] { return Identity(); }},
+      {"FRAME 106/2 gears the end axis to the big arm by P2", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(106, 2);
+         g_fFrameParam[2] = 0.5f;
+         g_fAngleScale = 2;
+         PartArrays a{};
+         SetAxis(a, 1, 1, 2, 2, -3);
+         g_fJointPos[0] = 10, g_fJointPos[1] = 20;
+         return a;
+       },
+       [] { return Chain({Rz(-10), Rz(-40)}); }},
+      {"FRAME 106/4 adds the lift screw of P7", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(106, 4);
+         g_fFrameParam[2] = 1, g_fFrameParam[7] = 36;
+         PartArrays a{};
+         a.fScale = 0.5f;
+         SetAxis(a, 3, 1, 1, 1, 3);
+         g_fJointPos[2] = 90, g_fJointPos[3] = 4;
+         return a;
+       },
+       [] { return Chain({T(0, 0, 36.0 / 360 * 90 * 0.5), T(0, 0, 2)}); }},
+      {"FRAME 107/3 gears the end axis to the small arm", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(107, 3);
+         g_fFrameParam[2] = 2;
+         PartArrays a{};
+         SetAxis(a, 2, 1, 1, 2, 3);
+         g_fJointPos[1] = 15, g_fJointPos[2] = 5;
+         return a;
+       },
+       [] { return Chain({Rz(30), Rz(5)}); }},
+      {"FRAME 107/2 has no geared axis", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(107, 2);
+         g_fFrameParam[2] = 2;
+         PartArrays a{};
+         SetAxis(a, 2, 1, 1, 2, 3);
+         g_fJointPos[1] = 15, g_fJointPos[2] = 5;
+         return a;
+       },
+       [] { return Rz(5); }},
+      {"FRAME 107/4 geared end axis and lift screw", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(107, 4);
+         g_fFrameParam[2] = 1, g_fFrameParam[7] = 36;
+         PartArrays a{};
+         a.fScale = 1;
+         SetAxis(a, 2, 1, 1, 2, 3);
+         SetAxis(a, 3, 1, 1, 1, -3);
+         g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 2;
+         return a;
+       },
+       [] { return Chain({Rz(20), Rz(30), T(0, 0, -36.0 / 360 * 30), T(0, 0, -2)}); }},
+      {"FRAME 105/5 raises the third axis by the fourth's screw (P9)", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(105, 5);
+         g_fFrameParam[9] = 72;
+         PartArrays a{};
+         a.fScale = 0.5f;
+         SetAxis(a, 2, 1, 1, 1, 3);
+         SetAxis(a, 3, 2, 2, 2, 3);
+         g_fJointPos[2] = 8, g_fJointPos[3] = 180;
+         return a;
+       },
+       [] { return Chain({T(0, 0, 72.0 / 360 * 180 * 0.5), T(0, 0, 4)}); }},
+      {"FRAME 3/4 palletiser keeps the end link level", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(3, 4);
+         PartArrays a{};
+         SetAxis(a, 3, 1, 1, 2, 3);
+         g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 40;
+         return a;
+       },
+       [] { return Chain({R(20, 0, -1, 0), R(30, 0, -1, 0), Rz(40)}); }},
+      {"FRAME 19/5 tilted table axis, Z reversed", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(19, 5);
+         g_bFlipZ = true;
+         g_fFrameParam[10] = 0.3f, g_fFrameParam[11] = 0.2f, g_fFrameParam[12] = 0.5f;
+         PartArrays a{};
+         SetAxis(a, 4, 1, 1, 2, 3);
+         g_fJointPos[4] = 40;
+         return a;
+       },
+       [] { return Chain({Tilt(-0.3f, 0.2f, -0.5f), Rz(40)}); }},
+      {"FRAME 26/6 second axis geared by P19, last axis by P5", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(26, 6);
+         g_fFrameParam[19] = 0.5f, g_fFrameParam[5] = 2;
+         PartArrays a{};
+         SetAxis(a, 2, 1, 1, 2, 2);
+         SetAxis(a, 5, 1, 1, 2, 1);
+         g_fJointPos[1] = 30, g_fJointPos[2] = 10, g_fJointPos[4] = 5, g_fJointPos[5] = 7;
+         return a;
+       },
+       [] { return Chain({Ry(15), Ry(10), Rx(10), Rx(7)}); }},
+      {"FRAME 46/6 fourth axis halved and geared by P19", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(46, 6);
+         g_fFrameParam[19] = 3;
+         PartArrays a{};
+         SetAxis(a, 4, 1, 1, 2, 1);
+         g_fJointPos[3] = 10, g_fJointPos[4] = 20;
+         return a;
+       },
+       [] { return Chain({Ry(15), Rx(20)}); }},
+      {"FRAME 36/6 last axis geared by P5", 0,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(36, 6);
+         g_fFrameParam[5] = -1;
+         PartArrays a{};
+         SetAxis(a, 5, 1, 1, 2, 1);
+         g_fJointPos[4] = 12, g_fJointPos[5] = 3;
+         return a;
+       },
+       [] { return Chain({Rx(-12), Rx(3)}); }},
+      {"FRAME 76/6 variant 1 carries the wrist", 9,
+       [](KinematicsTest &t) {
+         robottest::SelectRobot(76, 6, 1);
+         t.record_.entry = robottest::EntryOf(76, 6, 1);
+         g_fFrameParam[16] = 0.1f, g_fFrameParam[17] = 0.2f, g_fFrameParam[18] = 0.3f;
+         return PartArrays{};
+       },
+       [] { return Tilt(0.1f, 0.2f, 0.3f); }},
+      {"FRAME 14/4 delta, second arm mounting", 1,
+       [](KinematicsTest &) {
+         robottest::SelectRobot(14, 4);
+         PartArrays a{};
+         SetAxis(a, 1, 2, 2, 2, -1);
+         g_fJointPos[1] = 20;
+         return a;
+       },
+       [] { return Chain({Rx(90), Ry(-60), Rx(-20)}); }},
+  };
+  for (const PlacementCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    robottest::ResetRobotState();
+    record_ = ModelRecord{};
+    const PartArrays a = c.setup(*this);
+    // The kind's table entry brings its family rules.
+    if (record_.entry.iFrame == 0) record_.entry = robottest::EntryOf(g_iFrame, g_iFrameAxes, g_iFrameVariant);
+    const orvanta_engine::Steps steps = Place(a, c.part);
+    EXPECT_TRUE(steps.ok());
+    const orvanta_engine::Mat4 got = steps.Matrix();
+    const M4 want = c.expected();
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.m[k], want.m[k], 2e-5) << "element " << k;
+  }
+}
+
+TEST_F(KinematicsTest, NonFiniteValuesBreakThePlacement) {
+  PartArrays a = UnitChain();
+  a.fTranslatedInfor[1][2] = std::numeric_limits<float>::infinity();
+  SetAxis(a, 0, 3, 3, 2, 3);
+  g_fJointPos[0] = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_TRUE(Place(a, 0).ok());   // before the bad offset
+  EXPECT_FALSE(Place(a, 1).ok());  // the offset cannot be applied
+  EXPECT_FALSE(Place(a, 2).ok());  // a joint position that is not a number
+  for (int part : {-1, kPartCount}) EXPECT_FALSE(Place(a, part).ok()) << part;
+  // A refused step is never recorded: what was recorded is finite.
+  const orvanta_engine::Steps steps = Place(a, 2);
+  for (int i = 0; i < steps.size(); ++i) {
+    EXPECT_TRUE(std::isfinite(steps[i].x) && std::isfinite(steps[i].y) && std::isfinite(steps[i].z));
+    EXPECT_TRUE(std::isfinite(steps[i].angle));
+  }
+}
+
+// How the triads point: the direction settings, then the family's rule.
+TEST_F(KinematicsTest, TriadStyles) {
+  const struct {
+    int frame, axes;
+    bool flipY, flipZ;
+    float p0, p5;
+    bool xNegative, yDown, zDown, zSecond;
+  } cases[] = {
+      {1, 4, false, false, 0, 0, false, false, false, false},  {1, 4, true, true, 0, 0, false, true, true, false},
+      {17, 5, false, false, 0, 0, true, false, false, false},  {19, 5, false, false, 0, 0, true, false, false, false},
+      {102, 2, false, false, 0, 0, false, false, false, true}, {100, 5, false, false, -1, 0, false, false, true, false},
+      {104, 5, false, true, 1, 0, false, false, false, false}, {108, 5, false, false, 0, -1, false, false, true, false},
+      {108, 5, false, true, 0, 1, false, false, false, false}, {104, 4, false, true, 1, 0, false, false, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.frame) + "/" + std::to_string(c.axes));
+    robottest::ResetRobotState();
+    g_bFlipY = c.flipY, g_bFlipZ = c.flipZ;
+    g_fFrameParam[0] = c.p0, g_fFrameParam[5] = c.p5;
+    ModelRecord record{};
+    record.entry = robottest::EntryOf(c.frame, c.axes);
+    const TriadStyle s = TriadStyleOf(record, g_RobotState);
+    EXPECT_EQ(s.xAtNegativeEnd, c.xNegative);
+    EXPECT_EQ(s.yDown, c.yDown);
+    EXPECT_EQ(s.zDown, c.zDown);
+    EXPECT_EQ(s.zIsSecondAxis, c.zSecond);
+  }
+}
+
+// The collaborative housings belong to the collaborative arms alone.
+TEST_F(KinematicsTest, CollaborativeShapes) {
+  for (int i = 0; i < g_nFrameCount; ++i) {
+    const FrameModelEntry &e = g_FrameTable[i];
+    const bool collaborative = e.iFrame == 76 || e.iFrame == 77 || e.iFrame == 87 || e.iFrame == 88;
+    ModelRecord record{};
+    record.entry = e;
+    EXPECT_EQ(RulesOf(record).collaborativeShapes, collaborative) << "entry " << i;
+  }
+}
+
+// Where the link-chain triad sits: the rotary tables carry it on the work,
+// FRAME 116 mirrors it. The steps' product and the base point against
+// matrices composed here.
+TEST_F(KinematicsTest, TriadPlacements) {
+  const double J[5] = {10, 20, 30, 40, 50}, A = 0.5, L = 200, fScale = 0.01;
+  // Axis codes c0..c4: -1, 2, 3, 3, -3; flip Y set, flip Z clear.
+  const float sy = -1, sz = 1;
+  const struct {
+    const char *name;
+    int frame, axes;
+    std::vector<std::pair<int, float>> params;
+    std::function<M4(const float *p)> expected;
+    bool mirrored, placed;
+  } cases[] = {
+      {"rotary table", 11, 3, {}, [&](const float *) { return Rz(J[2] * A); }, false, true},
+      {"offset rotary table, workpiece frame", 18, 4, {{5, 0.1f}, {6, 0.2f}, {7, 0.3f}, {8, 1}},
+       [&](const float *p) { return Chain({Tilt(p[5], sy * p[6], sz * p[7]), Rz(J[3] * A)}); }, false, true},
+      {"offset rotary table, base frame", 18, 4, {{0, 50}, {1, 60}, {4, 70}, {8, 0}},
+       [&](const float *p) {
+         const double M = 110;
+         return Chain({T(-0.8 * p[0] / M, -sy * 0.8 * p[1] / M, -0.8 * p[4] / M + 0.11),
+                       T(-J[0] * fScale, J[1] * fScale, J[2] * fScale), Rz(J[3] * A)});
+       },
+       false, true},
+      {"offset rotary table, neither frame", 18, 4, {{5, 0.1f}, {8, 2}}, [](const float *) { return Identity(); },
+       false, true},
+      {"double rotary table", 17, 5, {{0, 50}, {1, 60}, {4, 70}, {5, 80}},
+       [&](const float *p) {
+         return Chain({T(0.8 * p[4] / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
+                       Rx(3 * J[3] * A), T(-0.8 * p[4] / L, sy * 0.8 * (p[5] - p[0]) / L, 0), Rz(-J[4] * A),
+                       T(0.8 * p[4] / L, -sy * 0.8 * p[5] / L, -sz * 0.8 * p[1] / L)});
+       },
+       false, true},
+      {"offset double rotary table, workpiece frame", 19, 5,
+       {{0, 50}, {1, 60}, {4, 70}, {5, 80}, {8, 10}, {9, 20}, {10, 0.1f}, {11, 0.2f}, {12, 0.3f}, {13, 1}},
+       [&](const float *p) {
+         return Chain({T((0.8 * p[8] - 0.8 * p[4]) / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
+                       Rx(3 * J[3] * A),
+                       T(0.8 * (p[4] - p[8]) / L, sy * 0.8 * (p[5] - p[0]) / L, sz * 0.8 * (p[9] - p[1]) / L),
+                       Tilt(-p[10], sy * p[11], sz * p[12]), Rz(-J[4] * A)});
+       },
+       false, true},
+      {"offset double rotary table, base frame", 19, 5, {{0, 50}, {1, 60}, {4, 70}, {5, 80}, {13, 0}},
+       [&](const float *p) {
+         return Chain({T(0.8 * p[4] / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
+                       T(-0.8 * p[4] / L, sy * 0.8 * (p[5] - p[0]) / L, 0),
+                       T(0.8 * p[4] / L, -sy * 0.8 * p[5] / L, -sz * 0.8 * p[1] / L),
+                       T(-J[0] * fScale, sy * J[1] * fScale, sz * J[2] * fScale), Rx(3 * J[3] * A), Rz(-J[4] * A)});
+       },
+       false, true},
+      {"workpiece rotation and swing", 116, 5, {}, [](const float *) { return Rx(180); }, true, true},
+      {"a kind without a rule", 1, 4, {}, [](const float *) { return Identity(); }, false, true},
+      {"double rotary table without an X travel", 17, 5, {}, [](const float *) { return Identity(); }, false,
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    robottest::ResetRobotState();
+    for (const auto &p : c.params) g_fFrameParam[p.first] = p.second;
+    g_bFlipY = true;
+    g_fAngleScale = static_cast<float>(A);
+    g_fAxisLength[0] = c.placed ? static_cast<float>(L) : 0.0f;
+    for (int j = 0; j < 5; ++j) g_fJointPos[j] = static_cast<float>(J[j]);
+    ModelRecord record{};
+    record.entry = robottest::EntryOf(c.frame, c.axes);
+    PartArrays a{};
+    a.fScale = static_cast<float>(fScale);
+    const int32_t codes[5] = {-1, 2, 3, 3, -3};
+    for (int j = 0; j < 5; ++j) a.iTogetherInfor[j][3] = codes[j];
+    a.fOCoorInfor[0] = 0.1f, a.fOCoorInfor[1] = 0.2f, a.fOCoorInfor[2] = 0.3f;
+    double x = 0, y = 0;
+    const orvanta_engine::Steps steps = TriadPlacement(record, a, g_RobotState, &x, &y);
+    EXPECT_EQ(steps.ok(), c.placed);
+    if (!c.placed) continue;
+    EXPECT_FLOAT_EQ(x, c.mirrored ? -0.1f : 0.1f);
+    EXPECT_FLOAT_EQ(y, c.mirrored ? -0.2f : 0.2f);
+    const orvanta_engine::Mat4 got = steps.Matrix();
+    const M4 want = c.expected(g_fFrameParam);
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.m[k], want.m[k], 2e-5) << "element " << k;
+  }
+}
+
+// The rods and platforms of the parallel linkages as geometry: the UVW
+// stage, the two-axis delta and the spider, and the divisors that leave
+// them out.
+TEST_F(KinematicsTest, LinkageBlocks) {
+  const auto blockOf = [](int frame, int axes) {
+    ModelRecord record{};
+    record.entry = robottest::EntryOf(frame, axes);
+    LinkBlock block;
+    const auto rule = RulesOf(record).linkBlock;
+    EXPECT_NE(rule, nullptr) << frame << "/" << axes;
+    if (rule) rule(&block, PartArrays{}, g_RobotState);
+    return block;
+  };
+  float *J = g_fJointPos, *W = g_fWorldPos;
+
+  // UVW: k = 0.7 / (P1 + P2); rods from the actuators to the platform centre.
+  g_fFrameParam[1] = 30, g_fFrameParam[2] = 40;  // k = 0.01
+  J[0] = 10, J[1] = 20, J[2] = 30, W[0] = 5, W[1] = 6, W[2] = 90;
+  g_fAngleScale = 0.5f;
+  LinkBlock uvw = blockOf(33, 3);
+  ASSERT_TRUE(uvw.draw);
+  ASSERT_EQ(uvw.rodCount, 3);
+  const double uvwRods[3][2][3] = {{{0.35, -0.35, 0}, {0.05, 0.06, 0}},
+                                   {{-0.35, 0.45, 0}, {0.05, 0.06, 0}},
+                                   {{0.35, 0.55, 0}, {0.05, 0.06, 0}}};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(uvw.rods[i].start[k], uvwRods[i][0][k], 1e-6) << i << " " << k;
+      EXPECT_NEAR(uvw.rods[i].end[k], uvwRods[i][1][k], 1e-6) << i << " " << k;
+    }
+  EXPECT_EQ(uvw.platformPart, 3);
+  EXPECT_FALSE(uvw.hasTool);
+  const orvanta_engine::Mat4 platform = uvw.platform.Matrix();
+  const M4 wantPlatform = Chain({T(0.05, 0.06, 0), Rz(45)});
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(platform.m[k], wantPlatform.m[k], 1e-6);
+  g_fFrameParam[1] = g_fFrameParam[2] = 0;
+  EXPECT_FALSE(blockOf(33, 3).draw);  // zero divisor
+
+  // Two-axis delta: s = 1 / P3; the platform at (s W0, 0, s P2 + 1 + s W1)
+  // with a tool stub to (s P6, 0, s P7).
+  robottest::ResetRobotState();
+  J = g_fJointPos, W = g_fWorldPos;
+  g_fFrameParam[0] = 1, g_fFrameParam[1] = 0.5f, g_fFrameParam[2] = 2, g_fFrameParam[3] = 4;
+  g_fFrameParam[6] = 2, g_fFrameParam[7] = -4;
+  W[0] = 2, W[1] = -8;
+  LinkBlock delta = blockOf(102, 2);
+  ASSERT_TRUE(delta.draw);
+  EXPECT_EQ(delta.rodCount, 2);
+  // Arms at 0 degrees: elbows at (-0.25 - 0.5, 1.5) and (0.25 + 0.5, 1.5).
+  EXPECT_NEAR(delta.rods[0].start[0], -0.75, 1e-6);
+  EXPECT_NEAR(delta.rods[0].start[2], 1.5, 1e-6);
+  EXPECT_NEAR(delta.rods[1].start[0], 0.75, 1e-6);
+  EXPECT_NEAR(delta.rods[0].end[0], 0.375, 1e-6);
+  EXPECT_NEAR(delta.rods[1].end[0], 0.625, 1e-6);
+  EXPECT_NEAR(delta.rods[0].end[2], -0.5, 1e-6);
+  EXPECT_TRUE(delta.hasTool);
+  EXPECT_EQ(delta.toolMaterial, 0);
+  EXPECT_NEAR(delta.tool[0], 0.5, 1e-6);
+  EXPECT_NEAR(delta.tool[2], -1.0, 1e-6);
+  const orvanta_engine::Mat4 deltaPlatform = delta.platform.Matrix();
+  EXPECT_NEAR(deltaPlatform.m[12], 0.5, 1e-6);
+  EXPECT_NEAR(deltaPlatform.m[14], -0.5, 1e-6);
+  g_fFrameParam[3] = 0;
+  EXPECT_FALSE(blockOf(102, 2).draw);
+
+  // Spider, four axes: the tool turns with the fourth joint, drawn in grey 2.
+  robottest::ResetRobotState();
+  J = g_fJointPos, W = g_fWorldPos;
+  g_fFrameParam[0] = 200, g_fFrameParam[1] = 50, g_fFrameParam[2] = 0.7f, g_fFrameParam[3] = 1;
+  g_iFrameAxes = 4;
+  J[3] = 90;
+  LinkBlock spider = blockOf(13, 4);
+  ASSERT_TRUE(spider.draw);
+  EXPECT_EQ(spider.platformPart, 9);
+  ASSERT_TRUE(spider.hasTool);
+  EXPECT_EQ(spider.toolMaterial, 2);
+  const orvanta_engine::Mat4 turn = spider.toolTurn.Matrix();
+  const M4 wantTurn = Rz(90);
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(turn.m[k], wantTurn.m[k], 1e-6);
+  // The tool offset (P3, P4) turned by the joint moves the platform centre.
+  const orvanta_engine::Mat4 spiderPlatform = spider.platform.Matrix();
+  EXPECT_NEAR(spiderPlatform.m[12], 0.0, 1e-6);
+  EXPECT_NEAR(spiderPlatform.m[13], -1.0, 1e-5);
+  g_iFrameAxes = 3;
+  EXPECT_FALSE(blockOf(13, 3).hasTool);
+  g_fFrameParam[2] = 0;
+  EXPECT_FALSE(blockOf(13, 3).draw);  // zero divisor
+}
+
+// Every coupling kind: a travel (motion 1) along, or a turn (motion 2, or
+// -2) about, X, Y or Z, either way round; any other motion or code moves
+// nothing.
+TEST_F(KinematicsTest, EveryCouplingKind) {
+  const double pos = 30, scale = 0.5, angleScale = 2;
+  for (int motion : {1, 2, -2, 3, 0})
+    for (int code : {1, -1, 2, -2, 3, -3, 4, 0}) {
+      SCOPED_TRACE("motion " + std::to_string(motion) + " code " + std::to_string(code));
+      robottest::ResetRobotState();
+      g_fAngleScale = static_cast<float>(angleScale);
+      PartArrays a = UnitChain();
+      a.fScale = static_cast<float>(scale);
+      SetAxis(a, 0, 2, 4, motion, code);
+      g_fJointPos[0] = static_cast<float>(pos);
+      const int axis = code < 0 ? -code : code, sign = code < 0 ? -1 : 1;
+      M4 move = Identity();
+      if (axis >= 1 && axis <= 3) {
+        const double d[3] = {axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0, axis == 3 ? 1.0 : 0.0};
+        if (motion == 1) move = T(sign * pos * scale * d[0], sign * pos * scale * d[1], sign * pos * scale * d[2]);
+        if (motion == 2 || motion == -2) move = R(sign * pos * angleScale, d[0], d[1], d[2]);
+      }
+      const struct {
+        int part;
+        M4 want;
+      } parts[] = {{0, T(1, 0, 0)},
+                   {1, Chain({T(1, 0, 0), T(1, 0, 0), move})},
+                   {3, Chain({T(1, 0, 0), T(1, 0, 0), move, T(1, 0, 0), T(1, 0, 0)})},
+                   {4, T(5, 0, 0)}};  // past the last part moved
+      for (const auto &p : parts) {
+        const orvanta_engine::Mat4 got = Place(a, p.part).Matrix();
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.m[k], p.want.m[k], 2e-5) << "part " << p.part << " element " << k;
+      }
+    }
+}

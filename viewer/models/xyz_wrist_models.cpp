@@ -1,0 +1,88 @@
+// XYZ gantry with a two-axis wrist (FRAME 100, 104): the definitions and the
+// triad rule of the five-axis members. The draw method comes later; the
+// gantry frame is fixed geometry and only the wrist takes lengths.
+#include <cmath>
+
+#include "families.h"
+#include "model_builder.h"
+
+namespace {
+
+using catalogue::AxisSpec;
+using catalogue::FlipY;
+using catalogue::ModelSpec;
+
+// The vertical head points down when P0 is negative, whatever the Z setting.
+void ZDownWithNegativeP0(TriadStyle *style, const RobotState &state) { style->zDown = state.fFrameParam[0] < 0; }
+
+const char *const kWristNames[] = {
+    "摆动轴长度", "垂直旋转轴一圈脉冲数", "摆动旋转轴一圈脉冲数", "零点时末端与V旋转中心的x偏移",
+    "零点时末端与V旋转中心的y偏移",
+};
+
+// The Z travel follows the sign of the swing length. A zero or NaN length
+// has no sign; it counts as positive rather than converting NaN to int.
+int32_t ZSense(float p0) { return p0 < 0 ? -3 : 3; }
+
+ModelSpec WristSpec(int32_t axes, const char *name, const int32_t (&worlds)[kJointAxes], const RobotState &state) {
+  const float *p = state.fFrameParam;
+  ModelSpec m;
+  m.scale = axes == 4 ? catalogue::ScaleRule(1.2, state.fAxisLength[2]) : catalogue::ScaleRule(0.1, std::fabs(p[0]));
+  m.unitsAxis = 3;
+  m.unitsPulses = p[1];
+  m.triad[0] = 0.0f;
+  m.triad[1] = 0.675f;
+  m.triad[2] = 0.775f;
+
+  const double s = m.scale;
+  m.parts[0] = {DRAW_BOX, {0.15, 0.5, 0.15}, {0.7, 0, 0}};        // foot
+  m.parts[1] = {DRAW_BOX, {0.15, 0.15, 1.2}, {0, 0, 0.15}};       // upright
+  m.parts[2] = {DRAW_BOX, {0.15, 0.5, 0.15}, {-1.4, 0, -0.15}};   // foot
+  m.parts[3] = {DRAW_BOX, {0.15, 0.15, 1.2}, {0, 0, 0.15}};       // upright
+  m.parts[4] = {DRAW_BOX, {2, 0.15, 0.15}, {0.7, 0, 1.2}};        // beam along X
+  m.parts[5] = {DRAW_BOX, {0.15, 1.2, 0.15}, {0, 0, 0.15}};       // beam along Y
+  m.parts[6] = {DRAW_BOX, {0.15, 0.15, 1.2}, {0, 0.675, -0.525}};  // column
+  const int32_t y = FlipY(state, 2), turn = FlipY(state, 3);
+  if (axes == 4) {
+    m.parts[7] = {DRAW_CYLINDER, {0.07, -0.2, 3}};  // stub
+    m.axes[0] = AxisSpec{6, 8, 1, 1};
+    m.axes[1] = AxisSpec{6, 8, 1, y};
+    m.axes[2] = AxisSpec{7, 8, 1, 3};
+    m.axes[3] = AxisSpec{8, 8, 2, turn};
+  } else {
+    m.parts[7] = {DRAW_CYLINDER, {0.3, -0.2, 16}};  // wrist disc
+    m.parts[8] = {DRAW_CYLINDER, {0.02, -std::fabs(p[0]) * s, 3}, {p[3] * s, p[4] * s, -0.2}};  // tool
+    m.axes[0] = AxisSpec{6, 9, 1, 1};
+    m.axes[1] = AxisSpec{6, 9, 1, y};
+    m.axes[2] = AxisSpec{7, 9, 1, ZSense(p[0])};
+    m.axes[3] = AxisSpec{8, 9, 2, turn};
+    m.axes[4] = AxisSpec{9, 9, 2, -2};
+  }
+  const int32_t joints[kJointAxes] = {1, 1, 1, 2, axes == 5 ? 2 : 0, 0};
+  catalogue::SetKinds(m, joints, worlds);
+  m.name = name;
+  m.paramCount = 5;
+  m.paramNames = kWristNames;
+  m.nameCount = 5;
+  return m;
+}
+
+}  // namespace
+
+constexpr FamilyRules kXyzWristFiveAxisRules = FamilyRules{}.Triad(ZDownWithNegativeP0);
+
+int32_t DefineFrame100_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
+                             FrameParamList *l) {
+  return catalogue::BuildModel(WristSpec(5, "FRAME100-XYZ+2轴手腕，虚拟轴定义3个-5轴", {1, 2, 3, 0, 0, 0}, p), r, a,
+                               d, l);
+}
+int32_t DefineFrame104_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
+                             FrameParamList *l) {
+  return catalogue::BuildModel(WristSpec(4, "FRAME104-XYZ+2轴手腕，虚拟轴定义4个-4轴", {1, 2, 3, 6, 0, 0}, p), r, a,
+                               d, l);
+}
+int32_t DefineFrame104_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
+                             FrameParamList *l) {
+  return catalogue::BuildModel(WristSpec(5, "FRAME104-XYZ+2轴手腕，虚拟轴定义5个-5轴", {1, 2, 3, 6, 5, 0}, p), r, a,
+                               d, l);
+}

@@ -1,0 +1,77 @@
+// The general draw method: the common frame, plus the rods and platform of
+// the family's parallel linkage drawn on every pass, and the triad where
+// the family places it.
+#include <GL/gl.h>
+
+#include "draw_parts.h"
+#include "guard.h"
+#include "hidden_faces.h"
+#include "placement.h"
+
+using orvanta_engine::SideCount;
+
+namespace {
+
+// The rods, and the tool stub drawn with the platform, are thick lines;
+// whatever follows the block gets the caller's width back.
+class ThickLines {
+ public:
+  explicit ThickLines(float restore) : restore_(restore) { glLineWidth(5.0f); }
+  ~ThickLines() { glLineWidth(restore_); }
+  ThickLines(const ThickLines &) = delete;
+  ThickLines &operator=(const ThickLines &) = delete;
+
+ private:
+  float restore_;
+};
+
+}  // namespace
+
+void ModelPainter::DrawLinkChain(const ModelRecord &record, const RobotState &state) {
+  const CullHiddenFaces cull(*this);
+  const PartArrays a = UnpackRecord(record);
+  const FamilyRules &rules = RulesOf(record);
+  GLfloat lineWidth = 1.0f;
+  LinkBlock block;
+  if (rules.linkBlock) {
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    rules.linkBlock(&block, a, state);
+  }
+  DrawParts(
+      record, a, state, [](int i) { return i % 2 + 1; },
+      [&](int i) {
+        if (rules.linkBlock) DrawLinkBlock(block, a, i, lineWidth);
+      },
+      [](int, int32_t) {});
+  if (!state.bShowCoor) return;
+  double x = 0, y = 0;
+  const orvanta_engine::Steps steps = TriadPlacement(record, a, state, &x, &y);
+  ApplySteps(steps);
+  // A placement that could not be computed (no X travel set) has no place
+  // for the triad.
+  if (steps.ok()) DrawAxisTriad(x, y, a.fOCoorInfor[2], 1.0, TriadStyleOf(record, state));
+}
+
+void DrawLinkChain(ModelPainter &painter, const ModelRecord &record, const RobotState &state) {
+  painter.DrawLinkChain(record, state);
+}
+
+void ModelPainter::DrawLinkBlock(const LinkBlock &block, const PartArrays &a, int part, float lineWidth) {
+  SetMaterial(1);
+  if (!block.draw) return;
+  const ThickLines thick(lineWidth);
+  for (int i = 0; i < block.rodCount; ++i) DrawLine(block.rods[i].start, block.rods[i].end);
+  if (part != block.platformPart) return;
+  glPushMatrix();
+  ApplySteps(block.platform);
+  if (block.platform.ok()) {
+    DrawPrism(a.fParametersInfor[part][0], a.fParametersInfor[part][1], SideCount(a.fParametersInfor[part][2]));
+    if (block.hasTool) {
+      ApplySteps(block.toolTurn);
+      if (block.toolMaterial) SetMaterial(block.toolMaterial);
+      const double origin[3] = {0, 0, 0};
+      if (block.toolTurn.ok()) DrawLine(origin, block.tool);
+    }
+  }
+  glPopMatrix();
+}
