@@ -136,6 +136,15 @@ CommandReply Session::Command(const CommandRequest &req) {
       // The program's name without its zero; no name: the auto-run programs.
       std::string name(req.args.begin(), req.args.end());
       name.erase(name.find_last_not_of('\0') + 1);
+      if (name.empty()) {
+        // A bare 103 both resumes paused tasks and starts the stored
+        // project's auto-run programs; it fails only when it did neither.
+        bool paused = false;
+        for (int t = 0; t < TaskState::kTasks; ++t) paused |= c_.families().tasks().Task(t).run == kTaskPaused;
+        if (paused) c_.families().Serve(req);
+        const uint32_t run = c_.Archives().Run(name);
+        return CommandReply{true, paused ? 0u : run, {}};
+      }
       return CommandReply{true, c_.Archives().Run(name), {}};
     }
     case 109: return CommandReply{true, 0, c_.SpecRecord()};

@@ -264,6 +264,8 @@ std::vector<Row> Table() {
       Code("QMC_UpFirmToMem", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpFirmToMem, h, bytes, 4, "A", &u32); }),
       Code("QMC_FindFirstFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_FindFirstFile, h, big, i32); }),
       Code("QMC_FindNextFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_FindNextFile, h, big, i32); }),
+      // Archives.
+      Code("QMC_RunQarFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_RunQarFile, h, "A"); }),
       Code("QMC_DownFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_DownFile, h, "/nonexistent", "A"); }),
       Code("QMC_DownMemFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_DownMemFile, h, bytes, 4, "A"); }),
       Code("QMC_UpFile", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpFile, h, "/nonexistent", "A"); }),

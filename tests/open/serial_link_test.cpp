@@ -66,6 +66,7 @@ class SerialLink : public ::testing::Test {
     ASSERT_TRUE(peer_.Write(out));
   }
 
+  qmcsim::Controller sim_;  // outlives the peer's session
   PtyPeer peer_;
   ScopedEnv env_{"QUELVO_COM9", peer_.slave_path()};
   std::vector<ConnHandle> opened_;
@@ -184,7 +185,7 @@ TEST_F(SerialLink, RateChangeOnAnOpenLink) {
 }
 
 TEST_F(SerialLink, TempModBaudKeepsTheLinksOwnStopBits) {
-  qmcsim::Controller sim;
+  qmcsim::Controller &sim = sim_;
   peer_.Serve(sim);
   QMC_SetComDefaultBaud(38400, 8, 0, 2);
   ConnHandle h = nullptr;
