@@ -5,29 +5,29 @@
 #include <vector>
 
 #include "axis_poll.h"
+#include "robot_state_refs.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace orvanta::live;
   fuzz::FuzzInput in(data, size);
   QMC_HANDLE controller = nullptr;
-  int32_t frame = 1, frameAxes = 6, frameVariant = 0;
-  float frameParam[32] = {}, axisValue[24] = {}, axisLength[3] = {};
-  int32_t jointAxis[6], worldAxis[6];
-  float angleScale = 57.29578f;
-  bool flipY = false, flipZ = false;
+  RobotState robot;
+  robot.iFrame = 1;
+  robot.iFrameAxes = 6;
+  robot.fAngleScale = 57.29578f;
   const uint8_t flags = in.Byte();
-  bool xyzDemo = flags & 1;
+  robot.bXyzDemo = flags & 1;
   AxisKinds kinds;
   for (int k = 0; k < 6; ++k) {
     const uint8_t j = in.Byte(), w = in.Byte();
-    jointAxis[k] = j >= 128 ? -1 : j;
-    worldAxis[k] = w >= 128 ? -1 : w;
+    robot.iJointAxis[k] = j >= 128 ? -1 : j;
+    robot.iWorldAxis[k] = w >= 128 ? -1 : w;
     kinds.joint[k] = in.Byte() % 4;
     kinds.world[k] = in.Byte() % 8;
   }
-  RobotState s{controller, frame,     frameAxes,  frameVariant, frameParam, jointAxis, worldAxis,
-               axisValue,  angleScale, axisLength, flipY,        flipZ,      xyzDemo};
+  LiveState s = LiveStateOf(robot, controller);
+  const bool xyzDemo = robot.bXyzDemo;
   AxisPanel panel;
   PrepareAxisPanel(s, kinds, panel);
   const PollPlan plan = xyzDemo ? PlanDemoPoll(s) : PlanRobotPoll(s, kinds);

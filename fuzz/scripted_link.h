@@ -69,14 +69,16 @@ inline int32_t NoWait(ModbusEngine &, uint32_t) { return 0; }
 
 inline int32_t Open(ConnRecord &) { return 0; }
 
-inline LinkTransport MakeTransport() {
+inline LinkTransport MakeTransport(const LinkFraming &framing) {
   LinkTransport t;
   t.open = &Open;
   t.hooks = Conn_StreamHooks(&Answer, &NoWait);
+  t.framing = framing;
   return t;
 }
 
-inline const LinkTransport kScriptedTransport = MakeTransport();
+inline const LinkTransport kScriptedRtu = MakeTransport(kRtuFraming);
+inline const LinkTransport kScriptedTcp = MakeTransport(kTcpFraming);
 
 // One link per input: the script's first byte picks the framing. The
 // engine runs on buffers of its own, not the record's, so ASan sees a write
@@ -86,8 +88,8 @@ class ScriptedLink {
   explicit ScriptedLink(FuzzInput &in) {
     static const bool ready = [] {
       Conn_InitTable();
-      Conn_SetTransport(CONN_COM, &kScriptedTransport);
-      Conn_SetTransport(CONN_ETH, &kScriptedTransport);
+      Conn_SetTransport(CONN_COM, &kScriptedRtu);
+      Conn_SetTransport(CONN_ETH, &kScriptedTcp);
       return true;
     }();
     (void)ready;
