@@ -228,8 +228,8 @@ ModelSpec Frame108Spec(const RobotState &state) {
   return m;
 }
 
-int32_t Build(const ModelSpec &spec, ModelRecord *r, FrameAxisMap *a, FrameDescription *d, FrameParamList *l) {
-  return catalogue::BuildModel(spec, r, a, d, l);
+int32_t Build(const ModelSpec &model, ModelRecord *r, FrameAxisMap *a, FrameDescription *d, FrameParamList *l) {
+  return catalogue::BuildModel(model, r, a, d, l);
 }
 
 }  // namespace
