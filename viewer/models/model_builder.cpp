@@ -9,22 +9,22 @@ float ScaleRule(double numerator, double divisor) {
 int32_t FlipY(const RobotState &state, int32_t code) { return state.bFlipY ? -code : code; }
 int32_t FlipZ(const RobotState &state, int32_t code) { return state.bFlipZ ? -code : code; }
 
-void SetKinds(ModelSpec &spec, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]) {
+void SetKinds(ModelSpec &model, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]) {
   for (int j = 0; j < kJointAxes; ++j) {
-    spec.jointKinds[j] = joints[j];
-    spec.worldKinds[j] = worlds[j];
+    model.jointKinds[j] = joints[j];
+    model.worldKinds[j] = worlds[j];
   }
 }
 
-int32_t BuildModel(const ModelSpec &spec, ModelRecord *record, FrameAxisMap *axisMap,
+int32_t BuildModel(const ModelSpec &model, ModelRecord *record, FrameAxisMap *axisMap,
                    FrameDescription *description, FrameParamList *paramList) {
-  record->iUnitsAxis = spec.unitsAxis;
-  record->fUnitsPulses = spec.unitsPulses;
-  record->fScale = spec.scale;
-  for (int k = 0; k < 3; ++k) record->fOCoorInfor[k] = spec.triad[k];
+  record->iUnitsAxis = model.unitsAxis;
+  record->fUnitsPulses = model.unitsPulses;
+  record->fScale = model.scale;
+  for (int k = 0; k < 3; ++k) record->fOCoorInfor[k] = model.triad[k];
 
   for (int i = 0; i < kPartCount; ++i) {
-    const PartSpec &part = spec.parts[i];
+    const PartSpec &part = model.parts[i];
     record->iDraw[i] = part.kind;
     for (int k = 0; k < 3; ++k) {
       record->fParametersInfor[i][k] = part.dims[k];
@@ -33,7 +33,7 @@ int32_t BuildModel(const ModelSpec &spec, ModelRecord *record, FrameAxisMap *axi
     }
   }
   for (int j = 0; j < kJointAxes; ++j) {
-    const AxisSpec &axis = spec.axes[j];
+    const AxisSpec &axis = model.axes[j];
     record->iTogetherInfor[0][j] = axis.first;
     record->iTogetherInfor[1][j] = axis.last;
     record->iTogetherInfor[2][j] = axis.motion;
@@ -42,19 +42,19 @@ int32_t BuildModel(const ModelSpec &spec, ModelRecord *record, FrameAxisMap *axi
 
   axisMap->entry = record->entry;
   for (int j = 0; j < kJointAxes; ++j) {
-    axisMap->iJointKind[j] = spec.jointKinds[j];
-    axisMap->iWorldKind[j] = spec.worldKinds[j];
+    axisMap->iJointKind[j] = model.jointKinds[j];
+    axisMap->iWorldKind[j] = model.worldKinds[j];
   }
 
   description->entry = record->entry;
-  description->strName = spec.name;
+  description->strName = model.name;
 
   paramList->entry = record->entry;
-  paramList->nParams = spec.paramCount;
+  paramList->nParams = model.paramCount;
   paramList->strParams.clear();
-  for (int k = 0; k < spec.nameCount; ++k) {
-    if (k > 0) paramList->strParams += spec.separator;
-    paramList->strParams += spec.paramNames[k];
+  for (int k = 0; k < model.nameCount; ++k) {
+    if (k > 0) paramList->strParams += model.separator;
+    paramList->strParams += model.paramNames[k];
   }
   return 0;
 }

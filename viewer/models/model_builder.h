@@ -52,12 +52,12 @@ int32_t FlipY(const RobotState &state, int32_t code);
 int32_t FlipZ(const RobotState &state, int32_t code);
 
 // Both axis-kind lists of a model at once.
-void SetKinds(ModelSpec &spec, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]);
+void SetKinds(ModelSpec &model, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]);
 
 // Stores the model description: the record's tables, kinds, coupling and units fields,
 // then the entry head into the three viewer records with their kinds, name
 // and parameter list. The record's head and table pointers are kept.
-int32_t BuildModel(const ModelSpec &spec, ModelRecord *record, FrameAxisMap *axisMap,
+int32_t BuildModel(const ModelSpec &model, ModelRecord *record, FrameAxisMap *axisMap,
                    FrameDescription *description, FrameParamList *paramList);
 
 }  // namespace catalogue
