@@ -342,7 +342,7 @@ TEST_F(CycleUploadTest, ReadersNeverSeeATornValueAndNoBlockIsLost) {
     });
   }
   Bytes packet;
-  for (int k = 1; k <= kBlocks; ++k) {
+  auto store = [&](int k) {
     packet.clear();
     cmdtest::Le16(packet, 11 + 28);
     cmdtest::Le16(packet, 399);
@@ -354,6 +354,14 @@ TEST_F(CycleUploadTest, ReadersNeverSeeATornValueAndNoBlockIsLost) {
     for (int i = 0; i < 3; ++i)
       packet.insert(packet.end(), reinterpret_cast<const uint8_t *>(&b), reinterpret_cast<const uint8_t *>(&b) + 8);
     quelvo::CycleUp_OnBlock(*rec, packet.data(), static_cast<uint32_t>(packet.size()));
+  };
+  // The rest is stored once the readers are reading, so reads overlap the
+  // stores even when the machine schedules the readers late.
+  store(1);
+  EXPECT_TRUE(Eventually([&] { return reads.load() >= 4; }));
+  for (int k = 2; k <= kBlocks; ++k) {
+    if (k % 1000 == 0) std::this_thread::yield();
+    store(k);
   }
   done = true;
   for (std::thread &t : readers) t.join();

@@ -263,7 +263,10 @@ TEST(ModbusReceive, LateRepliesNeverLandInTheNextRequest) {
   int ok = 0;
   for (int i = 0; i < 600; ++i) {
     uint8_t reply[MB_BUFFER_SIZE] = {};
-    const int32_t rc = Mb_Command(&t.e, kStateRequest.data(), reply, 1);
+    // Mostly too short for the reader, so replies arrive late; every fourth
+    // wait is long enough that some requests succeed even on a loaded machine.
+    const uint32_t wait_ms = i % 4 == 0 ? 50 : 1;
+    const int32_t rc = Mb_Command(&t.e, kStateRequest.data(), reply, wait_ms);
     ASSERT_TRUE(rc == err::kOk || rc == err::kModbusTimeout) << rc;
     if (rc != err::kOk) continue;
     ++ok;
