@@ -665,10 +665,13 @@ QMC_API int32_t QMC_UpQarToMem(QMC_HANDLE handle, const char *name, void *out, u
  * QMC_ELcdDataGetAll...: every region of image, piece by piece.
  * QMC_ELcdDataCheckAndGetAll...: change check into image's region table,
  *   then the whole read; 0 without reading when nothing changed. Here the
- *   controller names the regions: the buffer must hold the controller's
- *   whole screen, and rows it reports below that are not caught (the record
- *   has no height). Against a controller not trusted, check first
- *   (QMC_ELcdDataCheck), bound the regions, then QMC_ELcdDataGetAll.
+ *   controller names the regions, so on entry the record's regions say
+ *   which rows the pixels hold (normally one region: the whole screen):
+ *   the pixels hold every row down to the lowest edge of those regions.
+ *   A record without a region gives 20002; a changed region the controller
+ *   reports below those rows or past the row length gives 20100, with the
+ *   record and the pixels untouched. On success the record holds the
+ *   changed regions: state the pixels' regions again before the next call.
  * ...WithEvents: event(handle) runs on the caller's thread after every
  *   `every` pieces (every <= 0: 20002); it may call other exports.
  * Vision images: QMC_QVLatinImgGetInfo gives the description (each output

@@ -114,6 +114,16 @@ void Controller::SetHandler(uint16_t code, CommandHandler handler) {
   if (handler) handlers_.emplace_back(code, std::move(handler));
 }
 
+void Controller::SetObserver(std::function<void(const CommandRequest &)> observer) {
+  std::lock_guard<std::mutex> lock(mu_);
+  observer_ = std::move(observer);
+}
+
+std::function<void(const CommandRequest &)> Controller::Observer() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return observer_;
+}
+
 CommandHandler Controller::Handler(uint16_t code) const {
   std::lock_guard<std::mutex> lock(mu_);
   for (auto &h : handlers_)

@@ -133,6 +133,11 @@ class Controller {
   // Replaces the built-in answer to one command code (an empty function restores it).
   void SetHandler(uint16_t code, CommandHandler handler);
   CommandHandler Handler(uint16_t code) const;
+  // Sees every command request before it is answered, on the serving
+  // thread (an empty function removes it): a test's look at the other side
+  // while a request is in flight.
+  void SetObserver(std::function<void(const CommandRequest &)> observer);
+  std::function<void(const CommandRequest &)> Observer() const;
 
   float Table(size_t i) const;
   void SetTable(size_t i, float v);
@@ -212,6 +217,7 @@ class Controller {
   bool frozen_ = false;
   double frozen_at_ = 0;
   std::vector<std::pair<uint16_t, CommandHandler>> handlers_;
+  std::function<void(const CommandRequest &)> observer_;
   std::vector<std::weak_ptr<Session>> sessions_;
   int next_session_ = 1;
   uint16_t push_sequence_ = 0;

@@ -135,6 +135,11 @@ bool TransferDesk::Serves(uint16_t code) const {
          IsStoreRequest(code);
 }
 
+uint32_t FileStore::NewBaud() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return maintenance_.new_baud;
+}
+
 FirmwareState FileStore::MaintenanceState() const {
   std::lock_guard<std::mutex> lock(mu_);
   return maintenance_;

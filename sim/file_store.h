@@ -78,6 +78,7 @@ class FileStore {
   void SetPieceMax(uint32_t bytes);
   uint32_t PieceMax() const;
   FirmwareState MaintenanceState() const;
+  uint32_t NewBaud() const;  // the rate the last request 226 named, 0 before any
   FirmwareState &MaintenanceLocked() { return maintenance_; }  // caller holds Mutex()
   void ClearStore(uint16_t store);
 

@@ -5,15 +5,52 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "line_rate.h"
 #include "wake_fds.h"
 
 namespace qmcsim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
 
 PtyServer::~PtyServer() { Stop(); }
+
+std::chrono::nanoseconds PtyServer::LineTime(size_t n, uint32_t rate) {
+  return std::chrono::nanoseconds(static_cast<int64_t>(n) * 10 * 1000000000LL / rate);
+}
+
+uint32_t PtyServer::LineRate() const {
+  const uint32_t theirs = TtyRate(master_);
+  const uint32_t ours = own_rate_.load();
+  return ours == 0 || ours == theirs ? theirs : 0;
+}
+
+bool PtyServer::SleepUntil(Clock::time_point until) const {
+  for (;;) {
+    if (stopping_) return false;
+    const auto left = until - Clock::now();
+    if (left <= Clock::duration::zero()) return true;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    pollfd fd{wake_[0], POLLIN, 0};
+    if (::ppoll(&fd, 1, &ts, nullptr) > 0) return false;
+  }
+}
+
+// Request 226 names the rate the controller goes on at once its answer is out.
+void PtyServer::TakeRateSwitch() {
+  const uint32_t named = c_.Files().NewBaud();
+  if (named == switch_seen_) return;
+  switch_seen_ = named;
+  own_rate_.store(named);
+}
 
 std::string PtyServer::Start() {
   if (master_ >= 0) return "already started";
@@ -38,6 +75,8 @@ std::string PtyServer::Start() {
   if (::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK) != 0) return fail("fcntl");
   if (::pipe2(wake_, O_CLOEXEC) != 0) return fail("pipe");
   stopping_ = false;
+  own_rate_.store(0);
+  switch_seen_ = c_.Files().NewBaud();  // a switch before this front end started is not ours
   session_ = c_.OpenSession(
       Framing::kRtu, [this](const uint8_t *p, size_t n) { return WriteAll(p, n); }, [] {});
   session_->SetWake([this] { ticker_.Nudge(); });
@@ -57,6 +96,21 @@ void PtyServer::Stop() {
 }
 
 bool PtyServer::WriteAll(const uint8_t *p, size_t n) {
+  const uint32_t rate = LineRate();
+  if (rate == 0) {  // not at the slave's rate: it reads nothing of this
+    TakeRateSwitch();
+    return true;
+  }
+  const Clock::time_point start = std::max(Clock::now(), tx_free_);
+  tx_free_ = start + LineTime(n, rate);
+  if (!SleepUntil(tx_free_)) return false;
+  const bool ok = WriteNow(p, n);
+  if (ok) bytes_out_ += n;
+  TakeRateSwitch();
+  return ok;
+}
+
+bool PtyServer::WriteNow(const uint8_t *p, size_t n) {
   // Nobody may be reading the slave side: wait a bounded time for room, then
   // drop the rest, as a serial line does when nobody listens.
   while (n > 0) {
@@ -86,6 +140,12 @@ void PtyServer::ReadLoop() {
     if (r < 0 || (fds[1].revents & POLLIN)) break;
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n > 0) {
+      const uint32_t rate = LineRate();
+      if (rate == 0) continue;  // framing errors on our side: nothing readable
+      // The bytes are in once the line has carried them.
+      rx_free_ = std::max(Clock::now(), rx_free_) + LineTime(static_cast<size_t>(n), rate);
+      if (!SleepUntil(rx_free_)) break;
+      bytes_in_ += static_cast<uint64_t>(n);
       session_->Feed(buf, static_cast<size_t>(n));
     } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
       break;

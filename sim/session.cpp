@@ -120,6 +120,7 @@ void Session::Handle(const Frame &frame, Clock::time_point arrived) {
 }
 
 CommandReply Session::Command(const CommandRequest &req) {
+  if (auto observe = c_.Observer()) observe(req);
   if (CommandHandler h = c_.Handler(req.code)) return h(req);
   switch (req.code) {
     case 0:  // keep-alive: seen, never answered

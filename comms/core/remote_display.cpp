@@ -170,11 +170,35 @@ int32_t Lcd_ReadAll(ConnRecord &rec, int32_t display, const LcdImage &image, Pix
   return err::kOk;
 }
 
+namespace {
+
+// The rows the caller's pixels hold, as the record's regions reach on
+// entry; 0 when the record names none.
+uint32_t RowsHeld(const LcdImage &image) {
+  uint32_t rows = 0;
+  for (int32_t i = 0; i < image.region_count; ++i) {
+    const uint32_t end = uint32_t{image.regions[i].y} + image.regions[i].height;
+    if (end > rows) rows = end;
+  }
+  return rows;
+}
+
+}  // namespace
+
 int32_t Lcd_CheckAndReadAll(ConnRecord &rec, int32_t display, LcdImage *image, PixelForm form, void *pixels) {
   if (!image || !pixels) return err::kArgument;
-  LcdRegionTable table{};
-  const int32_t rc = Lcd_Check(rec, display, &table, nullptr);
+  // Here the controller names the regions, and the record has no height:
+  // the regions it holds on entry are all the caller vouches for.
+  int32_t rc = Lcd_CheckImage(*image, 0);  // every region of a record that has one
   if (rc != err::kOk) return rc;
+  const uint32_t rows = RowsHeld(*image);
+  LcdRegionTable table{};
+  rc = Lcd_Check(rec, display, &table, nullptr);
+  if (rc != err::kOk) return rc;
+  for (int32_t i = 0; i < table.count; ++i) {
+    const LcdRegion &g = table.regions[i];
+    if (uint32_t{g.y} + g.height > rows || int64_t{g.x} + g.width > image->row_length) return err::kReplyLength;
+  }
   image->region_count = table.count;
   std::memcpy(image->regions, table.regions, sizeof table.regions[0] * static_cast<uint32_t>(table.count));
   if (table.count == 0) return err::kOk;

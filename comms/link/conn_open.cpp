@@ -48,6 +48,7 @@ void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
   r.autoup_callback.store(nullptr);
   r.last_pushed_sequence = 0xFFFF;
   r.transfer_progress.store(0.0f);
+  r.transfer_lock.Reopen();  // shut by the last close
   r.tcp_fd.store(-1);
   r.udp_fd.store(-1);
   for (CycleChannel &c : r.cycle) c.active.store(false);
@@ -116,6 +117,9 @@ int32_t Conn_Close(ConnRecord *rec) {
     }
   }
   r.command_lock.Shut();
+  // Shut until the next open: a transfer still running ends at its next
+  // packet, and whoever waits for it or comes later is turned away at once.
+  r.transfer_lock.Shut();
   r.link_lock.Shut();
   if (!own && !r.command_lock.Acquire()) return err::kOk;  // abandoned: its destroyer finishes
   if (!own) have_link = r.link_lock.Acquire();
@@ -158,6 +162,7 @@ void Conn_Destroy(ConnRecord *rec) {
   // Whoever still waits for the link's locks gives up: nobody could ever
   // hand them over once the record is gone.
   r.command_lock.Abandon();
+  r.transfer_lock.Abandon();
   r.link_lock.Abandon();
   // Threads first, then what they use; the locks and events go with the record.
   if (r.transport && r.transport->stop) r.transport->stop(r);

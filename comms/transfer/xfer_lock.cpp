@@ -7,12 +7,11 @@ namespace quelvo {
 XferLock::XferLock(ConnRecord &rec) : rec_(rec) {
   const std::thread::id me = std::this_thread::get_id();
   if (rec.transfer_holder.load() == me) return;  // a routine inside this thread's own job
-  // Polled, so that a close ends the wait: a transfer may hold it for minutes.
-  while (!rec.transfer_lock.TryAcquireFor(20)) {
-    if (!Conn_IsOpen(rec)) {
-      rc_ = err::kHandle;
-      return;
-    }
+  // A transfer may hold it for minutes: a close shuts it, which turns this
+  // wait away at once.
+  if (!rec.transfer_lock.AcquireUnlessShut()) {
+    rc_ = err::kHandle;
+    return;
   }
   if (!Conn_IsOpen(rec)) {
     rec.transfer_lock.Release();

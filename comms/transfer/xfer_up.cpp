@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "link/mono_clock.h"
 #include "transfer/xfer.h"
 #include "transfer/xfer_packet.h"
 
@@ -37,12 +38,14 @@ void SendStop(ConnRecord &rec, uint16_t code) {
 
 // Reads pieces until the last flag. A full sink without the last flag is
 // read once more: an empty piece ends it well, more data than fits gives
-// 20030 with the controller told to stop.
+// 20030 with the controller told to stop. Empty pieces without the flag
+// for longer than the link's time-out give 3402, the controller told to stop.
 int32_t ReadPieces(ConnRecord &rec, uint16_t code, Sink &sink, uint32_t *out_length) {
   CommandPacket packet;
   ReplyPacket reply;
   uint32_t position = 0;
   uint16_t counter = 0;
+  uint64_t empty_since = 0;  // when the pieces stopped carrying data
   for (;;) {
     rec.transfer_progress.store(sink.room ? static_cast<float>(static_cast<double>(position) / sink.room) : 0.0f);
     counter = Xfer_NextChunk(counter);
@@ -64,6 +67,16 @@ int32_t ReadPieces(ConnRecord &rec, uint16_t code, Sink &sink, uint32_t *out_len
     position += count;
     const bool was_full = position == sink.room && count == 0;
     if (last || was_full) break;
+    // A controller announcing more data forever without sending any gets
+    // the link's time-out, as a silent one would.
+    if (count != 0) {
+      empty_since = 0;
+    } else if (empty_since == 0) {
+      empty_since = NowMs();
+    } else if (NowMs() - empty_since > rec.reply_timeout_ms.load()) {
+      SendStop(rec, code);
+      return err::kModbusTimeout;
+    }
   }
   if (out_length) *out_length = position;
   return err::kOk;

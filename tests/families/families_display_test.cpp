@@ -55,6 +55,9 @@ struct Guarded {
 };
 
 QMC_ELcdImage Screen(int32_t bits) { return QMC_ELcdImage{bits, W, 0, {}}; }
+// The record a change check starts from: its one region is the whole
+// screen the pixels hold.
+QMC_ELcdImage WholeScreen(int32_t bits) { return QMC_ELcdImage{bits, W, 1, {{0, 0, W, H}}}; }
 
 TEST(FamiliesDisplay, WholeReadsEqualTheSimulatorsScreen) {
   SimTcpLink link;
@@ -63,7 +66,7 @@ TEST(FamiliesDisplay, WholeReadsEqualTheSimulatorsScreen) {
   d.SetScreen32(Pattern<uint32_t>(2));
   QMC_ELcdOpenInfo info;
   ASSERT_EQ(QMC_ELcdOpen(link.handle(), 0, &info), 0);  // damages the whole screen
-  QMC_ELcdImage img16 = Screen(16);
+  QMC_ELcdImage img16 = WholeScreen(16);
   Guarded<uint16_t> p16(W * H);
   ASSERT_EQ(QMC_ELcdDataCheckAndGetAll(link.handle(), 0, &img16, p16.pixels()), 0);
   EXPECT_EQ(img16.region_count, 1);
@@ -71,7 +74,7 @@ TEST(FamiliesDisplay, WholeReadsEqualTheSimulatorsScreen) {
   EXPECT_TRUE(p16.GuardsIntact());
 
   d.SetDamage({{0, 0, W, H}});
-  QMC_ELcdImage img32 = Screen(32);
+  QMC_ELcdImage img32 = WholeScreen(32);
   Guarded<uint32_t> p32(W * H);
   ASSERT_EQ(QMC_ELcdDataCheckAndGetAll32(link.handle(), 0, &img32, p32.pixels()), 0);
   EXPECT_TRUE(p32.image() == d.Screen32());
@@ -82,6 +85,7 @@ TEST(FamiliesDisplay, WholeReadsEqualTheSimulatorsScreen) {
   fb[10 * W + 5] = 0x7FFF;
   d.SetScreen16(fb);
   d.SetDamage({{0, 0, 20, 20}, {700, 400, 100, 80}, {300, 200, 1, 1}});
+  img16 = WholeScreen(16);
   Guarded<uint16_t> widened(W * H);
   ASSERT_EQ(QMC_ELcdDataCheckAndGetAll2(link.handle(), 0, &img16, widened.pixels()), 0);
   EXPECT_EQ(img16.region_count, 3);
@@ -91,6 +95,7 @@ TEST(FamiliesDisplay, WholeReadsEqualTheSimulatorsScreen) {
   EXPECT_TRUE(widened.GuardsIntact());
 
   // Nothing changed: nothing read.
+  img16 = WholeScreen(16);
   link.sim().ClearLog();
   EXPECT_EQ(QMC_ELcdDataCheckAndGetAll(link.handle(), 0, &img16, p16.pixels()), 0);
   EXPECT_EQ(img16.region_count, 0);
@@ -231,6 +236,57 @@ TEST(FamiliesDisplay, HostilePiecesAndRegions) {
   serve(158, 0, PieceData(-1, 1, {1, 0, 0}));
   EXPECT_EQ(QMC_ELcdDataGetEnd(link.handle(), 0), 20100);
   EXPECT_TRUE(p.GuardsIntact());
+}
+
+// The change check names the regions, so the pixels' rows come from the
+// record on entry: a controller reporting regions beyond them cannot make
+// the read write past the caller's pixels.
+TEST(FamiliesDisplay, ChangedRegionsBeyondTheCallersPixels) {
+  SimWireLink link(QMC_CONN_ETH);
+  constexpr int kRows = 4;
+  auto check_reply = [](std::vector<QMC_ELcdRegion> regions) {
+    Bytes d(10, 0);
+    d[1] = static_cast<uint8_t>(regions.size());
+    for (const QMC_ELcdRegion &g : regions)
+      for (uint16_t v : {g.x, g.y, g.width, g.height}) testsupport::Le16(d, v);
+    return d;
+  };
+  link.sim().SetHandler(158, [](const qmcsim::CommandRequest &) {
+    return qmcsim::CommandReply{true, 0, PieceData(0, 1, {0x11, 0x22, 255, 0x11, 0x22, 255, 0x11, 0x22, 255})};
+  });
+  struct Case {
+    const char *what;
+    std::vector<QMC_ELcdRegion> reported;
+    int32_t rc;
+  } cases[] = {
+      {"inside", {{0, 0, W, kRows}}, 0},
+      {"one row below", {{0, 0, W, kRows + 1}}, 20100},
+      {"starts below", {{0, 1000, 10, 10}}, 20100},
+      {"second region far down", {{0, 0, 4, 1}, {0, 0xFFFF, 0xFFFF, 0xFFFF}}, 20100},
+      {"past the row length", {{W - 1, 0, 2, 1}}, 20100},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    link.sim().SetHandler(157, [&](const qmcsim::CommandRequest &) {
+      return qmcsim::CommandReply{true, 0, check_reply(c.reported)};
+    });
+    QMC_ELcdImage img{16, W, 1, {{0, 0, W, kRows}}};
+    const QMC_ELcdImage before = img;
+    Guarded<uint16_t> p(W * kRows);
+    link.sim().ClearLog();
+    EXPECT_EQ(QMC_ELcdDataCheckAndGetAll(link.handle(), 0, &img, p.pixels()), c.rc);
+    EXPECT_TRUE(p.GuardsIntact());
+    if (c.rc != 0) {
+      EXPECT_EQ(std::memcmp(&img, &before, sizeof img), 0);  // the record untouched
+      EXPECT_EQ(link.sim().CountLog(72, 158), 0u);           // nothing read
+    }
+  }
+  // A record that names no rows vouches for none: nothing is asked.
+  QMC_ELcdImage none = Screen(16);
+  Guarded<uint16_t> p(W);
+  link.sim().ClearLog();
+  EXPECT_EQ(QMC_ELcdDataCheckAndGetAll(link.handle(), 0, &none, p.pixels()), 20002);
+  EXPECT_EQ(link.sim().CountLog(72, 157), 0u);
 }
 
 int g_events = 0;

@@ -33,11 +33,12 @@ const Bytes kStateReply{0x01, 0x48, 0x0C, 0x00, 0x01, 0x00, 0x07, 0x00, 0x00, 0x
 // The library's end of the serial line.
 class Port {
  public:
-  explicit Port(const std::string &path) {
+  explicit Port(const std::string &path, speed_t speed = B38400) {
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios t{};
     if (fd_ >= 0 && ::tcgetattr(fd_, &t) == 0) {
       ::cfmakeraw(&t);
+      ::cfsetspeed(&t, speed);
       ::tcsetattr(fd_, TCSANOW, &t);
     }
   }
@@ -94,6 +95,28 @@ TEST(SimSerial, RtuThroughAPseudoTerminal) {
   auto start = Clock::now();
   pty.Stop();
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+}
+
+// Each byte takes 10 bit times of the rate the port is set to, each way:
+// a round trip can never be quicker than its bytes on the line.
+TEST(SimSerial, LineIsPacedAtThePortsRate) {
+  Controller ctl;
+  qmcsim::PtyServer pty(ctl);
+  ASSERT_EQ(pty.Start(), "");
+  Port port(pty.SlavePath(), B9600);
+  ASSERT_TRUE(port.ok());
+  constexpr int kRounds = 10;
+  const auto start = Clock::now();
+  for (int i = 0; i < kRounds; ++i) {
+    port.Write(kStateRequest);
+    ASSERT_EQ(port.Read(kStateReply.size()).size(), kStateReply.size());
+  }
+  const auto took = Clock::now() - start;
+  EXPECT_EQ(pty.BytesIn(), kRounds * kStateRequest.size());
+  EXPECT_EQ(pty.BytesOut(), kRounds * kStateReply.size());
+  // 10 x (10 + 16) bytes x 10 bits at 9600 bit/s: 270.8 ms at the least.
+  EXPECT_GE(took, std::chrono::microseconds(270833));
+  EXPECT_EQ(pty.OwnRate(), 0u);  // no rate request seen: it follows the port
 }
 
 class UdpClient {

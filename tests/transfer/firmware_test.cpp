@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 
 #include "base/errors.h"
 #include "pack/qsecure.h"
@@ -135,7 +137,20 @@ TEST_F(Firmware, MultiBlockPackageGoesBlockByBlock) {
   const std::vector<Block> blocks = {{Pattern(3000, 1), 0x11, "boot"}, {Pattern(10, 2), 0x22, "fpga"},
                                      {Pattern(500, 3), 0x33, "app"}};
   const Bytes body = BlockBody(blocks, &area);
+  // Progress as the controller sees it with each packet: rising over the
+  // whole package, then 0.
+  std::vector<float> progress;
+  sim_.SetObserver([&](const qmcsim::CommandRequest &req) {
+    if (req.code == 198) progress.push_back(Progress());
+  });
   ASSERT_EQ(QMC_DownFirmWare(h_, Write(Package(2234, Masked(body), 3, area)).c_str()), 0);
+  sim_.SetObserver({});
+  ASSERT_GE(progress.size(), 8u);  // 3 starts, 4 + 1 + 1 chunks of at most 1024 bytes
+  EXPECT_EQ(progress.front(), 0.0f);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_FLOAT_EQ(progress.back(), 3010.0f / 3510.0f);  // the last block's only chunk
+  EXPECT_GE(std::set<float>(progress.begin(), progress.end()).size(), 5u);
+  EXPECT_EQ(Progress(), 0.0f);
   auto m = sim_.Files().MaintenanceState();
   ASSERT_EQ(m.blocks.size(), 3u);
   const int32_t indexes[3] = {0, 1, -1};

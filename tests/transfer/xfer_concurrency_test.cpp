@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "base/errors.h"
 #include "core/req_core.h"
@@ -55,6 +56,33 @@ TEST_F(XferLinkTest, CloseDuringATransferEndsIt) {
   EXPECT_EQ(rc, err::kHandle);
   EXPECT_EQ(Progress(), 0.0f);
   sim_.Faults().Clear();
+}
+
+TEST_F(XferLinkTest, CloseTurnsAwayTransfersWaitingForTheLink) {
+  // The transfer lock stays held by this thread through the close: the
+  // waiters can only come back because the close woke them.
+  std::vector<std::thread> waiters;
+  int32_t rc[3] = {-1, -1, -1};
+  const Bytes data = Pattern(100);
+  {
+    quelvo::ConnRef r = quelvo::Conn_UseOpen(h_);
+    ASSERT_TRUE(r);
+    quelvo::XferLock held(*r);
+    ASSERT_EQ(held.Result(), 0);
+    waiters.emplace_back([&] { rc[0] = quelvo::Xfer_DownMem(*r, 209, 0, data.data(), 100, "W"); });
+    waiters.emplace_back([&] {
+      uint32_t size = 0;
+      rc[1] = quelvo::Xfer_UpBegin(*r, 210, &size, "W");
+    });
+    waiters.emplace_back([&] {
+      quelvo::XferLock lock(*r);
+      rc[2] = lock.Result();
+    });
+    testsupport::CloseLink(h_);
+    for (auto &t : waiters) t.join();
+  }
+  for (int32_t c : rc) EXPECT_EQ(c, err::kHandle);
+  EXPECT_EQ(Sent(209).size() + Sent(210).size(), 0u);
 }
 
 }  // namespace

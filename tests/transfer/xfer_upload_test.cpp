@@ -98,6 +98,58 @@ TEST_F(XferUpload, CountPastTheDataIsAReplyLengthFault) {
   EXPECT_EQ(UpMem(210, buf, "F", &len), err::kReplyLength);
 }
 
+TEST_F(XferUpload, EndlessEmptyPiecesEndWithTheLinksTimeOut) {
+  // Every read answered with no data and no last flag.
+  sim_.SetHandler(210, [](const qmcsim::CommandRequest &req) {
+    qmcsim::CommandReply r;
+    const bool start = req.args[0] == 0 && req.args[1] == 0;
+    qmcsim::PutLe32(r.data, 0);
+    if (start) qmcsim::PutLe32(r.data, 100);
+    return r;
+  });
+  On([](ConnRecord &r) {
+    r.reply_timeout_ms.store(200);  // the bound this test is about
+    return 0;
+  });
+  Bytes buf(100);
+  uint32_t len = 0;
+  EXPECT_EQ(UpMem(210, buf, "F", &len), err::kModbusTimeout);
+  const std::string path = TempPath("xfer_endless");
+  EXPECT_EQ(On([&](ConnRecord &r) { return quelvo::Xfer_UpFile(r, 210, path.c_str(), "F"); }), err::kModbusTimeout);
+  EXPECT_NE(::access(path.c_str(), F_OK), 0);  // no file for a failed upload
+  auto sent = Sent(210);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(ChunkNumber(sent.back().bytes), 0xFFFF);  // the controller was told to stop
+  EXPECT_EQ(Progress(), 0.0f);
+}
+
+TEST_F(XferUpload, ReportedSizeDisagreesWithTheData) {
+  const Bytes file = Pattern(2500);
+  sim_.Files().Put(209, "F", file);
+  const std::string path = TempPath("xfer_size");
+  struct Case {
+    int32_t delta;
+    int32_t rc;
+  } cases[] = {{-1, err::kBufferTooSmall}, {-2000, err::kBufferTooSmall}, {0, 0}, {1, 0}, {5000, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.delta);
+    std::remove(path.c_str());
+    qmcsim::TransferFaults f;
+    f.upload_size_delta = c.delta;
+    sim_.Files().SetFaults(f);
+    EXPECT_EQ(On([&](ConnRecord &r) { return quelvo::Xfer_UpFile(r, 210, path.c_str(), "F"); }), c.rc);
+    std::ifstream in(path, std::ios::binary);
+    if (c.rc == 0) {
+      EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), file);  // what came, not what was reported
+    } else {
+      EXPECT_FALSE(in.is_open());
+    }
+    EXPECT_EQ(Progress(), 0.0f);
+  }
+  sim_.Files().SetFaults({});
+  std::remove(path.c_str());
+}
+
 TEST_F(XferUpload, FilesToThePc) {
   sim_.Files().Put(209, "EMPTY", {});
   sim_.Files().Put(209, "BIG", Pattern(3333));
