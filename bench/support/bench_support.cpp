@@ -58,4 +58,21 @@ double PingPongUs(int count, bool echo) {
 #endif
 }
 
+double BulkMBs(int chunk, int window, int delay_us, long total) {
+#ifdef ANCHOR_BULK
+  const std::string cmd = std::string(ANCHOR_BULK) + " -r 1 -c " + std::to_string(chunk) + " -w " +
+                          std::to_string(window) + " -d " + std::to_string(delay_us) + " -n " + std::to_string(total);
+  FILE *anchor = popen(cmd.c_str(), "r");
+  if (!anchor) return 0;
+  char line[512];
+  double mbs = 0;
+  while (std::fgets(line, sizeof line, anchor)) std::sscanf(line, "median MB/s: %lf", &mbs);
+  pclose(anchor);
+  return mbs;
+#else
+  (void)chunk, (void)window, (void)delay_us, (void)total;
+  return 0;
+#endif
+}
+
 }  // namespace benchsupport

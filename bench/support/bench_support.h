@@ -43,5 +43,9 @@ double AnchorResult(FILE *anchor, const char *marker, bool echo = false);
 double RunAnchor(const char *program, const char *marker, int count, bool echo = false);
 // The raw TCP ping-pong's microseconds per round trip; 0 in a build without it.
 double PingPongUs(int count, bool echo = false);
+// One round of the windowed chunk stream on loopback: MB/s for `total`
+// bytes in chunks of `chunk`, an acknowledgement every `window` chunks (0:
+// the raw stream) after `delay_us`; 0 in a build without it.
+double BulkMBs(int chunk, int window, int delay_us, long total);
 
 }  // namespace benchsupport

@@ -24,23 +24,47 @@ inline uint32_t RunColour(const uint8_t *run) {
 template <PixelForm kForm>
 using PixelOf = std::conditional_t<kForm == PixelForm::k32, uint32_t, uint16_t>;
 
+// Where painting the runs from (row, col) ends: the row and column after
+// the last pixel, each run cut at the region's right edge, rows stopping at
+// its bottom.
+template <uint32_t kStep>
+void PaintEnd(const uint8_t *runs, const uint8_t *end, uint32_t left, uint32_t right, uint32_t bottom, uint32_t &row,
+              uint32_t &col) {
+  for (const uint8_t *run = runs; run < end && row < bottom; run += kStep) {
+    col += uint32_t{run[kStep - 1]} + 1;
+    if (col >= right) {
+      ++row;
+      col = left;
+    }
+  }
+}
+
 // Runs from (row, col) on, each cut at the region's right edge, rows
 // stopping at its bottom. Short runs are the common case on a screen of
-// text: a plain loop beats a call per run.
+// text, and their varying lengths defeat branch prediction in an exact
+// loop: a short run stores a fixed kWide pixels instead, whenever the
+// pixels past it are ones this piece paints later anyway (known from a
+// first pass over the lengths), so nothing outside the piece is touched.
 template <PixelForm kForm>
 void PaintRuns(const uint8_t *runs, uint32_t length, uint32_t row_length, uint32_t left, uint32_t right,
                uint32_t bottom, uint32_t row, uint32_t col, void *pixels) {
   using Pixel = PixelOf<kForm>;
   constexpr uint32_t kStep = kForm == PixelForm::k32 ? 4 : 3;
+  constexpr uint32_t kWide = 16;
+  const uint8_t *const end = runs + length / kStep * kStep;
+  uint32_t end_row = row, end_col = col;
+  PaintEnd<kStep>(runs, end, left, right, bottom, end_row, end_col);
   Pixel *line = static_cast<Pixel *>(pixels) + uint64_t{row} * row_length;
-  for (const uint8_t *run = runs, *end = runs + length / kStep * kStep; run < end && row < bottom; run += kStep) {
+  for (const uint8_t *run = runs; run < end && row < bottom; run += kStep) {
     const uint32_t n = uint32_t{run[kStep - 1]} + 1;
     const Pixel colour = static_cast<Pixel>(RunColour<kForm>(run));
-    const uint32_t stop = right - col < n ? right : col + n;
-    if (stop - col >= 16) {
-      std::fill(line + col, line + stop, colour);
+    const uint32_t painted_to = row < end_row ? right : end_col;  // this row is painted up to here
+    if (n <= kWide && col + kWide <= painted_to) {
+      Pixel *p = line + col;
+      for (uint32_t k = 0; k < kWide; ++k) p[k] = colour;
     } else {
-      for (uint32_t c = col; c < stop; ++c) line[c] = colour;
+      const uint32_t stop = right - col < n ? right : col + n;
+      std::fill(line + col, line + stop, colour);
     }
     col += n;
     if (col >= right) {
