@@ -39,6 +39,14 @@ size_t PixelsFor(const QMC_ELcdImage &img) {
   return std::max<size_t>(1, rows * static_cast<size_t>(img.row_length > 0 ? img.row_length : 0));
 }
 
+// Rows reached by the regions the record counts.
+size_t RowsCounted(const QMC_ELcdImage &img) {
+  size_t rows = 0;
+  for (int32_t i = 0; i < img.region_count && i < QMC_ELCD_MAX_REGIONS; ++i)
+    rows = std::max<size_t>(rows, size_t{img.regions[i].y} + img.regions[i].height);
+  return rows;
+}
+
 void Step(QMC_HANDLE h, fuzz::FuzzInput &in) {
   const int32_t a = static_cast<int16_t>(in.Word());
   switch (in.Byte() % 23) {
@@ -123,6 +131,13 @@ void Step(QMC_HANDLE h, fuzz::FuzzInput &in) {
       if (form == 0) QMC_ELcdDataGetAll(h, 0, &img, pixels.p());
       if (form == 1) QMC_ELcdDataGetAll2WithEvents(h, 0, &img, pixels.p(), 1 + (a & 3), [](QMC_HANDLE) {});
       if (form == 2) QMC_ELcdDataGetAll32(h, 0, &img, pixels.p());
+      // The change check takes its regions from the reply: the caller's
+      // pixels hold only the rows its record's own regions reach.
+      std::vector<uint8_t> held(std::max<size_t>(1, RowsCounted(img) * static_cast<size_t>(std::max(img.row_length, 0)) *
+                                                       (form == 2 ? 4 : 2)));
+      if (form == 0) QMC_ELcdDataCheckAndGetAll(h, 0, &img, held.data());
+      if (form == 1) QMC_ELcdDataCheckAndGetAll2(h, 0, &img, held.data());
+      if (form == 2) QMC_ELcdDataCheckAndGetAll32(h, 0, &img, held.data());
       break;
     }
     case 21: {

@@ -20,6 +20,13 @@ using testsupport::Bytes;
 using testsupport::Le16;
 using testsupport::Le32;
 
+// Runs `fn(record)` on the open link of `h`; -1 when it is not open.
+template <typename Fn>
+int32_t OnLink(QMC_HANDLE h, Fn &&fn) {
+  quelvo::ConnRef r = quelvo::Conn_UseOpen(h);
+  return r ? fn(*r) : -1;
+}
+
 class XferLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,11 +38,9 @@ class XferLinkTest : public ::testing::Test {
     testsupport::CloseLink(h_);
     server_.Stop();
   }
-  // Runs `fn(record)` on the open link.
   template <typename Fn>
   int32_t On(Fn &&fn) {
-    quelvo::ConnRef r = quelvo::Conn_UseOpen(h_);
-    return r ? fn(*r) : -1;
+    return OnLink(h_, fn);
   }
   // A round trip after which the simulator has logged every earlier reply
   // (it marks a reply after writing it, and serves one request at a time).

@@ -35,8 +35,7 @@ class XferSerial : public ::testing::Test {
   virtual int32_t Rate() const { return 921600; }  // quick, yet paced
   template <typename Fn>
   int32_t On(Fn &&fn) {
-    quelvo::ConnRef r = quelvo::Conn_UseOpen(h_);
-    return r ? fn(*r) : -1;
+    return OnLink(h_, fn);
   }
   int32_t State() {
     uint8_t state = 0;
