@@ -22,8 +22,10 @@
 #include "quelvo.h"
 #include "resource.h"
 #include "robot_globals.h"
+#include "setdlg.h"
 #include "switchdlg.h"
 #include "tcp_server.h"
+#include "gridctrl.h"
 #include "udp_responder.h"
 #include "xyzdamo.h"
 
@@ -445,6 +447,116 @@ TEST_F(LiveLink, CatalogueRobotIsChosenFromSeveralAndMoves) {
     for (int x = 0; x < before.GetWidth(); ++x)
       changed += before.GetRed(x, y) != after.GetRed(x, y) || before.GetGreen(x, y) != after.GetGreen(x, y);
   EXPECT_GT(changed, 200) << "the spider moves";
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+}  // namespace
+
+namespace {
+
+// The centre of the lit pixels of a scene.
+wxRealPoint LitCentre(const wxImage &image) {
+  double sx = 0, sy = 0;
+  long n = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 30) sx += x, sy += y, ++n;
+  return n ? wxRealPoint(sx / n, sy / n) : wxRealPoint(0, 0);
+}
+
+class SettingsLive : public LiveLink {
+ protected:
+  // Confirms the settings dialog with text in the value cell of row (none
+  // when row is -1), as an edit through the grid leaves it.
+  void AnswerSettings(int row, const std::string &text) {
+    orvanta::SetModalHook([this, row, text](wxDialog &dlg) {
+      m_dialogs.push_back(dlg.GetTitle().utf8_string());
+      auto *set = dynamic_cast<CSetDlg *>(&dlg);
+      if (!set) return;
+      if (row >= 0) set->Grid()->SetItemText(row, 1, text);
+      Press(dlg, wxID_OK);
+    });
+  }
+
+  // How far the drawn robot's centre moves on screen between the
+  // simulator's poses at times t1 and t2, once the model shows each.
+  double Travel(double t1, double t2, const std::function<bool()> &shows) {
+    Sim().FreezeTime(t1);
+    EXPECT_TRUE(PumpUntil(shows));
+    Pump(300);  // a poll after the one that matched: the picture is settled
+    const wxRealPoint a = LitCentre(ReadScene());
+    Sim().FreezeTime(t2);
+    EXPECT_TRUE(PumpUntil(shows));
+    Pump(300);
+    const wxRealPoint b = LitCentre(ReadScene());
+    return std::hypot(b.x - a.x, b.y - a.y);
+  }
+
+  size_t UnitsQueries() {
+    size_t n = 0;
+    for (const qmcsim::LogEntry &e : Sim().Log()) n += e.Text().rfind("?Units(", 0) == 0;
+    return n;
+  }
+};
+
+TEST_F(SettingsLive, YLengthScalesTheCarriagesTravel) {
+  m_config.machine.robots.clear();
+  ASSERT_TRUE(qmcsim::AddPreset(m_config.machine, "frame15-2"));
+  ConnectByName(ServeTcp());
+  ASSERT_EQ(g_iFrame, 15) << testing::PrintToString(m_messages);
+  EXPECT_FLOAT_EQ(g_fAxisLength[1], 200);
+  auto follows = [this] {
+    for (int k = 0; k < 2; ++k)
+      if (std::fabs(g_fJointPos[k] - Sim().Mpos(g_iJointAxis[k])) > 1e-3) return false;
+    return true;
+  };
+  const double at200 = Travel(1.0, 3.0, follows);
+  EXPECT_GT(at200, 5.0) << "the carriage moves";
+  AnswerSettings(3, "400");
+  Click(IDC_SETTINGS);
+  EXPECT_EQ(m_dialogs.back(), "参数");
+  EXPECT_FLOAT_EQ(g_fAxisLength[1], 400);
+  const double at400 = Travel(1.0, 3.0, follows);
+  EXPECT_NEAR(at400 / at200, 0.5, 0.12) << at200 << " -> " << at400;
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+TEST_F(SettingsLive, ZLengthScalesTheDemoGantrysTravel) {
+  // Travels that keep the whole gantry in view at the start's Z length.
+  for (int axis = 0; axis < 3; ++axis) m_config.machine.motion[axis] = {1.0, 0, 30, 8, 0.5 * axis};
+  ConnectByName(ServeTcp());
+  ASSERT_NE(g_hController, nullptr);
+  orvanta::SetModalHook([](wxDialog &dlg) { Press(dlg, wxID_OK); });  // the default axes 0, 1, 2
+  Click(IDC_XYZ_DEMO);
+  ASSERT_TRUE(g_bXyzDemo);
+  EXPECT_FLOAT_EQ(g_fAxisLength[2], 100);
+  auto follows = [this] {
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(g_fWorldPos[i] - Sim().Dpos(g_iJointAxis[i])) > 1e-3) return false;
+    return true;
+  };
+  const double at100 = Travel(0.5, 2.0, follows);
+  EXPECT_GT(at100, 5.0) << "the gantry moves";
+  AnswerSettings(4, "200");
+  Click(IDC_SETTINGS);
+  EXPECT_FLOAT_EQ(g_fAxisLength[2], 200);
+  const double at200 = Travel(0.5, 2.0, follows);
+  EXPECT_NEAR(at200 / at100, 0.5, 0.12) << at100 << " -> " << at200;
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+// Every OK rebuilds the SCARA and reads its angle scale again, once.
+TEST_F(SettingsLive, EachOkReloadsTheAngleScaleOnce) {
+  ConnectByName(ServeTcp());
+  ASSERT_EQ(g_iFrame, 1);
+  const size_t before = UnitsQueries();
+  ASSERT_GE(before, 1u);
+  AnswerSettings(-1, "");
+  Click(IDC_SETTINGS);
+  EXPECT_EQ(UnitsQueries(), before + 1);
+  Click(IDC_SETTINGS);
+  EXPECT_EQ(UnitsQueries(), before + 2);
+  EXPECT_EQ(g_iFrame, 1);  // the model stays
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
 }
 
