@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include <wx/combobox.h>
@@ -18,6 +21,7 @@
 #include "controller_live.h"
 #include "frame_table.h"
 #include "number_text.h"
+#include "options.h"
 #include "pty_server.h"
 #include "quelvo.h"
 #include "resource.h"
@@ -558,6 +562,81 @@ TEST_F(SettingsLive, EachOkReloadsTheAngleScaleOnce) {
   EXPECT_EQ(UnitsQueries(), before + 2);
   EXPECT_EQ(g_iFrame, 1);  // the model stays
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+}  // namespace
+
+namespace {
+
+// The README's demo lines, each started as scripts/demo.sh starts it: the
+// simulator with that robot or settings file, the viewer connected to it.
+class ReadmeDemo : public LiveLink {
+ protected:
+  struct Line {
+    std::string key;    // DEMO_ROBOT or DEMO_CONFIG
+    std::string value;
+  };
+
+  static std::vector<Line> DemoLines() {
+    std::ifstream readme(QUELVO_SOURCE_DIR "/README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    std::vector<Line> lines;
+    const std::regex demo(R"((DEMO_ROBOT|DEMO_CONFIG)=(\S+) bash scripts/demo\.sh)");
+    const std::string all = text.str();
+    for (std::sregex_iterator it(all.begin(), all.end(), demo), end; it != end; ++it)
+      lines.push_back({(*it)[1], (*it)[2]});
+    return lines;
+  }
+
+  // The simulator as demo.sh configures it for one line.
+  void Restart(const Line &line) {
+    if (g_hController) Click(IDC_DISCONNECT);
+    if (m_tcp) m_tcp->Stop();
+    if (m_discovery) m_discovery->Stop();
+    m_tcp.reset();
+    m_discovery.reset();
+    m_sim.reset();
+    const std::string value =
+        line.key == "DEMO_CONFIG" ? std::string(QUELVO_SOURCE_DIR) + "/" + line.value : line.value;
+    const char *argv[] = {"qmcsim", "--listen", "127.0.0.1:0", line.key == "DEMO_CONFIG" ? "--config" : "--robot",
+                          value.c_str()};
+    qmcsim::Options options;
+    ASSERT_EQ(qmcsim::ParseOptions(5, argv, options), "") << line.value;
+    m_config = options.config;
+  }
+};
+
+TEST_F(ReadmeDemo, EveryDemoLineShowsItsRobot) {
+  const std::vector<Line> lines = DemoLines();
+  ASSERT_GE(std::count_if(lines.begin(), lines.end(), [](const Line &l) { return l.key == "DEMO_ROBOT"; }), 1);
+  ASSERT_GE(std::count_if(lines.begin(), lines.end(), [](const Line &l) { return l.key == "DEMO_CONFIG"; }), 1);
+  for (const Line &line : lines) {
+    SCOPED_TRACE(line.key + "=" + line.value);
+    Restart(line);
+    const size_t robots = m_config.machine.robots.size();
+    std::vector<std::string> offered;
+    const std::string name = ServeTcp();
+    AnswerDialogs([name](ConDlg &dlg) { dlg.Combo(IDC_IP)->SetValue(wxString::FromUTF8(name)); }, IDC_CONNECT_IP,
+                  [&](CSwitchDlg &dlg) {
+                    for (unsigned i = 0; i < dlg.List()->GetCount(); ++i)
+                      offered.push_back(dlg.List()->GetString(i).utf8_string());
+                    return 0;
+                  });
+    Click(IDC_CONNECT);
+    ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+    if (robots > 1) {
+      EXPECT_EQ(offered.size(), robots) << "the viewer asks which robot to show";
+    }
+    EXPECT_EQ(g_iFrame, m_config.machine.robots[0].frame);
+    const std::string robot = RobotName();
+    EXPECT_FALSE(robot.empty());
+    EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - " + name + " - " + robot; }))
+        << m_frame->GetTitle();
+    EXPECT_GT(Screenshot("readme_" + line.value.substr(line.value.rfind('/') + 1) + ".png"), 2000);
+    EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+    m_messages.clear();
+  }
 }
 
 }  // namespace
