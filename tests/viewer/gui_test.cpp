@@ -219,8 +219,8 @@ TEST_F(ViewerGui, CommandsWithoutLinkDoWhatTheNotConnectedStateSays) {
   const std::string title = m_frame->GetTitle().utf8_string();
   Click(IDC_DISCONNECT);  // disabled, but its handler still only repaints
   Click(IDC_CONNECT);  // the connection dialog, cancelled
-  Click(IDC_SETTINGS);
-  EXPECT_EQ(m_dialogs, std::vector<std::string>{"连接控制器"});
+  Click(IDC_SETTINGS);  // the settings, every value "/", cancelled
+  EXPECT_EQ(m_dialogs, (std::vector<std::string>{"连接控制器", "参数"}));
   EXPECT_TRUE(m_messages.empty());
   Click(IDC_REDETECT);
   Click(IDC_XYZ_DEMO);
