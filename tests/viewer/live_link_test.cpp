@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -577,15 +576,21 @@ class ReadmeDemo : public LiveLink {
     std::string value;
   };
 
+  // Lines of the form "DEMO_ROBOT=x bash scripts/demo.sh" or
+  // "DEMO_CONFIG=x bash scripts/demo.sh".
   static std::vector<Line> DemoLines() {
     std::ifstream readme(QUELVO_SOURCE_DIR "/README.md");
-    std::stringstream text;
-    text << readme.rdbuf();
     std::vector<Line> lines;
-    const std::regex demo(R"((DEMO_ROBOT|DEMO_CONFIG)=(\S+) bash scripts/demo\.sh)");
-    const std::string all = text.str();
-    for (std::sregex_iterator it(all.begin(), all.end(), demo), end; it != end; ++it)
-      lines.push_back({(*it)[1], (*it)[2]});
+    std::string text;
+    while (std::getline(readme, text)) {
+      std::istringstream words(text);
+      std::string setting, bash, script;
+      if (!(words >> setting >> bash >> script) || bash != "bash" || script != "scripts/demo.sh") continue;
+      const size_t eq = setting.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = setting.substr(0, eq);
+      if (key == "DEMO_ROBOT" || key == "DEMO_CONFIG") lines.push_back({key, setting.substr(eq + 1)});
+    }
     return lines;
   }
 
