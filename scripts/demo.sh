@@ -4,6 +4,8 @@
 # inside a private network namespace so that nothing leaves this machine.
 #   bash scripts/demo.sh                  the viewer connects to 127.0.0.1 at once
 #   DEMO_CONNECT= bash scripts/demo.sh    connect yourself (panel: 连接, name 127.0.0.1)
+#   DEMO_ROBOT=frame15-2 bash scripts/demo.sh    another robot (build/sim/qmcsim --help lists them)
+#   DEMO_CONFIG=sim/examples/two_robots.conf bash scripts/demo.sh    robots from a settings file
 # The viewer reaches the X server through its socket file, which works from
 # inside the namespace; a display forwarded over TCP (ssh -X) does not.
 set -euo pipefail
@@ -21,10 +23,16 @@ if [ ! -x "$viewer" ]; then
   ls -l build/comms/libquelvo.so*
   exit 1
 fi
+# A settings file brings its own robots; a preset is added only when named.
+robots=()
+[ -n "${DEMO_CONFIG-}" ] && robots+=(--config "$DEMO_CONFIG")
+if [ -n "${DEMO_ROBOT-}" ] || [ -z "${DEMO_CONFIG-}" ]; then robots+=(--robot "${DEMO_ROBOT:-scara4}"); fi
 exec "${ns[@]}" bash -c '
   set -u
   ip link set lo up
-  "$1" --listen 127.0.0.1:502 --robot scara4 &
+  sim=$1 viewer=$2 connect=$3
+  shift 3
+  "$sim" --listen 127.0.0.1:502 "$@" &
   sim=$!
   trap "kill $sim 2>/dev/null; wait $sim 2>/dev/null" EXIT
   # Connect only once the simulator listens.
@@ -32,5 +40,5 @@ exec "${ns[@]}" bash -c '
     ss -ltn 2>/dev/null | grep -q "127.0.0.1:502 " && break
     sleep 0.05
   done
-  "$2" ${3:+--connect "$3"}
-' demo "$sim" "$viewer" "${DEMO_CONNECT-127.0.0.1}"
+  "$viewer" ${connect:+--connect "$connect"}
+' demo "$sim" "$viewer" "${DEMO_CONNECT-127.0.0.1}" "${robots[@]}"

@@ -4,6 +4,7 @@
 
 #include "frame_table.h"
 #include "model_store.h"
+#include "param_names.h"
 
 namespace orvanta::live {
 namespace {
@@ -40,6 +41,20 @@ bool EngineLink::Kinds(int32_t frame, int32_t axes, AxisKinds *kinds) const {
 bool EngineLink::ClearAndBuild() {
   store_.m_Current = ModelRecord{};
   return store_.BuildAndSelect(state_) == 0;
+}
+
+bool EngineLink::Rebuild() { return store_.BuildAndSelect(state_) == 0; }
+
+int32_t EngineLink::DrawnVariant() const {
+  return store_.m_Current.entry.iFrame == 0 ? -1 : store_.m_Current.entry.iVariant;
+}
+
+bool EngineLink::Params(int32_t frame, int32_t axes, int32_t *count, std::vector<std::string> *names) const {
+  const FrameParamList *list = FirstRecord(g_FrameParamList, frame, axes);
+  if (!list) return false;
+  *count = list->nParams;
+  *names = catalogue::ParamNames(list->strParams);
+  return true;
 }
 
 bool EngineLink::UnitsAxis(int32_t *axis, float *pulsesPerRevolution) const {

@@ -18,6 +18,9 @@ class EngineLink final : public RobotEngine {
   std::string Description(int32_t frame, int32_t axes) const override;
   bool Kinds(int32_t frame, int32_t axes, AxisKinds *kinds) const override;
   bool ClearAndBuild() override;
+  bool Rebuild() override;
+  int32_t DrawnVariant() const override;
+  bool Params(int32_t frame, int32_t axes, int32_t *count, std::vector<std::string> *names) const override;
   bool UnitsAxis(int32_t *axis, float *pulsesPerRevolution) const override;
 
  private:

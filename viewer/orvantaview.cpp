@@ -25,6 +25,7 @@
 #include "modal_run.h"
 #include "model_store.h"
 #include "robotchilddlg.h"
+#include "setdlg.h"
 #include "switchdlg.h"
 #include "triad_flag.h"
 #include "viewer_state.h"
@@ -450,9 +451,7 @@ bool COrvantaView::ToggleCoordinates() {
   return g_bShowCoor;
 }
 
-void COrvantaView::OnSettings() {
-  // The settings dialog needs the grid control; it is wired in with it.
-}
+void COrvantaView::OnSettings() { m_session->OnSettings(); }
 
 void COrvantaView::ConnectTo(const std::string &name) {
   orvanta::live::ConnectChoice choice;
@@ -525,6 +524,11 @@ bool COrvantaView::AskDemoAxes(int32_t (&axes)[3]) {
   axes[1] = dlg.m_nAxisY;
   axes[2] = dlg.m_nAxisZ;
   return true;
+}
+
+bool COrvantaView::RunSettingsDialog(orvanta::live::SettingsModel &model) {
+  CSetDlg dlg(nullptr, model);
+  return orvanta::RunModal(dlg) == wxID_OK;
 }
 
 void OpenHelpFile() {

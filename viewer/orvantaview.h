@@ -80,6 +80,7 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost, public Panel
   orvanta::live::ConnectChoice RunConnectDialog() override;
   int32_t ChooseRobot(const std::vector<std::string> &lines, int32_t preselected) override;
   bool AskDemoAxes(int32_t (&axes)[3]) override;
+  bool RunSettingsDialog(orvanta::live::SettingsModel &model) override;
 
   // Writes g_bShowCoor to the user's configuration.
   static void WriteCoordinateFlag(wxConfigBase &config);

@@ -54,6 +54,7 @@ class QuietHost final : public orvanta::live::ViewHost {
   orvanta::live::ConnectChoice RunConnectDialog() override { return {}; }
   int32_t ChooseRobot(const std::vector<std::string> &, int32_t) override { return -1; }
   bool AskDemoAxes(int32_t (&)[3]) override { return false; }
+  bool RunSettingsDialog(orvanta::live::SettingsModel &) override { return false; }
 };
 
 }  // namespace

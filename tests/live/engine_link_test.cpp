@@ -8,6 +8,7 @@
 #include "live_fakes.h"
 #include "live_texts.h"
 #include "model_store.h"
+#include "param_names.h"
 
 namespace orvanta::live {
 namespace {
@@ -102,6 +103,55 @@ TEST_F(EngineTest, KindWithoutAModelIsReportedAsSuch) {
     EXPECT_EQ(store.m_Current.entry.pfnDraw, nullptr);
     EXPECT_TRUE(api.Calls("AuxExecute(?Units").empty());
   }
+}
+
+// The rebuild after the settings dialog keeps the model shown when the
+// robot state names none (here a variant the kind lacks), where the build
+// of a detection empties it.
+TEST_F(EngineTest, RebuildKeepsTheModelShownWhenNoneMatches) {
+  state.iFrame = 15, state.iFrameAxes = 2;
+  state.fAxisLength[1] = 200;
+  ASSERT_TRUE(engine.ClearAndBuild());
+  EXPECT_EQ(engine.DrawnVariant(), 0);
+  state.fAxisLength[1] = 400;
+  EXPECT_TRUE(engine.Rebuild());
+  ASSERT_FALSE(engine.HasVariant(15, 2, 1));
+  state.iFrameVariant = 1;
+  EXPECT_FALSE(engine.Rebuild());
+  EXPECT_EQ(store.m_Current.entry.iFrame, 15);  // still drawn
+  EXPECT_NE(store.m_Current.entry.pfnDraw, nullptr);
+  EXPECT_EQ(engine.DrawnVariant(), 0);
+  EXPECT_FALSE(engine.ClearAndBuild());
+  EXPECT_EQ(store.m_Current.entry.iFrame, 0);
+  EXPECT_EQ(engine.DrawnVariant(), -1);
+}
+
+TEST_F(EngineTest, ParameterListsComeThroughTheNameReader) {
+  state.iFrame = 1, state.iFrameAxes = 4;
+  ASSERT_TRUE(engine.ClearAndBuild());
+  int32_t count = 0;
+  std::vector<std::string> names;
+  ASSERT_TRUE(engine.Params(1, 4, &count, &names));
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(names.size(), 7u);
+  EXPECT_FALSE(engine.Params(999, 4, &count, &names));
+}
+
+TEST(ParamNames, SplitAtCommasDroppingOneTabAfterEach) {
+  const struct {
+    const char *list;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a,b,c", {"a", "b", "c"}},
+      {"a,\tb,\tc", {"a", "b", "c"}},
+      {"a,\t\tb", {"a", "\tb"}},          // only the first tab goes
+      {"a, b ,c", {"a", " b ", "c"}},      // blanks stay
+      {"a,,b,", {"a", "", "b", ""}},
+      {"117  5连杆长度", {"117  5连杆长度"}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(catalogue::ParamNames(c.list), c.names) << c.list;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -167,6 +168,21 @@ class FakeEngine final : public RobotEngine {
     ++builds;
     return buildResult;
   }
+  int rebuilds = 0;
+  int32_t drawnVariant = -1;
+  bool Rebuild() override {
+    ++rebuilds;
+    return buildResult;
+  }
+  int32_t DrawnVariant() const override { return drawnVariant; }
+  std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, std::vector<std::string>>> params;
+  bool Params(int32_t frame, int32_t axes, int32_t *count, std::vector<std::string> *names) const override {
+    auto it = params.find({frame, axes});
+    if (it == params.end()) return false;
+    *count = it->second.first;
+    *names = it->second.second;
+    return true;
+  }
   int32_t unitsAxis = -1;  // the built model's units axis, -1 none
   float unitsPulses = 0;
   bool UnitsAxis(int32_t *axis, float *pulses) const override {
@@ -206,6 +222,20 @@ class FakeHost final : public ViewHost {
     return choose();
   }
   bool AskDemoAxes(int32_t (&axes)[3]) override { return askAxes(axes); }
+  // Answers the settings dialog: the texts of rows 0 to 4 the user leaves
+  // behind and whether OK is pressed; onSettings runs while it is open.
+  std::vector<std::string> settingsShown;  // value texts of the rows shown
+  std::function<void()> onSettings;
+  std::optional<std::array<std::string, kSettingsValueRows>> settingsTexts;
+  int settingsRefused = -2;  // what the model answered to OK
+  bool RunSettingsDialog(SettingsModel &model) override {
+    settingsShown.clear();
+    for (const SettingsLine &line : model.Lines()) settingsShown.push_back(line.value.text);
+    if (onSettings) onSettings();
+    if (!settingsTexts) return false;
+    settingsRefused = model.Apply(*settingsTexts);
+    return settingsRefused < 0;
+  }
 };
 
 // Storage standing in for the engine's robot-state globals.

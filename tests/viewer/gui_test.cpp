@@ -14,9 +14,14 @@
 #include <wx/uiaction.h>
 
 #include "controller_api.h"
+#include "frame_table.h"
+#include "gridcellcombo.h"
+#include "gridctrl.h"
 #include "idle_controller.h"
+#include "model_store.h"
 #include "resource.h"
 #include "robot_globals.h"
+#include "setdlg.h"
 #include "x_input.h"
 
 namespace {
@@ -214,8 +219,8 @@ TEST_F(ViewerGui, CommandsWithoutLinkDoWhatTheNotConnectedStateSays) {
   const std::string title = m_frame->GetTitle().utf8_string();
   Click(IDC_DISCONNECT);  // disabled, but its handler still only repaints
   Click(IDC_CONNECT);  // the connection dialog, cancelled
-  Click(IDC_SETTINGS);
-  EXPECT_EQ(m_dialogs, std::vector<std::string>{"连接控制器"});
+  Click(IDC_SETTINGS);  // the settings, every value "/", cancelled
+  EXPECT_EQ(m_dialogs, (std::vector<std::string>{"连接控制器", "参数"}));
   EXPECT_TRUE(m_messages.empty());
   Click(IDC_REDETECT);
   Click(IDC_XYZ_DEMO);
@@ -313,6 +318,106 @@ TEST_F(ViewerGui, DisconnectClosesTheLinkThroughTheAuxiliaryLibraryAndResetsTheP
   EXPECT_EQ(panel->Control(IDC_VIRT_AXIS_NAME + 3)->GetLabel(), "RX") << "the virtual-axis names stay";
   PumpUntil([this] { return m_frame->GetTitle().utf8_string() == "Orvanta - 未连接 - 无机械手"; });
   EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Orvanta - 未连接 - 无机械手");
+}
+
+}  // namespace
+
+namespace {
+
+namespace x = testsupport::xinput;
+
+wxPoint CellMiddle(CGridCtrl *grid, int row, int col) {
+  GridRect r;
+  EXPECT_TRUE(grid->GetCellRect(row, col, &r));
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+wxPoint Middle(wxWindow *w) { return {w->GetClientSize().x / 2, w->GetClientSize().y / 2}; }
+
+// The settings dialog shown for real over a table robot (FRAME 18, 4 axes,
+// whose first two parameters leave the X length to the dialog): its grid,
+// which cells are combos or read-only, and a length typed through the
+// grid's own editing: a refused one keeps the dialog open on its cell, an
+// accepted one is written on OK.
+TEST_F(ViewerGui, SettingsDialogEditsALengthThroughItsGrid) {
+  ASSERT_TRUE(x::Available());
+  g_iFrame = 18;
+  g_iFrameAxes = 4;
+  std::fill(std::begin(g_fFrameParam), std::end(g_fFrameParam), 0.0f);
+  g_fAxisLength[0] = 100;
+  g_bFlipY = true;
+  g_bFlipZ = false;
+  ASSERT_EQ(m_view->ModelStore()->BuildAndSelect(g_RobotState), 0);
+  int params = -1;
+  for (int i = 0; i < g_nFrameCount && params < 0; ++i)
+    if (g_FrameParamList[i].entry.iFrame == 18 && g_FrameParamList[i].entry.iAxes == 4)
+      params = g_FrameParamList[i].nParams;
+  ASSERT_GT(params, 0);
+
+  int shown = 0;
+  orvanta::SetModalHook([&](wxDialog &dlg) {
+    auto *set = dynamic_cast<CSetDlg *>(&dlg);
+    ASSERT_NE(set, nullptr);
+    ++shown;
+    EXPECT_EQ(dlg.GetTitle().utf8_string(), "参数");
+    dlg.Show();
+    ASSERT_TRUE(PumpUntil([&] { return dlg.IsShownOnScreen(); }));
+    ASSERT_TRUE(x::FocusTopLevel(&dlg));
+    x::Settle(100);
+    CGridCtrl *grid = set->Grid();
+    ASSERT_EQ(grid->GetColumnCount(), 2);
+    ASSERT_EQ(grid->GetRowCount(), 5 + params);
+    for (int r = 0; r < grid->GetRowCount(); ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(grid->GetRowHeight(r), r <= 5 ? 25 : grid->GetRowHeight(grid->GetRowCount() - 1));
+      EXPECT_FALSE(grid->IsCellEditable(r, 0));
+      // Directions and the X length apply to this kind; Y and Z do not.
+      const bool applies = r <= 2;
+      EXPECT_EQ(grid->IsCellEditable(r, 1), applies);
+      const bool combo = grid->GetCell(r, 1)->IsKindOf(CGridCellCombo::GetThisClass());
+      EXPECT_EQ(combo, r <= 1);
+      if (combo) {
+        EXPECT_TRUE(IsDropListStyle(static_cast<CGridCellCombo *>(grid->GetCell(r, 1))->GetStyle()));
+      }
+      if (!applies && r < 5) {
+        EXPECT_EQ(grid->GetItemText(r, 1), "/");
+      }
+    }
+    EXPECT_EQ(grid->GetItemText(0, 1), "向屏幕里为正");
+    EXPECT_EQ(grid->GetItemText(1, 1), "向屏幕上为正");
+    EXPECT_EQ(grid->GetItemText(2, 1), "100.0000");
+    const int width = std::max(100, (dlg.GetClientSize().x - 50) / 2);
+    EXPECT_EQ(grid->GetColumnWidth(0), width);
+    EXPECT_EQ(grid->GetColumnWidth(1), width);
+    wxImage picture = Capture(dlg.GetScreenRect());
+    EXPECT_TRUE(picture.SaveFile(VIEWER_TEST_OUT "/settings_dialog.png", wxBITMAP_TYPE_PNG));
+
+    wxWindow *ok = dlg.FindWindow(wxID_OK);
+    ASSERT_NE(ok, nullptr);
+    // A click makes the cell current; typing then starts an edit that
+    // replaces its text, and Return ends it.
+    ASSERT_TRUE(x::Click(grid, CellMiddle(grid, 2, 1)));
+    ASSERT_TRUE(x::Type("abc\n"));
+    EXPECT_EQ(grid->GetItemText(2, 1), "abc");
+    ASSERT_TRUE(x::Click(ok, Middle(ok)));
+    EXPECT_EQ(m_messages, std::vector<std::string>{"长度必须是大于0的数字"});
+    EXPECT_TRUE(dlg.IsShown());
+    EXPECT_EQ(grid->GetFocusCell(), CCellID(2, 1));
+    EXPECT_FLOAT_EQ(g_fAxisLength[0], 100);
+
+    ASSERT_TRUE(x::Type("250\n"));  // the grid has the keyboard again
+    EXPECT_EQ(grid->GetItemText(2, 1), "250");
+    ASSERT_TRUE(x::Click(ok, Middle(ok)));
+    EXPECT_FALSE(dlg.IsShown());
+  });
+  Click(IDC_SETTINGS);
+  orvanta::SetModalHook({});
+  EXPECT_EQ(shown, 1);
+  EXPECT_FLOAT_EQ(g_fAxisLength[0], 250);
+  EXPECT_TRUE(g_bFlipY);  // the directions were left as they were
+  EXPECT_FALSE(g_bFlipZ);
+  g_iFrame = g_iFrameAxes = 0;
+  g_bFlipY = false;
 }
 
 }  // namespace

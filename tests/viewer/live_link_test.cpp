@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <wx/combobox.h>
@@ -18,12 +20,15 @@
 #include "controller_live.h"
 #include "frame_table.h"
 #include "number_text.h"
+#include "options.h"
 #include "pty_server.h"
 #include "quelvo.h"
 #include "resource.h"
 #include "robot_globals.h"
+#include "setdlg.h"
 #include "switchdlg.h"
 #include "tcp_server.h"
+#include "gridctrl.h"
 #include "udp_responder.h"
 #include "xyzdamo.h"
 
@@ -446,6 +451,197 @@ TEST_F(LiveLink, CatalogueRobotIsChosenFromSeveralAndMoves) {
       changed += before.GetRed(x, y) != after.GetRed(x, y) || before.GetGreen(x, y) != after.GetGreen(x, y);
   EXPECT_GT(changed, 200) << "the spider moves";
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+}  // namespace
+
+namespace {
+
+// The centre of the lit pixels of a scene.
+wxRealPoint LitCentre(const wxImage &image) {
+  double sx = 0, sy = 0;
+  long n = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 30) sx += x, sy += y, ++n;
+  return n ? wxRealPoint(sx / n, sy / n) : wxRealPoint(0, 0);
+}
+
+class SettingsLive : public LiveLink {
+ protected:
+  // Confirms the settings dialog with text in the value cell of row (none
+  // when row is -1), as an edit through the grid leaves it.
+  void AnswerSettings(int row, const std::string &text) {
+    orvanta::SetModalHook([this, row, text](wxDialog &dlg) {
+      m_dialogs.push_back(dlg.GetTitle().utf8_string());
+      auto *set = dynamic_cast<CSetDlg *>(&dlg);
+      if (!set) return;
+      if (row >= 0) set->Grid()->SetItemText(row, 1, text);
+      Press(dlg, wxID_OK);
+    });
+  }
+
+  // How far the drawn robot's centre moves on screen between the
+  // simulator's poses at times t1 and t2, once the model shows each.
+  double Travel(double t1, double t2, const std::function<bool()> &shows) {
+    Sim().FreezeTime(t1);
+    EXPECT_TRUE(PumpUntil(shows));
+    Pump(300);  // a poll after the one that matched: the picture is settled
+    const wxRealPoint a = LitCentre(ReadScene());
+    Sim().FreezeTime(t2);
+    EXPECT_TRUE(PumpUntil(shows));
+    Pump(300);
+    const wxRealPoint b = LitCentre(ReadScene());
+    return std::hypot(b.x - a.x, b.y - a.y);
+  }
+
+  size_t UnitsQueries() {
+    size_t n = 0;
+    for (const qmcsim::LogEntry &e : Sim().Log()) n += e.Text().rfind("?Units(", 0) == 0;
+    return n;
+  }
+};
+
+TEST_F(SettingsLive, YLengthScalesTheCarriagesTravel) {
+  m_config.machine.robots.clear();
+  ASSERT_TRUE(qmcsim::AddPreset(m_config.machine, "frame15-2"));
+  ConnectByName(ServeTcp());
+  ASSERT_EQ(g_iFrame, 15) << testing::PrintToString(m_messages);
+  EXPECT_FLOAT_EQ(g_fAxisLength[1], 200);
+  auto follows = [this] {
+    for (int k = 0; k < 2; ++k)
+      if (std::fabs(g_fJointPos[k] - Sim().Mpos(g_iJointAxis[k])) > 1e-3) return false;
+    return true;
+  };
+  const double at200 = Travel(1.0, 3.0, follows);
+  EXPECT_GT(at200, 5.0) << "the carriage moves";
+  AnswerSettings(3, "400");
+  Click(IDC_SETTINGS);
+  EXPECT_EQ(m_dialogs.back(), "参数");
+  EXPECT_FLOAT_EQ(g_fAxisLength[1], 400);
+  const double at400 = Travel(1.0, 3.0, follows);
+  EXPECT_NEAR(at400 / at200, 0.5, 0.12) << at200 << " -> " << at400;
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+TEST_F(SettingsLive, ZLengthScalesTheDemoGantrysTravel) {
+  // Travels that keep the whole gantry in view at the start's Z length.
+  for (int axis = 0; axis < 3; ++axis) m_config.machine.motion[axis] = {1.0, 0, 30, 8, 0.5 * axis};
+  ConnectByName(ServeTcp());
+  ASSERT_NE(g_hController, nullptr);
+  orvanta::SetModalHook([](wxDialog &dlg) { Press(dlg, wxID_OK); });  // the default axes 0, 1, 2
+  Click(IDC_XYZ_DEMO);
+  ASSERT_TRUE(g_bXyzDemo);
+  EXPECT_FLOAT_EQ(g_fAxisLength[2], 100);
+  auto follows = [this] {
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(g_fWorldPos[i] - Sim().Dpos(g_iJointAxis[i])) > 1e-3) return false;
+    return true;
+  };
+  const double at100 = Travel(0.5, 2.0, follows);
+  EXPECT_GT(at100, 5.0) << "the gantry moves";
+  AnswerSettings(4, "200");
+  Click(IDC_SETTINGS);
+  EXPECT_FLOAT_EQ(g_fAxisLength[2], 200);
+  const double at200 = Travel(0.5, 2.0, follows);
+  EXPECT_NEAR(at200 / at100, 0.5, 0.12) << at100 << " -> " << at200;
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+// Every OK rebuilds the SCARA and reads its angle scale again, once.
+TEST_F(SettingsLive, EachOkReloadsTheAngleScaleOnce) {
+  ConnectByName(ServeTcp());
+  ASSERT_EQ(g_iFrame, 1);
+  const size_t before = UnitsQueries();
+  ASSERT_GE(before, 1u);
+  AnswerSettings(-1, "");
+  Click(IDC_SETTINGS);
+  EXPECT_EQ(UnitsQueries(), before + 1);
+  Click(IDC_SETTINGS);
+  EXPECT_EQ(UnitsQueries(), before + 2);
+  EXPECT_EQ(g_iFrame, 1);  // the model stays
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+}  // namespace
+
+namespace {
+
+// The README's demo lines, each started as scripts/demo.sh starts it: the
+// simulator with that robot or settings file, the viewer connected to it.
+class ReadmeDemo : public LiveLink {
+ protected:
+  struct Line {
+    std::string key;    // DEMO_ROBOT or DEMO_CONFIG
+    std::string value;
+  };
+
+  // Lines of the form "DEMO_ROBOT=x bash scripts/demo.sh" or
+  // "DEMO_CONFIG=x bash scripts/demo.sh".
+  static std::vector<Line> DemoLines() {
+    std::ifstream readme(QUELVO_SOURCE_DIR "/README.md");
+    std::vector<Line> lines;
+    std::string text;
+    while (std::getline(readme, text)) {
+      std::istringstream words(text);
+      std::string setting, bash, script;
+      if (!(words >> setting >> bash >> script) || bash != "bash" || script != "scripts/demo.sh") continue;
+      const size_t eq = setting.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = setting.substr(0, eq);
+      if (key == "DEMO_ROBOT" || key == "DEMO_CONFIG") lines.push_back({key, setting.substr(eq + 1)});
+    }
+    return lines;
+  }
+
+  // The simulator as demo.sh configures it for one line.
+  void Restart(const Line &line) {
+    if (g_hController) Click(IDC_DISCONNECT);
+    if (m_tcp) m_tcp->Stop();
+    if (m_discovery) m_discovery->Stop();
+    m_tcp.reset();
+    m_discovery.reset();
+    m_sim.reset();
+    const std::string value =
+        line.key == "DEMO_CONFIG" ? std::string(QUELVO_SOURCE_DIR) + "/" + line.value : line.value;
+    const char *argv[] = {"qmcsim", "--listen", "127.0.0.1:0", line.key == "DEMO_CONFIG" ? "--config" : "--robot",
+                          value.c_str()};
+    qmcsim::Options options;
+    ASSERT_EQ(qmcsim::ParseOptions(5, argv, options), "") << line.value;
+    m_config = options.config;
+  }
+};
+
+TEST_F(ReadmeDemo, EveryDemoLineShowsItsRobot) {
+  const std::vector<Line> lines = DemoLines();
+  ASSERT_GE(std::count_if(lines.begin(), lines.end(), [](const Line &l) { return l.key == "DEMO_ROBOT"; }), 1);
+  ASSERT_GE(std::count_if(lines.begin(), lines.end(), [](const Line &l) { return l.key == "DEMO_CONFIG"; }), 1);
+  for (const Line &line : lines) {
+    SCOPED_TRACE(line.key + "=" + line.value);
+    Restart(line);
+    const size_t robots = m_config.machine.robots.size();
+    std::vector<std::string> offered;
+    const std::string name = ServeTcp();
+    AnswerDialogs([name](ConDlg &dlg) { dlg.Combo(IDC_IP)->SetValue(wxString::FromUTF8(name)); }, IDC_CONNECT_IP,
+                  [&](CSwitchDlg &dlg) {
+                    for (unsigned i = 0; i < dlg.List()->GetCount(); ++i)
+                      offered.push_back(dlg.List()->GetString(i).utf8_string());
+                    return 0;
+                  });
+    Click(IDC_CONNECT);
+    ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+    if (robots > 1) {
+      EXPECT_EQ(offered.size(), robots) << "the viewer asks which robot to show";
+    }
+    EXPECT_EQ(g_iFrame, m_config.machine.robots[0].frame);
+    const std::string robot = RobotName();
+    EXPECT_FALSE(robot.empty());
+    EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - " + name + " - " + robot; }))
+        << m_frame->GetTitle();
+    EXPECT_GT(Screenshot("readme_" + line.value.substr(line.value.rfind('/') + 1) + ".png"), 2000);
+    EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+    m_messages.clear();
+  }
 }
 
 }  // namespace

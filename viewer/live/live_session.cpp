@@ -276,6 +276,12 @@ Detection LiveSession::UseRobot(const RobotCandidate &chosen) {
     host_.ShowMessage(text::kNoModel);
     return Detection::kNoModel;
   }
+  UseBuiltModel();
+  host_.Invalidate();
+  return Detection::kRobot;
+}
+
+void LiveSession::UseBuiltModel() {
   // The engine does no I/O: the angle scale of the model just built is read
   // here and handed over in the robot state.
   int32_t unitsAxis = -1;
@@ -285,8 +291,30 @@ Detection LiveSession::UseRobot(const RobotCandidate &chosen) {
     s_.angleScale = ReadAngleScale(Controller(), s_.controller, unitsAxis, pulses);
   // The build refreshes the axis maps the panel and the poll go by.
   UpdateAxisPanel();
+}
+
+// ---- settings
+
+void LiveSession::OnSettings() {
+  int32_t count = 0;
+  std::vector<std::string> names;
+  if (!engine_.Params(s_.frame, s_.frameAxes, &count, &names)) count = 0, names.clear();
+  SettingsModel model(s_, count, std::move(names));
+  if (!host_.RunSettingsDialog(model)) return;  // cancelled: nothing written, no rebuild
+  // The timers run while the dialog is open: without a link the values stay
+  // written and the next detection builds with them.
+  if (s_.controller) {
+    if (engine_.Rebuild()) {
+      UseBuiltModel();
+    } else {
+      // The model shown stays; the panel names its variant, not the one
+      // that found no model.
+      const int32_t drawn = engine_.DrawnVariant();
+      if (drawn >= 0) s_.frameVariant = drawn;
+      host_.ShowPanel(panel_);
+    }
+  }
   host_.Invalidate();
-  return Detection::kRobot;
 }
 
 // ---- polling

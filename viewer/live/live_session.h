@@ -37,6 +37,8 @@ class LiveSession {
   void Disconnect();      // closes the link without a message
   void OnRedetect();      // detection again on the open link
   void StartXyzDemo();
+  // The axis settings dialog; after OK the model is rebuilt on an open link.
+  void OnSettings();
   // Timer ticks of TimerId::kLinkCheck and kPositionPoll.
   void OnTimer(TimerId id);
 
@@ -66,6 +68,9 @@ class LiveSession {
   int32_t OpenFailed(int32_t code);
   void NoRobot();
   Detection UseRobot(const RobotCandidate &chosen);
+  // After a successful build: the new model's angle scale, then the panel
+  // and the poll plan from the axis maps the build refreshed.
+  void UseBuiltModel();
   void SetPollStatus(int32_t code);
 
   LiveState s_;

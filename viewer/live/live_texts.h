@@ -18,5 +18,19 @@ inline constexpr char kNoRobotTitle[] = "无机械手";
 inline constexpr char kFrameQueryFailedCode[] = "读取机械手配置失败!%d";
 inline constexpr char kParamReadFailedCode[] = "读取机械手参数失败!%d";
 inline constexpr char kPollFailedCode[] = "读取轴位置失败!%d";
+// The settings dialog: its labels, the direction options and the one
+// message of a refused length.
+inline constexpr char kSettingsCaption[] = "参数";
+inline constexpr char kFlipYLabel[] = "y坐标的方向";
+inline constexpr char kFlipZLabel[] = "z坐标的方向";
+inline constexpr char kLengthXLabel[] = "x的长度(mm)";
+inline constexpr char kLengthYLabel[] = "y的长度(mm)";
+inline constexpr char kLengthZLabel[] = "z的长度(mm)";
+inline constexpr char kYOutOfScreen[] = "向屏幕外为正";
+inline constexpr char kYIntoScreen[] = "向屏幕里为正";
+inline constexpr char kZUp[] = "向屏幕上为正";
+inline constexpr char kZDown[] = "向屏幕下为正";
+inline constexpr char kNotApplicable[] = "/";
+inline constexpr char kBadLength[] = "长度必须是大于0的数字";
 
 }  // namespace orvanta::live::text

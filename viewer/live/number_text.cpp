@@ -46,10 +46,10 @@ double ReadNumber(std::string_view text) {
   return value;
 }
 
-std::string Fixed3(double value) {
+std::string Fixed(double value, int digits) {
   char buffer[512];  // room for the widest double in fixed form
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-  if (ec != std::errc()) return "0.000";
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+  if (ec != std::errc()) return Fixed(0, digits);
   return std::string(buffer, end);
 }
 

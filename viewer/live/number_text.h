@@ -18,7 +18,8 @@ int32_t ReadInt(std::string_view text);
 // optional sign); no number, or one that is not finite, reads as 0.
 double ReadNumber(std::string_view text);
 
-// "%.3f" of value with a decimal point whatever the host locale.
-std::string Fixed3(double value);
+// "%.<digits>f" of value with a decimal point whatever the host locale.
+std::string Fixed(double value, int digits);
+inline std::string Fixed3(double value) { return Fixed(value, 3); }
 
 }  // namespace orvanta::live

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvanta::live {
 
@@ -30,6 +31,15 @@ class RobotEngine {
   // selects the current robot's; false when there is no model for its
   // FRAME, axis count and variant.
   virtual bool ClearAndBuild() = 0;
+  // Rebuilds every model from the robot state and selects the current
+  // robot's, keeping the model shown until then when there is none: false
+  // when there is no model for its FRAME, axis count and variant.
+  virtual bool Rebuild() = 0;
+  // The variant of the model selected now; -1 when none is.
+  virtual int32_t DrawnVariant() const = 0;
+  // The robot kind's parameter count and its parameter names in index
+  // order; false when the engine has no parameter list for it.
+  virtual bool Params(int32_t frame, int32_t axes, int32_t *count, std::vector<std::string> *names) const = 0;
   // The controller axis whose UNITS gives the selected model's angle scale,
   // and its pulses per revolution; false when the model has none.
   virtual bool UnitsAxis(int32_t *axis, float *pulsesPerRevolution) const = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "axis_panel.h"
+#include "settings_model.h"
 
 namespace orvanta::live {
 
@@ -43,6 +44,9 @@ class ViewHost {
   // Asks for the demo's X, Y, Z axis numbers (axes holds the defaults);
   // false when cancelled.
   virtual bool AskDemoAxes(int32_t (&axes)[3]) = 0;
+  // Shows the axis settings; true when the user confirmed and the model
+  // wrote the edited values into the robot state.
+  virtual bool RunSettingsDialog(SettingsModel &model) = 0;
 };
 
 }  // namespace orvanta::live
