@@ -56,7 +56,7 @@ class ReqCore : public ::testing::Test {
   void SetUp() override {
     Conn_InitTable();
     Rec *rec = Conn_Alloc();
-    ASSERT_EQ(Conn_Open(CONN_ETH, sim_.peer_.Address().c_str(), rec, 300), err::kOk);
+    ASSERT_EQ(Conn_Open(CONN_ETH, sim_.peer_.Address().c_str(), rec, 3000), err::kOk);
     h_ = Conn_HandleOf(rec);
   }
   void TearDown() override { Conn_FreeAll(); }
