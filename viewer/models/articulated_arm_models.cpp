@@ -13,19 +13,9 @@ namespace {
 using catalogue::AxisSpec;
 using catalogue::FlipY;
 using catalogue::ModelSpec;
+using catalogue::kDegrees;
 using catalogue::SetKinds;
-
-// Radians to degrees with the catalogue's value of pi.
-constexpr double kDegrees = 180 / 3.14159265;
-
-void SetNames(ModelSpec &m, const char *name, int32_t count, const char *const *names, int nameCount,
-              const char *separator = ",") {
-  m.name = name;
-  m.paramCount = count;
-  m.paramNames = names;
-  m.nameCount = nameCount;
-  m.separator = separator;
-}
+using catalogue::SetNames;
 
 const char *const kFiveJointNames[] = {
     "底座的水平方向偏移", "底座的垂直方向偏移", "底座轴一圈脉冲数", "大臂轴长度", "小臂轴长度",
@@ -234,31 +224,10 @@ ModelSpec Frame86Spec(const RobotState &state) { return WristOffsetSpec(state, t
 
 }  // namespace
 
-int32_t DefineFrame25_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(FiveJointSpec(p), r, a, d, l);
-}
-int32_t DefineFrame6_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                           FrameParamList *l) {
-  return catalogue::BuildModel(Frame6Spec(p), r, a, d, l);
-}
-int32_t DefineFrame26_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(Frame26Spec(p), r, a, d, l);
-}
-int32_t DefineFrame36_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(Frame36Spec(p), r, a, d, l);
-}
-int32_t DefineFrame46_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(Frame46Spec(p), r, a, d, l);
-}
-int32_t DefineFrame78_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(Frame78Spec(p), r, a, d, l);
-}
-int32_t DefineFrame86_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(Frame86Spec(p), r, a, d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame25_5Axis, FiveJointSpec(p))
+CATALOGUE_DEFINITION(DefineFrame6_6Axis, Frame6Spec(p))
+CATALOGUE_DEFINITION(DefineFrame26_6Axis, Frame26Spec(p))
+CATALOGUE_DEFINITION(DefineFrame36_6Axis, Frame36Spec(p))
+CATALOGUE_DEFINITION(DefineFrame46_6Axis, Frame46Spec(p))
+CATALOGUE_DEFINITION(DefineFrame78_6Axis, Frame78Spec(p))
+CATALOGUE_DEFINITION(DefineFrame86_6Axis, Frame86Spec(p))

@@ -59,9 +59,7 @@ ModelSpec CobotSpec(const RobotState &state, int axes) {
   } else {
     SetKinds(m, {1, 1, 1, 1, 1, 0}, {1, 2, 3, 4, 5, 0});
   }
-  m.paramCount = 20;
-  m.paramNames = kCobotNames;
-  m.nameCount = 20;
+  catalogue::SetNames(m, "", 20, kCobotNames, 20);  // each arm names itself
   return m;
 }
 
@@ -152,23 +150,8 @@ ModelSpec Frame88Spec(const RobotState &state) {
 
 }  // namespace
 
-int32_t DefineFrame76_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(Frame76Spec(p, false), r, a, d, l);
-}
-int32_t DefineFrame76_6Axis_V1(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                               FrameParamList *l) {
-  return catalogue::BuildModel(Frame76Spec(p, true), r, a, d, l);
-}
-int32_t DefineFrame77_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(Frame77Spec(p), r, a, d, l);
-}
-int32_t DefineFrame87_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(Frame87Spec(p), r, a, d, l);
-}
-int32_t DefineFrame88_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(Frame88Spec(p), r, a, d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame76_6Axis, Frame76Spec(p, false))
+CATALOGUE_DEFINITION(DefineFrame76_6Axis_V1, Frame76Spec(p, true))
+CATALOGUE_DEFINITION(DefineFrame77_6Axis, Frame77Spec(p))
+CATALOGUE_DEFINITION(DefineFrame87_5Axis, Frame87Spec(p))
+CATALOGUE_DEFINITION(DefineFrame88_5Axis, Frame88Spec(p))

@@ -210,10 +210,8 @@ ModelSpec DeltaSpec(const char *name, int32_t axes, int32_t fourthWorld, const R
   } else {
     SetKinds(m, {2, 2, 2, 0, 0, 0}, {1, 2, 3, 0, 0, 0});
   }
-  m.name = name;
-  m.paramCount = axes == 4 ? 11 : 10;  // the three-axis list lacks the end rotation
-  m.paramNames = kDelta4Names;
-  m.nameCount = m.paramCount;
+  const int32_t count = axes == 4 ? 11 : 10;  // the three-axis list lacks the end rotation
+  catalogue::SetNames(m, name, count, kDelta4Names, count);
   return m;
 }
 
@@ -240,10 +238,8 @@ ModelSpec UvwSpec(const RobotState &state) {
   m.axes[2] = AxisSpec{3, 3, 1, SenseOf(p[6], 2)};
   m.axes[3] = AxisSpec{4, 4, 2, 3};
   SetKinds(m, {1, 1, 1, 2, 0, 0}, {1, 2, 3, 4, 0, 0});
-  m.name = "FRAME33-UVW 对位平台，虚拟轴定义3个-3轴";
-  m.paramCount = 3;  // three names for the groups P0-P2, P3 and P4-P6
-  m.paramNames = kUvwNames;
-  m.nameCount = 3;
+  // Three names for the groups P0-P2, P3 and P4-P6.
+  catalogue::SetNames(m, "FRAME33-UVW 对位平台，虚拟轴定义3个-3轴", 3, kUvwNames, 3);
   return m;
 }
 
@@ -289,31 +285,10 @@ ModelSpec SpiderSpec(int32_t axes, const RobotState &state) {
 
 }  // namespace
 
-int32_t DefineFrame102_2Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return catalogue::BuildModel(Delta2Spec(p), r, a, d, l);
-}
-int32_t DefineFrame12_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(DeltaSpec("FRAME12-4轴delta，R类型控制器支持-4轴", 4, 0, p), r, a, d, l);
-}
-int32_t DefineFrame14_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(DeltaSpec("FRAME14-4轴delta，R类型控制器支持-4轴", 4, 6, p), r, a, d, l);
-}
-int32_t DefineFrame13_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(SpiderSpec(3, p), r, a, d, l);
-}
-int32_t DefineFrame13_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(SpiderSpec(4, p), r, a, d, l);
-}
-int32_t DefineFrame2_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                           FrameParamList *l) {
-  return catalogue::BuildModel(DeltaSpec("FRAME2-3轴delta，R类型控制器支持-3轴", 3, 0, p), r, a, d, l);
-}
-int32_t DefineFrame33_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(UvwSpec(p), r, a, d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame102_2Axis, Delta2Spec(p))
+CATALOGUE_DEFINITION(DefineFrame12_4Axis, DeltaSpec("FRAME12-4轴delta，R类型控制器支持-4轴", 4, 0, p))
+CATALOGUE_DEFINITION(DefineFrame14_4Axis, DeltaSpec("FRAME14-4轴delta，R类型控制器支持-4轴", 4, 6, p))
+CATALOGUE_DEFINITION(DefineFrame13_3Axis, SpiderSpec(3, p))
+CATALOGUE_DEFINITION(DefineFrame13_4Axis, SpiderSpec(4, p))
+CATALOGUE_DEFINITION(DefineFrame2_3Axis, DeltaSpec("FRAME2-3轴delta，R类型控制器支持-3轴", 3, 0, p))
+CATALOGUE_DEFINITION(DefineFrame33_3Axis, UvwSpec(p))

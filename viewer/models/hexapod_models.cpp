@@ -59,20 +59,11 @@ ModelSpec HexapodSpec(const char *name, const RobotState &state) {
   m.axes[1] = AxisSpec{1, 2, 1, 2};
   m.axes[2] = AxisSpec{1, 2, 1, 3};
   SetKinds(m, {1, 1, 1, 1, 1, 1}, {1, 2, 3, 4, 5, 6});
-  m.name = name;
-  m.paramCount = 14;
-  m.paramNames = kHexapodNames;
-  m.nameCount = 14;
+  catalogue::SetNames(m, name, 14, kHexapodNames, 14);
   return m;
 }
 
 }  // namespace
 
-int32_t DefineFrame66_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(HexapodSpec("FRAME66-6足机械手-6轴", p), r, a, d, l);
-}
-int32_t DefineFrame67_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(HexapodSpec("FRAME67-6足机械手-6轴", p), r, a, d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame66_6Axis, HexapodSpec("FRAME66-6足机械手-6轴", p))
+CATALOGUE_DEFINITION(DefineFrame67_6Axis, HexapodSpec("FRAME67-6足机械手-6轴", p))

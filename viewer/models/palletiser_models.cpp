@@ -11,9 +11,9 @@ namespace {
 using catalogue::AxisSpec;
 using catalogue::FlipY;
 using catalogue::ModelSpec;
+using catalogue::kDegrees;
 using catalogue::SetKinds;
-
-constexpr double kDegrees = 180 / 3.14159265;
+using catalogue::SetNames;
 
 const char *const kPalletiserNames[] = {
     "底座的水平方向偏移", "底座的垂直方向偏移", "底座轴一圈脉冲数", "大臂轴长度", "小臂轴长度",
@@ -52,10 +52,8 @@ ModelSpec PalletiserSpec(const RobotState &state, int axes) {
   } else {
     SetKinds(m, {2, 1, 1, 0, 0, 0}, {1, 2, 3, 0, 0, 0});
   }
-  m.name = axes == 4 ? "FRAME3-码垛机械手-4轴" : "FRAME3-码垛机械手-3轴";
-  m.paramCount = axes == 4 ? 10 : 9;
-  m.paramNames = kPalletiserNames;
-  m.nameCount = m.paramCount;
+  const int32_t count = axes == 4 ? 10 : 9;
+  SetNames(m, axes == 4 ? "FRAME3-码垛机械手-4轴" : "FRAME3-码垛机械手-3轴", count, kPalletiserNames, count);
   return m;
 }
 
@@ -90,28 +88,14 @@ ModelSpec TelescopicSpec(const RobotState &state, int axes) {
     m.axes[1] = AxisSpec{4, 4, 1, 1};
     SetKinds(m, {2, 1, 0, 0, 0, 0}, {1, 2, 0, 0, 0, 0});
   }
-  m.name = axes == 3 ? "FRAME5-旋转伸缩机械手-3轴" : "FRAME5-旋转伸缩机械手-2轴";
-  m.paramCount = axes == 3 ? 4 : 3;
-  m.paramNames = kTelescopicNames;
-  m.nameCount = m.paramCount;
+  const int32_t count = axes == 3 ? 4 : 3;
+  SetNames(m, axes == 3 ? "FRAME5-旋转伸缩机械手-3轴" : "FRAME5-旋转伸缩机械手-2轴", count, kTelescopicNames, count);
   return m;
 }
 
 }  // namespace
 
-int32_t DefineFrame3_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                           FrameParamList *l) {
-  return catalogue::BuildModel(PalletiserSpec(p, 3), r, a, d, l);
-}
-int32_t DefineFrame3_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                           FrameParamList *l) {
-  return catalogue::BuildModel(PalletiserSpec(p, 4), r, a, d, l);
-}
-int32_t DefineFrame5_2Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                           FrameParamList *l) {
-  return catalogue::BuildModel(TelescopicSpec(p, 2), r, a, d, l);
-}
-int32_t DefineFrame5_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                           FrameParamList *l) {
-  return catalogue::BuildModel(TelescopicSpec(p, 3), r, a, d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame3_3Axis, PalletiserSpec(p, 3))
+CATALOGUE_DEFINITION(DefineFrame3_4Axis, PalletiserSpec(p, 4))
+CATALOGUE_DEFINITION(DefineFrame5_2Axis, TelescopicSpec(p, 2))
+CATALOGUE_DEFINITION(DefineFrame5_3Axis, TelescopicSpec(p, 3))
