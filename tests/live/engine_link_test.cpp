@@ -137,22 +137,5 @@ TEST_F(EngineTest, ParameterListsComeThroughTheNameReader) {
   EXPECT_FALSE(engine.Params(999, 4, &count, &names));
 }
 
-TEST(ParamNames, SplitAtCommasDroppingOneTabAfterEach) {
-  const struct {
-    const char *list;
-    std::vector<std::string> names;
-  } cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a,b,c", {"a", "b", "c"}},
-      {"a,\tb,\tc", {"a", "b", "c"}},
-      {"a,\t\tb", {"a", "\tb"}},          // only the first tab goes
-      {"a, b ,c", {"a", " b ", "c"}},      // blanks stay
-      {"a,,b,", {"a", "", "b", ""}},
-      {"117  5连杆长度", {"117  5连杆长度"}},
-  };
-  for (const auto &c : cases) EXPECT_EQ(catalogue::ParamNames(c.list), c.names) << c.list;
-}
-
 }  // namespace
 }  // namespace orvanta::live

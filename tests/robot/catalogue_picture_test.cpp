@@ -14,53 +14,13 @@
 
 #include "gl_harness.h"
 #include "model_store.h"
-#include "robot.h"
-#include "robot_detection.h"
-#include "robot_state_refs.h"
+#include "preset_robot.h"
 #include "robot_test_support.h"
 
 namespace {
 
-std::string PresetOf(const FrameModelEntry &e) {
-  return "frame" + std::to_string(e.iFrame) + "-" + std::to_string(e.iAxes);
-}
-
-// The robot state the live layer would hold for the preset's robot at time t.
-struct LiveRobot {
-  qmcsim::MachineConfig cfg;
-  RobotState state;
-  bool ok = false;
-
-  LiveRobot(const FrameModelEntry &e, CModelStore &store) {
-    if (!qmcsim::AddPreset(cfg, PresetOf(e)) || !qmcsim::ValidateConfig(cfg).empty()) return;
-    const qmcsim::RobotConfig &r = cfg.robots.front();
-    state.iFrame = r.frame;
-    state.iFrameAxes = r.AxisCount();
-    state.iFrameVariant = e.iVariant;
-    for (int k = 0; k < kFrameParamCount; ++k) state.fFrameParam[k] = r.params[static_cast<size_t>(k)];
-    for (size_t i = 0; i < r.joints.size() && i < kRobotAxes; ++i) state.iJointAxis[i] = r.joints[i];
-    for (size_t i = 0; i < r.virtuals.size() && i < kRobotAxes; ++i) state.iWorldAxis[i] = r.virtuals[i];
-    QMC_HANDLE none = nullptr;
-    orvanta::live::LiveState live = orvanta::live::LiveStateOf(state, none);
-    orvanta::live::ApplyKindDefaults(live);
-    if (store.BuildAndSelect(state) != 0) return;
-    int32_t axis = -1;
-    float pulses = 0;
-    if (store.UnitsAxis(state, &axis, &pulses)) {
-      const auto it = cfg.motion.find(axis);
-      state.fAngleScale = AngleScaleFromUnits(it == cfg.motion.end() ? 1.0 : it->second.units, pulses);
-    }
-    ok = true;
-  }
-
-  void Pose(double t) {
-    const qmcsim::RobotConfig &r = cfg.robots.front();
-    for (size_t i = 0; i < r.joints.size() && i < kRobotAxes; ++i)
-      state.fJointPos()[i] = static_cast<float>(qmcsim::AxisPosition(cfg, r.joints[i], t));
-    for (size_t i = 0; i < r.virtuals.size() && i < kRobotAxes; ++i)
-      state.fWorldPos()[i] = static_cast<float>(qmcsim::VirtualPosition(cfg, r, i, t));
-  }
-};
+using robottest::PresetOf;
+using robottest::PresetRobot;
 
 int LitPixels(const gltest::Image &image, bool *onBorder) {
   int lit = 0;
@@ -96,7 +56,7 @@ TEST_F(CataloguePicture, EveryCompleteEntryDrawsItsPresetMoving) {
       EXPECT_EQ(store_.BuildAndSelect(s), 1);
       continue;
     }
-    LiveRobot robot(e, store_);
+    PresetRobot robot(e, store_);
     ASSERT_TRUE(robot.ok) << "no preset, or the preset's robot does not build";
     std::vector<gltest::Image> pictures;
     for (double t : {0.7, 2.3, 4.1}) {
@@ -129,6 +89,56 @@ TEST_F(CataloguePicture, EveryCompleteEntryDrawsItsPresetMoving) {
     EXPECT_NE(pictures[0].rgb, pictures[2].rgb);
     EXPECT_TRUE(gltest::SavePng(std::string(ROBOT_PNG_DIR) + "/catalogue_" + name + ".png", pictures[1]));
   }
+}
+
+// The UVW stage's plate, drawn once, where the virtual axes put it: its
+// box's corners lie around (k X, k Y) turned by the rotation axis, with
+// k = 0.7 / (P1 + P2). A stage whose plate cannot be placed draws the plate
+// as its record has it, cleanly.
+TEST_F(CataloguePicture, StagePlateMovesAndTurnsOnce) {
+  constexpr double kPi = 3.14159265358979323846;
+  RobotState s;
+  s.iFrame = 33, s.iFrameAxes = 3;
+  s.bShowCoor = false;
+  const float p[7] = {35, 35, 35, 36000, 1, 1, 1};  // k = 0.01
+  for (int k = 0; k < 7; ++k) s.fFrameParam[k] = p[k];
+  ASSERT_EQ(store_.BuildAndSelect(s), 0);
+  // The faces of a 0.5 x 0.5 x 0.1 box standing at (cx, cy) turned by
+  // `turn` degrees: polygons whose every corner is one of the box's.
+  auto plateFaces = [](const std::vector<gltest::Primitive> &prims, double cx, double cy, double turn) {
+    const double a = -turn * kPi / 180;
+    int faces = 0;
+    for (const auto &prim : prims) {
+      if (prim.kind != GL_POLYGON_TOKEN || prim.v.empty()) continue;
+      bool corners = true;
+      for (const auto &v : prim.v) {
+        const double dx = v.x - cx, dy = v.y - cy;
+        const double u = dx * std::cos(a) - dy * std::sin(a), w = dx * std::sin(a) + dy * std::cos(a);
+        corners = corners && std::fabs(std::fabs(u) - 0.25) < 1e-4 && std::fabs(std::fabs(w) - 0.25) < 1e-4 &&
+                  (std::fabs(v.z) < 1e-4 || std::fabs(v.z - 0.1) < 1e-4);
+      }
+      faces += corners;
+    }
+    return faces;
+  };
+  const int plateAtOrigin = plateFaces(gltest::Capture([&] { store_.Draw(s); }), 0, 0, 0);
+  ASSERT_GT(plateAtOrigin, 0);
+
+  float *W = s.fWorldPos();
+  W[0] = 100, W[1] = 50, W[2] = 30;
+  const auto moved = gltest::Capture([&] { store_.Draw(s); });
+  EXPECT_TRUE(gltest::AllFinite(moved));
+  EXPECT_EQ(plateFaces(moved, 0, 0, 0), 0) << "no static plate is left at the origin";
+  EXPECT_EQ(plateFaces(moved, 1.0, 0.5, 30), plateAtOrigin) << "one plate, moved and turned";
+
+  s.fFrameParam[1] = 35, s.fFrameParam[2] = -35;  // P1 + P2 = 0: the plate cannot be placed
+  ASSERT_EQ(store_.BuildAndSelect(s), 0);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  const auto unplaced = gltest::Capture([&] { store_.Draw(s); });
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_TRUE(gltest::AllFinite(unplaced));
+  EXPECT_EQ(plateFaces(unplaced, 0, 0, 0), plateAtOrigin) << "the record's plate, at the origin";
 }
 
 // Unusable parameters and zero travels: whatever the definitions store,

@@ -74,10 +74,11 @@ TEST_F(StoreTest, ConstructionNamesEveryBuiltModelWithoutBuilding) {
   EXPECT_EQ(g_FrameDescription[40].strName, "FRAME1-标准SCARA机械手-4轴");
   EXPECT_EQ(g_FrameDescription[40].entry.iVariant, 1);
   EXPECT_EQ(g_FrameParamList[0].strParams, "大关节轴长度,小关节轴长度,大关节轴一圈的脉冲数,小关节轴一圈脉冲数");
-  // Entries without a definition stay empty (16: the palletising arm).
-  EXPECT_EQ(g_FrameDescription[16].strName, "");
-  EXPECT_EQ(g_FrameDescription[16].entry.iFrame, 0);
-  EXPECT_EQ(g_FrameParamList[16].nParams, 0);
+  // Every entry has a definition, drawn or not (16: the palletising arm,
+  // whose draw method is still to come).
+  EXPECT_EQ(g_FrameDescription[16].strName, "FRAME3-码垛机械手-3轴");
+  EXPECT_EQ(g_FrameDescription[16].entry.iFrame, 3);
+  EXPECT_EQ(g_FrameParamList[16].nParams, 9);
 }
 
 TEST_F(StoreTest, SelectionFollowsTheFullKey) {

@@ -120,6 +120,11 @@ inline std::vector<Scene> CatalogueFamilyScenes() {
       {"five-bar arm", 117, 2, {200, 300, 300, 200, 150, 0, 3600}},
       {"vertical spider", 13, 4, {300, 80, 400, 30, 0, 50, 3600}},
       {"double rotary table", 17, 5, {20, 30, 3600, 1, 10, 20, 3600, 1}},
+      {"rotary telescopic arm", 5, 3, {400, 3600, 100, 3600}},
+      {"five-joint arm", 25, 5, {50, 200, 3600, 400, 350, 100, 3600, 3600, 3600, 3600, 0, 0, 50}},
+      {"six-axis arm", 86, 6, {150, 100, 50, 500, 300, 100, 100, 50, 30, 3600, 3600, 3600, 3600, 3600, 3600, 3600, 50, 0, 100}},
+      {"collaborative arm", 77, 6, {150, 600, 300, 150, 100, 80, 3600}},
+      {"UVW alignment stage", 33, 3, {35, 35, 35, 36000, 1, 1, 1}},
   };
   std::vector<Scene> scenes;
   for (const auto &r : robots)

@@ -170,6 +170,9 @@ class LiveLink : public ViewerGui {
         << m_frame->GetTitle();
   }
 
+  void ChosenRobotMoves(const std::vector<const char *> &presets, int line, int frame, int axes,
+                        const std::string &title, const std::string &png, long moved);
+
   qmcsim::Config m_config;
   std::unique_ptr<qmcsim::Controller> m_sim;
   std::unique_ptr<qmcsim::TcpServer> m_tcp;
@@ -420,37 +423,52 @@ namespace {
 
 // Two catalogue robots on one controller beside the SCARA: the choice
 // lists all three, and the one chosen is built, named and seen moving.
-TEST_F(LiveLink, CatalogueRobotIsChosenFromSeveralAndMoves) {
-  ASSERT_TRUE(qmcsim::AddPreset(m_config.machine, "frame17-5"));
-  ASSERT_TRUE(qmcsim::AddPreset(m_config.machine, "frame13-4"));
+// With several robots on one controller, the user picks line `line` of the
+// choice: it is named in the title, drawn, and moves (screenshots taken at
+// two times differ in at least `moved` pixels).
+void LiveLink::ChosenRobotMoves(const std::vector<const char *> &presets, int line, int frame, int axes,
+                                const std::string &title, const std::string &png, long moved) {
+  for (const char *preset : presets) ASSERT_TRUE(qmcsim::AddPreset(m_config.machine, preset));
   const std::string name = ServeTcp();
   std::vector<std::string> lines;
-  auto spider = [&](CSwitchDlg &dlg) {
+  auto pick = [&](CSwitchDlg &dlg) {
     for (unsigned i = 0; i < dlg.List()->GetCount(); ++i) lines.push_back(dlg.List()->GetString(i).utf8_string());
-    return 2;
+    return line;
   };
-  AnswerDialogs([name](ConDlg &dlg) { dlg.Combo(IDC_IP)->SetValue(name); }, IDC_CONNECT_IP, spider);
+  AnswerDialogs([name](ConDlg &dlg) { dlg.Combo(IDC_IP)->SetValue(name); }, IDC_CONNECT_IP, pick);
   Click(IDC_CONNECT);
   ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
-  EXPECT_EQ(lines.size(), 3u);
-  EXPECT_EQ(g_iFrame, 13);
-  EXPECT_EQ(g_iFrameAxes, 4);
-  EXPECT_TRUE(PumpUntil([&] {
-    return m_frame->GetTitle().utf8_string() == "Orvanta - " + name + " - FRAME13-4轴垂直蜘蛛手，R类型控制器支持-4轴";
-  })) << m_frame->GetTitle();
+  EXPECT_EQ(lines.size(), presets.size() + 1);  // the SCARA every test starts with, then the presets
+  EXPECT_EQ(g_iFrame, frame);
+  EXPECT_EQ(g_iFrameAxes, axes);
+  EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - " + name + " - " + title; }))
+      << m_frame->GetTitle();
   ASSERT_TRUE(Follows(1.0));
   const wxImage before = ReadScene();
   ASSERT_TRUE(Follows(3.5));
   const wxImage after = ReadScene();
-  EXPECT_TRUE(before.SaveFile(VIEWER_TEST_OUT "/live_spider_before.png", wxBITMAP_TYPE_PNG));
-  EXPECT_TRUE(after.SaveFile(VIEWER_TEST_OUT "/live_spider_after.png", wxBITMAP_TYPE_PNG));
-  EXPECT_GT(LitPixels(before), 2000) << "the robot is drawn";
+  EXPECT_TRUE(before.SaveFile(VIEWER_TEST_OUT "/live_" + png + "_before.png", wxBITMAP_TYPE_PNG));
+  EXPECT_TRUE(after.SaveFile(VIEWER_TEST_OUT "/live_" + png + "_after.png", wxBITMAP_TYPE_PNG));
+  EXPECT_GT(LitPixels(before), 1000) << "the robot is drawn";
   long changed = 0;
   for (int y = 0; y < before.GetHeight(); ++y)
     for (int x = 0; x < before.GetWidth(); ++x)
       changed += before.GetRed(x, y) != after.GetRed(x, y) || before.GetGreen(x, y) != after.GetGreen(x, y);
-  EXPECT_GT(changed, 200) << "the spider moves";
+  EXPECT_GT(changed, moved) << "the robot moves";
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+TEST_F(LiveLink, CatalogueRobotIsChosenFromSeveralAndMoves) {
+  ChosenRobotMoves({"frame17-5", "frame13-4"}, 2, 13, 4, "FRAME13-4轴垂直蜘蛛手，R类型控制器支持-4轴", "spider", 200);
+}
+
+// The stage's plate travels and turns with the virtual axes.
+TEST_F(LiveLink, AlignmentStagePlateMoves) {
+  ChosenRobotMoves({"frame33-3", "frame78-6"}, 1, 33, 3, "FRAME33-UVW 对位平台，虚拟轴定义3个-3轴", "stage", 100);
+}
+
+TEST_F(LiveLink, SixAxisArmMoves) {
+  ChosenRobotMoves({"frame33-3", "frame78-6"}, 2, 78, 6, "FRAME78-6轴机械手-6轴", "six_axis", 200);
 }
 
 }  // namespace

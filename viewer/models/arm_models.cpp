@@ -114,7 +114,4 @@ catalogue::ModelSpec SprayArmSpec(const RobotState &state) {
 
 }  // namespace
 
-int32_t DefineFrame103_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return catalogue::BuildModel(SprayArmSpec(p), r, a, d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame103_4Axis, SprayArmSpec(p))

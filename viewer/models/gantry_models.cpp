@@ -63,13 +63,7 @@ using catalogue::AxisSpec;
 using catalogue::FlipY;
 using catalogue::ModelSpec;
 using catalogue::SetKinds;
-
-void SetNames(ModelSpec &m, const char *name, int32_t count, const char *const *names, int nameCount) {
-  m.name = name;
-  m.paramCount = count;
-  m.paramNames = names;
-  m.nameCount = nameCount;
-}
+using catalogue::SetNames;
 
 // The XY(Z) gantry frame shared by 110 and 112: fixed geometry, S 0.01.
 void GantryFrame(ModelSpec &m) {
@@ -195,23 +189,8 @@ ModelSpec FiveBarSpec(const RobotState &state) {
 
 }  // namespace
 
-int32_t DefineFrame110_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return catalogue::BuildModel(Frame110Spec(p), r, a, d, l);
-}
-int32_t DefineFrame112_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return catalogue::BuildModel(Frame112Spec(p), r, a, d, l);
-}
-int32_t DefineFrame116_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return catalogue::BuildModel(WorkpieceSpec(false, p), r, a, d, l);
-}
-int32_t DefineFrame118_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return catalogue::BuildModel(WorkpieceSpec(true, p), r, a, d, l);
-}
-int32_t DefineFrame117_2Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return catalogue::BuildModel(FiveBarSpec(p), r, a, d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame110_3Axis, Frame110Spec(p))
+CATALOGUE_DEFINITION(DefineFrame112_4Axis, Frame112Spec(p))
+CATALOGUE_DEFINITION(DefineFrame116_5Axis, WorkpieceSpec(false, p))
+CATALOGUE_DEFINITION(DefineFrame118_5Axis, WorkpieceSpec(true, p))
+CATALOGUE_DEFINITION(DefineFrame117_2Axis, FiveBarSpec(p))

@@ -9,6 +9,15 @@ float ScaleRule(double numerator, double divisor) {
 int32_t FlipY(const RobotState &state, int32_t code) { return state.bFlipY ? -code : code; }
 int32_t FlipZ(const RobotState &state, int32_t code) { return state.bFlipZ ? -code : code; }
 
+void SetNames(ModelSpec &model, const char *name, int32_t paramCount, const char *const *names, int nameCount,
+              const char *separator) {
+  model.name = name;
+  model.paramCount = paramCount;
+  model.paramNames = names;
+  model.nameCount = nameCount;
+  model.separator = separator;
+}
+
 void SetKinds(ModelSpec &model, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]) {
   for (int j = 0; j < kJointAxes; ++j) {
     model.jointKinds[j] = joints[j];

@@ -51,6 +51,14 @@ float ScaleRule(double numerator, double divisor);
 int32_t FlipY(const RobotState &state, int32_t code);
 int32_t FlipZ(const RobotState &state, int32_t code);
 
+// Radians to degrees with the catalogue's value of pi.
+constexpr double kDegrees = 180 / 3.14159265;
+
+// The model's description and parameter list (nParams and the names it
+// joins with the separator).
+void SetNames(ModelSpec &model, const char *name, int32_t paramCount, const char *const *names, int nameCount,
+              const char *separator = ",");
+
 // Both axis-kind lists of a model at once.
 void SetKinds(ModelSpec &model, const int32_t (&joints)[kJointAxes], const int32_t (&worlds)[kJointAxes]);
 
@@ -61,3 +69,13 @@ int32_t BuildModel(const ModelSpec &model, ModelRecord *record, FrameAxisMap *ax
                    FrameDescription *description, FrameParamList *paramList);
 
 }  // namespace catalogue
+
+// A catalogue definition: the DefineModelFn `function` builds the model that
+// the expression after it, of the robot state `p`, describes. Every
+// definition is this one call, so each family file lists its members one
+// per line.
+#define CATALOGUE_DEFINITION(function, ...)                                                            \
+  int32_t function(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,          \
+                   FrameParamList *l) {                                                                \
+    return catalogue::BuildModel(__VA_ARGS__, r, a, d, l);                                             \
+  }

@@ -2,18 +2,17 @@
 
 namespace catalogue {
 
-std::vector<std::string> ParamNames(const std::string &list) {
+std::vector<std::string> ParamNames(const std::string &strParams) {
   std::vector<std::string> names;
-  if (list.empty()) return names;
+  if (strParams.empty()) return names;
   size_t start = 0;
   for (;;) {
-    const size_t comma = list.find(',', start);
-    names.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) break;
+    const size_t comma = strParams.find(',', start);
+    names.push_back(strParams.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return names;
     start = comma + 1;
-    if (start < list.size() && list[start] == '\t') ++start;
+    if (start < strParams.size() && strParams[start] == '\t') ++start;
   }
-  return names;
 }
 
 }  // namespace catalogue

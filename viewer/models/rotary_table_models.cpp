@@ -267,23 +267,8 @@ ModelSpec SlideSpec(const RobotState &state) {
 
 }  // namespace
 
-int32_t DefineFrame11_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(RotaryTableSpec(false, p), r, a, d, l);
-}
-int32_t DefineFrame18_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(RotaryTableSpec(true, p), r, a, d, l);
-}
-int32_t DefineFrame17_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(DoubleTableSpec(false, p), r, a, d, l);
-}
-int32_t DefineFrame19_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(DoubleTableSpec(true, p), r, a, d, l);
-}
-int32_t DefineFrame15_2Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                            FrameParamList *l) {
-  return catalogue::BuildModel(SlideSpec(p), r, a, d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame11_3Axis, RotaryTableSpec(false, p))
+CATALOGUE_DEFINITION(DefineFrame18_4Axis, RotaryTableSpec(true, p))
+CATALOGUE_DEFINITION(DefineFrame17_5Axis, DoubleTableSpec(false, p))
+CATALOGUE_DEFINITION(DefineFrame19_5Axis, DoubleTableSpec(true, p))
+CATALOGUE_DEFINITION(DefineFrame15_2Axis, SlideSpec(p))

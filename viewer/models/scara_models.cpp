@@ -86,11 +86,6 @@ ModelSpec ScaraSpec(const Member &member, const RobotState &state) {
   return m;
 }
 
-int32_t Define(const Member &member, ModelRecord *record, const RobotState &state, FrameAxisMap *axisMap,
-               FrameDescription *description, FrameParamList *paramList) {
-  return catalogue::BuildModel(ScaraSpec(member, state), record, axisMap, description, paramList);
-}
-
 // The four-axis arm's end axis also screws the quill: a turn of it lifts
 // the tool by P6.
 bool FourAxisJointSteps(orvanta_engine::Steps &steps, int j, const PlaceContext &c) {
@@ -162,22 +157,7 @@ void DrawScaraQuill(ModelPainter &painter) {
   painter.PopMatrix();
 }
 
-int32_t DefineFrame1_2Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                           FrameParamList *l) {
-  return Define(kTwoAxis, r, p, a, d, l);
-}
-
-int32_t DefineFrame1_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                           FrameParamList *l) {
-  return Define(kThreeAxis, r, p, a, d, l);
-}
-
-int32_t DefineFrame1_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                           FrameParamList *l) {
-  return Define(kFourAxis, r, p, a, d, l);
-}
-
-int32_t DefineFrame1_4Axis_V1(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                              FrameParamList *l) {
-  return Define(kFourAxisV1, r, p, a, d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame1_2Axis, ScaraSpec(kTwoAxis, p))
+CATALOGUE_DEFINITION(DefineFrame1_3Axis, ScaraSpec(kThreeAxis, p))
+CATALOGUE_DEFINITION(DefineFrame1_4Axis, ScaraSpec(kFourAxis, p))
+CATALOGUE_DEFINITION(DefineFrame1_4Axis_V1, ScaraSpec(kFourAxisV1, p))

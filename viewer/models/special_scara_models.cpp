@@ -228,45 +228,14 @@ ModelSpec Frame108Spec(const RobotState &state) {
   return m;
 }
 
-int32_t Build(const ModelSpec &model, ModelRecord *r, FrameAxisMap *a, FrameDescription *d, FrameParamList *l) {
-  return catalogue::BuildModel(model, r, a, d, l);
-}
-
 }  // namespace
 
-int32_t DefineFrame106_2Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return Build(GearedScaraSpec(2, "FRAME106-特殊SCARA-2轴", kGearedNames106, p), r, a, d, l);
-}
-int32_t DefineFrame106_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return Build(GearedScaraSpec(3, "FRAME106-特殊SCARA-3轴", kGearedNames106, p), r, a, d, l);
-}
-int32_t DefineFrame106_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return Build(GearedScaraSpec(4, "FRAME106-特殊SCARA-4轴", kGearedNames106, p), r, a, d, l);
-}
-int32_t DefineFrame107_2Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return Build(GearedScaraSpec(2, "FRAME107-特殊SCARA-2轴", kGearedNames107, p), r, a, d, l);
-}
-int32_t DefineFrame107_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return Build(GearedScaraSpec(3, "FRAME107-特殊SCARA-3轴", kGearedNames107, p), r, a, d, l);
-}
-int32_t DefineFrame107_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return Build(GearedScaraSpec(4, "FRAME107-特殊SCARA-4轴", kGearedNames107, p), r, a, d, l);
-}
-int32_t DefineFrame101_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return Build(SwingScaraSpec(false, p), r, a, d, l);
-}
-int32_t DefineFrame105_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return Build(SwingScaraSpec(true, p), r, a, d, l);
-}
-int32_t DefineFrame108_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return Build(Frame108Spec(p), r, a, d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame106_2Axis, GearedScaraSpec(2, "FRAME106-特殊SCARA-2轴", kGearedNames106, p))
+CATALOGUE_DEFINITION(DefineFrame106_3Axis, GearedScaraSpec(3, "FRAME106-特殊SCARA-3轴", kGearedNames106, p))
+CATALOGUE_DEFINITION(DefineFrame106_4Axis, GearedScaraSpec(4, "FRAME106-特殊SCARA-4轴", kGearedNames106, p))
+CATALOGUE_DEFINITION(DefineFrame107_2Axis, GearedScaraSpec(2, "FRAME107-特殊SCARA-2轴", kGearedNames107, p))
+CATALOGUE_DEFINITION(DefineFrame107_3Axis, GearedScaraSpec(3, "FRAME107-特殊SCARA-3轴", kGearedNames107, p))
+CATALOGUE_DEFINITION(DefineFrame107_4Axis, GearedScaraSpec(4, "FRAME107-特殊SCARA-4轴", kGearedNames107, p))
+CATALOGUE_DEFINITION(DefineFrame101_5Axis, SwingScaraSpec(false, p))
+CATALOGUE_DEFINITION(DefineFrame105_5Axis, SwingScaraSpec(true, p))
+CATALOGUE_DEFINITION(DefineFrame108_5Axis, Frame108Spec(p))

@@ -71,18 +71,6 @@ ModelSpec WristSpec(int32_t axes, const char *name, const int32_t (&worlds)[kJoi
 
 constexpr FamilyRules kXyzWristFiveAxisRules = FamilyRules{}.Triad(ZDownWithNegativeP0);
 
-int32_t DefineFrame100_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return catalogue::BuildModel(WristSpec(5, "FRAME100-XYZ+2轴手腕，虚拟轴定义3个-5轴", {1, 2, 3, 0, 0, 0}, p), r, a,
-                               d, l);
-}
-int32_t DefineFrame104_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return catalogue::BuildModel(WristSpec(4, "FRAME104-XYZ+2轴手腕，虚拟轴定义4个-4轴", {1, 2, 3, 6, 0, 0}, p), r, a,
-                               d, l);
-}
-int32_t DefineFrame104_5Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
-                             FrameParamList *l) {
-  return catalogue::BuildModel(WristSpec(5, "FRAME104-XYZ+2轴手腕，虚拟轴定义5个-5轴", {1, 2, 3, 6, 5, 0}, p), r, a,
-                               d, l);
-}
+CATALOGUE_DEFINITION(DefineFrame100_5Axis, WristSpec(5, "FRAME100-XYZ+2轴手腕，虚拟轴定义3个-5轴", {1, 2, 3, 0, 0, 0}, p))
+CATALOGUE_DEFINITION(DefineFrame104_4Axis, WristSpec(4, "FRAME104-XYZ+2轴手腕，虚拟轴定义4个-4轴", {1, 2, 3, 6, 0, 0}, p))
+CATALOGUE_DEFINITION(DefineFrame104_5Axis, WristSpec(5, "FRAME104-XYZ+2轴手腕，虚拟轴定义5个-5轴", {1, 2, 3, 6, 5, 0}, p))

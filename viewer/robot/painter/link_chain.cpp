@@ -29,7 +29,7 @@ class ThickLines {
 
 void ModelPainter::DrawLinkChain(const ModelRecord &record, const RobotState &state) {
   const CullHiddenFaces cull(*this);
-  const PartArrays a = UnpackRecord(record);
+  PartArrays a = UnpackRecord(record);
   const FamilyRules &rules = RulesOf(record);
   GLfloat lineWidth = 1.0f;
   LinkBlock block;
@@ -37,10 +37,14 @@ void ModelPainter::DrawLinkChain(const ModelRecord &record, const RobotState &st
     glGetFloatv(GL_LINE_WIDTH, &lineWidth);
     rules.linkBlock(&block, a, state);
   }
+  // A block that cannot be drawn leaves the platform part to the loop, as
+  // the record has it.
+  const int moved = block.draw && block.platformByKind ? block.platformPart : -1;
+  if (moved >= 0 && moved < kPartCount) a.iDraw[moved] = DRAW_CUSTOM;
   DrawParts(
       record, a, state, [](int i) { return i % 2 + 1; },
       [&](int i) {
-        if (rules.linkBlock) DrawLinkBlock(block, a, i, lineWidth);
+        if (rules.linkBlock) DrawLinkBlock(record, block, a, i, lineWidth, state);
       },
       [](int, int32_t) {});
   if (!state.bShowCoor) return;
@@ -56,7 +60,8 @@ void DrawLinkChain(ModelPainter &painter, const ModelRecord &record, const Robot
   painter.DrawLinkChain(record, state);
 }
 
-void ModelPainter::DrawLinkBlock(const LinkBlock &block, const PartArrays &a, int part, float lineWidth) {
+void ModelPainter::DrawLinkBlock(const ModelRecord &record, const LinkBlock &block, const PartArrays &a, int part,
+                                 float lineWidth, const RobotState &state) {
   SetMaterial(1);
   if (!block.draw) return;
   const ThickLines thick(lineWidth);
@@ -65,7 +70,11 @@ void ModelPainter::DrawLinkBlock(const LinkBlock &block, const PartArrays &a, in
   glPushMatrix();
   ApplySteps(block.platform);
   if (block.platform.ok()) {
-    DrawPrism(a.fParametersInfor[part][0], a.fParametersInfor[part][1], SideCount(a.fParametersInfor[part][2]));
+    if (block.platformByKind) {
+      DrawPart(record, part, record.iDraw, a.fParametersInfor, state);
+    } else {
+      DrawPrism(a.fParametersInfor[part][0], a.fParametersInfor[part][1], SideCount(a.fParametersInfor[part][2]));
+    }
     if (block.hasTool) {
       ApplySteps(block.toolTurn);
       if (block.toolMaterial) SetMaterial(block.toolMaterial);
