@@ -1,5 +1,6 @@
 #include "wxgriddc.h"
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/renderer.h>
@@ -163,6 +164,35 @@ void CWxGridDC::DrawDropButton(const GridRect& r) {
   m_dc.DrawPolygon(3, arrow);
 }
 
+void CWxGridDC::DrawCheckBox(const GridRect& r, bool checked) {
+  if (r.IsEmpty()) return;
+  const wxRect rect(r.left, r.top, r.Width(), r.Height());
+  m_brush = m_pen = CLR_DEFAULT_MARKER;  // the renderer sets its own
+  if (m_window) {
+    wxRendererNative::Get().DrawCheckBox(m_window, m_dc, rect, checked ? int(wxCONTROL_CHECKED) : 0);
+    return;
+  }
+  m_dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)));
+  m_dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+  m_dc.DrawRectangle(rect);
+  if (!checked) return;
+  const int x = rect.x, y = rect.y, w = rect.width, h = rect.height;
+  m_dc.DrawLine(x + w / 4, y + h / 2, x + w / 2 - 1, y + h * 3 / 4);
+  m_dc.DrawLine(x + w / 2 - 1, y + h * 3 / 4, x + w * 3 / 4 + 1, y + h / 4 - 1);
+}
+
+// Pango measures every prefix in one pass.
+void CWxGridDC::GetPartialExtents(const std::string& text, std::vector<int>* widths) {
+  ApplyFont();
+  wxArrayInt out;
+  widths->clear();
+  if (!m_dc.GetPartialTextExtents(wxString::FromUTF8(text.data(), text.size()), out)) {
+    IGridDC::GetPartialExtents(text, widths);
+    return;
+  }
+  widths->assign(out.begin(), out.end());
+}
+
 // ---- Platform ----------------------------------------------------------------
 
 CWxGridPlatform& CWxGridPlatform::Instance() {
@@ -193,6 +223,7 @@ int CWxGridPlatform::SysMetric(int index) {
     case SM_CYHSCROLL: v = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y); break;
     case SM_CXBORDER: v = wxSystemSettings::GetMetric(wxSYS_BORDER_X); break;
     case SM_CYBORDER: v = wxSystemSettings::GetMetric(wxSYS_BORDER_Y); break;
+    case SM_CXCHECKBOX: v = wxRendererNative::Get().GetCheckBoxSize(wxTheApp ? wxTheApp->GetTopWindow() : nullptr).x; break;
     default: break;
   }
   return v >= 0 ? v : HeadlessGridPlatform().SysMetric(index);

@@ -37,6 +37,8 @@ class CWxGridDC : public IGridDC {
   bool TextFits(const std::string& text, int width) override;
   void DrawString(const std::string& text, int x, int y, const GridRect* clip) override;
   void DrawDropButton(const GridRect& r) override;
+  void DrawCheckBox(const GridRect& r, bool checked) override;
+  void GetPartialExtents(const std::string& text, std::vector<int>* widths) override;
   void* NativeHandle() override { return &m_dc; }
   // The window whose look native parts take (none: a plain drawing).
   void SetWindow(wxWindow* window) { m_window = window; }

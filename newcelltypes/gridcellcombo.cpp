@@ -29,8 +29,12 @@ bool CGridCellCombo::Edit(int row, int col, GridRect rect, GridPoint, unsigned i
 }
 
 bool CGridCellCombo::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground) {
-  CGridCore* grid = GetOwnerGrid();
-  if (grid && dc && grid->IsCellEditable(row, col) && !IsEditing()) {
+  return DrawDropDownCell(*this, dc, row, col, rect, eraseBackground);
+}
+
+bool DrawDropDownCell(CGridCell& cell, IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground) {
+  CGridCore* grid = cell.GetOwnerGrid();
+  if (grid && dc && grid->IsCellEditable(row, col) && !cell.IsEditing()) {
     const int w = grid->Platform().SysMetric(SM_CXVSCROLL), h = grid->Platform().SysMetric(SM_CYHSCROLL);
     if (h < rect.Width() && h < rect.Height()) {
       const GridRect button{rect.right + 1 - w, rect.top, rect.right + 1, rect.top + h};
@@ -39,11 +43,11 @@ bool CGridCellCombo::Draw(IGridDC* dc, int row, int col, GridRect rect, bool era
     }
   }
   // The open list covers the cell: its text is left out meanwhile.
-  if (!IsEditing()) return CGridCell::Draw(dc, row, col, rect, eraseBackground);
-  const std::string kept = GetText();
-  m_strText.clear();
-  const bool drawn = CGridCell::Draw(dc, row, col, rect, eraseBackground);
-  m_strText = kept;
+  if (!cell.IsEditing()) return cell.CGridCell::Draw(dc, row, col, rect, eraseBackground);
+  const std::string kept = cell.GetText();
+  cell.SetText(std::string());
+  const bool drawn = cell.CGridCell::Draw(dc, row, col, rect, eraseBackground);
+  cell.SetText(kept);
   return drawn;
 }
 
