@@ -29,7 +29,7 @@ void FitTree(wxWindow* window) {
 template <class Picker>
 CInPlaceDateTime<Picker>::CInPlaceDateTime(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request)
     : m_grid(grid),
-      m_dwStyle(request.style & ~DTS_UPDOWN),
+      m_dwStyle(request.style),  // DTS_TIMEFORMAT holds the up-down bit already
       m_tmStart(request.time),
       m_strInitText(request.text),
       m_nEditRow(request.row),

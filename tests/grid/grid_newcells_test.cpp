@@ -323,8 +323,8 @@ TEST(GridCheckCombo, TicksReadFromText) {
 }
 
 TEST(GridCheckCombo, CellEditRequestAndSelection) {
+  Editors editors;  // outlives the grid, which closes its editor
   Grid t;
-  Editors editors;
   editors.Install(t.grid);
   auto* cell = t.Make<CGridCellCheckCombo>();
   cell->SetOptions({"A", "B", "C", "D"});
@@ -368,8 +368,8 @@ TEST(GridNewCells, EditorsOpenOnceAndFailCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    Editors editors;  // outlives the grid, which closes its editor
     Grid t;
-    Editors editors;
     editors.Install(t.grid);
     ASSERT_TRUE(t.grid.SetCellType(1, 1, c.cls));
     CGridCellBase* cell = t.grid.GetCell(1, 1);
@@ -439,8 +439,8 @@ TEST_F(UtcClock, PickedTimeOnlyWithAnAcceptedText) {
   const Case cases[] = {{"accepted", false, false, true}, {"escape", true, false, false}, {"owner veto", false, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    Editors editors;  // outlives the grid, which closes its editor
     Grid t;
-    Editors editors;
     editors.Install(t.grid);
     auto* cell = t.Make<CGridCellDateTime>();
     cell->Init(DTS_SHORTDATEFORMAT);
@@ -467,8 +467,8 @@ TEST_F(UtcClock, CellReplacedWhilePickerOpen) {
   // (ASan would see it), and a plain cell in its place takes no time.
   for (int how = 0; how < 2; ++how) {
     SCOPED_TRACE(how == 0 ? "SetCellType" : "DeleteRow");
+    Editors editors;  // outlives the grid, which closes its editor
     Grid t;
-    Editors editors;
     editors.Install(t.grid);
     auto* cell = t.Make<CGridCellDateTime>();
     cell->SetTime(0);
@@ -505,8 +505,8 @@ TEST(GridNumericCell, DigitsOnlyFromAnywhereButCode) {
 }
 
 TEST(GridNumericCell, EditsLeftAlignedWithTheDigitFilter) {
+  Editors editors;  // outlives the grid, which closes its editor
   Grid t;
-  Editors editors;
   editors.Install(t.grid);
   t.Make<CGridCellNumeric>();
   t.grid.SetItemFormat(1, 1, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
