@@ -19,7 +19,10 @@ CInPlaceCheckList::CInPlaceCheckList(CGridCore& grid, wxWindow* parent, const Gr
     if (ticks[i]) SetCheck(static_cast<int>(i), true);
   SetPopupMaxHeight(m_nDropLines * m_nLineHeight + 2);
   UpdateDisplay();
+  // The list may hold the focus while it is open.
   Bind(wxEVT_KILL_FOCUS, &CInPlaceCheckList::OnKillFocus, this);
+  if (wxWindow* list = GetPopupControl() ? GetPopupControl()->GetControl() : nullptr)
+    list->Bind(wxEVT_KILL_FOCUS, &CInPlaceCheckList::OnKillFocus, this);
   SetFocus();
   Popup();
 }

@@ -1,5 +1,6 @@
 // The check box, link, check-combo, date-time and numeric cells in a real
 // window, driven by real input through the X server.
+#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/datectrl.h>
 #include <wx/timectrl.h>
@@ -291,4 +292,95 @@ TEST_F(GridNewCells, NumericEditorTakesDigitsOnly) {
   ASSERT_TRUE(Key(XK_Return));
   EXPECT_EQ(grid->GetItemText(2, 4), "12");
   EXPECT_EQ(spy->commits, 2);
+}
+
+TEST_F(GridNewCells, EachEditorEndsOnceOnEveryWayOut) {
+  struct Kind {
+    const char* name;
+    int col;
+    std::function<void()> setUp;
+  };
+  const std::vector<Kind> kinds = {
+      {"check combo", 1,
+       [&] {
+         grid->SetCellType(3, 1, CGridCellCheckCombo::GetThisClass());
+         static_cast<CGridCellCheckCombo*>(grid->GetCell(3, 1))->SetOptions({"A", "B"});
+       }},
+      {"date", 2,
+       [&] {
+         grid->SetCellType(3, 2, CGridCellDateTime::GetThisClass());
+         static_cast<CGridCellDateTime*>(grid->GetCell(3, 2))->Init(DTS_SHORTDATEFORMAT);
+       }},
+      {"time", 3,
+       [&] {
+         grid->SetCellType(3, 3, CGridCellDateTime::GetThisClass());
+         static_cast<CGridCellDateTime*>(grid->GetCell(3, 3))->Init(DTS_TIMEFORMAT);
+       }},
+      // Column 4: Tab moves to column 5, still in view (nothing scrolls).
+      {"numeric", 4, [&] { grid->SetCellType(3, 4, CGridCellNumeric::GetThisClass()); }},
+  };
+  struct Way {
+    const char* name;
+    std::function<bool()> end;
+  };
+  const Way ways[] = {
+      {"Return", [] { return Key(XK_Return); }},
+      {"Tab", [] { return Key(XK_Tab); }},
+      {"Escape", [] { return Key(XK_Escape); }},
+      {"Ctrl+Down", [] { return Key(XK_Down, kControl); }},
+      {"Ctrl+Left", [] { return Key(XK_Left, kControl); }},
+      {"click on another control", [&] { return Click(other, wxPoint(5, 5)); }},
+  };
+  for (const Kind& kind : kinds) kind.setUp();
+  for (const Kind& kind : kinds)
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
+      ASSERT_TRUE(Click(grid, Mid(3, kind.col)));
+      ASSERT_EQ(grid->GetFocusCell(), CCellID(3, kind.col));
+      ASSERT_TRUE(Key(XK_F2));
+      ASSERT_EQ(grid->GetEditingCell(), CCellID(3, kind.col));
+      const int before = spy->commits;
+      ASSERT_TRUE(way.end());
+      Settle(100);
+      EXPECT_EQ(spy->commits, before + 1);
+      // The key may carry an edit on (to the next cell, or this one when
+      // there is none): closed here.
+      if (grid->GetEditingCell() != CCellID()) grid->StopEditing();
+      EXPECT_FALSE(grid->GetCell(3, kind.col)->IsEditing());
+      Settle(100);
+      Pause();
+    }
+}
+
+TEST_F(GridNewCells, InADialogReturnEndsTheEditNotTheDialog) {
+  frame->Destroy();
+  frame = nullptr;
+  auto* dialog = new wxDialog(nullptr, wxID_ANY, "settings", wxPoint(40, 30), wxSize(700, 500));
+  spy = new SpyGrid;
+  grid = MakeGrid(dialog, 10, 4, spy);
+  auto* ok = new wxButton(dialog, wxID_OK, "OK", wxPoint(20, 420));
+  ok->SetDefault();
+  int okClicks = 0;
+  ok->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++okClicks; });
+  grid->SetCellType(1, 1, CGridCellCheckCombo::GetThisClass());
+  static_cast<CGridCellCheckCombo*>(grid->GetCell(1, 1))->SetOptions({"A", "B"});
+  grid->SetCellType(1, 2, CGridCellDateTime::GetThisClass());
+  grid->SetCellType(1, 3, CGridCellNumeric::GetThisClass());
+  dialog->Show();
+  Settle(200);
+  ASSERT_TRUE(FocusTopLevel(dialog));
+  for (int col = 1; col <= 3; ++col) {
+    SCOPED_TRACE(col);
+    ASSERT_TRUE(Click(grid, Mid(1, col)));
+    ASSERT_TRUE(Key(XK_F2));
+    ASSERT_TRUE(grid->GetCell(1, col)->IsEditing());
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_FALSE(grid->GetCell(1, col)->IsEditing());
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(okClicks, 0);
+    Pause();
+  }
+  EXPECT_EQ(spy->commits, 3);
+  dialog->Destroy();
+  Settle();
 }
