@@ -384,3 +384,29 @@ TEST_F(GridNewCells, InADialogReturnEndsTheEditNotTheDialog) {
   dialog->Destroy();
   Settle();
 }
+
+TEST_F(GridNewCells, ScreenshotOfEachType) {
+  grid->SetColumnWidth(2, 150);
+  grid->SetCellType(1, 1, CGridCellCheck::GetThisClass());
+  grid->SetItemText(1, 1, "check");
+  static_cast<CGridCellCheck*>(grid->GetCell(1, 1))->SetChecked(true);
+  grid->SetCellType(1, 2, CGridURLCell::GetThisClass());
+  grid->SetItemText(1, 2, "see www.host");
+  grid->SetCellType(1, 3, CGridCellCheckCombo::GetThisClass());
+  static_cast<CGridCellCheckCombo*>(grid->GetCell(1, 3))->SetOptions({"A", "B"});
+  grid->SetItemText(1, 3, "A, B");
+  grid->SetCellType(1, 4, CGridCellDateTime::GetThisClass());
+  static_cast<CGridCellDateTime*>(grid->GetCell(1, 4))->Init(DTS_SHORTDATEFORMAT);
+  static_cast<CGridCellDateTime*>(grid->GetCell(1, 4))->SetTime(1700000000);
+  grid->SetCellType(1, 5, CGridCellNumeric::GetThisClass());
+  grid->SetItemText(1, 5, "1234");
+  grid->CGridCore::Refresh();
+  const wxImage img = Capture();
+  Save(img, "grid_new_cells.png");
+  // The link is drawn in the link colour, the plain cells are not.
+  const unsigned link = Rgb(ToWxColour(static_cast<CGridURLCell*>(grid->GetCell(1, 2))->GetLinkColour()));
+  int linkInk = 0;
+  for (int y = kRowH; y < 2 * kRowH; ++y)
+    for (int x = 2 * kColW; x < 2 * kColW + 150; ++x) linkInk += Pixel(img, x, y) == link;
+  EXPECT_GT(linkInk, 5);
+}
