@@ -38,6 +38,7 @@ std::string FormatGridTime(int64_t time, const char* format) {
 }
 
 int64_t WithLocalDate(int64_t original, int year, int month, int day) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return original;
   std::tm tm{};
   if (!ToLocal(original, &tm)) return original;
   tm.tm_year = year - 1900;
@@ -47,6 +48,7 @@ int64_t WithLocalDate(int64_t original, int year, int month, int day) {
 }
 
 int64_t WithLocalTimeOfDay(int64_t original, int hour, int minute, int second) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) return original;
   std::tm tm{};
   if (!ToLocal(original, &tm)) return original;
   tm.tm_hour = hour;

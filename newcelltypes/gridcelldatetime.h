@@ -24,7 +24,8 @@ std::string FormatGridTime(int64_t time, const char* format);
 
 // The times a date picker and a time picker give: only the date, or only
 // the time of day, of the original changes (in local time). A time that
-// cannot be converted gives the original.
+// cannot be converted, or fields out of their range (years 1 to 9999),
+// give the original.
 int64_t WithLocalDate(int64_t original, int year, int month, int day);
 int64_t WithLocalTimeOfDay(int64_t original, int hour, int minute, int second);
 

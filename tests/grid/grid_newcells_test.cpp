@@ -415,6 +415,8 @@ TEST_F(UtcClock, DateTimeTextsByStyle) {
   EXPECT_EQ(WithLocalDate(3600 + 5, 1970, 1, 3), 2 * 86400 + 3600 + 5);
   EXPECT_EQ(WithLocalTimeOfDay(2 * 86400 + 7, 10, 0, 1), 2 * 86400 + 36001);
   EXPECT_EQ(WithLocalDate(INT64_MAX, 2000, 1, 1), INT64_MAX);
+  EXPECT_EQ(WithLocalDate(5, INT32_MIN, 1, 1), 5);  // no field overflows
+  EXPECT_EQ(WithLocalTimeOfDay(5, 24, 0, 0), 5);
 }
 
 TEST_F(UtcClock, DateTimeCellsMadeByClassAndInit) {
