@@ -405,6 +405,7 @@ void CGridCtrl::OnCharEvent(wxKeyEvent& event) {
 void CGridCtrl::OnTimerEvent(wxTimerEvent&) { OnTimer(m_nTimerId); }
 
 void CGridCtrl::OnSysColourChanged(wxSysColourChangedEvent& event) {
+  CWxGridDC::ForgetNativeParts();
   OnSysColorChange();
   CGridCore::Refresh();
   event.Skip();
