@@ -1,7 +1,5 @@
 #include "gridcellcheckcombo.h"
 
-#include <algorithm>
-
 #include "gridcellcombo.h"
 #include "gridcore.h"
 
@@ -16,17 +14,9 @@ int CGridCellCheckCombo::SetCurSel(int index) {
 }
 
 bool CGridCellCheckCombo::Edit(int row, int col, GridRect rect, GridPoint, unsigned id, unsigned ch) {
-  if (m_bEditing) {
-    if (m_pEditWnd) m_pEditWnd->SendChar(ch);
-    return true;
-  }
-  GridEditorRequest request;
-  request.kind = GRID_EDITOR_CHECKLIST;
-  request.row = row, request.col = col, request.rect = rect, request.id = id, request.ch = ch;
-  request.style = m_dwCellStyle;
-  request.text = GetText();
-  request.options = m_Options;
-  if (m_dwCellStyle & CBS_SORT) std::sort(request.options.begin(), request.options.end());
+  if (ForwardToOpenEditor(ch)) return true;
+  GridEditorRequest request = EditorRequest(GRID_EDITOR_CHECKLIST, row, col, rect, id, ch);
+  SetListOptions(&request, m_dwCellStyle, m_Options);
   return OpenEditor(request);
 }
 
@@ -35,14 +25,7 @@ bool CGridCellCheckCombo::Draw(IGridDC* dc, int row, int col, GridRect rect, boo
 }
 
 // Scroll bar room both ways, added to width and height alike.
-GridSize CGridCellCheckCombo::GetContentSize(IGridDC* dc) {
-  GridSize size = CGridCell::GetContentSize(dc);
-  CGridCore* grid = GetOwnerGrid();
-  IGridPlatform& platform = grid ? grid->Platform() : HeadlessGridPlatform();
-  size.cx += platform.SysMetric(SM_CXVSCROLL);
-  size.cy += platform.SysMetric(SM_CYHSCROLL);
-  return size;
-}
+GridSize CGridCellCheckCombo::GetContentSize(IGridDC* dc) { return WithButtonRoom(*this, CGridCell::GetContentSize(dc), true); }
 
 int CalcCheckDropWidth(IGridDC& dc, const std::vector<std::string>& items, int scrollBarWidth, int boxWidth) {
   return CalcDropWidth(dc, items, scrollBarWidth + boxWidth);

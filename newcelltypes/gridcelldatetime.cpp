@@ -1,9 +1,9 @@
 #include "gridcelldatetime.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
+#include "gridcellcombo.h"
 #include "gridcore.h"
 
 IMPLEMENT_GRID_CELL(CGridCellDateTime, CGridCell)
@@ -79,25 +79,13 @@ std::string CGridCellDateTime::PickedText(int64_t time, uint32_t style) {
   return FormatGridTime(time, style == DTS_TIMEFORMAT ? "%X" : "%x");
 }
 
-GridSize CGridCellDateTime::GetContentSize(IGridDC* dc) {
-  GridSize size = CGridCell::GetContentSize(dc);
-  CGridCore* grid = GetOwnerGrid();
-  IGridPlatform& platform = grid ? grid->Platform() : HeadlessGridPlatform();
-  size.cx += platform.SysMetric(SM_CXVSCROLL);
-  size.cy = std::max(size.cy, platform.SysMetric(SM_CYHSCROLL));
-  return size;
-}
+GridSize CGridCellDateTime::GetContentSize(IGridDC* dc) { return WithButtonRoom(*this, CGridCell::GetContentSize(dc), false); }
 
 bool CGridCellDateTime::Edit(int row, int col, GridRect rect, GridPoint, unsigned id, unsigned ch) {
-  if (m_bEditing) {
-    if (m_pEditWnd) m_pEditWnd->SendChar(ch);
-    return true;
-  }
-  GridEditorRequest request;
-  request.kind = m_dwCellStyle == DTS_TIMEFORMAT ? GRID_EDITOR_TIME : GRID_EDITOR_DATE;
-  request.row = row, request.col = col, request.rect = rect, request.id = id, request.ch = ch;
+  if (ForwardToOpenEditor(ch)) return true;
+  GridEditorRequest request =
+      EditorRequest(m_dwCellStyle == DTS_TIMEFORMAT ? GRID_EDITOR_TIME : GRID_EDITOR_DATE, row, col, rect, id, ch);
   request.style = m_dwCellStyle | DTS_UPDOWN;
-  request.text = GetText();
   request.time = m_tmValue;
   return OpenEditor(request);
 }

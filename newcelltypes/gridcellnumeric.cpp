@@ -13,14 +13,8 @@ bool CGridCellNumeric::IsDigitsText(const std::string& text) {
 }
 
 bool CGridCellNumeric::Edit(int row, int col, GridRect rect, GridPoint, unsigned id, unsigned ch) {
-  if (m_bEditing) {
-    if (m_pEditWnd) m_pEditWnd->SendChar(ch);
-    return true;
-  }
-  GridEditorRequest request;
-  request.kind = GRID_EDITOR_TEXT;
-  request.row = row, request.col = col, request.rect = rect, request.id = id, request.ch = ch;
+  if (ForwardToOpenEditor(ch)) return true;
+  GridEditorRequest request = EditorRequest(GRID_EDITOR_TEXT, row, col, rect, id, ch);
   request.style = ES_NUMBER;
-  request.text = GetText();
   return OpenEditor(request);
 }
