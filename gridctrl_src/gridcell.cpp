@@ -72,17 +72,25 @@ constexpr uint32_t ES_CENTER = 0x1;
 constexpr uint32_t ES_RIGHT = 0x2;
 
 bool CGridCell::Edit(int row, int col, GridRect rect, GridPoint, unsigned id, unsigned ch) {
-  if (m_bEditing) {
-    if (m_pEditWnd) m_pEditWnd->SendChar(ch);
-    return true;
-  }
+  if (ForwardToOpenEditor(ch)) return true;
   const uint32_t format = GetFormat();
-  GridEditorRequest request;
-  request.kind = GRID_EDITOR_TEXT;
-  request.row = row, request.col = col, request.rect = rect, request.id = id, request.ch = ch;
+  GridEditorRequest request = EditorRequest(GRID_EDITOR_TEXT, row, col, rect, id, ch);
   request.style = (format & DT_RIGHT) ? ES_RIGHT : (format & DT_CENTER) ? ES_CENTER : 0;
-  request.text = GetText();
   return OpenEditor(request);
+}
+
+bool CGridCell::ForwardToOpenEditor(unsigned ch) {
+  if (!m_bEditing) return false;
+  if (m_pEditWnd) m_pEditWnd->SendChar(ch);
+  return true;
+}
+
+GridEditorRequest CGridCell::EditorRequest(int kind, int row, int col, GridRect rect, unsigned id, unsigned ch) const {
+  GridEditorRequest request;
+  request.kind = kind;
+  request.row = row, request.col = col, request.rect = rect, request.id = id, request.ch = ch;
+  request.text = GetText();
+  return request;
 }
 
 // The editing flag is up while the editor is made, as the editor may

@@ -49,6 +49,11 @@ class CGridCell : public CGridCellBase {
   // Opens the editor the request describes; false (and not editing) when
   // none could be made.
   bool OpenEditor(const GridEditorRequest& request);
+  // A second Edit while one is open hands its character on; true then.
+  bool ForwardToOpenEditor(unsigned ch);
+  // A request of the kind for this cell: place, id, first character and
+  // its text.
+  GridEditorRequest EditorRequest(int kind, int row, int col, GridRect rect, unsigned id, unsigned ch) const;
 
  protected:
   std::string m_strText;

@@ -232,13 +232,16 @@ class CGridCore {
   virtual IGridEditor* CreateEditor(GridEditorRequest request);
   void SetEditorCreator(GridEditorCreator creator) { m_editorCreator = std::move(creator); }
   virtual void StartCellEdit(int row, int col, GridPoint point, unsigned ch, int startKind = GRID_START_MOUSE);
-  virtual void CommitCellEdit(int row, int col, const std::string& text);
+  // apply: what else the editor picked, for the cell found at (row, col)
+  // once its new text is accepted (or unchanged).
+  using GridEditApply = std::function<void(CGridCellBase& cell)>;
+  virtual void CommitCellEdit(int row, int col, const std::string& text, const GridEditApply& apply = {});
   virtual bool ValidateText(int row, int col, const std::string& text);
   // Ends the open edit (with its report), if any.
   virtual void StopEditing();
   // An editor's one report: the record of code GRID_EDIT_ENDED and the
   // modifiers held when it ended.
-  void OnEditorClosed(const CELL_REQUEST& request, unsigned mods);
+  void OnEditorClosed(const CELL_REQUEST& request, unsigned mods, const GridEditApply& apply = {});
   CCellID GetEditingCell() const { return m_idEditing; }
   // How the edit being opened began (GRID_START_*).
   int GetEditStartKind() const { return m_nEditStartKind; }
@@ -438,7 +441,8 @@ class CGridCore {
   void DrawBlock(IGridDC* dc, const GridRect& clip, int firstRow, int lastRow, int top, int firstCol,
                  int lastCol, int left, bool clipped);
   void ResolveFitRows(unsigned style, int* first, int* last) const;
-  void TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text);
+  // False when the text was refused (by the cell or the owner).
+  bool TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text);
   // Pointer helpers (gridcore_pointer.cpp).
   void Capture();
   void ReleaseCapture();

@@ -65,12 +65,16 @@ void CGridCore::StartCellEdit(int row, int col, GridPoint point, unsigned ch, in
 
 // The cell may be gone (rows deleted while the editor was open): then
 // there is nothing to store.
-void CGridCore::CommitCellEdit(int row, int col, const std::string& text) {
+void CGridCore::CommitCellEdit(int row, int col, const std::string& text, const GridEditApply& apply) {
   if (m_idEditing == CCellID(row, col)) m_idEditing = CCellID();
   CGridCellBase* cell = IsValid(row, col) ? GetCell(row, col) : nullptr;
   if (!cell) return;
-  TakeEditedText(row, col, cell, text);
-  if (CGridCellBase* again = GetCell(row, col)) again->OnEditEnded();
+  const bool accepted = TakeEditedText(row, col, cell, text);
+  // The owner may have replaced the cell while it was asked.
+  CGridCellBase* again = GetCell(row, col);
+  if (!again) return;
+  if (accepted && apply) apply(*again);
+  again->OnEditEnded();
 }
 
 // The grid keeps the cell being edited: the focus may have moved since.
@@ -91,9 +95,9 @@ void CGridCore::EndEditWithoutReport() {
   if (cell && cell->IsEditing()) cell->AbandonEdit();
 }
 
-void CGridCore::OnEditorClosed(const CELL_REQUEST& request, unsigned mods) {
+void CGridCore::OnEditorClosed(const CELL_REQUEST& request, unsigned mods, const GridEditApply& apply) {
   if (m_bDestroying) return;
-  CommitCellEdit(request.item.row, request.item.col, request.item.text);
+  CommitCellEdit(request.item.row, request.item.col, request.item.text, apply);
   const unsigned key = static_cast<unsigned>(request.item.data);
   if (key == VK_TAB || (key >= VK_PRIOR && key <= VK_DOWN)) {
     OnKeyDown(key, mods);

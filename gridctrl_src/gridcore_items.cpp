@@ -332,16 +332,17 @@ void CGridCore::ModifyCellTextChecked(int row, int col, const std::string& text)
   if (CGridCellBase* cell = GetCell(row, col)) TakeEditedText(row, col, cell, text);
 }
 
-void CGridCore::TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text) {
+bool CGridCore::TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text) {
   const std::string old = cell->GetText();
-  if (old == text) return;
+  if (old == text) return true;
   cell->SetText(text);
   if (ValidateText(row, col, text) && NotifyParent(row, col, GRID_EDIT_ENDED) >= 0) {
     SetModified(true, row, col);
     RedrawCell(row, col);
-  } else if (CGridCellBase* again = GetCell(row, col)) {
-    again->SetText(old);
+    return true;
   }
+  if (CGridCellBase* again = GetCell(row, col)) again->SetText(old);
+  return false;
 }
 
 // ---- Owner notifications -------------------------------------------------

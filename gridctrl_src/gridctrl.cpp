@@ -137,6 +137,7 @@ int CGridCtrl::DragThreshold(bool vertical) {
 void CGridCtrl::SetPointerCursor(int cursor) {
   const wxStockCursor stock = cursor == GRID_CURSOR_SIZE_WE   ? wxCURSOR_SIZEWE
                               : cursor == GRID_CURSOR_SIZE_NS ? wxCURSOR_SIZENS
+                              : cursor == GRID_CURSOR_HAND    ? wxCURSOR_HAND
                                                               : wxCURSOR_ARROW;
   SetCursor(wxCursor(stock));
 }
@@ -404,6 +405,7 @@ void CGridCtrl::OnCharEvent(wxKeyEvent& event) {
 void CGridCtrl::OnTimerEvent(wxTimerEvent&) { OnTimer(m_nTimerId); }
 
 void CGridCtrl::OnSysColourChanged(wxSysColourChangedEvent& event) {
+  CWxGridDC::ForgetNativeParts();
   OnSysColorChange();
   CGridCore::Refresh();
   event.Skip();

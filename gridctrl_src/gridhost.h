@@ -39,6 +39,11 @@ class IGridDC {
   virtual void DrawString(const std::string& text, int x, int y, const GridRect* clip) = 0;
   // The drop-down arrow button of a combo cell, in r.
   virtual void DrawDropButton(const GridRect& r) {}
+  // A check box, ticked or not, in r.
+  virtual void DrawCheckBox(const GridRect& r, bool checked) {}
+  // The width of every prefix of a UTF-8 text: (*widths)[i] is the extent
+  // of its first i + 1 characters. The default measures each prefix.
+  virtual void GetPartialExtents(const std::string& text, std::vector<int>* widths);
   // The toolkit's own context, for cell types that draw native parts.
   virtual void* NativeHandle() { return nullptr; }
 };
@@ -128,6 +133,7 @@ class IGridOwner {
 constexpr int GRID_CURSOR_ARROW = 0;
 constexpr int GRID_CURSOR_SIZE_WE = 1;  // over a column border
 constexpr int GRID_CURSOR_SIZE_NS = 2;  // over a row border
+constexpr int GRID_CURSOR_HAND = 3;     // over a link
 
 // An in-place editor as a cell sees it. It reports its end to the grid
 // once (CGridCore::OnEditorClosed) and then deletes itself.
@@ -146,6 +152,12 @@ class IGridEditor {
 // Editor kinds, each created by the creator registered for it.
 constexpr int GRID_EDITOR_TEXT = 0;
 constexpr int GRID_EDITOR_LIST = 1;
+constexpr int GRID_EDITOR_CHECKLIST = 2;  // options with a tick each
+constexpr int GRID_EDITOR_DATE = 3;       // a date picker
+constexpr int GRID_EDITOR_TIME = 4;       // a time-of-day picker
+
+// Text editor style bit: typed characters other than digits are refused.
+constexpr uint32_t ES_NUMBER = 0x2000;
 
 // How an edit began: a mouse click or F2, a typed character, or a key
 // carried over from the edit that the same key ended.
@@ -159,10 +171,11 @@ struct GridEditorRequest {
   int row = -1;
   int col = -1;
   GridRect rect;        // the cell, inclusive, in client coordinates
-  uint32_t style = 0;   // text: alignment; list: combo style bits
+  uint32_t style = 0;   // text: alignment and ES_NUMBER; list: combo style bits
   unsigned id = 0;      // control id
   std::string text;     // the cell text when the edit began
   unsigned ch = 0;      // the first character
   int startKind = GRID_START_MOUSE;
   std::vector<std::string> options;  // list editors
+  int64_t time = 0;     // date and time pickers: seconds since 1970, UTC
 };

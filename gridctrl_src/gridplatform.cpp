@@ -9,6 +9,13 @@ void IGridDC::FrameRect(const GridRect& r, COLORREF colour) {
   FillSolidRect(GridRect{r.right - 1, r.top, r.right, r.bottom}, colour);
 }
 
+void IGridDC::GetPartialExtents(const std::string& text, std::vector<int>* widths) {
+  widths->clear();
+  for (size_t i = 0; i < text.size(); ++i)
+    if (i + 1 == text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)
+      widths->push_back(GetTextExtent(text.substr(0, i + 1)).cx);
+}
+
 namespace {
 
 class HeadlessPlatform : public IGridPlatform {
@@ -32,6 +39,7 @@ class HeadlessPlatform : public IGridPlatform {
       case SM_CYHSCROLL: return 17;
       case SM_CXBORDER:
       case SM_CYBORDER: return 1;
+      case SM_CXCHECKBOX: return 13;
       default: return 0;
     }
   }

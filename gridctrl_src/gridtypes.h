@@ -113,6 +113,8 @@ constexpr int SM_CXVSCROLL = 2;
 constexpr int SM_CYHSCROLL = 3;
 constexpr int SM_CXBORDER = 5;
 constexpr int SM_CYBORDER = 6;
+// The side of a check box as the toolkit draws it (a number of our own).
+constexpr int SM_CXCHECKBOX = 0x1001;
 
 // Scroll bars and scroll requests.
 constexpr int SB_HORZ = 0;

@@ -14,8 +14,27 @@ unsigned GridKeyMods(const wxKeyEvent& e) {
   return (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0);
 }
 
+unsigned EditorEndingKey(const wxKeyEvent& event, bool arrowsEnd) {
+  const unsigned key = GridVirtualKey(event.GetKeyCode());
+  switch (key) {
+    case VK_ESCAPE:
+    case VK_RETURN:
+    case VK_TAB:
+      return key;
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      return arrowsEnd || event.ControlDown() ? key : 0;
+    default:
+      return 0;
+  }
+}
+
 void ReportEditEnd(CGridCore& grid, wxWindow* editor, int row, int col, const std::string& text, unsigned key,
-                   unsigned mods) {
+                   unsigned mods, const CGridCore::GridEditApply& apply) {
   CELL_REQUEST request;
   request.hdr.hwndFrom = editor;
   request.hdr.idFrom = editor->GetId();
@@ -26,7 +45,7 @@ void ReportEditEnd(CGridCore& grid, wxWindow* editor, int row, int col, const st
   request.item.text = text;
   request.item.data = static_cast<intptr_t>(key);
   editor->Hide();
-  grid.OnEditorClosed(request, mods);
+  grid.OnEditorClosed(request, mods, apply);
   editor->CallAfter([editor] { editor->Destroy(); });
 }
 
@@ -71,6 +90,7 @@ CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRe
       m_nEditColumn(request.col),
       m_strStartText(request.text),
       m_bArrowKeysEndEdit(request.startKind != GRID_START_MOUSE),
+      m_bDigitsOnly(request.style & ES_NUMBER),
       m_rcEditor(request.rect.left, request.rect.top, request.rect.Width() + 1, request.rect.Height() + 1) {
   long style = wxBORDER_SIMPLE;
   if (request.style & ES_RIGHT)
@@ -85,6 +105,7 @@ CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRe
   SetSize(m_rcEditor);
   if (const LOGFONT* font = grid.GetDefaultCell(false, false)->GetFont()) SetFont(ToWxFont(*font));
   Bind(wxEVT_CHAR_HOOK, &CInPlaceEdit::OnCharHook, this);
+  Bind(wxEVT_CHAR, &CInPlaceEdit::OnChar, this);
   Bind(wxEVT_TEXT, &CInPlaceEdit::OnTextChanged, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceEdit::OnKillFocus, this);
   SetFocus();
@@ -93,41 +114,32 @@ CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRe
     SelectAll();
   else
     SetInsertionPointEnd();
-  if (first.typeIt) TypeIntoField(*this, request.ch);
+  if (first.typeIt && !Refuses(request.ch)) TypeIntoField(*this, request.ch);
 }
 
+// A digits-only editor refuses printable characters other than digits;
+// control keys (Backspace among them) pass.
+bool CInPlaceEdit::Refuses(unsigned ch) const { return m_bDigitsOnly && ch >= ' ' && ch != 127 && (ch < '0' || ch > '9'); }
+
 void CInPlaceEdit::SendChar(unsigned ch) {
-  if (!m_bDone) TypeIntoField(*this, ch);
+  if (!m_bDone && !Refuses(ch)) TypeIntoField(*this, ch);
+}
+
+void CInPlaceEdit::OnChar(wxKeyEvent& event) {
+  const wxChar ch = event.GetUnicodeKey();
+  if (ch != WXK_NONE && !event.ControlDown() && !event.AltDown() && Refuses(static_cast<unsigned>(ch))) return;
+  event.Skip();
 }
 
 // Escape, Return and Tab are taken here, before a dialog around the grid
 // would close or move the focus.
 void CInPlaceEdit::OnCharHook(wxKeyEvent& event) {
-  const unsigned key = GridVirtualKey(event.GetKeyCode());
-  const unsigned mods = GridKeyMods(event);
   if (event.AltDown()) return;  // no menu or dialog mnemonics from inside
-  switch (key) {
-    case VK_ESCAPE:
-      ChangeValue(wxString::FromUTF8(m_strStartText));
-      EndByKey(key, mods);
-      return;
-    case VK_RETURN:
-    case VK_TAB:
-      EndByKey(key, mods);
-      return;
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-      if (m_bArrowKeysEndEdit || (mods & MK_CONTROL)) {
-        EndByKey(key, mods);
-        return;
-      }
-      break;
-    default:
-      break;
+  const unsigned key = EditorEndingKey(event, m_bArrowKeysEndEdit);
+  if (key == VK_ESCAPE) ChangeValue(wxString::FromUTF8(m_strStartText));
+  if (key) {
+    EndByKey(key, GridKeyMods(event));
+    return;
   }
   event.Skip();
 }

@@ -21,7 +21,9 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
 
  private:
   void OnCharHook(wxKeyEvent& event);
+  void OnChar(wxKeyEvent& event);
   void OnTextChanged(wxCommandEvent& event);
+  bool Refuses(unsigned ch) const;
   void OnKillFocus(wxFocusEvent& event);
   void EndByKey(unsigned key, unsigned mods);
   void Report(unsigned mods);
@@ -33,6 +35,7 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
   std::string m_strStartText;
   unsigned m_nEndKey = 0;
   bool m_bArrowKeysEndEdit;
+  bool m_bDigitsOnly;
   wxRect m_rcEditor;
   bool m_bDone = false;
 };
@@ -60,8 +63,14 @@ void RegisterWxEditor(int kind) {
 // An editor's one report: the end-of-edit record to the grid, straight,
 // with the modifiers held when it ended; then the editor hides and is
 // destroyed once the grid is done with it.
+// apply: what else the editor picked, for the cell once its text is taken.
 void ReportEditEnd(CGridCore& grid, wxWindow* editor, int row, int col, const std::string& text, unsigned key,
-                   unsigned mods);
+                   unsigned mods, const CGridCore::GridEditApply& apply = {});
+
+// The key that ends an in-place edit, or 0: Escape, Return and Tab; Page
+// Up, Page Down and the arrows with Ctrl, or also without it when
+// arrowsEnd.
+unsigned EditorEndingKey(const wxKeyEvent& event, bool arrowsEnd);
 
 // MK_SHIFT and MK_CONTROL of a key event.
 unsigned GridKeyMods(const wxKeyEvent& event);

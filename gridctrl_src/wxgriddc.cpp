@@ -1,13 +1,16 @@
 #include "wxgriddc.h"
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 
 wxColour ToWxColour(COLORREF c) { return wxColour(GridRValue(c), GridGValue(c), GridBValue(c)); }
 
@@ -63,6 +66,8 @@ int CWxGridDC::NumColours() const { return m_dc.GetDepth() == 1 ? 2 : 1 << 24; }
 // lines hundreds of cells in a handful of colours.
 void CWxGridDC::FillSolidRect(const GridRect& r, COLORREF colour) {
   if (r.IsEmpty()) return;
+  if (m_fills.size() == 8) m_fills.erase(m_fills.begin());
+  m_fills.emplace_back(r, colour);
   if (m_brush != colour) {
     m_dc.SetPen(*wxTRANSPARENT_PEN);
     m_dc.SetBrush(wxBrush(ToWxColour(colour)));
@@ -146,14 +151,88 @@ void CWxGridDC::DrawString(const std::string& text, int x, int y, const GridRect
     m_dc.DrawText(s, x, y);
 }
 
-void CWxGridDC::DrawDropButton(const GridRect& r) {
-  if (r.IsEmpty()) return;
+namespace {
+
+struct NativePartKey {
+  int kind, width, height, flags;
+  COLORREF back;
+  bool operator<(const NativePartKey& o) const {
+    return std::tie(kind, width, height, flags, back) < std::tie(o.kind, o.width, o.height, o.flags, o.back);
+  }
+};
+
+std::map<NativePartKey, wxBitmap>& NativeParts() {
+  static std::map<NativePartKey, wxBitmap> parts;
+  return parts;
+}
+
+void RenderNativePart(int kind, wxWindow* window, wxDC& dc, const wxRect& rect, int flags) {
+  if (kind == 0)
+    wxRendererNative::Get().DrawComboBoxDropButton(window, dc, rect, flags);
+  else
+    wxRendererNative::Get().DrawCheckBox(window, dc, rect, flags);
+}
+
+int g_nCheckBoxSide = -1;  // the theme's, once asked
+
+}  // namespace
+
+void CWxGridDC::ForgetNativeParts() {
+  NativeParts().clear();
+  g_nCheckBoxSide = -1;
+}
+
+// Only fills touch the inside of a cell where a part goes (text starts
+// beside it, lines run along the edges): the newest fill over the whole of
+// r is what shows there, unless a newer one covers part of it.
+COLORREF CWxGridDC::ColourUnder(const GridRect& part) const {
+  // What lies outside the area being drawn does not count.
+  const GridRect r{std::max(part.left, m_clip.x), std::max(part.top, m_clip.y),
+                   std::min(part.right, m_clip.x + m_clip.width), std::min(part.bottom, m_clip.y + m_clip.height)};
+  for (auto it = m_fills.rbegin(); it != m_fills.rend(); ++it) {
+    const GridRect& f = it->first;
+    if (r.left >= f.left && r.top >= f.top && r.right <= f.right && r.bottom <= f.bottom) return it->second;
+    if (r.left < f.right && f.left < r.right && r.top < f.bottom && f.top < r.bottom) break;
+  }
+  return CLR_DEFAULT_MARKER;
+}
+
+// A theme renders each part through a style lookup and a fresh surface,
+// which costs a screen full of check boxes most of a second; one rendering
+// per look on the background it stands on is copied instead.
+void CWxGridDC::DrawNativePart(int kind, const GridRect& r, int flags) {
   const wxRect rect(r.left, r.top, r.Width(), r.Height());
   m_brush = m_pen = CLR_DEFAULT_MARKER;  // the renderer sets its own
-  if (m_window) {
-    wxRendererNative::Get().DrawComboBoxDropButton(m_window, m_dc, rect);
+  const COLORREF back = ColourUnder(r);
+  if (back == CLR_DEFAULT_MARKER || m_dc.GetDepth() == 1) {
+    RenderNativePart(kind, m_window, m_dc, rect, flags);
     return;
   }
+  auto& parts = NativeParts();
+  const NativePartKey key{kind, rect.width, rect.height, flags, back};
+  auto it = parts.find(key);
+  if (it == parts.end()) {
+    if (parts.size() > 256) parts.clear();
+    wxBitmap bitmap(rect.width, rect.height);
+    {
+      wxMemoryDC memory(bitmap);
+      memory.SetBackground(wxBrush(ToWxColour(back)));
+      memory.Clear();
+      RenderNativePart(kind, m_window, memory, wxRect(rect.GetSize()), flags);
+    }
+    it = parts.emplace(key, bitmap).first;
+  }
+  m_dc.DrawBitmap(it->second, rect.x, rect.y);
+}
+
+void CWxGridDC::DrawDropButton(const GridRect& r) {
+  if (r.IsEmpty()) return;
+  if (m_window) {
+    DrawNativePart(0, r, 0);
+    return;
+  }
+  const wxRect rect(r.left, r.top, r.Width(), r.Height());
+  m_brush = m_pen = CLR_DEFAULT_MARKER;
   m_dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
   m_dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
   m_dc.DrawRectangle(rect);
@@ -161,6 +240,35 @@ void CWxGridDC::DrawDropButton(const GridRect& r) {
   const wxPoint arrow[] = {{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}};
   m_dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
   m_dc.DrawPolygon(3, arrow);
+}
+
+void CWxGridDC::DrawCheckBox(const GridRect& r, bool checked) {
+  if (r.IsEmpty()) return;
+  if (m_window) {
+    DrawNativePart(1, r, checked ? int(wxCONTROL_CHECKED) : 0);
+    return;
+  }
+  const wxRect rect(r.left, r.top, r.Width(), r.Height());
+  m_brush = m_pen = CLR_DEFAULT_MARKER;
+  m_dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)));
+  m_dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+  m_dc.DrawRectangle(rect);
+  if (!checked) return;
+  const int x = rect.x, y = rect.y, w = rect.width, h = rect.height;
+  m_dc.DrawLine(x + w / 4, y + h / 2, x + w / 2 - 1, y + h * 3 / 4);
+  m_dc.DrawLine(x + w / 2 - 1, y + h * 3 / 4, x + w * 3 / 4 + 1, y + h / 4 - 1);
+}
+
+// Pango measures every prefix in one pass.
+void CWxGridDC::GetPartialExtents(const std::string& text, std::vector<int>* widths) {
+  ApplyFont();
+  wxArrayInt out;
+  widths->clear();
+  if (!m_dc.GetPartialTextExtents(wxString::FromUTF8(text.data(), text.size()), out)) {
+    IGridDC::GetPartialExtents(text, widths);
+    return;
+  }
+  widths->assign(out.begin(), out.end());
 }
 
 // ---- Platform ----------------------------------------------------------------
@@ -193,6 +301,12 @@ int CWxGridPlatform::SysMetric(int index) {
     case SM_CYHSCROLL: v = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y); break;
     case SM_CXBORDER: v = wxSystemSettings::GetMetric(wxSYS_BORDER_X); break;
     case SM_CYBORDER: v = wxSystemSettings::GetMetric(wxSYS_BORDER_Y); break;
+    case SM_CXCHECKBOX:
+      // Asking the theme costs a style lookup; a theme change asks again.
+      if (g_nCheckBoxSide < 0)
+        g_nCheckBoxSide = wxRendererNative::Get().GetCheckBoxSize(wxTheApp ? wxTheApp->GetTopWindow() : nullptr).x;
+      v = g_nCheckBoxSide;
+      break;
     default: break;
   }
   return v >= 0 ? v : HeadlessGridPlatform().SysMetric(index);

@@ -37,12 +37,19 @@ class CWxGridDC : public IGridDC {
   bool TextFits(const std::string& text, int width) override;
   void DrawString(const std::string& text, int x, int y, const GridRect* clip) override;
   void DrawDropButton(const GridRect& r) override;
+  void DrawCheckBox(const GridRect& r, bool checked) override;
+  void GetPartialExtents(const std::string& text, std::vector<int>* widths) override;
   void* NativeHandle() override { return &m_dc; }
   // The window whose look native parts take (none: a plain drawing).
   void SetWindow(wxWindow* window) { m_window = window; }
+  // Forgets the native parts drawn so far (the theme changed).
+  static void ForgetNativeParts();
 
  private:
   void ApplyFont();
+  // Draws a native part (0 drop button, 1 check box) into r: from a copy
+  // rendered once per look when r lies on one plain colour, else directly.
+  void DrawNativePart(int kind, const GridRect& r, int flags);
 
   // Per-font measures, kept across contexts: the line height and the
   // advance of each printable ASCII character.
@@ -59,6 +66,10 @@ class CWxGridDC : public IGridDC {
   COLORREF m_brush = CLR_DEFAULT_MARKER;
   COLORREF m_pen = CLR_DEFAULT_MARKER;
   COLORREF m_textApplied = CLR_DEFAULT_MARKER;
+  // The latest fills, newest last: what lies under a native part.
+  std::vector<std::pair<GridRect, COLORREF>> m_fills;
+  // The plain colour under r, or the marker when it is not known.
+  COLORREF ColourUnder(const GridRect& r) const;
   bool m_bPrinting;
   LOGFONT m_font;
   LOGFONT m_applied;

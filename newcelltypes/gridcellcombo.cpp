@@ -14,23 +14,25 @@ IGridEditor* CGridCellCombo::GetEditorWindow() const {
 }
 
 bool CGridCellCombo::Edit(int row, int col, GridRect rect, GridPoint, unsigned id, unsigned ch) {
-  if (m_bEditing) {
-    if (m_pEditWnd) m_pEditWnd->SendChar(ch);
-    return true;
-  }
-  GridEditorRequest request;
-  request.kind = GRID_EDITOR_LIST;
-  request.row = row, request.col = col, request.rect = rect, request.id = id, request.ch = ch;
-  request.style = m_dwCellStyle;
-  request.text = GetText();
-  request.options = m_Options;
-  if (m_dwCellStyle & CBS_SORT) std::sort(request.options.begin(), request.options.end());
+  if (ForwardToOpenEditor(ch)) return true;
+  GridEditorRequest request = EditorRequest(GRID_EDITOR_LIST, row, col, rect, id, ch);
+  SetListOptions(&request, m_dwCellStyle, m_Options);
   return OpenEditor(request);
 }
 
+void SetListOptions(GridEditorRequest* request, uint32_t style, const std::vector<std::string>& options) {
+  request->style = style;
+  request->options = options;
+  if (style & CBS_SORT) std::sort(request->options.begin(), request->options.end());
+}
+
 bool CGridCellCombo::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground) {
-  CGridCore* grid = GetOwnerGrid();
-  if (grid && dc && grid->IsCellEditable(row, col) && !IsEditing()) {
+  return DrawDropDownCell(*this, dc, row, col, rect, eraseBackground);
+}
+
+bool DrawDropDownCell(CGridCell& cell, IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground) {
+  CGridCore* grid = cell.GetOwnerGrid();
+  if (grid && dc && grid->IsCellEditable(row, col) && !cell.IsEditing()) {
     const int w = grid->Platform().SysMetric(SM_CXVSCROLL), h = grid->Platform().SysMetric(SM_CYHSCROLL);
     if (h < rect.Width() && h < rect.Height()) {
       const GridRect button{rect.right + 1 - w, rect.top, rect.right + 1, rect.top + h};
@@ -39,20 +41,21 @@ bool CGridCellCombo::Draw(IGridDC* dc, int row, int col, GridRect rect, bool era
     }
   }
   // The open list covers the cell: its text is left out meanwhile.
-  if (!IsEditing()) return CGridCell::Draw(dc, row, col, rect, eraseBackground);
-  const std::string kept = GetText();
-  m_strText.clear();
-  const bool drawn = CGridCell::Draw(dc, row, col, rect, eraseBackground);
-  m_strText = kept;
+  if (!cell.IsEditing()) return cell.CGridCell::Draw(dc, row, col, rect, eraseBackground);
+  const std::string kept = cell.GetText();
+  cell.SetText(std::string());
+  const bool drawn = cell.CGridCell::Draw(dc, row, col, rect, eraseBackground);
+  cell.SetText(kept);
   return drawn;
 }
 
-GridSize CGridCellCombo::GetContentSize(IGridDC* dc) {
-  GridSize size = CGridCell::GetContentSize(dc);
-  CGridCore* grid = GetOwnerGrid();
+GridSize CGridCellCombo::GetContentSize(IGridDC* dc) { return WithButtonRoom(*this, CGridCell::GetContentSize(dc), false); }
+
+GridSize WithButtonRoom(const CGridCellBase& cell, GridSize size, bool addHeight) {
+  CGridCore* grid = cell.GetOwnerGrid();
   IGridPlatform& platform = grid ? grid->Platform() : HeadlessGridPlatform();
   size.cx += platform.SysMetric(SM_CXVSCROLL);
-  size.cy = std::max(size.cy, platform.SysMetric(SM_CYHSCROLL));
+  size.cy = addHeight ? size.cy + platform.SysMetric(SM_CYHSCROLL) : std::max(size.cy, platform.SysMetric(SM_CYHSCROLL));
   return size;
 }
 

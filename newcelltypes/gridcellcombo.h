@@ -36,6 +36,18 @@ class CGridCellCombo : public CGridCell {
   uint32_t m_dwCellStyle = CBS_DROPDOWN;
 };
 
+// Draws a cell of a drop-down kind as a standard cell with the drop button
+// at its right edge while it may be edited, and without its text while its
+// editor covers it.
+bool DrawDropDownCell(CGridCell& cell, IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground);
+
+// The list editor's style and options (sorted for CBS_SORT).
+void SetListOptions(GridEditorRequest* request, uint32_t style, const std::vector<std::string>& options);
+
+// A content size with room for a button beside the text: a scroll bar's
+// width more, and at least its height (or that much more when addHeight).
+GridSize WithButtonRoom(const CGridCellBase& cell, GridSize size, bool addHeight);
+
 // Width of a dropped list of these items: the widest item with a scroll
 // bar beside it, plus a "0", at most 200 pixels.
 int CalcDropWidth(IGridDC& dc, const std::vector<std::string>& items, int scrollBarWidth);

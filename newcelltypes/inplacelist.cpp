@@ -126,35 +126,17 @@ void CInPlaceList::Step(int delta) {
 // Taken before a dialog around the grid sees them: Escape, Return and Tab
 // end the edit and nothing else.
 void CInPlaceList::OnCharHook(wxKeyEvent& event) {
-  const unsigned key = GridVirtualKey(event.GetKeyCode());
-  const unsigned mods = GridKeyMods(event);
   if (event.AltDown()) return;
-  switch (key) {
-    case VK_ESCAPE:
-      SetValue(wxString::FromUTF8(m_strInitText));
-      EndByKey(key, mods);
-      return;
-    case VK_RETURN:
-    case VK_TAB:
-      EndByKey(key, mods);
-      return;
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-      if (mods & MK_CONTROL) {
-        EndByKey(key, mods);
-        return;
-      }
-      if (key == VK_UP || key == VK_DOWN) {
-        Step(key == VK_DOWN ? 1 : -1);
-        return;
-      }
-      break;
-    default:
-      break;
+  const unsigned key = EditorEndingKey(event, false);
+  if (key == VK_ESCAPE) SetValue(wxString::FromUTF8(m_strInitText));
+  if (key) {
+    EndByKey(key, GridKeyMods(event));
+    return;
+  }
+  const unsigned vk = GridVirtualKey(event.GetKeyCode());
+  if (vk == VK_UP || vk == VK_DOWN) {
+    Step(vk == VK_DOWN ? 1 : -1);
+    return;
   }
   event.Skip();
 }

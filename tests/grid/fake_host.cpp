@@ -1,10 +1,18 @@
 #include "fake_host.h"
 
+#include <cstring>
+
+int FakeDC::CharWidth(char c) {
+  if (std::strchr("il.:,;' ", c)) return 3;
+  if (std::strchr("mwMW@", c)) return 12;
+  return kCharWidth;
+}
+
 GridSize FakeDC::GetTextExtent(const std::string& text) {
-  int chars = 0;
+  int width = 0;
   for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++chars;
-  return GridSize{chars * kCharWidth, kLineHeight};
+    if ((c & 0xC0) != 0x80) width += m_bProportional && c ? CharWidth(static_cast<char>(c)) : kCharWidth;
+  return GridSize{width, kLineHeight};
 }
 
 std::vector<DrawOp> FakeDC::Of(DrawOp::Kind k) const {

@@ -1,6 +1,7 @@
 // Stand-ins for the window, the owner and the drawing surface, so the grid
 // core runs and paints without a display. Text is measured as 7 pixels per
-// character and 13 pixels per line.
+// character and 13 pixels per line (or, in a proportional context, by the
+// widths of FakeDC::CharWidth).
 #pragma once
 
 #include <deque>
@@ -11,19 +12,23 @@
 #include "gridcore.h"
 
 struct DrawOp {
-  enum Kind { Fill, Line, Text, Button } kind;
-  GridRect rect;  // Fill, Button: the area; Line: (x1, y1, x2, y2); Text: (x, y, -, -)
+  enum Kind { Fill, Line, Text, Button, Check } kind;
+  GridRect rect;  // Fill, Button, Check: the area; Line: (x1, y1, x2, y2); Text: (x, y, -, -)
   COLORREF colour = 0;
   std::string text;
   bool clipped = false;
   GridRect clip;  // Text: the clip when clipped
+  bool checked = false;  // Check
 };
 
 class FakeDC : public IGridDC {
  public:
   static constexpr int kCharWidth = 7;
   static constexpr int kLineHeight = 13;
-  explicit FakeDC(GridRect clip = GridRect{0, 0, 10000, 10000}) : m_clip(clip) {}
+  explicit FakeDC(GridRect clip = GridRect{0, 0, 10000, 10000}, bool proportional = false)
+      : m_clip(clip), m_bProportional(proportional) {}
+  // Proportional widths: "il.:,;' " 3 pixels, "mwMW@" 12, the rest 7.
+  static int CharWidth(char c);
   void SaveState() override { m_saved.push_back({m_font, m_text}); }
   void RestoreState() override {
     if (m_saved.empty()) return;
@@ -48,6 +53,9 @@ class FakeDC : public IGridDC {
     ops.push_back({DrawOp::Text, GridRect{x, y, 0, 0}, m_text, text, clip != nullptr, clip ? *clip : GridRect{}});
   }
   void DrawDropButton(const GridRect& r) override { ops.push_back({DrawOp::Button, r, 0, {}, false, {}}); }
+  void DrawCheckBox(const GridRect& r, bool checked) override {
+    ops.push_back({DrawOp::Check, r, 0, {}, false, {}, checked});
+  }
   std::vector<DrawOp> Of(DrawOp::Kind k) const;
   const DrawOp* TextOp(const std::string& text) const;
 
@@ -55,6 +63,7 @@ class FakeDC : public IGridDC {
 
  private:
   GridRect m_clip;
+  bool m_bProportional;
   LOGFONT m_font;
   COLORREF m_text = 0;
   std::vector<std::pair<LOGFONT, COLORREF>> m_saved;
@@ -78,7 +87,7 @@ class FakeHost : public IGridHost {
   GridRect ClientRect() override;
   IGridDC* AcquireDC(bool forDrawing) override {
     if (forDrawing && !drawDC) return nullptr;
-    return new FakeDC;
+    return new FakeDC(GridRect{0, 0, 10000, 10000}, proportional);
   }
   void ReleaseDC(IGridDC* dc) override;
   void Invalidate(const GridRect* r, bool) override { invalidated.push_back(r ? *r : GridRect{-1, -1, -1, -1}); }
@@ -89,6 +98,8 @@ class FakeHost : public IGridHost {
   void SetScrollBar(int bar, int pos, int max, int page, bool) override {}
   void PostScroll(int bar, int code) override { posted.push_back({bar, code}); }
   void ShowUserMessage(const std::string& text) override { messages.push_back(text); }
+  // A spy: nothing is opened.
+  void OpenLink(const std::string& url) override { opened.push_back(url); }
   void SetPointerCursor(int c) override { cursor = c; }
   void SetArrowCursor() override { cursor = GRID_CURSOR_ARROW; }
   void CapturePointer() override { ++captures; }
@@ -124,6 +135,9 @@ class FakeHost : public IGridHost {
   std::vector<GridRect> invalidated;
   std::vector<std::pair<int, int>> posted;
   std::vector<std::string> messages;
+  std::vector<std::string> opened;
+  // The contexts handed out measure proportionally.
+  bool proportional = false;
   // Ops of the drawing contexts handed out and released.
   std::vector<DrawOp> drawn;
 };

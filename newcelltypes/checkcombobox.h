@@ -1,0 +1,64 @@
+// CCheckComboBox: a drop-down list whose items each carry a check box. The
+// list stays open while the user ticks items (a click or Space); the closed
+// field and GetText show the ticked items joined by the list separator
+// (checkcombotext.h). Each tick the user changes reaches the parent as a
+// wxEVT_COMBOBOX event with the item's index. All state is the control's
+// own, so any number of them may live side by side.
+#pragma once
+
+#include <wx/combo.h>
+
+#include <string>
+#include <vector>
+
+class CCheckListPopup;
+
+class CCheckComboBox : public wxComboCtrl {
+ public:
+  CCheckComboBox() = default;
+  // Always a selection-only combo: the style's own text field is dropped.
+  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize, long style = 0);
+
+  // Appends an unticked item; its index.
+  int AddString(const std::string& text);
+  int GetCount() const { return static_cast<int>(m_items.size()); }
+  const std::vector<std::string>& GetItems() const { return m_items; }
+  // 1 ticked, 0 not, -1 for an index that does not exist.
+  int GetCheck(int index) const;
+  // 0, or -1 (nothing changed) for an index that does not exist.
+  int SetCheck(int index, bool check);
+  void CheckAll(bool check);
+  // The ticked items joined.
+  std::string GetText() const;
+
+  // The user flips an item: the tick, the shown text and the parent's event.
+  void Toggle(int index);
+  // Width of the dropped list.
+  int CalcDropWidth();
+  int GetLineHeight() const { return m_nLineHeight; }
+  int GetDropLines() const { return m_nDropLines; }
+  // Room of an item's box at its left.
+  int GetBoxWidth() const;
+
+ protected:
+  // What the closed field shows (the joined text here).
+  virtual wxString DisplayText() const;
+  // A key for the control before the list's own handling; true when taken.
+  virtual bool HandleKey(wxKeyEvent& event) { return false; }
+  // The user changed a tick.
+  virtual void OnTicksChanged() {}
+  void UpdateDisplay();
+  void MoveSelection(int delta);
+  CCheckListPopup* Popup_() const { return m_popup; }
+
+  int m_nLineHeight = 0;
+  int m_nDropLines = 4;
+
+ private:
+  void OnCharHook(wxKeyEvent& event);
+
+  std::vector<std::string> m_items;
+  std::vector<bool> m_ticks;
+  CCheckListPopup* m_popup = nullptr;
+};

@@ -1,0 +1,86 @@
+#include "inplacechecklist.h"
+
+#include "checkcombotext.h"
+#include "inplaceedit.h"
+#include "wxgriddc.h"
+
+CInPlaceCheckList::CInPlaceCheckList(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request)
+    : m_grid(grid), m_strInitText(request.text), m_nEditRow(request.row), m_nEditCol(request.col) {
+  const wxRect cell(request.rect.left, request.rect.top, request.rect.Width() + 1, request.rect.Height() + 1);
+  m_nLineHeight = cell.height;
+  if (!Create(parent, static_cast<wxWindowID>(request.id), cell.GetPosition(), cell.GetSize(), wxBORDER_SIMPLE))
+    return;
+  m_bCreated = true;
+  if (const LOGFONT* font = grid.GetDefaultCell(false, false)->GetFont()) SetFont(ToWxFont(*font));
+  SetSize(cell);
+  for (const std::string& option : request.options) AddString(option);
+  const std::vector<bool> ticks = TicksFromText(request.options, request.text);
+  for (size_t i = 0; i < ticks.size(); ++i)
+    if (ticks[i]) SetCheck(static_cast<int>(i), true);
+  SetPopupMaxHeight(m_nDropLines * m_nLineHeight + 2);
+  UpdateDisplay();
+  // The list may hold the focus while it is open.
+  Bind(wxEVT_KILL_FOCUS, &CInPlaceCheckList::OnKillFocus, this);
+  if (wxWindow* list = GetPopupControl() ? GetPopupControl()->GetControl() : nullptr)
+    list->Bind(wxEVT_KILL_FOCUS, &CInPlaceCheckList::OnKillFocus, this);
+  SetFocus();
+  Popup();
+}
+
+// Until the user changes a tick the cell's own text stands, even one that
+// names no option.
+wxString CInPlaceCheckList::DisplayText() const {
+  return m_bChanged ? CCheckComboBox::DisplayText() : wxString::FromUTF8(m_strInitText);
+}
+
+bool CInPlaceCheckList::HandleKey(wxKeyEvent& event) {
+  if (event.AltDown()) return true;
+  const unsigned key = EditorEndingKey(event, false);
+  if (!key) return false;
+  EndByKey(key, GridKeyMods(event));
+  return true;
+}
+
+// The focus may move into the list; only a move elsewhere ends the edit.
+void CInPlaceCheckList::OnKillFocus(wxFocusEvent& event) {
+  event.Skip();
+  if (m_bDone) return;
+  CallAfter([this] {
+    if (m_bDone) return;
+    wxWindow* popup = GetPopupControl() ? GetPopupControl()->GetControl() : nullptr;
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+      if (w == this || w == popup) return;
+    EndEdit();
+  });
+}
+
+void CInPlaceCheckList::EndByKey(unsigned key, unsigned mods) {
+  if (m_bDone) return;
+  m_nExitChar = key;
+  if (IsPopupShown()) Dismiss();
+  if (GetParent()) GetParent()->SetFocus();
+  Report(mods);
+}
+
+void CInPlaceCheckList::Report(unsigned mods) {
+  if (m_bDone) return;
+  m_bDone = true;
+  if (IsPopupShown()) Dismiss();
+  const std::string text = m_nExitChar == VK_ESCAPE || !m_bChanged ? m_strInitText : GetText();
+  ReportEditEnd(m_grid, this, m_nEditRow, m_nEditCol, text, m_nExitChar, mods);
+}
+
+void CInPlaceCheckList::EndWithoutReport() {
+  m_bDone = true;
+  if (IsPopupShown()) Dismiss();
+  Hide();
+}
+
+void RegisterInPlaceCheckList() {
+  static const bool once = (RegisterWxEditor<CInPlaceCheckList>(GRID_EDITOR_CHECKLIST), true);
+  (void)once;
+}
+
+namespace {
+const bool registered = (RegisterInPlaceCheckList(), true);
+}  // namespace

@@ -1,0 +1,412 @@
+// The check box, link, check-combo, date-time and numeric cells in a real
+// window, driven by real input through the X server.
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/datectrl.h>
+#include <wx/timectrl.h>
+
+#include <clocale>
+#include <ctime>
+
+#include "checkcombobox.h"
+#include "checkcombotext.h"
+#include "gridcellcheck.h"
+#include "gridcellcheckcombo.h"
+#include "gridcelldatetime.h"
+#include "gridcellnumeric.h"
+#include "gridurlcell.h"
+#include "grid_input_fixture.h"
+#include "inplacechecklist.h"
+#include "inplacedatetime.h"
+
+using namespace gridtest;
+
+namespace {
+
+// A grid that opens no link and counts the edits that reach it.
+class SpyGrid : public CGridCtrl {
+ public:
+  SpyGrid() : CGridCtrl(30, 8, 1, 1) {}
+  void OpenLink(const std::string& url) override { opened.push_back(url); }
+  void SetPointerCursor(int cursor) override {
+    lastCursor = cursor;
+    CGridCtrl::SetPointerCursor(cursor);
+  }
+  void CommitCellEdit(int row, int col, const std::string& text, const GridEditApply& apply) override {
+    ++commits;
+    CGridCtrl::CommitCellEdit(row, col, text, apply);
+  }
+  std::vector<std::string> opened;
+  int lastCursor = -1;
+  int commits = 0;
+};
+
+// Where a cell's box, list or picker comes up: the grid's children.
+template <class W>
+W* Child(wxWindow* grid) {
+  for (wxWindow* child : grid->GetChildren())
+    if (auto* w = dynamic_cast<W*>(child); w && w->IsShown()) return w;
+  return nullptr;
+}
+
+class GridNewCells : public GridInput {
+ protected:
+  void SetUp() override {
+    GridInput::SetUp();
+    setenv("TZ", "UTC", 1);
+    tzset();
+    grid->Destroy();
+    spy = new SpyGrid;
+    grid = MakeGrid(frame, 30, 8, spy);
+    other = new wxButton(frame, wxID_ANY, "x", wxPoint(655, 10), wxSize(40, 30));
+    Settle(100);
+  }
+  // Clicks a cell twice, the way a user opens its editor.
+  void OpenByClicks(int row, int col) {
+    ASSERT_TRUE(Click(grid, Mid(row, col)));
+    Pause();
+    ASSERT_TRUE(Click(grid, Mid(row, col)));
+  }
+  SpyGrid* spy = nullptr;
+  wxButton* other = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GridNewCells, CheckBoxTicksOnItsBoxOnly) {
+  ASSERT_TRUE(grid->SetCellType(2, 2, CGridCellCheck::GetThisClass()));
+  auto* cell = static_cast<CGridCellCheck*>(grid->GetCell(2, 2));
+  grid->SetItemText(2, 2, "label");
+  grid->CGridCore::Refresh();
+  Capture();
+  const GridRect box = cell->GetBoxRect();
+  ASSERT_FALSE(box.IsEmpty());
+  // The cell focused, as it is after every click on it.
+  ASSERT_TRUE(Click(grid, wxPoint(box.right + 25, (box.top + box.bottom) / 2)));
+  EXPECT_FALSE(cell->IsChecked());
+  Pause();
+  const wxImage unticked = Capture();
+  const wxPoint inBox((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  auto boxPixels = [&](const wxImage& img) {
+    std::vector<unsigned> out;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) out.push_back(Pixel(img, x, y));
+    return out;
+  };
+
+  ASSERT_TRUE(Click(grid, inBox));
+  EXPECT_TRUE(cell->IsChecked());
+  const wxImage ticked = Capture();
+  Save(ticked, "grid_check_ticked.png");
+  EXPECT_NE(boxPixels(ticked), boxPixels(unticked));
+  Pause();
+  // The text of the focused cell edits as in any standard cell.
+  ASSERT_TRUE(Click(grid, wxPoint(box.right + 25, inBox.y)));
+  EXPECT_TRUE(cell->IsChecked());
+  ASSERT_NE(Editor(), nullptr);
+  ASSERT_TRUE(Key(XK_Escape));
+  Pause();
+  ASSERT_TRUE(Click(grid, inBox));
+  EXPECT_FALSE(cell->IsChecked());
+  EXPECT_EQ(boxPixels(Capture()), boxPixels(unticked));
+}
+
+TEST_F(GridNewCells, LinkShowsTheHandAndOpensTheWordClicked) {
+  grid->SetColumnWidth(2, 300);
+  ASSERT_TRUE(grid->SetCellType(2, 2, CGridURLCell::GetThisClass()));
+  grid->SetItemText(2, 2, "see www.host now");
+  grid->CGridCore::Refresh();
+  Capture();  // drawn once: the cell knows where it is
+  CWxMeasureDC dc;
+  dc.SelectFont(*grid->GetDefaultCell(false, false)->GetFont());
+  const int m = static_cast<int>(grid->GetCell(2, 2)->GetMargin());
+  const int x0 = kColW * 2 + m;
+  const wxPoint onLink(x0 + dc.GetTextExtent("see www.").cx, Mid(2, 2).y);
+  const wxPoint onPlain(x0 + dc.GetTextExtent("s").cx, Mid(2, 2).y);
+
+  ASSERT_TRUE(MoveTo(grid, onPlain));
+  ASSERT_TRUE(MoveTo(grid, onLink));
+  EXPECT_EQ(spy->lastCursor, GRID_CURSOR_HAND);
+  ASSERT_TRUE(MoveTo(grid, onPlain));
+  EXPECT_EQ(spy->lastCursor, GRID_CURSOR_ARROW);
+  ASSERT_TRUE(Click(grid, onPlain));
+  EXPECT_TRUE(spy->opened.empty());
+  // A click on the focused cell asks for an editor, which a link cell
+  // has not; a click that moves the focus there opens.
+  ASSERT_TRUE(Click(grid, Mid(4, 4)));
+  Pause();
+  ASSERT_TRUE(Click(grid, onLink));
+  ASSERT_EQ(spy->opened.size(), 1u);
+  EXPECT_EQ(spy->opened[0], "http://www.host");
+  EXPECT_EQ(grid->GetEditingCell(), CCellID());
+}
+
+TEST_F(GridNewCells, CheckComboTicksWhileOpenAndReportsOnReturn) {
+  ASSERT_TRUE(grid->SetCellType(3, 2, CGridCellCheckCombo::GetThisClass()));
+  auto* cell = static_cast<CGridCellCheckCombo*>(grid->GetCell(3, 2));
+  cell->SetOptions({"A", "B", "C", "D"});
+  grid->SetItemText(3, 2, "B, D");
+
+  OpenByClicks(3, 2);
+  auto* list = Child<CInPlaceCheckList>(grid);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->IsPopupShown());
+  EXPECT_EQ(list->GetPosition(), wxPoint(2 * kColW, 3 * kRowH));
+  EXPECT_EQ(list->GetCheck(0), 0);
+  EXPECT_EQ(list->GetCheck(1), 1);
+  EXPECT_EQ(list->GetCheck(3), 1);
+  EXPECT_EQ(list->GetValue(), "B, D");
+  Save(Capture(frame), "grid_open_check_combo.png");
+  // Untick both by a click and by Space; the list stays open.
+  wxWindow* popup = list->GetPopupControl()->GetControl();
+  ASSERT_TRUE(Click(popup, wxPoint(20, kRowH + kRowH / 2)));  // B
+  EXPECT_EQ(list->GetCheck(1), 0);
+  EXPECT_TRUE(list->IsPopupShown());
+  ASSERT_TRUE(Key(XK_Down));
+  ASSERT_TRUE(Key(XK_Down));
+  ASSERT_TRUE(Key(XK_space));  // D
+  EXPECT_EQ(list->GetCheck(3), 0);
+  Pause();
+  ASSERT_TRUE(Click(popup, wxPoint(20, kRowH / 2)));  // A
+  EXPECT_TRUE(list->IsPopupShown());
+  EXPECT_EQ(list->GetValue(), "A");
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(Child<CInPlaceCheckList>(grid), nullptr);
+  EXPECT_EQ(grid->GetItemText(3, 2), "A");
+  EXPECT_EQ(spy->commits, 1);
+  EXPECT_TRUE(grid->HasFocus());
+
+  // A text naming no option survives opening and closing; Escape reports
+  // the initial text whatever was ticked.
+  grid->SetItemText(3, 2, "X, B");
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(3, 2)));
+  ASSERT_NE(list = Child<CInPlaceCheckList>(grid), nullptr);
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(3, 2), "X, B");
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(3, 2)));
+  ASSERT_NE(list = Child<CInPlaceCheckList>(grid), nullptr);
+  ASSERT_TRUE(Click(list->GetPopupControl()->GetControl(), wxPoint(20, kRowH / 2)));
+  ASSERT_TRUE(Key(XK_Escape));
+  EXPECT_EQ(grid->GetItemText(3, 2), "X, B");
+  EXPECT_EQ(spy->commits, 3);
+}
+
+TEST_F(GridNewCells, CheckComboBoxOnItsOwn) {
+  auto* box = new CCheckComboBox;
+  ASSERT_TRUE(box->Create(frame, 77, wxPoint(10, 420), wxSize(150, 28)));
+  for (const char* item : {"one", "two", "three"}) box->AddString(item);
+  std::vector<int> events;
+  frame->Bind(wxEVT_COMBOBOX, [&](wxCommandEvent& e) { events.push_back(e.GetInt()); });
+  EXPECT_EQ(box->SetCheck(3, true), -1);
+  EXPECT_EQ(box->SetCheck(-1, true), -1);
+  EXPECT_EQ(box->GetCheck(3), -1);
+  EXPECT_EQ(box->GetText(), "");
+  EXPECT_EQ(box->SetCheck(2, true), 0);
+  box->SetCheck(0, true);
+  EXPECT_EQ(box->GetText(), "one, three");
+  EXPECT_EQ(box->GetValue(), "one, three");
+  box->CheckAll(false);
+  EXPECT_EQ(box->GetValue(), "");
+  EXPECT_TRUE(events.empty());  // only the user's ticks are events
+  box->Popup();
+  Settle(100);
+  wxWindow* popup = box->GetPopupControl()->GetControl();
+  const int line = box->GetLineHeight();
+  ASSERT_TRUE(Click(popup, wxPoint(20, line + line / 2)));
+  EXPECT_EQ(events, (std::vector<int>{1}));
+  EXPECT_EQ(box->GetText(), "two");
+  // Below the last item: nothing.
+  ASSERT_TRUE(Click(popup, wxPoint(20, 3 * line + line / 2)));
+  EXPECT_EQ(events.size(), 1u);
+  box->Dismiss();
+  // Another list separator: a semicolon and a blank for an empty one.
+  SetListSeparator("");
+  box->SetCheck(0, true);
+  EXPECT_EQ(box->GetText(), "one; two");
+  SetListSeparator(",");
+}
+
+TEST_F(GridNewCells, DatePickerTakesATypedDate) {
+  ASSERT_TRUE(grid->SetCellType(2, 3, CGridCellDateTime::GetThisClass()));
+  auto* cell = static_cast<CGridCellDateTime*>(grid->GetCell(2, 3));
+  cell->Init(DTS_SHORTDATEFORMAT);
+  cell->SetTime(86400 * 10 + 3600);  // 01/11/70 01:00
+  ASSERT_TRUE(Click(grid, Mid(2, 3)));
+  ASSERT_TRUE(Key(XK_F2));
+  auto* picker = Child<CInPlaceDate>(grid);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->GetPosition(), wxPoint(3 * kColW, 2 * kRowH));
+  Save(Capture(frame), "grid_open_date.png");
+  ASSERT_TRUE(Key(XK_a, kControl));
+  ASSERT_TRUE(Type("03/15/2024"));
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(Child<CInPlaceDate>(grid), nullptr);
+  EXPECT_EQ(FormatGridTime(cell->GetTime(), "%Y-%m-%d %H:%M:%S"), "2024-03-15 01:00:00");
+  EXPECT_EQ(grid->GetItemText(2, 3), "03/15/24");
+  EXPECT_EQ(spy->commits, 1);
+}
+
+TEST_F(GridNewCells, TimePickerStepsUpAndEscapeKeepsAll) {
+  ASSERT_TRUE(grid->SetCellType(2, 3, CGridCellDateTime::GetThisClass()));
+  auto* cell = static_cast<CGridCellDateTime*>(grid->GetCell(2, 3));
+  cell->Init(DTS_TIMEFORMAT);
+  cell->SetTime(86400 * 10 + 3600);  // 01:00:00
+  ASSERT_TRUE(Click(grid, Mid(2, 3)));
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(2, 3)));
+  ASSERT_NE(Child<CInPlaceTime>(grid), nullptr);
+  ASSERT_TRUE(Key(XK_Up));
+  ASSERT_TRUE(Key(XK_Escape));
+  EXPECT_EQ(cell->GetTime(), 86400 * 10 + 3600);
+  EXPECT_EQ(grid->GetItemText(2, 3), "01:00:00");
+  ASSERT_TRUE(Key(XK_F2));
+  ASSERT_NE(Child<CInPlaceTime>(grid), nullptr);
+  ASSERT_TRUE(Key(XK_Up));
+  ASSERT_TRUE(Key(XK_Return));
+  const int64_t moved = cell->GetTime() - (86400 * 10 + 3600);
+  EXPECT_TRUE(moved == 3600 || moved == 60 || moved == 1) << moved;
+  EXPECT_EQ(grid->GetItemText(2, 3), FormatGridTime(cell->GetTime(), "%X"));
+}
+
+TEST_F(GridNewCells, NumericEditorTakesDigitsOnly) {
+  ASSERT_TRUE(grid->SetCellType(2, 4, CGridCellNumeric::GetThisClass()));
+  grid->SetItemText(2, 4, "5");
+  ASSERT_TRUE(Click(grid, Mid(2, 4)));
+  ASSERT_TRUE(Type("a"));
+  ASSERT_NE(Editor(), nullptr);
+  ASSERT_TRUE(Type("1x2"));
+  EXPECT_EQ(Editor()->GetValue(), "12");
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(2, 4), "12");
+
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject("12a"));
+  wxTheClipboard->Close();
+  ASSERT_TRUE(Key(XK_F2));
+  ASSERT_NE(Editor(), nullptr);
+  ASSERT_TRUE(Key(XK_a, kControl));
+  ASSERT_TRUE(Key(XK_v, kControl));
+  EXPECT_EQ(Editor()->GetValue(), "12a");
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(2, 4), "12");
+  EXPECT_EQ(spy->commits, 2);
+}
+
+TEST_F(GridNewCells, EachEditorEndsOnceOnEveryWayOut) {
+  struct Kind {
+    const char* name;
+    int col;
+    std::function<void()> setUp;
+  };
+  const std::vector<Kind> kinds = {
+      {"check combo", 1,
+       [&] {
+         grid->SetCellType(3, 1, CGridCellCheckCombo::GetThisClass());
+         static_cast<CGridCellCheckCombo*>(grid->GetCell(3, 1))->SetOptions({"A", "B"});
+       }},
+      {"date", 2,
+       [&] {
+         grid->SetCellType(3, 2, CGridCellDateTime::GetThisClass());
+         static_cast<CGridCellDateTime*>(grid->GetCell(3, 2))->Init(DTS_SHORTDATEFORMAT);
+       }},
+      {"time", 3,
+       [&] {
+         grid->SetCellType(3, 3, CGridCellDateTime::GetThisClass());
+         static_cast<CGridCellDateTime*>(grid->GetCell(3, 3))->Init(DTS_TIMEFORMAT);
+       }},
+      // Column 4: Tab moves to column 5, still in view (nothing scrolls).
+      {"numeric", 4, [&] { grid->SetCellType(3, 4, CGridCellNumeric::GetThisClass()); }},
+  };
+  struct Way {
+    const char* name;
+    std::function<bool()> end;
+  };
+  const Way ways[] = {
+      {"Return", [] { return Key(XK_Return); }},
+      {"Tab", [] { return Key(XK_Tab); }},
+      {"Escape", [] { return Key(XK_Escape); }},
+      {"Ctrl+Down", [] { return Key(XK_Down, kControl); }},
+      {"Ctrl+Left", [] { return Key(XK_Left, kControl); }},
+      {"click on another control", [&] { return Click(other, wxPoint(5, 5)); }},
+  };
+  for (const Kind& kind : kinds) kind.setUp();
+  for (const Kind& kind : kinds)
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
+      ASSERT_TRUE(Click(grid, Mid(3, kind.col)));
+      ASSERT_EQ(grid->GetFocusCell(), CCellID(3, kind.col));
+      ASSERT_TRUE(Key(XK_F2));
+      ASSERT_EQ(grid->GetEditingCell(), CCellID(3, kind.col));
+      const int before = spy->commits;
+      ASSERT_TRUE(way.end());
+      Settle(100);
+      EXPECT_EQ(spy->commits, before + 1);
+      // The key may carry an edit on (to the next cell, or this one when
+      // there is none): closed here.
+      if (grid->GetEditingCell() != CCellID()) grid->StopEditing();
+      EXPECT_FALSE(grid->GetCell(3, kind.col)->IsEditing());
+      Settle(100);
+      Pause();
+    }
+}
+
+TEST_F(GridNewCells, InADialogReturnEndsTheEditNotTheDialog) {
+  frame->Destroy();
+  frame = nullptr;
+  auto* dialog = new wxDialog(nullptr, wxID_ANY, "settings", wxPoint(40, 30), wxSize(700, 500));
+  spy = new SpyGrid;
+  grid = MakeGrid(dialog, 10, 4, spy);
+  auto* ok = new wxButton(dialog, wxID_OK, "OK", wxPoint(20, 420));
+  ok->SetDefault();
+  int okClicks = 0;
+  ok->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++okClicks; });
+  grid->SetCellType(1, 1, CGridCellCheckCombo::GetThisClass());
+  static_cast<CGridCellCheckCombo*>(grid->GetCell(1, 1))->SetOptions({"A", "B"});
+  grid->SetCellType(1, 2, CGridCellDateTime::GetThisClass());
+  grid->SetCellType(1, 3, CGridCellNumeric::GetThisClass());
+  dialog->Show();
+  Settle(200);
+  ASSERT_TRUE(FocusTopLevel(dialog));
+  for (int col = 1; col <= 3; ++col) {
+    SCOPED_TRACE(col);
+    ASSERT_TRUE(Click(grid, Mid(1, col)));
+    ASSERT_TRUE(Key(XK_F2));
+    ASSERT_TRUE(grid->GetCell(1, col)->IsEditing());
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_FALSE(grid->GetCell(1, col)->IsEditing());
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(okClicks, 0);
+    Pause();
+  }
+  EXPECT_EQ(spy->commits, 3);
+  dialog->Destroy();
+  Settle();
+}
+
+TEST_F(GridNewCells, ScreenshotOfEachType) {
+  grid->SetColumnWidth(2, 150);
+  grid->SetCellType(1, 1, CGridCellCheck::GetThisClass());
+  grid->SetItemText(1, 1, "check");
+  static_cast<CGridCellCheck*>(grid->GetCell(1, 1))->SetChecked(true);
+  grid->SetCellType(1, 2, CGridURLCell::GetThisClass());
+  grid->SetItemText(1, 2, "see www.host");
+  grid->SetCellType(1, 3, CGridCellCheckCombo::GetThisClass());
+  static_cast<CGridCellCheckCombo*>(grid->GetCell(1, 3))->SetOptions({"A", "B"});
+  grid->SetItemText(1, 3, "A, B");
+  grid->SetCellType(1, 4, CGridCellDateTime::GetThisClass());
+  static_cast<CGridCellDateTime*>(grid->GetCell(1, 4))->Init(DTS_SHORTDATEFORMAT);
+  static_cast<CGridCellDateTime*>(grid->GetCell(1, 4))->SetTime(1700000000);
+  grid->SetCellType(1, 5, CGridCellNumeric::GetThisClass());
+  grid->SetItemText(1, 5, "1234");
+  grid->CGridCore::Refresh();
+  const wxImage img = Capture();
+  Save(img, "grid_new_cells.png");
+  // The link is drawn in the link colour, the plain cells are not.
+  const unsigned link = Rgb(ToWxColour(static_cast<CGridURLCell*>(grid->GetCell(1, 2))->GetLinkColour()));
+  int linkInk = 0;
+  for (int y = kRowH; y < 2 * kRowH; ++y)
+    for (int x = 2 * kColW; x < 2 * kColW + 150; ++x) linkInk += Pixel(img, x, y) == link;
+  EXPECT_GT(linkInk, 5);
+}
