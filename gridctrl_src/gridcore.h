@@ -15,6 +15,7 @@
 
 #include "gridcell.h"
 #include "gridhost.h"
+#include "gridprint.h"
 #include "gridrecords.h"
 #include "sizeaxis.h"
 
@@ -331,6 +332,27 @@ class CGridCore {
   int GetDragRow() const { return m_nDragRow; }
   CCellID GetDropTarget() const { return m_idDropTarget; }
 
+  // --- Printing (gridcore_print.cpp) --------------------------------------
+  // Negative values keep their setting.
+  void SetPrintMargins(int header, int footer, int left, int right, int top, int bottom, int gap);
+  GridPrintMargins GetPrintMargins() const { return m_printMargins; }
+  // Lays the pages out for paper of the given size (device pixels); false,
+  // with a message to the user where it helps, when nothing can be printed.
+  virtual bool OnBeginPrinting(GridSize paper, GridPrintInfo* info);
+  // dc draws in grid units scaled to the paper (GetPrintPageSize onto it).
+  virtual void OnPrint(IGridDC* dc, GridPrintInfo* info);
+  virtual void OnEndPrinting() { m_printPageStarts.clear(); }
+  virtual void PrintRowSpan(IGridDC* dc, int firstCol, int endCol, int row, GridRect& rect, bool& first);
+  virtual void PrintColumnTitles(IGridDC* dc, GridPrintInfo* info);
+  virtual void PrintPageHeader(IGridDC* dc, GridPrintInfo* info);
+  virtual void PrintPageFooter(IGridDC* dc, GridPrintInfo* info);
+  virtual void PrintRowTitles(IGridDC* dc, GridPrintInfo* info);
+  GridSize GetPrintPageSize() const { return m_printPageSize; }
+  int GetPrintPageCount() const { return static_cast<int>(m_printPageStarts.size()); }
+  const std::vector<int>& GetPrintPageStarts() const { return m_printPageStarts; }
+  // The application's title, else the nearest titled window around the grid.
+  std::string GetPrintDocumentTitle();
+
   // --- Title tip (the window shows it) -------------------------------------
   void SetTipsOn(bool on);
   // Shows the tip; false when the window cannot.
@@ -518,6 +540,11 @@ class CGridCore {
   bool RowDragMode() const;
   bool HeaderDragUnderway() const;
   CCellID PasteStartCell();
+  // Printing helpers: drawing at the page's current origin.
+  GridRect AtPrintOrigin(GridRect r) const;
+  void PrintLine(IGridDC* dc, int x1, int y1, int x2, int y2);
+  void PrintCellAt(IGridDC* dc, int row, int col, const GridRect& rect);
+  void PrintCellLines(IGridDC* dc, int row, int col, const GridRect& rect, int hOverlap, int vOverlap);
   void MoveDropHighlight(CCellID cell);
   void MoveRowCells(const std::vector<int>& order);
   void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc);
@@ -582,6 +609,18 @@ class CGridCore {
   bool m_bOwnDrag = false;
   bool m_bOwnDropMovedRow = false;
   bool m_bTipShown = false;
+  // Printing.
+  GridPrintMargins m_printMargins;
+  LOGFONT m_printFont;
+  GridSize m_printCharSize;
+  GridSize m_printPageSize;
+  int m_nPrintPageHeight = 0;
+  int m_nPrintPageWidth = 0;
+  int m_nPrintRow = 0;
+  int m_nPrintRowEnd = 0;
+  int m_nPrintColumn = 0;
+  GridPoint m_ptPrintOrigin;
+  std::vector<int> m_printPageStarts;
   GridRect m_rcTipHover;
 
   // Pointer state.

@@ -120,6 +120,8 @@ class IGridHost {
   // Runs the modal drag of the selection's text and gives the drop effect
   // (GRID_DROP_*).
   virtual int RunDrag(const std::string& text) { return 0; }
+  // Text of the nearest window around the grid that has one.
+  virtual std::string AncestorTitle() { return std::string(); }
 };
 
 // Drop effects.

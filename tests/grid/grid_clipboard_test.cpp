@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 #include "fake_host.h"
@@ -202,4 +203,55 @@ TEST(GridClipboard, TextFromTheStringTable) {
   EXPECT_FALSE(t.grid.SetItemTextFromResource(1, 1, 4102, 2, "five"));
   EXPECT_EQ(GridCheckFailures(), checks + 1);
   EXPECT_EQ(t.grid.GetItemText(1, 1), "2 of five");
+}
+
+namespace {
+struct PasteEditor : IGridEditor {
+  CGridCore* grid = nullptr;
+  GridEditorRequest request;
+  bool textField = true;
+  int pastes = 0;
+  bool done = false;
+  void SendChar(unsigned) override {}
+  void EndEdit() override {
+    if (done) return;
+    done = true;
+    CELL_REQUEST r;
+    r.hdr.code = GRID_EDIT_ENDED;
+    r.item.mask = CELL_INFO_TEXT | CELL_INFO_DATA;
+    r.item.row = request.row, r.item.col = request.col;
+    r.item.text = "edited";
+    grid->OnEditorClosed(r, 0);
+  }
+  void EndWithoutReport() override { done = true; }
+  bool IsTextField() const override { return textField; }
+  void PasteClipboard() override { ++pastes; }
+};
+}  // namespace
+
+// An open text field takes the paste itself; any other editor ends first,
+// so its text cannot land over the pasted one.
+TEST(GridClipboard, PasteWithAnOpenEditor) {
+  for (bool textField : {true, false}) {
+    SCOPED_TRACE(textField);
+    std::vector<std::unique_ptr<PasteEditor>> editors;
+    TestGrid t(4, 4, 1, 1);
+    t.grid.SetEditorCreator([&](CGridCore& g, const GridEditorRequest& r) -> IGridEditor* {
+      editors.push_back(std::make_unique<PasteEditor>());
+      editors.back()->grid = &g;
+      editors.back()->request = r;
+      editors.back()->textField = textField;
+      return editors.back().get();
+    });
+    t.host.clipboard = "pasted";
+    t.host.hasClipboard = true;
+    t.grid.SetFocusCell(1, 1);
+    t.grid.StartCellEdit(1, 1, GridPoint{}, VK_LBUTTON);
+    ASSERT_EQ(editors.size(), 1u);
+    t.grid.OnEditPaste();
+    EXPECT_EQ(editors[0]->pastes, textField ? 1 : 0);
+    EXPECT_EQ(editors[0]->done, !textField);
+    EXPECT_EQ(t.grid.GetItemText(1, 1), textField ? "" : "pasted");
+    t.grid.StopEditing();
+  }
 }
