@@ -330,7 +330,7 @@ class CGridCore {
   void SetColumnsMovable(bool on) { m_bColumnsMovable = on; }
   bool GetColumnsMovable() const { return m_bColumnsMovable; }
   int GetDragRow() const { return m_nDragRow; }
-  CCellID GetDropTarget() const { return m_idDropTarget; }
+  CCellID GetDropTargetCell() const { return m_idDropTarget; }
 
   // --- Printing (gridcore_print.cpp) --------------------------------------
   // Negative values keep their setting.

@@ -68,7 +68,7 @@ TEST(GridDrag, ForeignTextDrops) {
   // that follows the pointer.
   EXPECT_EQ(t.grid.OnDragEnter(&text, 0, Centre(t.grid, 1, 1)), GRID_DROP_MOVE);
   EXPECT_EQ(t.grid.OnDragOver(&text, MK_CONTROL, Centre(t.grid, 3, 1)), GRID_DROP_COPY);
-  EXPECT_EQ(t.grid.GetDropTarget(), CCellID(3, 1));
+  EXPECT_EQ(t.grid.GetDropTargetCell(), CCellID(3, 1));
   EXPECT_EQ(Highlighted(t.grid), 1);
   // A read-only cell, a fixed cell and data without text are refused.
   EXPECT_EQ(t.grid.OnDragOver(&text, 0, Centre(t.grid, 2, 2)), GRID_DROP_NONE);
@@ -136,7 +136,7 @@ TEST(GridDrag, VirtualModeRowMoveKeepsEveryCell) {
   t.host.drag = [&](const std::string& text) {
     t.grid.OnDragEnter(&text, 0, Centre(t.grid, 2, 1));
     EXPECT_EQ(t.grid.OnDragOver(&text, 0, Centre(t.grid, 4, 1)), GRID_DROP_MOVE);
-    EXPECT_EQ(t.grid.GetDropTarget(), CCellID(4, 1));
+    EXPECT_EQ(t.grid.GetDropTargetCell(), CCellID(4, 1));
     return t.grid.OnDrop(&text, GRID_DROP_MOVE, Centre(t.grid, 4, 1)) ? GRID_DROP_MOVE : GRID_DROP_NONE;
   };
   DragFrom(t.grid, 2, 1);
