@@ -54,13 +54,18 @@ bool CGridCore::CopySelectionText(std::string* text) {
   const CCellArea range = GetSelectionBounds();
   if (!IsValid(range)) return false;
   if (m_bVirtual) NotifyCacheRange(range);
+  std::vector<int> columns;
+  for (int col = range.GetMinCol(); col <= range.GetMaxCol(); ++col)
+    if (GetColumnWidth(col) > 0) columns.push_back(col);
   std::string out;
   for (int row = range.GetMinRow(); row <= range.GetMaxRow(); ++row) {
     if (GetRowHeight(row) <= 0) continue;
-    for (int col = range.GetMinCol(); col <= range.GetMaxCol(); ++col) {
-      if (GetColumnWidth(col) <= 0) continue;
-      if (IsCellSelected(row, col))
-        if (CGridCellBase* cell = GetCell(row, col)) out.append(cell->GetText());
+    for (int col : columns) {
+      // Outside virtual mode the cell's own state bit follows the map.
+      CGridCellBase* cell = GetCell(row, col);
+      const bool selected =
+          m_bVirtual ? IsCellSelected(row, col) : cell && (cell->GetState() & CELL_STATE_SELECTED);
+      if (cell && selected) out.append(cell->GetText());
       if (col != range.GetMaxCol()) out.push_back('\t');
     }
     if (row != range.GetMaxRow()) out.append("\r\n");
