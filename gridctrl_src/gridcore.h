@@ -5,6 +5,7 @@
 // through a fake IGridHost.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "gridcell.h"
 #include "gridhost.h"
+#include "gridprint.h"
 #include "gridrecords.h"
 #include "sizeaxis.h"
 
@@ -271,15 +273,96 @@ class CGridCore {
   // The resize line while a border is dragged (exclusive rectangle).
   bool GetSizingLine(GridRect* r) const;
 
-  // Hooks of sorting, the clipboard and drag and drop; they do nothing
-  // until those are built.
-  virtual bool SortItems(int col, bool ascending) { return false; }
-  virtual void OnEditCopy() {}
-  virtual void OnEditCut() {}
-  virtual void OnEditPaste() {}
-  virtual void OnEditSelectAll() {}
-  virtual void EmptySelectedCells() {}
-  virtual void BeginSelectionDrag() {}
+  // --- Sorting (gridcore_sort.cpp) ---------------------------------------
+  // Virtual mode's order of two owner rows: true when the first goes before
+  // the second. It reads the storage column being sorted with
+  // GetDragColumn().
+  using RowOrderCompareFn = std::function<bool(int, int)>;
+  void SetRowOrderCompare(RowOrderCompareFn fn) { m_pfnRowOrderCompare = std::move(fn); }
+  int GetDragColumn() const { return m_nDragColumn; }
+  virtual bool SortItems(int col, bool ascending, intptr_t data = 0);
+  bool SortByText(int col, bool ascending, intptr_t data = 0);
+  bool SortItemsWithCompare(CompareFn compare, int col, bool ascending, intptr_t data = 0);
+  bool SortRows(CompareFn compare, int col, bool ascending, intptr_t data, int low, int high = -1);
+  static int CompareCellText(intptr_t cell1, intptr_t cell2, intptr_t data);
+  static int CompareCellNumbers(intptr_t cell1, intptr_t cell2, intptr_t data);
+
+  // --- Text files and the column layout (gridcore_file.cpp) ---------------
+  bool Load(const std::string& fileName, char separator);
+  bool Save(const std::string& fileName, char separator);
+  // Fills the grid from the bytes of a delimited text (what Load reads).
+  bool LoadText(const std::string& bytes, char separator);
+  std::string SaveText(char separator) const;
+  std::vector<int> SaveColumnLayout() const;
+  // False (and nothing changes) unless the record fits this grid.
+  bool RestoreColumnLayout(const int* record, size_t count);
+
+  // --- Resource texts (gridcore_clipboard.cpp) ----------------------------
+  // The application's string table: id to UTF-8 text (format texts and
+  // the title printed in the page header).
+  static void RegisterStringResource(unsigned id, const std::string& text);
+  static bool LoadStringResource(unsigned id, std::string* text);
+  bool SetItemTextFromResource(int row, int col, unsigned id, ...);
+
+  // --- Clipboard and edit commands (gridcore_clipboard.cpp) ---------------
+  // The selection as clipboard text; false when nothing is selected.
+  virtual bool CopySelectionText(std::string* text);
+  virtual bool PasteTextAt(CCellID start, const std::string& text, bool selectPasted = true);
+  virtual void EmptySelectedCells();
+  virtual void OnEditCopy();
+  virtual void OnEditCut();
+  virtual void OnEditPaste();
+  virtual void OnEditSelectAll();
+  bool CanEditCopy() const;
+  bool CanEditCut() const;
+  bool CanEditPaste() const;
+  bool CanEditSelectAll() const { return m_bCanSelect; }
+
+  // --- Drag and drop (gridcore_drag.cpp) ----------------------------------
+  // text: the dragged text, null when the data offers none.
+  virtual void BeginSelectionDrag();
+  virtual int OnDragEnter(const std::string* text, unsigned keys, GridPoint point);
+  virtual int OnDragOver(const std::string* text, unsigned keys, GridPoint point);
+  virtual void OnDragLeave();
+  virtual bool OnDrop(const std::string* text, int effect, GridPoint point);
+  bool MoveRow(int from, int to);
+  void SetDragDropOn(bool on) { m_bDragDropOn = on; }
+  bool GetDragDropOn() const { return m_bDragDropOn; }
+  void SetMoveRowsOnDrop(bool on) { m_bMoveRowsOnDrop = on; }
+  bool GetMoveRowsOnDrop() const { return m_bMoveRowsOnDrop; }
+  void SetColumnsMovable(bool on) { m_bColumnsMovable = on; }
+  bool GetColumnsMovable() const { return m_bColumnsMovable; }
+  int GetDragRow() const { return m_nDragRow; }
+  CCellID GetDropTargetCell() const { return m_idDropTarget; }
+
+  // --- Printing (gridcore_print.cpp) --------------------------------------
+  // Negative values keep their setting.
+  void SetPrintMargins(int header, int footer, int left, int right, int top, int bottom, int gap);
+  GridPrintMargins GetPrintMargins() const { return m_printMargins; }
+  // Lays the pages out for paper of the given size (device pixels); false,
+  // with a message to the user where it helps, when nothing can be printed.
+  virtual bool OnBeginPrinting(GridSize paper, GridPrintInfo* info);
+  // dc draws in grid units scaled to the paper (GetPrintPageSize onto it).
+  virtual void OnPrint(IGridDC* dc, GridPrintInfo* info);
+  virtual void OnEndPrinting() { m_printPageStarts.clear(); }
+  virtual void PrintRowSpan(IGridDC* dc, int firstCol, int endCol, int row, GridRect& rect, bool& first);
+  virtual void PrintColumnTitles(IGridDC* dc, GridPrintInfo* info);
+  virtual void PrintPageHeader(IGridDC* dc, GridPrintInfo* info);
+  virtual void PrintPageFooter(IGridDC* dc, GridPrintInfo* info);
+  virtual void PrintRowTitles(IGridDC* dc, GridPrintInfo* info);
+  GridSize GetPrintPageSize() const { return m_printPageSize; }
+  int GetPrintPageCount() const { return static_cast<int>(m_printPageStarts.size()); }
+  const std::vector<int>& GetPrintPageStarts() const { return m_printPageStarts; }
+  // The application's title, else the nearest titled window around the grid.
+  std::string GetPrintDocumentTitle();
+
+  // --- Title tip (the window shows it) -------------------------------------
+  void SetTipsOn(bool on);
+  // Shows the tip; false when the window cannot.
+  virtual bool ShowTitleTip(const GridTitleTip& tip) { return false; }
+  // The window hid the tip (HideTitleTip, or on its own).
+  void TitleTipHidden() { m_bTipShown = false; }
+  bool IsTitleTipShown() const { return m_bTipShown; }
 
   // --- Interaction switches ---------------------------------------------
   void SetSingleRowSelection(bool on) { m_bSingleRowOnly = on; }
@@ -456,6 +539,21 @@ class CGridCore {
   void FinishSizing(GridPoint pt);
   void AutoSizeAtBorder(bool columns, CCellID cell, GridPoint pt);
   bool InCellText(CCellID cell, GridPoint pt);
+  void UpdateTitleTip(GridPoint pt);
+  // Drop helpers (gridcore_drag.cpp).
+  bool RowDragMode() const;
+  bool HeaderDragUnderway() const;
+  CCellID PasteStartCell();
+  // Printing helpers: drawing at the page's current origin.
+  GridRect AtPrintOrigin(GridRect r) const;
+  void PrintLine(IGridDC* dc, int x1, int y1, int x2, int y2);
+  void PrintCellAt(IGridDC* dc, int row, int col, const GridRect& rect);
+  void PrintCellLines(IGridDC* dc, int row, int col, const GridRect& rect, int hOverlap, int vOverlap);
+  void MoveDropHighlight(CCellID cell);
+  void MoveRowCells(const std::vector<int>& order);
+  void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc);
+  bool SetItemTextFormatted(int row, int col, const char* format, va_list args)
+      __attribute__((format(printf, 4, 0)));
 
   void StretchAxis(bool columns, bool expandFixed);
 
@@ -507,6 +605,27 @@ class CGridCore {
   CompareFn m_pfnSortCompare = nullptr;
   int m_nDragColumn = -1;
   std::vector<int> m_arRowMap;
+  RowOrderCompareFn m_pfnRowOrderCompare;
+  bool m_bMoveRowsOnDrop = true;
+  CCellID m_idDropTarget;
+  // The grid's own selection drag is under way, and whether its drop moved
+  // a row inside the grid.
+  bool m_bOwnDrag = false;
+  bool m_bOwnDropMovedRow = false;
+  bool m_bTipShown = false;
+  // Printing.
+  GridPrintMargins m_printMargins;
+  LOGFONT m_printFont;
+  GridSize m_printCharSize;
+  GridSize m_printPageSize;
+  int m_nPrintPageHeight = 0;
+  int m_nPrintPageWidth = 0;
+  int m_nPrintRow = 0;
+  int m_nPrintRowEnd = 0;
+  int m_nPrintColumn = 0;
+  GridPoint m_ptPrintOrigin;
+  std::vector<int> m_printPageStarts;
+  GridRect m_rcTipHover;
 
   // Pointer state.
   bool m_bResizeHiddenColumns = true;

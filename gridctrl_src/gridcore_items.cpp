@@ -41,6 +41,7 @@ CGridCellBase* CGridCore::GetVirtualCell(int row, int col) const {
   if (fixedRow) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
   if (fixedCol) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
   if (CCellID(row, col) == m_idFocus) item.state |= CELL_STATE_FOCUS;
+  if (CCellID(row, col) == m_idDropTarget) item.state |= CELL_STATE_DROPTARGET;
   if (!m_bDestroying) {
     item.row = row < static_cast<int>(m_arRowMap.size()) ? m_arRowMap[row] : row;
     item.col = col < static_cast<int>(m_arColumnMap.size()) ? m_arColumnMap[col] : col;
@@ -119,9 +120,15 @@ bool CGridCore::SetItemText(int row, int col, const std::string& text) {
 }
 
 bool CGridCore::SetItemTextFromFormat(int row, int col, const char* format, ...) {
-  if (m_bVirtual || !GetCell(row, col) || !format) return false;
   va_list args;
   va_start(args, format);
+  const bool done = SetItemTextFormatted(row, col, format, args);
+  va_end(args);
+  return done;
+}
+
+bool CGridCore::SetItemTextFormatted(int row, int col, const char* format, va_list args) {
+  if (m_bVirtual || !GetCell(row, col) || !format) return false;
   va_list copy;
   va_copy(copy, args);
   const int n = std::vsnprintf(nullptr, 0, format, copy);
@@ -132,7 +139,6 @@ bool CGridCore::SetItemTextFromFormat(int row, int col, const char* format, ...)
     std::vsnprintf(buf.data(), buf.size(), format, args);
     text.assign(buf.data(), static_cast<size_t>(n));
   }
-  va_end(args);
   return SetItemText(row, col, text);
 }
 

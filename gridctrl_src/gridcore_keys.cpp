@@ -9,6 +9,10 @@ unsigned CGridCore::OnGetDlgCode(unsigned mods) const {
 }
 
 bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
+  if (m_bTipShown) {
+    m_bTipShown = false;
+    HideTitleTip();
+  }
   if (!IsValid(m_idFocus)) return false;
   const bool ctrl = mods & MK_CONTROL, shift = mods & MK_SHIFT;
   if (ctrl) {

@@ -217,6 +217,11 @@ void CGridCore::OnLButtonDown(unsigned flags, GridPoint pt) {
     if (ctrl) m_mapKeptSelection = m_mapSelection;
     if (m_idPressed.row < m_nFixedRowCount) {
       PressInFixedRow(m_idPressed);
+      if (m_bColumnsMovable && m_idPressed.col >= m_nFixedColumnCount) {
+        ClearSelection();
+        m_nPointerMode = POINTER_PENDING_DRAG;
+        m_nDragColumn = m_idPressed.col;
+      }
     } else if (m_idPressed.col < m_nFixedColumnCount) {
       PressInFixedColumn(m_idPressed);
     } else {
@@ -236,8 +241,6 @@ void CGridCore::PressInFixedColumn(CCellID cell) {
   SelectByMode(cell);
 }
 
-// Dragging a header to move its column comes with drag and drop; until
-// then a header press only sorts and selects.
 void CGridCore::PressInFixedRow(CCellID cell) {
   if (!IsValid(cell)) return;
   if (m_bSortOnHeaderClick) {
@@ -265,6 +268,11 @@ void CGridCore::OnMouseMove(unsigned flags, GridPoint pt) {
   const GridRect client = ClientRect();
   if (!sizing && m_nPointerMode != POINTER_DRAGGING && !client.Contains(pt.x, pt.y)) return;
 
+  if (HeaderDragUnderway()) {
+    OnDragOver(nullptr, flags, pt);
+    m_ptLastMouse = pt;
+    return;
+  }
   if (!m_bButtonHeld || m_nPointerMode == POINTER_IDLE || m_nPointerMode == POINTER_OVER_COLUMN_BORDER ||
       m_nPointerMode == POINTER_OVER_ROW_BORDER) {
     const int border = BorderModeAt(pt);
@@ -278,6 +286,7 @@ void CGridCore::OnMouseMove(unsigned flags, GridPoint pt) {
       if (IsValid(id))
         if (CGridCellBase* cell = GetCell(id.row, id.col)) cell->OnCellHover();
     }
+    UpdateTitleTip(pt);
     m_ptLastMouse = pt;
     return;
   }
@@ -328,6 +337,9 @@ void CGridCore::OnLButtonUp(unsigned flags, GridPoint pt) {
   StopAutoScroll();
   const CCellID press = m_idPressed;
   switch (m_nPointerMode) {
+    case POINTER_DRAGGING:
+      if (HeaderDragUnderway()) OnDrop(nullptr, GRID_DROP_MOVE, pt);
+      break;
     case POINTER_PENDING_EDIT:
       if (pressed && IsValid(m_idFocus))
         StartCellEdit(m_idFocus.row, m_idFocus.col, GetPointInCell(m_idFocus.row, m_idFocus.col, pt), VK_LBUTTON,
@@ -465,6 +477,54 @@ bool CGridCore::OnSetCursor(GridPoint pt) {
 // Losing the capture ends any press: no release will come.
 void CGridCore::OnCaptureChanged() {
   m_bCaptured = false;
+  if (HeaderDragUnderway()) OnDragLeave();
   if (!m_bButtonHeld && m_nPointerMode != POINTER_DRAGGING && !m_nAutoScrollTimer) return;
   EndPress();
+}
+
+// ---- Title tip --------------------------------------------------------------
+
+void CGridCore::SetTipsOn(bool on) {
+  m_bTipsOn = on;
+  if (!on && m_bTipShown) {
+    m_bTipShown = false;
+    HideTitleTip();
+  }
+}
+
+// The tip goes when the pointer leaves the cell it covers; a cell whose
+// text is cut off gets one while the pointer rests over it.
+void CGridCore::UpdateTitleTip(GridPoint pt) {
+  if (m_bTipShown) {
+    const GridRect& h = m_rcTipHover;
+    if (pt.x >= h.left && pt.x <= h.right && pt.y >= h.top && pt.y <= h.bottom) return;
+    m_bTipShown = false;
+    HideTitleTip();
+  }
+  if (!m_bTipsOn || m_nPointerMode != POINTER_IDLE) return;
+  const CCellID id = HitTestCell(pt, true);
+  CGridCellBase* cell = IsValid(id) ? GetCell(id.row, id.col) : nullptr;
+  if (!cell || cell->IsEditing() || IsCellBeingEdited(id.row, id.col)) return;
+  GridTitleTip tip;
+  tip.text = cell->GetTitleTipText();
+  if (tip.text.empty() || !GetCellRect(id, &tip.hoverRect)) return;
+  tip.titleRect = tip.hoverRect;
+  if (!cell->GetTitleTipRect(&tip.titleRect) || tip.titleRect.right <= tip.titleRect.left) return;
+  const LOGFONT* font = cell->GetFont();
+  if (!font) font = GetDefaultCell(id.row < m_nFixedRowCount, id.col < m_nFixedColumnCount)->GetFont();
+  if (font) tip.font = *font, tip.hasFont = true;
+  tip.textColour = m_crTipText;
+  tip.backColour = m_crTipBack;
+  IGridDC* dc = AcquireDC(false);
+  if (!dc) return;
+  if (tip.hasFont) dc->SelectFont(tip.font);
+  const int width = dc->GetTextExtent(" " + tip.text + " ").cx;
+  ReleaseDC(dc);
+  tip.displayRect = tip.titleRect;
+  tip.displayRect.left += tip.xoffset;
+  tip.displayRect.right = tip.displayRect.left + width + tip.xoffset;
+  if (tip.displayRect.right <= tip.titleRect.right - tip.xoffset) return;  // the text fits
+  if (!ShowTitleTip(tip)) return;
+  m_bTipShown = true;
+  m_rcTipHover = tip.hoverRect;
 }

@@ -8,8 +8,15 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dnd.h>
+
+#include "griddrop.h"
+#include "gridprintout.h"
 #include "inplaceedit.h"
 #include "memdc.h"
+#include "titletip.h"
 
 wxDEFINE_EVENT(EVT_GRID_NOTIFY, CGridNotifyEvent);
 wxDEFINE_EVENT(EVT_GRID_COMMAND, wxCommandEvent);
@@ -52,6 +59,15 @@ wxBEGIN_EVENT_TABLE(CGridCtrl, wxWindow)
   EVT_KEY_DOWN(CGridCtrl::OnKeyDownEvent)
   EVT_CHAR(CGridCtrl::OnCharEvent)
   EVT_TIMER(wxID_ANY, CGridCtrl::OnTimerEvent)
+  EVT_MENU(wxID_CUT, CGridCtrl::OnEditCommand)
+  EVT_MENU(wxID_COPY, CGridCtrl::OnEditCommand)
+  EVT_MENU(wxID_PASTE, CGridCtrl::OnEditCommand)
+  EVT_MENU(wxID_SELECTALL, CGridCtrl::OnEditCommand)
+  EVT_UPDATE_UI(wxID_CUT, CGridCtrl::OnUpdateEditCommand)
+  EVT_UPDATE_UI(wxID_COPY, CGridCtrl::OnUpdateEditCommand)
+  EVT_UPDATE_UI(wxID_PASTE, CGridCtrl::OnUpdateEditCommand)
+  EVT_UPDATE_UI(wxID_SELECTALL, CGridCtrl::OnUpdateEditCommand)
+  EVT_KILL_FOCUS(CGridCtrl::OnKillFocusEvent)
 wxEND_EVENT_TABLE()
 
 CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
@@ -64,6 +80,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
 // left to take it.
 CGridCtrl::~CGridCtrl() {
   m_timer.Stop();
+  HideTitleTip();
   EndEditWithoutReport();
   m_bDestroying = true;
   if (HasCapture()) wxWindow::ReleaseMouse();
@@ -79,6 +96,7 @@ bool CGridCtrl::Create(const wxRect& rect, wxWindow* parent, wxWindowID id, long
     return false;
   m_bCreated = true;
   m_bOverlayBars = !TurnOverlayScrollingOff();
+  SetDropTarget(new CGridDropTarget(this));
   SetHost(this);
   if (!OnWindowCreated()) return false;
   RecalcScrollBars();
@@ -409,4 +427,119 @@ void CGridCtrl::OnSysColourChanged(wxSysColourChangedEvent& event) {
   OnSysColorChange();
   CGridCore::Refresh();
   event.Skip();
+}
+
+// ---- Clipboard, drag and drop, title tip ------------------------------------
+
+namespace {
+// The system clipboard, holding UTF-8 text.
+class CWxGridClipboard : public IGridClipboard {
+ public:
+  bool PutText(const std::string& text) override {
+    wxClipboardLocker lock;
+    if (!lock) return false;
+    return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+  }
+  bool GetText(std::string* text) override {
+    wxClipboardLocker lock;
+    if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return false;
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data)) return false;
+    *text = std::string(data.GetText().utf8_str());
+    return true;
+  }
+  bool HasText() override {
+    wxClipboardLocker lock;
+    return !!lock && wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
+  }
+};
+
+IGridClipboard& SystemClipboard() {
+  static CWxGridClipboard clipboard;
+  return clipboard;
+}
+}  // namespace
+
+bool CGridCtrl::SetClipboardText(const std::string& text) {
+  return (m_pClipboard ? *m_pClipboard : SystemClipboard()).PutText(text);
+}
+
+bool CGridCtrl::GetClipboardText(std::string* text) {
+  return (m_pClipboard ? *m_pClipboard : SystemClipboard()).GetText(text);
+}
+
+bool CGridCtrl::ClipboardHasText() { return (m_pClipboard ? *m_pClipboard : SystemClipboard()).HasText(); }
+
+// The grid has given up its capture; the drag runs the toolkit's own loop.
+int CGridCtrl::RunDrag(const std::string& text) { return m_dragRunner ? m_dragRunner(text) : RunSystemDrag(text); }
+
+int CGridCtrl::RunSystemDrag(const std::string& text) {
+  if (HasCapture()) wxWindow::ReleaseMouse();
+  wxTextDataObject data(wxString::FromUTF8(text));
+  wxDropSource source(data, this);
+  const wxDragResult result = source.DoDragDrop(wxDrag_AllowMove | wxDrag_DefaultMove);
+  return result == wxDragMove ? GRID_DROP_MOVE : result == wxDragCopy ? GRID_DROP_COPY : GRID_DROP_NONE;
+}
+
+std::string CGridCtrl::AncestorTitle() {
+  for (wxWindow* w = GetParent(); w; w = w->GetParent()) {
+    const wxString label = w->GetLabel();
+    if (!label.empty()) return std::string(label.utf8_str());
+  }
+  return std::string();
+}
+
+CTitleTip* CGridCtrl::GetTitleTip() {
+  if (!m_pTitleTip && WindowExists()) m_pTitleTip = new CTitleTip(this);
+  return m_pTitleTip;
+}
+
+bool CGridCtrl::ShowTitleTip(const GridTitleTip& tip) {
+  CTitleTip* window = GetTitleTip();
+  return window && window->ShowTip(tip);
+}
+
+void CGridCtrl::HideTitleTip() {
+  if (m_pTitleTip) m_pTitleTip->HideTip();
+  TitleTipHidden();
+}
+
+void CGridCtrl::OnKillFocusEvent(wxFocusEvent& event) {
+  HideTitleTip();
+  event.Skip();
+}
+
+void CGridCtrl::OnEditCommand(wxCommandEvent& event) {
+  switch (event.GetId()) {
+    case wxID_CUT: OnEditCut(); break;
+    case wxID_COPY: OnEditCopy(); break;
+    case wxID_PASTE: OnEditPaste(); break;
+    case wxID_SELECTALL: OnEditSelectAll(); break;
+    default: event.Skip(); break;
+  }
+}
+
+void CGridCtrl::OnUpdateEditCommand(wxUpdateUIEvent& event) {
+  switch (event.GetId()) {
+    case wxID_CUT: event.Enable(CanEditCut()); break;
+    case wxID_COPY: event.Enable(CanEditCopy()); break;
+    case wxID_PASTE: event.Enable(CanEditPaste()); break;
+    case wxID_SELECTALL: event.Enable(CanEditSelectAll()); break;
+    default: event.Skip(); break;
+  }
+}
+
+// Data without a page range prints every page (wx's printers take a range
+// of 0 to 0 as no pages at all).
+bool CGridCtrl::Print(wxPrintDialogData* data) {
+  wxPrintDialogData settings;
+  if (data) settings = *data;
+  if (settings.GetToPage() < 1 || settings.GetFromPage() < 1) {
+    settings.SetFromPage(1);
+    settings.SetToPage(0x7FFF);
+    settings.SetAllPages(true);
+  }
+  wxPrinter printer(&settings);
+  CGridPrintout printout(this);
+  return printer.Print(nullptr, &printout, data == nullptr);
 }

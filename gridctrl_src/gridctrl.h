@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <memory>
 
 #include "gridcore.h"
@@ -39,6 +40,19 @@ class CGridNotifyEvent : public wxCommandEvent {
 wxDECLARE_EVENT(EVT_GRID_NOTIFY, CGridNotifyEvent);
 // Posted to the parent after every left click, with the grid's id.
 wxDECLARE_EVENT(EVT_GRID_COMMAND, wxCommandEvent);
+
+class CTitleTip;
+class wxPrintDialogData;
+
+// Where the grid's clipboard text goes and comes from (the system
+// clipboard by default; a test may put its own in between).
+class IGridClipboard {
+ public:
+  virtual ~IGridClipboard() = default;
+  virtual bool PutText(const std::string& text) = 0;
+  virtual bool GetText(std::string* text) = 0;
+  virtual bool HasText() = 0;
+};
 
 class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IGridOwner {
  public:
@@ -98,6 +112,30 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   intptr_t OnGridNotify(GRID_NMHDR& hdr) override;
   void OnGridCommand(int id) override;
 
+  // Prints the whole grid through wx's printing: with a print dialog when
+  // data is null, else straight with data's settings. False when nothing
+  // was printed.
+  bool Print(wxPrintDialogData* data = nullptr);
+
+  // Seams: the clipboard (null: the system's; not owned), the modal drag
+  // of the selection's text (null: wx's drag and drop) and the title tip.
+  void SetClipboard(IGridClipboard* clipboard) { m_pClipboard = clipboard; }
+  using DragRunner = std::function<int(const std::string& text)>;
+  void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+  CTitleTip* GetTitleTip();
+
+  // IGridHost: clipboard, drag, titles.
+  bool SetClipboardText(const std::string& text) override;
+  bool GetClipboardText(std::string* text) override;
+  bool ClipboardHasText() override;
+  int RunDrag(const std::string& text) override;
+  // The toolkit's modal drag of text (what RunDrag does without a runner).
+  int RunSystemDrag(const std::string& text);
+  std::string AncestorTitle() override;
+  // CGridCore: the title tip's window.
+  bool ShowTitleTip(const GridTitleTip& tip) override;
+  void HideTitleTip() override;
+
   // Paints counted since creation (for measurements).
   unsigned long GetPaintCount() const { return m_nPaints; }
 
@@ -113,6 +151,9 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   void OnKeyDownEvent(wxKeyEvent& event);
   void OnCharEvent(wxKeyEvent& event);
   void OnTimerEvent(wxTimerEvent& event);
+  void OnEditCommand(wxCommandEvent& event);
+  void OnUpdateEditCommand(wxUpdateUIEvent& event);
+  void OnKillFocusEvent(wxFocusEvent& event);
   // Overlay bars would cover the last row and column: ask for bars that
   // take room of their own. False when the toolkit cannot.
   bool TurnOverlayScrollingOff();
@@ -125,6 +166,9 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   unsigned m_nTimerId = 0;
   unsigned long m_nPaints = 0;
   std::unique_ptr<CWxGridImageList> m_images;
+  IGridClipboard* m_pClipboard = nullptr;
+  DragRunner m_dragRunner;
+  CTitleTip* m_pTitleTip = nullptr;
 
   wxDECLARE_EVENT_TABLE();
 };

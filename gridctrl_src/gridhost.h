@@ -118,6 +118,36 @@ class IGridHost {
   virtual int DragThreshold(bool vertical) { return 4; }
   virtual void ShowUserMessage(const std::string& text) {}
   virtual void OpenLink(const std::string& url) {}
+  // The clipboard's plain text (UTF-8); false when it holds none.
+  virtual bool SetClipboardText(const std::string& text) { return false; }
+  virtual bool GetClipboardText(std::string* text) { return false; }
+  virtual bool ClipboardHasText() { return false; }
+  // Runs the modal drag of the selection's text and gives the drop effect
+  // (GRID_DROP_*).
+  virtual int RunDrag(const std::string& text) { return 0; }
+  // Text of the nearest window around the grid that has one.
+  virtual std::string AncestorTitle() { return std::string(); }
+};
+
+// Drop effects.
+constexpr int GRID_DROP_NONE = 0;
+constexpr int GRID_DROP_COPY = 1;
+constexpr int GRID_DROP_MOVE = 2;
+
+// What the title tip shows: the whole text over the part of the cell that
+// cut it off. Rectangles inclusive, in client coordinates; colours may be
+// CLR_DEFAULT_MARKER.
+struct GridTitleTip {
+  GridRect titleRect;
+  // Where the tip goes: titleRect widened to the whole text.
+  GridRect displayRect;
+  GridRect hoverRect;
+  std::string text;
+  int xoffset = 0;
+  LOGFONT font;
+  bool hasFont = false;
+  COLORREF textColour = 0xFF000000u;
+  COLORREF backColour = 0xFF000000u;
 };
 
 // The grid's owner: answers notifications synchronously (a negative answer
@@ -147,6 +177,8 @@ class IGridEditor {
   virtual void EndWithoutReport() = 0;
   // True when the editor has a text field the user types into.
   virtual bool IsTextField() const = 0;
+  // Pastes the clipboard's text at the caret (text fields).
+  virtual void PasteClipboard() {}
 };
 
 // Editor kinds, each created by the creator registered for it.

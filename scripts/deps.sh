@@ -9,7 +9,7 @@ packages=(
   libssl-dev libmcrypt-dev libmodbus-dev
   libpng-dev libjpeg-dev libgif-dev libstb-dev
   libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
-  xvfb xauth fonts-wqy-microhei libxtst-dev
+  xvfb xauth fonts-wqy-microhei libxtst-dev ghostscript
   iproute2 util-linux procps locales
 )
 # A locale with a decimal comma: tests check that controller numbers are

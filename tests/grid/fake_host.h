@@ -119,6 +119,23 @@ class FakeHost : public IGridHost {
   void SetKeyboardFocus() override { ++focusTaken; }
   void FocusNextControl(bool forward) override { ++focusPassed; }
   int ScrollBarRoom(int) override { return barRoom; }
+  bool SetClipboardText(const std::string& text) override {
+    if (!clipboardWorks) return false;
+    clipboard = text;
+    hasClipboard = true;
+    return true;
+  }
+  bool GetClipboardText(std::string* text) override {
+    if (!hasClipboard) return false;
+    *text = clipboard;
+    return true;
+  }
+  bool ClipboardHasText() override { return hasClipboard; }
+  // The modal drag: what a drop target does while it runs.
+  int RunDrag(const std::string& text) override {
+    dragged.push_back(text);
+    return drag ? drag(text) : GRID_DROP_NONE;
+  }
 
   int width, height;
   // A shown bar takes this much room from the client area (0: laid over it).
@@ -138,6 +155,11 @@ class FakeHost : public IGridHost {
   std::vector<std::string> opened;
   // The contexts handed out measure proportionally.
   bool proportional = false;
+  std::string clipboard;
+  bool hasClipboard = false;
+  bool clipboardWorks = true;
+  std::function<int(const std::string&)> drag;
+  std::vector<std::string> dragged;
   // Ops of the drawing contexts handed out and released.
   std::vector<DrawOp> drawn;
 };

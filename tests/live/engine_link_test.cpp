@@ -8,7 +8,6 @@
 #include "live_fakes.h"
 #include "live_texts.h"
 #include "model_store.h"
-#include "param_names.h"
 
 namespace orvanta::live {
 namespace {

@@ -1,0 +1,134 @@
+#include "gridtextfile.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool AtRecordEnd(const std::string& t, size_t i) {
+  return i >= t.size() || t[i] == '\n' || (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n');
+}
+
+// A quoted field starting at the quote at i: its text and the position
+// after the closing quote, or false when the quote does not open one.
+// lastQuote: the text's last quote, so an unclosed quote is seen at once.
+bool ReadQuoted(const std::string& t, size_t i, char sep, size_t lastQuote, std::string* field, size_t* end) {
+  if (i >= lastQuote) return false;
+  std::string value;
+  size_t j = i + 1;
+  for (;;) {
+    const size_t q = t.find('"', j);
+    if (q == std::string::npos) return false;
+    value.append(t, j, q - j);
+    if (q + 1 < t.size() && t[q + 1] == '"') {
+      value.push_back('"');
+      j = q + 2;
+      continue;
+    }
+    if (q + 1 < t.size() && t[q + 1] != sep && !AtRecordEnd(t, q + 1)) return false;
+    *field = std::move(value);
+    *end = q + 1;
+    return true;
+  }
+}
+
+}  // namespace
+
+void ParseDelimitedText(const std::string& t, char sep,
+                        const std::function<void(std::vector<std::string>& fields)>& onRecord) {
+  const size_t lastQuote = t.rfind('"');
+  std::vector<std::string> fields;
+  size_t i = 0;
+  while (i < t.size()) {
+    // One field from i.
+    std::string field;
+    size_t end = 0;
+    if (t[i] == '"' && ReadQuoted(t, i, sep, lastQuote, &field, &end)) {
+      i = end;
+    } else {
+      size_t j = i;
+      while (j < t.size() && t[j] != sep && !AtRecordEnd(t, j)) ++j;
+      field.assign(t, i, j - i);
+      i = j;
+    }
+    fields.push_back(std::move(field));
+    if (i < t.size() && t[i] == sep) {
+      ++i;
+      // A separator at the very end of the text has no field after it.
+      if (i < t.size()) continue;
+    } else if (i < t.size()) {
+      i += t[i] == '\r' ? 2 : 1;
+    }
+    onRecord(fields);
+    fields.clear();
+  }
+}
+
+void AppendDelimitedField(std::string* out, const std::string& field, char sep) {
+  if (field.find_first_of(std::string{sep, '"', '\r', '\n'}) == std::string::npos) {
+    out->append(field);
+    return;
+  }
+  out->push_back('"');
+  for (char c : field) {
+    if (c == '"') out->push_back('"');
+    out->push_back(c);
+  }
+  out->push_back('"');
+}
+
+bool IsValidUtf8(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    unsigned min;
+    unsigned cp;
+    if ((c & 0xE0) == 0xC0) len = 2, min = 0x80, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) len = 3, min = 0x800, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) len = 4, min = 0x10000, cp = c & 0x07;
+    else return false;
+    if (i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string DecodeTextFileBytes(const std::string& bytes) {
+  if (IsValidUtf8(bytes)) return bytes;
+  iconv_t cd = iconv_open("UTF-8", "GB18030");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
+  std::string out;
+  out.reserve(bytes.size() * 3 / 2 + 16);
+  char buffer[4096];
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  while (inLeft > 0) {
+    char* o = buffer;
+    size_t oLeft = sizeof buffer;
+    const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+    out.append(buffer, static_cast<size_t>(o - buffer));
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) continue;
+    // A byte that starts no character (or a sequence cut off at the end).
+    out.append("\xEF\xBF\xBD");
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  return out;
+}

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "fake_host.h"
+#include "gridtextfile.h"
+
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;
+
+Table Texts(const CGridCore& g) {
+  Table t;
+  for (int r = 0; r < g.GetRowCount(); ++r) {
+    t.emplace_back();
+    for (int c = 0; c < g.GetColumnCount(); ++c) t.back().push_back(g.GetItemText(r, c));
+  }
+  return t;
+}
+
+std::string TempPath(const std::string& name) {
+  return std::string(::testing::TempDir()) + "/grid_textfile_" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(GridTextFile, FileContents) {
+  const std::string longText(100000, 'x');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    char sep;
+    Table expected;
+  };
+  const Case cases[] = {
+      {"empty file", "", ',', {}},
+      {"headings only", "Name\n", ',', {{"Name"}}},
+      {"last line without a line feed", "A,B\n1,2", ',', {{"A", "B"}, {"1", "2"}}},
+      {"two separators in a row", "A,B,C\n1,,3\n", ',', {{"A", "B", "C"}, {"1", "", "3"}}},
+      {"separator before the line feed", "A,B,C\nx,y,\n", ',', {{"A", "B", "C"}, {"x", "y", ""}}},
+      {"separator at the very end", "A,B,C\nx,y,", ',', {{"A", "B", "C"}, {"x", "y", ""}}},
+      {"an empty line adds an empty row", "A,B\n\n1,2\n", ',', {{"A", "B"}, {"", ""}, {"1", "2"}}},
+      {"extra fields dropped", "A,B\n1,2,3,4\n", ',', {{"A", "B"}, {"1", "2"}}},
+      {"no trimming", "A\n  x \n", ',', {{"A"}, {"  x "}}},
+      {"CR LF line ends", "A\tB\r\n1\t2\r\n", '\t', {{"A", "B"}, {"1", "2"}}},
+      {"a 100,000-character line", "A,B\n" + longText + ",end\n", ',', {{"A", "B"}, {longText, "end"}}},
+      {"GB18030 (not UTF-8)", "\xC3\xFB\xB3\xC6\n\xD6\xD0\xCE\xC4\n", ',',
+       {{"\xE5\x90\x8D\xE7\xA7\xB0"}, {"\xE4\xB8\xAD\xE6\x96\x87"}}},
+      {"quoted separator, quote and line feed", "A,B\n\"1,5\",\"say \"\"hi\"\"\"\n\"two\nlines\",x\n", ',',
+       {{"A", "B"}, {"1,5", "say \"hi\""}, {"two\nlines", "x"}}},
+      {"a quote not closed before a separator is text", "A,B\n\"a\"b,c\n", ',', {{"A", "B"}, {"\"a\"b", "c"}}},
+      {"an unclosed quote is text", "A,B\n\"abc,d\nx,y\n", ',', {{"A", "B"}, {"\"abc", "d"}, {"x", "y"}}},
+      {"a quote inside a field is text", "A\nab\"c\n", ',', {{"A"}, {"ab\"c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath("case");
+    WriteFile(path, c.bytes);
+    TestGrid t(3, 3, 1, 1);
+    ASSERT_TRUE(t.grid.Load(path, c.sep));
+    EXPECT_EQ(Texts(t.grid), c.expected);
+    EXPECT_EQ(t.grid.GetFixedRowCount(), 0);
+    if (!c.expected.empty()) {
+      // The columns were fitted to what they hold.
+      EXPECT_GT(t.grid.GetColumnWidth(0), 0);
+    }
+  }
+}
+
+TEST(GridTextFile, SaveWritesTheFileBytes) {
+  TestGrid t(3, 3, 1, 1);
+  const Table texts = {{"Name", "Value", "Note"}, {"a", "1,5", ""}, {"\xE4\xB8\xAD", "say \"x\"", "two\nlines"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) t.grid.SetItemText(r, c, texts[r][c]);
+  const std::string path = TempPath("save");
+  ASSERT_TRUE(t.grid.Save(path, ','));
+  EXPECT_EQ(ReadFile(path),
+            "Name,Value,Note\r\na,\"1,5\",\r\n\xE4\xB8\xAD,\"say \"\"x\"\"\",\"two\nlines\"\r\n");
+  // With a tab separator the comma needs no quotes.
+  ASSERT_TRUE(t.grid.Save(path, '\t'));
+  EXPECT_EQ(ReadFile(path).substr(0, 25), "Name\tValue\tNote\r\na\t1,5\t\r\n");
+}
+
+TEST(GridTextFile, RandomTextsSurviveASaveAndALoad) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> pieces = {"a", "Z", " ", ",", "\t", "\"", "\n", "\r\n", "\r", "\xE4\xB8\xAD",
+                                           "\xF0\x9F\x98\x80", ";", "x\"y", ""};
+  for (char sep : {',', '\t', ';'}) {
+    for (int round = 0; round < 20; ++round) {
+      const int rows = 1 + static_cast<int>(rng() % 6), cols = 1 + static_cast<int>(rng() % 5);
+      TestGrid t(rows, cols, 1, 0);
+      for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+          std::string text;
+          for (int k = static_cast<int>(rng() % 5); k > 0; --k) text += pieces[rng() % pieces.size()];
+          t.grid.SetItemText(r, c, text);
+        }
+      }
+      // The last field of the last row is never empty on its own: an
+      // empty text there has no bytes to come back from.
+      t.grid.SetItemText(rows - 1, cols - 1, t.grid.GetItemText(rows - 1, cols - 1) + "e");
+      const std::string path = TempPath("roundtrip");
+      ASSERT_TRUE(t.grid.Save(path, sep));
+      TestGrid back;
+      ASSERT_TRUE(back.grid.Load(path, sep));
+      EXPECT_EQ(Texts(back.grid), Texts(t.grid)) << "separator " << int(sep) << " round " << round;
+    }
+  }
+}
+
+TEST(GridTextFile, FailuresAndVirtualMode) {
+  TestGrid t(2, 2);
+  t.grid.SetItemText(1, 1, "kept");
+  EXPECT_FALSE(t.grid.Load(TempPath("missing/none.txt"), ','));
+  ASSERT_EQ(t.host.messages.size(), 1u);
+  EXPECT_NE(t.host.messages[0].find("none.txt"), std::string::npos);
+  EXPECT_EQ(t.grid.GetItemText(1, 1), "kept");
+  EXPECT_FALSE(t.grid.Save(TempPath("missing/none.txt"), ','));
+
+  TestGrid v;
+  v.grid.SetVirtualMode(true);
+  v.grid.SetRowCount(2);
+  v.grid.SetColumnCount(2);
+  const std::string path = TempPath("virtual");
+  WriteFile(path, "A\n1\n");
+  EXPECT_FALSE(v.grid.Load(path, ','));
+  EXPECT_EQ(v.grid.GetRowCount(), 2);
+}
+
+TEST(GridTextFile, ColumnLayoutRecords) {
+  TestGrid t(2, 3);
+  for (int c = 0; c < 3; ++c) t.grid.SetColumnWidth(c, 10 * (c + 1));
+  ASSERT_TRUE(t.grid.SetColumnOrder({2, 0, 1}));
+  const std::vector<int> saved = t.grid.SaveColumnLayout();
+  ASSERT_EQ(saved.size(), 8u);
+  EXPECT_EQ(saved, (std::vector<int>{0x5FD4E64, 3, 2, 0, 1, 10, 20, 30}));
+
+  struct Case {
+    const char* name;
+    std::vector<int> record;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"good", {0x5FD4E64, 3, 1, 2, 0, 5, 6, 7}, true},
+      {"zero widths", {0x5FD4E64, 3, 0, 1, 2, 0, 0, 0}, true},
+      {"wrong magic", {0x5FD4E65, 3, 1, 2, 0, 5, 6, 7}, false},
+      {"wrong count", {0x5FD4E64, 2, 1, 0, 5, 6}, false},
+      {"short record", {0x5FD4E64, 3, 1, 2, 0, 5, 6}, false},
+      {"long record", {0x5FD4E64, 3, 1, 2, 0, 5, 6, 7, 8}, false},
+      {"order repeats", {0x5FD4E64, 3, 1, 1, 0, 5, 6, 7}, false},
+      {"order outside", {0x5FD4E64, 3, 1, 3, 0, 5, 6, 7}, false},
+      {"negative width", {0x5FD4E64, 3, 1, 2, 0, 5, -6, 7}, false},
+      {"only the magic", {0x5FD4E64}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGrid g(2, 3);
+    for (int col = 0; col < 3; ++col) g.grid.SetColumnWidth(col, 10 * (col + 1));
+    const std::vector<int> before = g.grid.SaveColumnLayout();
+    EXPECT_EQ(g.grid.RestoreColumnLayout(c.record.data(), c.record.size()), c.applied);
+    EXPECT_EQ(g.grid.SaveColumnLayout(), c.applied ? c.record : before);
+  }
+  TestGrid g(2, 3);
+  EXPECT_FALSE(g.grid.RestoreColumnLayout(nullptr, 8));
+}
