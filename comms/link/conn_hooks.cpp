@@ -102,4 +102,22 @@ void Conn_OnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
   }
 }
 
+void PushQueue::Add(const uint8_t *packet, uint32_t len) {
+  std::vector<uint8_t> copy(packet, packet + len);
+  copy.push_back(0);  // room for the zero Conn_OnPushed writes behind the data
+  std::lock_guard<std::mutex> lock(mu_);
+  pushes_.push_back(std::move(copy));
+}
+
+void PushQueue::Deliver(ConnRecord &rec) {
+  std::unique_lock<std::mutex> lock(mu_);
+  while (!pushes_.empty()) {
+    std::vector<uint8_t> packet = std::move(pushes_.front());
+    pushes_.pop_front();
+    lock.unlock();
+    Conn_OnPushed(rec.engine, packet.data(), static_cast<uint32_t>(packet.size() - 1));
+    lock.lock();
+  }
+}
+
 }  // namespace quelvo
