@@ -427,6 +427,16 @@ uint8_t *Local_SharedAt(ConnRecord &r, uint32_t offset) {
   return at < st->map.size ? st->map.base + at : nullptr;
 }
 
+int32_t Local_MailboxBase(uint32_t shared_base, uint32_t area, int32_t count, int32_t offset, uint64_t mapped,
+                          uint64_t *base) {
+  const uint64_t at = uint64_t{shared_base} + static_cast<uint32_t>(offset);
+  if (offset < 0 || at % 4 != 0 || count < 1 || count > LOCAL_MAX_CHANNELS ||
+      at + static_cast<uint64_t>(count) * area > mapped)
+    return err::kReplyLength;
+  *base = at;
+  return err::kOk;
+}
+
 int32_t Local_CallbacksBegin(ConnRecord &r, int32_t count) {
   LocalState *st = Open(r);
   if (!st) return err::kNeedLocalLink;
@@ -448,9 +458,8 @@ int32_t Local_CallbacksCommit(ConnRecord &r, uint16_t id, int32_t send_offset) {
   if (!st) return err::kNeedLocalLink;
   std::lock_guard<std::mutex> lock(st->cb_mu);
   const int32_t count = st->cb_events ? static_cast<int32_t>(st->cb_events->events.size()) : 0;
-  const uint64_t base = uint64_t{st->shared_base} + static_cast<uint32_t>(send_offset);
-  if (send_offset < 0 || base % 4 != 0 || count == 0 ||
-      base + static_cast<uint64_t>(count) * st->area_size > st->map.size) {
+  uint64_t base = 0;
+  if (Local_MailboxBase(st->shared_base, st->area_size, count, send_offset, st->map.size, &base) != err::kOk) {
     st->cb_events.reset();
     st->cb_pending = false;
     return err::kReplyLength;

@@ -82,6 +82,12 @@ int32_t Local_DirectCommand(ConnRecord &rec, const char *text, char *reply);
 // A pointer into the shared memory at its base + `offset`, null outside it.
 uint8_t *Local_SharedAt(ConnRecord &rec, uint32_t offset);
 
+// Where `count` channel areas of `area` bytes start, from the offset the
+// controller gave for them: 0, or 20100 when they do not lie whole and
+// aligned inside a mapping of `mapped` bytes.
+int32_t Local_MailboxBase(uint32_t shared_base, uint32_t area, int32_t count, int32_t offset, uint64_t mapped,
+                          uint64_t *base);
+
 // Callback channels. Begin checks and creates the events (20034, 20036,
 // 20002, 20006); Commit takes the controller's answer to set-up (20100 for
 // mailboxes outside the mapping) and Abort undoes Begin.
