@@ -406,7 +406,7 @@ bool SimLocal::Call(uint32_t code, const uint8_t *in, uint32_t in_len, uint8_t *
   if (!mem_) return false;
   auto answer = [&](const std::vector<uint8_t> &bytes) {
     if (bytes.size() > out_cap) return false;
-    std::memcpy(out, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
     *returned = static_cast<uint32_t>(bytes.size());
     return true;
   };
