@@ -26,6 +26,7 @@ namespace {
 constexpr uint32_t kDefaultCallTimeoutMs = 5000;
 
 std::atomic<DeviceProvider *> g_provider{nullptr};
+std::atomic<uint64_t> g_calls{0};
 
 const char *ClassPrefix(DeviceClass cls) {
   switch (cls) {
@@ -195,6 +196,7 @@ std::shared_ptr<DeviceEndpoint> Device::Endpoint() {
 }
 
 bool Device::call(uint32_t code, const void *in, uint32_t in_len, void *out, uint32_t out_cap, uint32_t *returned) {
+  g_calls.fetch_add(1, std::memory_order_relaxed);
   const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
   uint32_t got = 0;
   if (!ep || in_len > DEVICE_MAX_CALL_BYTES || out_cap > DEVICE_MAX_CALL_BYTES) return false;
@@ -227,6 +229,7 @@ int32_t Device::map_shared(SharedArea *area) {
 }
 
 bool Device::register_event(uint32_t number, const DeviceEvent &event) {
+  g_calls.fetch_add(1, std::memory_order_relaxed);
   const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
   return ep && event.Valid() && ep->RegisterEvent(number, event.fd());
 }
@@ -278,6 +281,8 @@ void close(std::unique_ptr<Device> &dev) {
 }  // namespace DeviceBus
 
 DeviceProvider *DeviceBus_SetProvider(DeviceProvider *provider) { return g_provider.exchange(provider); }
+
+uint64_t DeviceBus_CallCount() { return g_calls.load(std::memory_order_relaxed); }
 
 std::string DeviceBus_Folder() {
   if (const char *dir = secure_getenv("QUELVO_DEVICE_DIR"); dir && *dir) return dir;

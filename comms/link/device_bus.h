@@ -123,6 +123,10 @@ void close(std::unique_ptr<Device> &dev);
 // folder); returns the previous one. For tests.
 DeviceProvider *DeviceBus_SetProvider(DeviceProvider *provider);
 
+// Device calls made so far by this process (every device, every backend):
+// what benchmarks count per request.
+uint64_t DeviceBus_CallCount();
+
 // The folder devices are looked for in.
 std::string DeviceBus_Folder();
 // The socket name of a device in the folder ("pci0", "pcie3", "local0").

@@ -243,8 +243,9 @@ int32_t LocalSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   const uint32_t first = len < LOCAL_RING_DATA - write ? len : LOCAL_RING_DATA - write;
   std::memcpy(ring + LOCAL_RING_HEAD + write, frame, first);
   std::memcpy(ring + LOCAL_RING_HEAD, frame + first, len - first);
-  __atomic_thread_fence(__ATOMIC_SEQ_CST);
-  StoreShared(ring, (write + len) % LOCAL_RING_DATA);
+  // A sequentially consistent store: the data before it are visible to the
+  // device first, and nothing later moves ahead of it.
+  __atomic_store_n(reinterpret_cast<uint32_t *>(ring), (write + len) % LOCAL_RING_DATA, __ATOMIC_SEQ_CST);
   return err::kOk;
 }
 

@@ -16,12 +16,10 @@ using devtest::Devices;
 using devtest::Eventually;
 using quelvo::err::kSend;
 
-void Put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
-uint32_t Get32(const uint8_t *p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+// Index words the device's threads read at any time: stored and loaded as
+// the device and the library do.
+void Put32(uint8_t *p, uint32_t v) { __atomic_store_n(reinterpret_cast<uint32_t *>(p), v, __ATOMIC_RELEASE); }
+uint32_t Get32(const uint8_t *p) { return __atomic_load_n(reinterpret_cast<const uint32_t *>(p), __ATOMIC_ACQUIRE); }
 
 TEST(LocalRing, FreeSpaceKeepsTwoBytes) {
   struct Case {
