@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "link/conn_table.h"
 #include "link/mono_clock.h"
 
 namespace quelvo {
@@ -107,6 +108,15 @@ void PushQueue::Add(const uint8_t *packet, uint32_t len) {
   copy.push_back(0);  // room for the zero Conn_OnPushed writes behind the data
   std::lock_guard<std::mutex> lock(mu_);
   pushes_.push_back(std::move(copy));
+}
+
+bool PushQueue::Offer(ModbusEngine &e, uint8_t *packet, uint32_t len) {
+  if (Conn_OnOwnReaderThread(&OwnerOf(e))) {
+    Conn_OnPushed(e, packet, len);
+    return false;
+  }
+  Add(packet, len);
+  return true;
 }
 
 void PushQueue::Deliver(ConnRecord &rec) {

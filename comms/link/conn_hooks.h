@@ -28,6 +28,9 @@ void Conn_OnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len);
 class PushQueue {
  public:
   void Add(const uint8_t *packet, uint32_t len);
+  // A push the engine completed: handed on at once on the link's reader
+  // thread, else queued; true when it was queued (the caller wakes that thread).
+  bool Offer(ModbusEngine &e, uint8_t *packet, uint32_t len);
   // Hands what waits to Conn_OnPushed, oldest first (on the reader thread).
   void Deliver(ConnRecord &rec);
 

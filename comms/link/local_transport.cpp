@@ -265,14 +265,8 @@ int32_t LocalWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
 }
 
 void LocalOnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
-  ConnRecord &r = OwnerOf(e);
-  if (Conn_OnOwnReaderThread(&r)) {
-    Conn_OnPushed(e, packet, len);
-    return;
-  }
-  LocalState *st = StateIf(r);
-  st->queued.Add(packet, len);
-  st->ring_event.Signal();
+  LocalState *st = StateIf(OwnerOf(e));
+  if (st->queued.Offer(e, packet, len)) st->ring_event.Signal();
 }
 
 constexpr MbHooks LocalHooks() {

@@ -200,14 +200,8 @@ int32_t PciWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
 
 // A push completed by a requester waits for the poll thread: callbacks run there.
 void PciOnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
-  ConnRecord &r = OwnerOf(e);
-  if (Conn_OnOwnReaderThread(&r)) {
-    Conn_OnPushed(e, packet, len);
-    return;
-  }
-  PciState *st = StateIf(r);
-  st->queued.Add(packet, len);
-  st->card_event.Signal();
+  PciState *st = StateIf(OwnerOf(e));
+  if (st->queued.Offer(e, packet, len)) st->card_event.Signal();
 }
 
 constexpr MbHooks PciHooks() {
