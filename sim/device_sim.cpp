@@ -211,7 +211,10 @@ SimLocal::~SimLocal() {
   if (memfd_ >= 0) ::close(memfd_);
 }
 
+// Taken with the drain lock: once this returns, no drain that saw the old
+// faults (a hold just set) is still running.
 void SimLocal::SetFaults(const LocalFaults &f) {
+  std::lock_guard<std::mutex> drain(drain_mu_);
   std::lock_guard<std::mutex> lock(mu_);
   f_ = f;
 }
@@ -235,6 +238,7 @@ bool SimLocal::RegisterEvent(uint32_t number, int event_fd) {
   if (it != events_.end()) ::close(it->second);
   events_[number] = copy;
   registrations_.fetch_add(1);
+  if (number != 0) channel_registrations_.fetch_add(1);
   // Data already waiting is signalled at once, as a fresh registration would see it.
   if (number == 0 && Load(mem_ + receive_ring()) != Load(mem_ + receive_ring() + 4)) {
     const uint64_t one = 1;
@@ -252,13 +256,13 @@ void SimLocal::Signal(uint32_t number) {
 }
 
 void SimLocal::Drain() {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (f_.hold) return;
-  }
   std::vector<uint8_t> bytes;
   {
     std::lock_guard<std::mutex> lock(drain_mu_);
+    {
+      std::lock_guard<std::mutex> faults(mu_);
+      if (f_.hold) return;
+    }
     uint8_t *ring = mem_ + send_ring();
     const uint32_t w = Load(ring), r = Load(ring + 4);
     if (w >= kRingData || r >= kRingData || w == r) return;

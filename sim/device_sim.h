@@ -120,6 +120,8 @@ class SimLocal : public quelvo::DeviceEndpoint {
   int ChannelOf(const std::string &name);
   // Registrations of the ring event so far.
   int registrations() const { return registrations_.load(); }
+  // Registrations of callback channel events so far.
+  int channel_registrations() const { return channel_registrations_.load(); }
   int close_calls() const { return close_calls_.load(); }
   Session &session() { return *session_; }
 
@@ -143,6 +145,7 @@ class SimLocal : public quelvo::DeviceEndpoint {
   std::mutex events_mu_;
   std::map<uint32_t, int> events_;  // number -> our duplicate of the library's eventfd
   std::atomic<int> registrations_{0};
+  std::atomic<int> channel_registrations_{0};
   std::atomic<int> close_calls_{0};
   int channels_ = 0;
   std::map<std::string, int> bound_;  // upper-case name -> channel

@@ -116,8 +116,7 @@ TEST_F(Callbacks, CloseEndsAWait) {
   ASSERT_EQ(QMC_CallBack_Setup(h_, 1), 0);
   std::atomic<int32_t> rc{-1};
   std::thread waiter([&] { rc = QMC_Callback_CheckandWaitBuff(h_, 0, 60000); });
-  ASSERT_TRUE(Eventually([&] { return local_->registrations() > 0; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(Eventually([&] { return local_->channel_registrations() > 0; }));  // the wait has begun
   EXPECT_EQ(QMC_Close(h_), 0);
   waiter.join();
   EXPECT_EQ(rc.load(), 0);
