@@ -819,6 +819,79 @@ QMC_API int32_t QMC_BreakAdd(QMC_HANDLE handle, const char *file, int32_t number
 QMC_API int32_t QMC_BreakDel(QMC_HANDLE handle, const char *file, int32_t number);
 QMC_API int32_t QMC_BreakClear(QMC_HANDLE handle);
 
+/* ---- Callbacks and local device calls ------------------------------------ */
+
+/*
+ * Only on a link to the local real-time controller (kind 5); every other
+ * link answers 20034 (or null, false, 0 for the value results).
+ *
+ * The controller raises a callback channel by writing its receive mailbox
+ * and setting the channel's event; the program answers in the channel's
+ * send mailbox. Both mailboxes lie in memory shared with the controller:
+ * a QMC_CallbackMailbox head, the zero-terminated text right behind it. A
+ * mailbox is half the device's area size long (at least 2048 bytes on any
+ * device the library opens), so an answer text holds at most that less 17
+ * characters. The pointers QMC_CallBack_GetPtrSend/GetPtrRecv,
+ * QMC_Local_GetHmiInfo and QMC_Local_GetQvLatchInfo return stay valid until
+ * the link closes; read the flag word before the rest, as the flag is what
+ * hands a mailbox over.
+ *
+ * Channels count from 0; a channel outside 0 <= channel < count gives
+ * 20002, false or null. QMC_CallBack_Setup takes 1 to 8 channels (else
+ * 20002); a second set-up on the same link gives 20036, also after
+ * QMC_CallBack_Close, which ends every wait on the channels (a later wait
+ * gives 20002). The wait returns 0 when its time ran out as well.
+ */
+#define QMC_MAILBOX_FULL 0xAA55AA55u  /* holds a message */
+#define QMC_MAILBOX_TAKEN 0x55AA55AAu /* the message was taken */
+
+typedef struct QMC_CallbackMailbox { /* 16 bytes, the text follows */
+  uint32_t flag;
+  int32_t message_id;
+  int32_t value;
+  int32_t text_length;
+} QMC_CallbackMailbox;
+
+QMC_API int32_t QMC_CallBack_Setup(QMC_HANDLE handle, int32_t channels);
+/* A command name of at most 31 characters; the three values are the controller's. */
+QMC_API int32_t QMC_CallBack_AddCmd(QMC_HANDLE handle, const char *name, int16_t first, int16_t second,
+                                    int16_t third);
+QMC_API int32_t QMC_CallBack_InitDown(QMC_HANDLE handle);
+QMC_API int32_t QMC_CallBack_GetChannels(QMC_HANDLE handle);
+QMC_API int32_t QMC_CallBack_Close(QMC_HANDLE handle);
+QMC_API QMC_CallbackMailbox *QMC_CallBack_GetPtrSend(QMC_HANDLE handle, int32_t channel);
+QMC_API QMC_CallbackMailbox *QMC_CallBack_GetPtrRecv(QMC_HANDLE handle, int32_t channel);
+/* 1 when the channel's receive mailbox holds a message, else 0. */
+QMC_API int32_t QMC_Callback_CheckBuff(QMC_HANDLE handle, int32_t channel);
+/* Marks the message taken and answers it; a null answer is an empty one. */
+QMC_API int32_t QMC_Callback_WriteAck(QMC_HANDLE handle, int32_t channel, int32_t value, const char *answer);
+QMC_API int32_t QMC_Callback_CheckandWaitBuff(QMC_HANDLE handle, int32_t channel, int32_t timeout_ms);
+
+/*
+ * Direct device calls. A failed call gives 20023 (null for the pointers).
+ * QMC_Local_GetHmiInfo and QMC_Local_GetQvLatchInfo return a pointer into
+ * the shared memory and fill the three optional values. QMC_Local_GetRegister
+ * reads count elements of a named area (names as for QMC_RegisterRead):
+ * width x count / 8 bytes, rounded down, at most 2048 (else 20030).
+ * QMC_Local_DirectCommand writes the answer into `reply`, which holds
+ * QMC_TEXT_OUT_MAX bytes: a command as long as the device's command size
+ * gives 20002, a longer answer 20100 (nothing written). The two latch setters
+ * are not available on the device and give 20023.
+ */
+QMC_API void *QMC_Local_GetHmiInfo(QMC_HANDLE handle, uint32_t selector, uint32_t *value1, uint32_t *value2,
+                                   uint32_t *value3);
+QMC_API int32_t QMC_Local_GetHmiKeyState(QMC_HANDLE handle, uint32_t first, uint32_t second, uint32_t *out1,
+                                         uint32_t *out2);
+QMC_API int32_t QMC_Local_GetHmiVKeyState(QMC_HANDLE handle, uint32_t first, uint32_t second, uint32_t *out1,
+                                          uint32_t *out2);
+QMC_API int32_t QMC_Local_GetRegister(QMC_HANDLE handle, const char *area, uint16_t width, uint32_t first,
+                                      uint32_t count, void *data);
+QMC_API int32_t QMC_Local_DirectCommand(QMC_HANDLE handle, const char *command, char *reply);
+QMC_API void *QMC_Local_GetQvLatchInfo(QMC_HANDLE handle, uint32_t latch, uint32_t *value1, uint32_t *value2,
+                                       uint32_t *value3);
+QMC_API int32_t QMC_Local_SetQvLatchInfo(QMC_HANDLE handle, uint32_t latch, uint32_t value);
+QMC_API int32_t QMC_Local_SetQvLatchWrProtect(QMC_HANDLE handle, uint32_t latch, uint32_t protect);
+
 /* ---- Text helpers -------------------------------------------------------- */
 
 /* Case change in place, ASCII letters only (no locale): strupr turns 'a'-'z'

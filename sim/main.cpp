@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "device_server.h"
 #include "local_manager.h"
 #include "options.h"
 #include "pty_server.h"
@@ -80,6 +81,27 @@ int main(int argc, char **argv) {
     }
     std::printf("local manager on %s\n", opt.local_manager.c_str());
   }
+  qmcsim::SimDevices devices(controller);
+  qmcsim::DeviceServer device_server(devices);
+  if (!opt.devices.empty()) {
+    for (int i = 0; i < opt.pci_cards; ++i) {
+      qmcsim::CardFaults card;
+      card.driver_index = static_cast<int16_t>(i);
+      devices.AddCard(quelvo::DeviceClass::Pci, card);
+    }
+    for (int i = 0; i < opt.pcie_cards; ++i) {
+      qmcsim::CardFaults card;
+      card.driver_index = static_cast<int16_t>(opt.pci_cards + i);
+      devices.AddCard(quelvo::DeviceClass::Pcie, card);
+    }
+    if (opt.local_device) devices.AddLocal();
+    err = device_server.Start(opt.devices);
+    if (!err.empty()) {
+      std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
+      return 1;
+    }
+    std::printf("devices in %s\n", opt.devices.c_str());
+  }
   for (const auto &r : opt.config.machine.robots)
     std::printf("robot FRAME %d with %d axes, parameters at TABLE(%d)\n", r.frame, r.AxisCount(), r.table);
   std::fflush(stdout);
@@ -104,6 +126,7 @@ int main(int argc, char **argv) {
   if (pty) pty->Stop();
   for (auto &r : responders) r->Stop();
   manager.Stop();
+  device_server.Stop();
   if (!opt.serial_link.empty()) ::unlink(opt.serial_link.c_str());
   if (opt.verbose) {
     for (const auto &e : controller.Log())

@@ -22,6 +22,13 @@ const char kUsage[] =
     "  --silent-discovery   responders count queries but do not answer\n"
     "  --local-manager PATH serve the local real-time manager on the Unix-domain socket PATH\n"
     "                       (little-endian i32 command in, i32 answer out)\n"
+    "  --devices DIR        serve simulated devices in DIR, one socket each (pci0, pcie0,\n"
+    "                       local0): the library finds them with QUELVO_DEVICE_DIR=DIR and\n"
+    "                       opens them as \"PCI1\", \"PCIE1\", \"LOCAL\"; with none of the\n"
+    "                       three below, one PCI card and a local controller\n"
+    "  --pci N              N PCI cards (0 to 16) in the --devices folder\n"
+    "  --pcie N             N PCIe cards (0 to 16) in the --devices folder\n"
+    "  --local              a local real-time controller device in the --devices folder\n"
     "  --robot SPEC         add a robot: a preset name (listed below; scara4: FRAME 1,\n"
     "                       joints 0-3, virtual axes 4-7, parameters at TABLE(100);\n"
     "                       each further preset takes the next free axes and TABLE(+32))\n"
@@ -76,11 +83,14 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
       out.serial = true;
     } else if (a == "--silent-discovery") {
       out.discovery_silent = true;
+    } else if (a == "--local") {
+      out.local_device = true;
     } else if (a == "--still") {
       cfg.machine.moving = false;
     } else if (!(a == "--listen" || a == "--robot" || a == "--config" || a == "--set" || a == "--axes" ||
                  a == "--unit" || a == "--buffer" || a == "--autoup-ms" || a == "--serial-link" ||
-                 a == "--discovery" || a == "--broadcast" || a == "--local-manager")) {
+                 a == "--discovery" || a == "--broadcast" || a == "--local-manager" || a == "--devices" ||
+                 a == "--pci" || a == "--pcie")) {
       return "unknown option " + a;
     } else if (!value(v)) {
       return a + " needs a value";
@@ -100,6 +110,11 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
       out.discovery.emplace_back(v.substr(0, colon), static_cast<uint16_t>(n));
     } else if (a == "--local-manager") {
       out.local_manager = v;
+    } else if (a == "--devices") {
+      out.devices = v;
+    } else if (a == "--pci" || a == "--pcie") {
+      if (!ParseInt(v, 0, 16, n)) return a + " takes a number of cards from 0 to 16";
+      (a == "--pci" ? out.pci_cards : out.pcie_cards) = static_cast<int>(n);
     } else if (a == "--broadcast") {
       out.broadcast = v;
     } else if (a == "--robot") {
@@ -128,9 +143,16 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
     if (!err.empty()) return a + ": " + err;
   }
   if (out.help) return "";
+  if (out.devices.empty() && (out.pci_cards || out.pcie_cards || out.local_device))
+    return "--pci, --pcie and --local need --devices DIR";
+  if (!out.devices.empty() && !out.pci_cards && !out.pcie_cards && !out.local_device) {
+    out.pci_cards = 1;
+    out.local_device = true;
+  }
   if (!robots_given && cfg.machine.robots.empty()) AddPreset(cfg.machine, "scara4");
-  if (out.listen.empty() && !out.serial && out.discovery.empty() && out.local_manager.empty())
-    return "nothing to serve: give --listen ADDR:PORT, --serial, --discovery ADDR or --local-manager PATH";
+  if (out.listen.empty() && !out.serial && out.discovery.empty() && out.local_manager.empty() && out.devices.empty())
+    return "nothing to serve: give --listen ADDR:PORT, --serial, --discovery ADDR, --local-manager PATH or "
+           "--devices DIR";
   return ValidateConfig(cfg.machine);
 }
 

@@ -16,6 +16,9 @@ struct Options {
   std::string broadcast;                                 // broadcast address they also hear
   bool discovery_silent = false;
   std::string local_manager;                             // Unix socket path of the local manager
+  std::string devices;                                   // folder to serve simulated devices in
+  int pci_cards = 0, pcie_cards = 0;                     // cards served there
+  bool local_device = false;                             // a local controller device served there
   bool verbose = false;
   bool help = false;
 };

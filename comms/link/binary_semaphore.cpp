@@ -84,6 +84,11 @@ void BinarySemaphore::Shut() { Raise(kShut); }
 
 void BinarySemaphore::Abandon() { Raise(kAbandoned); }
 
+bool BinarySemaphore::IsShut() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return level_ != kOpen;
+}
+
 bool BinarySemaphore::TryAcquire() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!TakeableNow()) return false;

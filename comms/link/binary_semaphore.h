@@ -41,6 +41,9 @@ class BinarySemaphore {
   bool TryAcquireFor(uint32_t ms);
   void Release();
   void Shut();
+  // True while shut or abandoned: a holder busy-waiting for something may
+  // end early, since whoever shut it is waiting to close.
+  bool IsShut();
   // Takes new callers again after a shut (the waiters it refused stay refused).
   void Reopen();
   void Abandon();

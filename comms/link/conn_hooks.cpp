@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "link/conn_table.h"
 #include "link/mono_clock.h"
 
 namespace quelvo {
@@ -99,6 +100,33 @@ void Conn_OnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
     cb(r.handle, value, static_cast<int32_t>(len - 10), packet + 10);
   } else if (kind == kPushCycleUp) {
     if (CycleBlockReceiver receive = g_cycle_receiver.load()) receive(r, packet, len);
+  }
+}
+
+void PushQueue::Add(const uint8_t *packet, uint32_t len) {
+  std::vector<uint8_t> copy(packet, packet + len);
+  copy.push_back(0);  // room for the zero Conn_OnPushed writes behind the data
+  std::lock_guard<std::mutex> lock(mu_);
+  pushes_.push_back(std::move(copy));
+}
+
+bool PushQueue::Offer(ModbusEngine &e, uint8_t *packet, uint32_t len) {
+  if (Conn_OnOwnReaderThread(&OwnerOf(e))) {
+    Conn_OnPushed(e, packet, len);
+    return false;
+  }
+  Add(packet, len);
+  return true;
+}
+
+void PushQueue::Deliver(ConnRecord &rec) {
+  std::unique_lock<std::mutex> lock(mu_);
+  while (!pushes_.empty()) {
+    std::vector<uint8_t> packet = std::move(pushes_.front());
+    pushes_.pop_front();
+    lock.unlock();
+    Conn_OnPushed(rec.engine, packet.data(), static_cast<uint32_t>(packet.size() - 1));
+    lock.lock();
   }
 }
 

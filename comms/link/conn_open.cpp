@@ -4,7 +4,9 @@
 #include "base/errors.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
+#include "link/local_transport.h"
 #include "link/mono_clock.h"
+#include "link/pci_transport.h"
 #include "link/serial_transport.h"
 
 namespace quelvo {
@@ -18,9 +20,8 @@ void Seam(const ConnRecord &r, CloseStep step) {
   if (CloseSeam seam = g_close_seam.load()) seam(r, step);
 }
 
-// Kinds whose transport is not built here stay empty.
 std::atomic<const LinkTransport *> g_transports[kKinds] = {
-    nullptr, &kComTransport, &kEthTransport, nullptr, nullptr, nullptr};
+    nullptr, &kComTransport, &kEthTransport, nullptr, &kPciTransport, &kLocalTransport};
 
 bool KnownKind(int32_t kind) {
   return kind == CONN_COM || kind == CONN_ETH || kind == CONN_PCI || kind == CONN_LOCAL;

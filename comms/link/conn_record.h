@@ -49,6 +49,8 @@ struct LinkFraming {
 
 constexpr LinkFraming kRtuFraming{MB_MODE_RTU, 0, 2, MB_BUFFER_SIZE, 192};
 constexpr LinkFraming kTcpFraming{MB_MODE_TCP, 6, 0, MB_BUFFER_SIZE, 992};
+// Card and local links: RTU frames, with the data limit of any link but a serial one.
+constexpr LinkFraming kDeviceFraming{MB_MODE_RTU, 0, 2, MB_BUFFER_SIZE, 992};
 
 // A transport's own state for one link: each transport derives its type from
 // this, creates it in open and is the only code that looks inside.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/errors.h"
+#include "link/device_bus.h"
 
 namespace quelvo {
 namespace {
@@ -70,10 +71,8 @@ void Conn_ParseLocal(const char *text, int16_t *index, char *canonical, uint32_t
   if (canonical && size) std::snprintf(canonical, size, "LOCAL%d", *index + 1);
 }
 
-// No driver of a PCI or PCIe card or of the local real-time controller is
-// known to this build yet: none is ever present.
-int32_t Conn_CountPciCards() { return 0; }
-int32_t Conn_CountPcieCards() { return 0; }
-int32_t Conn_CountLocalDevices() { return 0; }
+int32_t Conn_CountPciCards() { return DeviceBus::count(DeviceClass::Pci); }
+int32_t Conn_CountPcieCards() { return DeviceBus::count(DeviceClass::Pcie); }
+int32_t Conn_CountLocalDevices() { return DeviceBus::count(DeviceClass::Local); }
 
 }  // namespace quelvo

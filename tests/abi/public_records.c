@@ -28,6 +28,11 @@ CHECK_AT(open_size, sizeof(QMC_ELcdOpenInfo) == 6);
 CHECK_AT(open_word4, offsetof(QMC_ELcdOpenInfo, word4) == 2);
 CHECK_AT(piece_size, sizeof(QMC_ELcdPiece) == 8 + QMC_ELCD_MAX_RUN_DATA);
 CHECK_AT(piece_data, offsetof(QMC_ELcdPiece, data) == 8);
+CHECK_AT(mailbox_size, sizeof(QMC_CallbackMailbox) == 16);
+CHECK_AT(mailbox_id, offsetof(QMC_CallbackMailbox, message_id) == 4);
+CHECK_AT(mailbox_value, offsetof(QMC_CallbackMailbox, value) == 8);
+CHECK_AT(mailbox_length, offsetof(QMC_CallbackMailbox, text_length) == 12);
+CHECK_AT(mailbox_flags, QMC_MAILBOX_FULL == 0xAA55AA55u && QMC_MAILBOX_TAKEN == 0x55AA55AAu);
 CHECK_AT(text_sizes, QMC_IP_TEXT_SIZE == 20 && QMC_VERSION_TEXT_SIZE == 16 && QMC_TASK_TEXT_SIZE == 26 &&
                          QMC_STACK_TEXT_SIZE == 23 && QMC_MAC_TEXT_SIZE == 14 && QMC_AXIS_STATE_SIZE == 17 &&
                          QMC_TEXT_OUT_MAX == 2048);

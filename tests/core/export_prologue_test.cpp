@@ -279,6 +279,29 @@ std::vector<Row> Table() {
       Code("QMC_DownFirmWare", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_DownFirmWare, h, "/nonexistent"); }),
       Code("QMC_UpLog", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpLog, h, "/nonexistent"); }),
       Code("QMC_UpLogToMem", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpLogToMem, h, bytes, 4, &u32); }),
+      // Callbacks and local device calls.
+      Code("QMC_CallBack_Setup", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_CallBack_Setup, h, 1); }),
+      Code("QMC_CallBack_AddCmd", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_CallBack_AddCmd, h, "A", 0, 0, 0); }),
+      Code("QMC_CallBack_InitDown", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_CallBack_InitDown, h); }),
+      Value("QMC_CallBack_GetChannels", [](const Api &api, QMC_HANDLE h) { return int64_t{CALL(QMC_CallBack_GetChannels, h)}; }, 0),
+      Code("QMC_CallBack_Close", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_CallBack_Close, h); }),
+      Value("QMC_CallBack_GetPtrSend", [](const Api &api, QMC_HANDLE h) -> int64_t { return CALL(QMC_CallBack_GetPtrSend, h, 0) != nullptr; }, 0),
+      Value("QMC_CallBack_GetPtrRecv", [](const Api &api, QMC_HANDLE h) -> int64_t { return CALL(QMC_CallBack_GetPtrRecv, h, 0) != nullptr; }, 0),
+      Value("QMC_Callback_CheckBuff", [](const Api &api, QMC_HANDLE h) { return int64_t{CALL(QMC_Callback_CheckBuff, h, 0)}; }, 0),
+      Code("QMC_Callback_WriteAck", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Callback_WriteAck, h, 0, 1, "A"); }),
+      Code("QMC_Callback_CheckandWaitBuff", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Callback_CheckandWaitBuff, h, 0, 1); }),
+      Value("QMC_Local_GetHmiInfo", [](const Api &api, QMC_HANDLE h) -> int64_t {
+        return CALL(QMC_Local_GetHmiInfo, h, 0, &u32, nullptr, nullptr) != nullptr;
+      }, 0),
+      Code("QMC_Local_GetHmiKeyState", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Local_GetHmiKeyState, h, 0, 0, &u32, nullptr); }),
+      Code("QMC_Local_GetHmiVKeyState", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Local_GetHmiVKeyState, h, 0, 0, &u32, nullptr); }),
+      Code("QMC_Local_GetRegister", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Local_GetRegister, h, "D", 16, 0, 1, u16); }),
+      Code("QMC_Local_DirectCommand", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Local_DirectCommand, h, "?1", big); }),
+      Value("QMC_Local_GetQvLatchInfo", [](const Api &api, QMC_HANDLE h) -> int64_t {
+        return CALL(QMC_Local_GetQvLatchInfo, h, 0, &u32, nullptr, nullptr) != nullptr;
+      }, 0),
+      Code("QMC_Local_SetQvLatchInfo", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Local_SetQvLatchInfo, h, 0, 0); }),
+      Code("QMC_Local_SetQvLatchWrProtect", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Local_SetQvLatchWrProtect, h, 0, 0); }),
   };
 }
 

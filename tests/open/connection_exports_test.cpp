@@ -58,9 +58,13 @@ TEST(ConnectText, LocalTextsAreMadeCanonical) {
   }
 }
 
-// Without card or local-controller drivers every device open says "not
-// there"; malformed texts are told apart from absent devices.
+// Without card or local-controller devices (an empty device folder) every
+// device open says "not there"; malformed texts are told apart from absent
+// devices.
 TEST(ConnectText, OpensThatFailBeforeAnyLink) {
+  char folder[] = "/tmp/quelvo-devices-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  ScopedEnv devices("QUELVO_DEVICE_DIR", folder);
   struct Case {
     int32_t kind;
     const char *text;
@@ -89,6 +93,7 @@ TEST(ConnectText, OpensThatFailBeforeAnyLink) {
   EXPECT_EQ(h, kUntouched);
   EXPECT_EQ(QMC_GetMaxPciCards(), 0);
   EXPECT_EQ(QMC_GetMaxLocalRTes(), 0);
+  rmdir(folder);
 }
 
 TEST(ConnectText, OpenComStoresThePaddedText) {

@@ -18,6 +18,8 @@
 #include "condlg.h"
 #include "controller.h"
 #include "controller_live.h"
+#include "device_server.h"
+#include "device_sim.h"
 #include "frame_table.h"
 #include "number_text.h"
 #include "options.h"
@@ -263,6 +265,38 @@ TEST_F(LiveLink, SerialLinkOverAPseudoTerminal) {
   Click(IDC_DISCONNECT);
   ExpectNotConnected();
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+// The viewer opens "LOCAL" through the shared library, which finds the
+// simulator's device front end in the device folder (another socket, as a
+// device in another process would be).
+TEST_F(LiveLink, LocalControllerThroughTheDeviceFolder) {
+  char folder[] = "/tmp/orvanta-devices-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  qmcsim::SimDevices devices(Sim());
+  devices.AddLocal();
+  qmcsim::DeviceServer server(devices);
+  ASSERT_EQ(server.Start(folder), "");
+  setenv("QUELVO_DEVICE_DIR", folder, 1);
+  Sim().FreezeTime(1.0);
+  ConnectByName("LOCAL");
+  ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+  EXPECT_EQ(g_iFrame, 1);
+  EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - LOCAL - " + RobotName(); }))
+      << m_frame->GetTitle();
+  ASSERT_TRUE(Follows(1.0));
+  ExpectPanelShowsJoints();
+  const std::string before = Text(IDC_JOINT_MPOS);
+  ASSERT_TRUE(Follows(3.5));
+  ExpectPanelShowsJoints();
+  EXPECT_NE(Text(IDC_JOINT_MPOS), before);
+  EXPECT_GT(Screenshot("live_scara_local.png"), 2000) << "the robot is drawn";
+  Click(IDC_DISCONNECT);
+  ExpectNotConnected();
+  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+  unsetenv("QUELVO_DEVICE_DIR");
+  server.Stop();
+  rmdir(folder);
 }
 
 TEST_F(LiveLink, SerialScanOpensThePortThatAnswers) {

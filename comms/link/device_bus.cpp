@@ -1,0 +1,296 @@
+#include "link/device_bus.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "base/errors.h"
+#include "link/device_wire.h"
+#include "link/local_manager.h"
+
+namespace quelvo {
+namespace {
+
+constexpr uint32_t kDefaultCallTimeoutMs = 5000;
+
+std::atomic<DeviceProvider *> g_provider{nullptr};
+std::atomic<uint64_t> g_calls{0};
+
+const char *ClassPrefix(DeviceClass cls) {
+  switch (cls) {
+    case DeviceClass::Pci: return "pci";
+    case DeviceClass::Pcie: return "pcie";
+    default: return "local";
+  }
+}
+
+// A device served by another process over one stream socket.
+class SocketEndpoint : public DeviceEndpoint {
+ public:
+  explicit SocketEndpoint(int fd) : fd_(fd) {}
+  ~SocketEndpoint() override { ::close(fd_); }
+
+  bool Call(uint32_t code, const uint8_t *in, uint32_t in_len, uint8_t *out, uint32_t out_cap,
+            uint32_t *returned) override {
+    DeviceReplyHead reply;
+    if (!Exchange({DeviceOp::kCall, code, in_len, out_cap}, in, -1, out, &reply, nullptr)) return false;
+    *returned = reply.out_len;
+    return reply.ok;
+  }
+
+  int ShareArea(uint64_t *size) override {
+    DeviceReplyHead reply;
+    int fd = -1;
+    if (!Exchange({DeviceOp::kMap, 0, 0, 0}, nullptr, -1, nullptr, &reply, &fd) || !reply.ok) {
+      if (fd >= 0) ::close(fd);
+      return -1;
+    }
+    *size = reply.value;
+    return fd;
+  }
+
+  bool RegisterEvent(uint32_t number, int event_fd) override {
+    DeviceReplyHead reply;
+    return Exchange({DeviceOp::kEvent, number, 0, 0}, nullptr, event_fd, nullptr, &reply, nullptr) && reply.ok;
+  }
+
+  void Interrupt() override {
+    broken_.store(true);
+    ::shutdown(fd_, SHUT_RDWR);
+  }
+
+  void SetTimeout(uint32_t ms) override { timeout_ms_.store(ms ? ms : kDefaultCallTimeoutMs); }
+
+ private:
+  // One exchange at a time on the socket; a failed one leaves the stream at
+  // an unknown point, so every later call fails too.
+  bool Exchange(const DeviceRequestHead &head, const uint8_t *in, int pass_fd, uint8_t *out,
+                DeviceReplyHead *reply, int *got_fd) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (broken_.load()) return false;
+    const int timeout = static_cast<int>(timeout_ms_.load());
+    std::vector<uint8_t> request(DEVICE_WIRE_HEAD + head.in_len);
+    DeviceWire_PutRequest(head, request.data());
+    if (head.in_len) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, head.in_len);
+    uint8_t rhead[DEVICE_WIRE_HEAD];
+    int fd = -1;
+    bool ok = DeviceWire_SendAll(fd_, request.data(), static_cast<uint32_t>(request.size()), pass_fd, timeout) &&
+              DeviceWire_RecvAll(fd_, rhead, sizeof rhead, &fd, timeout) &&
+              DeviceWire_ParseReply(rhead, head.out_cap, reply);
+    if (ok && reply->out_len) ok = DeviceWire_RecvAll(fd_, out, reply->out_len, nullptr, timeout);
+    if (!ok) {
+      broken_.store(true);
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    if (got_fd) {
+      *got_fd = fd;
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+    return true;
+  }
+
+  std::mutex mu_;
+  const int fd_;
+  std::atomic<bool> broken_{false};
+  std::atomic<uint32_t> timeout_ms_{kDefaultCallTimeoutMs};
+};
+
+bool Exists(const std::string &path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+std::string PathOf(DeviceClass cls, int index) { return DeviceBus_Folder() + "/" + DeviceBus_Name(cls, index); }
+
+int FolderCount(DeviceClass cls) {
+  if (cls == DeviceClass::Local) {
+    for (int i = 0; i < DEVICE_MAX_LOCAL; ++i)
+      if (Exists(PathOf(cls, i))) return 1;
+    return 0;
+  }
+  int n = 0;
+  while (n < DEVICE_MAX_CARDS && Exists(PathOf(cls, n))) ++n;
+  return n;
+}
+
+// Only a device served by our own user is believed.
+bool OwnUser(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
+}
+
+int32_t FolderOpen(DeviceClass cls, int index, std::unique_ptr<DeviceEndpoint> *out) {
+  const std::string path = PathOf(cls, index);
+  if (!Exists(path)) return err::kDeviceInterface;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return err::kDevicePath;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return err::kDeviceOpen;
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || !OwnUser(fd)) {
+    ::close(fd);
+    return err::kDeviceOpen;
+  }
+  out->reset(new (std::nothrow) SocketEndpoint(fd));
+  if (!*out) {
+    ::close(fd);
+    return err::kOs;
+  }
+  return err::kOk;
+}
+
+}  // namespace
+
+DeviceEvent::DeviceEvent() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+DeviceEvent::~DeviceEvent() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void DeviceEvent::Signal() {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t put = ::write(fd_, &one, sizeof one);  // full only if never read
+}
+
+bool DeviceEvent::WaitFor(uint32_t ms, const DeviceEvent *cancel) {
+  pollfd p[2] = {{fd_, POLLIN, 0}, {cancel ? cancel->fd_ : -1, POLLIN, 0}};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const int rc = ::poll(p, cancel ? 2 : 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc <= 0) return false;
+    if (p[0].revents & POLLIN) {
+      uint64_t count;
+      if (::read(fd_, &count, sizeof count) == sizeof count) return true;
+      continue;  // another waiter took it
+    }
+    return false;  // cancelled
+  }
+}
+
+Device::~Device() {
+  close();
+  if (area_.base) ::munmap(area_.base, area_.size);
+}
+
+std::shared_ptr<DeviceEndpoint> Device::Endpoint() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return endpoint_;
+}
+
+bool Device::call(uint32_t code, const void *in, uint32_t in_len, void *out, uint32_t out_cap, uint32_t *returned) {
+  g_calls.fetch_add(1, std::memory_order_relaxed);
+  const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
+  uint32_t got = 0;
+  if (!ep || in_len > DEVICE_MAX_CALL_BYTES || out_cap > DEVICE_MAX_CALL_BYTES) return false;
+  if (!ep->Call(code, static_cast<const uint8_t *>(in), in_len, static_cast<uint8_t *>(out), out_cap, &got))
+    return false;
+  if (got > out_cap) return false;
+  if (returned) *returned = got;
+  return true;
+}
+
+int32_t Device::map_shared(SharedArea *area) {
+  std::lock_guard<std::mutex> lock(map_mu_);
+  if (!area_.base) {
+    const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
+    if (!ep) return err::kDeviceCall;
+    uint64_t size = 0;
+    const int fd = ep->ShareArea(&size);
+    if (fd < 0) return err::kDeviceCall;
+    struct stat st {};
+    const bool fits = size > 0 && size <= (uint64_t{1} << 32) && ::fstat(fd, &st) == 0 &&
+                      static_cast<uint64_t>(st.st_size) >= size;
+    void *base = fits ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (base == MAP_FAILED) return err::kDevicePath;
+    area_.base = static_cast<uint8_t *>(base);
+    area_.size = size;
+  }
+  *area = area_;
+  return err::kOk;
+}
+
+bool Device::register_event(uint32_t number, const DeviceEvent &event) {
+  g_calls.fetch_add(1, std::memory_order_relaxed);
+  const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
+  return ep && event.Valid() && ep->RegisterEvent(number, event.fd());
+}
+
+void Device::set_timeout(uint32_t ms) {
+  if (const std::shared_ptr<DeviceEndpoint> ep = Endpoint()) ep->SetTimeout(ms);
+}
+
+void Device::interrupt() {
+  if (const std::shared_ptr<DeviceEndpoint> ep = Endpoint()) ep->Interrupt();
+}
+
+// A call still running keeps the endpoint alive until it returns.
+void Device::close() {
+  std::shared_ptr<DeviceEndpoint> ep;
+  std::lock_guard<std::mutex> lock(mu_);
+  ep.swap(endpoint_);
+}
+
+namespace DeviceBus {
+
+int count(DeviceClass cls) {
+  if (DeviceProvider *p = g_provider.load()) {
+    const int n = p->Count(cls);
+    const int most = cls == DeviceClass::Local ? 1 : DEVICE_MAX_CARDS;
+    return n < 0 ? 0 : n > most ? most : n;
+  }
+  return FolderCount(cls);
+}
+
+int32_t open(DeviceClass cls, int index, std::unique_ptr<Device> *out) {
+  const int most = cls == DeviceClass::Local ? DEVICE_MAX_LOCAL : DEVICE_MAX_CARDS;
+  if (index < 0 || index >= most) return err::kDeviceInterface;
+  std::unique_ptr<DeviceEndpoint> endpoint;
+  if (DeviceProvider *p = g_provider.load()) {
+    endpoint = p->Open(cls, index);
+    if (!endpoint) return err::kDeviceInterface;
+  } else if (const int32_t rc = FolderOpen(cls, index, &endpoint)) {
+    return rc;
+  }
+  out->reset(new (std::nothrow) Device(std::move(endpoint)));
+  return *out ? err::kOk : err::kOs;
+}
+
+void close(std::unique_ptr<Device> &dev) {
+  if (dev) dev->close();
+}
+
+}  // namespace DeviceBus
+
+DeviceProvider *DeviceBus_SetProvider(DeviceProvider *provider) { return g_provider.exchange(provider); }
+
+uint64_t DeviceBus_CallCount() { return g_calls.load(std::memory_order_relaxed); }
+
+std::string DeviceBus_Folder() {
+  if (const char *dir = secure_getenv("QUELVO_DEVICE_DIR"); dir && *dir) return dir;
+  std::string path = LocalManager_Path();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string DeviceBus_Name(DeviceClass cls, int index) { return ClassPrefix(cls) + std::to_string(index); }
+
+}  // namespace quelvo

@@ -1,0 +1,150 @@
+#include "link/device_wire.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "link/device_bus.h"
+
+namespace quelvo {
+namespace {
+
+void Put32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t Get32(const uint8_t *p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left for poll: -1 without a bound, 0 once it ran out.
+int Left(Clock::time_point end, int timeout_ms) {
+  if (timeout_ms < 0) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+bool Ready(int fd, short events, Clock::time_point end, int timeout_ms) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int rc = ::poll(&p, 1, Left(end, timeout_ms));
+    if (rc < 0 && errno == EINTR) continue;
+    return rc > 0;
+  }
+}
+
+}  // namespace
+
+void DeviceWire_PutRequest(const DeviceRequestHead &h, uint8_t out[DEVICE_WIRE_HEAD]) {
+  Put32(out, static_cast<uint32_t>(h.op));
+  Put32(out + 4, h.code);
+  Put32(out + 8, h.in_len);
+  Put32(out + 12, h.out_cap);
+}
+
+void DeviceWire_PutReply(const DeviceReplyHead &h, uint8_t out[DEVICE_WIRE_HEAD]) {
+  Put32(out, h.ok ? 0 : 1);
+  Put32(out + 4, h.out_len);
+  Put32(out + 8, static_cast<uint32_t>(h.value));
+  Put32(out + 12, static_cast<uint32_t>(h.value >> 32));
+}
+
+bool DeviceWire_ParseRequest(const uint8_t in[DEVICE_WIRE_HEAD], DeviceRequestHead *out) {
+  const uint32_t op = Get32(in);
+  if (op < static_cast<uint32_t>(DeviceOp::kCall) || op > static_cast<uint32_t>(DeviceOp::kEvent)) return false;
+  DeviceRequestHead h;
+  h.op = static_cast<DeviceOp>(op);
+  h.code = Get32(in + 4);
+  h.in_len = Get32(in + 8);
+  h.out_cap = Get32(in + 12);
+  if (h.in_len > DEVICE_MAX_CALL_BYTES || h.out_cap > DEVICE_MAX_CALL_BYTES) return false;
+  *out = h;
+  return true;
+}
+
+bool DeviceWire_ParseReply(const uint8_t in[DEVICE_WIRE_HEAD], uint32_t out_cap, DeviceReplyHead *out) {
+  const uint32_t result = Get32(in);
+  if (result > 1) return false;
+  DeviceReplyHead h;
+  h.ok = result == 0;
+  h.out_len = Get32(in + 4);
+  h.value = Get32(in + 8) | static_cast<uint64_t>(Get32(in + 12)) << 32;
+  if (h.out_len > out_cap) return false;
+  *out = h;
+  return true;
+}
+
+bool DeviceWire_SendAll(int fd, const uint8_t *p, uint32_t n, int passed_fd, int timeout_ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  bool fd_sent = passed_fd < 0;
+  while (n > 0) {
+    iovec iov{const_cast<uint8_t *>(p), n};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (!fd_sent) {
+      msg.msg_control = control;
+      msg.msg_controllen = sizeof control;
+      cmsghdr *c = CMSG_FIRSTHDR(&msg);
+      c->cmsg_level = SOL_SOCKET;
+      c->cmsg_type = SCM_RIGHTS;
+      c->cmsg_len = CMSG_LEN(sizeof(int));
+      std::memcpy(CMSG_DATA(c), &passed_fd, sizeof(int));
+    }
+    const ssize_t k = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (k > 0) {
+      fd_sent = true;
+      p += k;
+      n -= static_cast<uint32_t>(k);
+      continue;
+    }
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (!Ready(fd, POLLOUT, end, timeout_ms)) return false;
+  }
+  return true;
+}
+
+bool DeviceWire_RecvAll(int fd, uint8_t *p, uint32_t n, int *passed_fd, int timeout_ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  while (n > 0) {
+    if (!Ready(fd, POLLIN, end, timeout_ms)) return false;
+    iovec iov{p, n};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t k = ::recvmsg(fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (k < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (k <= 0) return false;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+      const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      for (size_t i = 0; i < count; ++i) {
+        int got;
+        std::memcpy(&got, CMSG_DATA(c) + i * sizeof(int), sizeof got);
+        // One descriptor is all a head may bring; any other is closed.
+        if (passed_fd && *passed_fd < 0) {
+          *passed_fd = got;
+        } else {
+          ::close(got);
+        }
+      }
+    }
+    p += k;
+    n -= static_cast<uint32_t>(k);
+  }
+  return true;
+}
+
+}  // namespace quelvo

@@ -1,0 +1,549 @@
+#include "device_sim.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+
+namespace qmcsim {
+namespace {
+
+// The device side's own reading of the card and ring layouts.
+constexpr uint32_t kOpCard = 0xFF;  // the operation part of a card's code
+constexpr uint32_t kIdentify = 0x04, kClose = 0x08, kWrite = 0x0C, kStatus = 0x10, kReadReply = 0x14,
+                   kReadPushed = 0x18;
+constexpr uint32_t kCodeBase = 0x48000;
+constexpr uint8_t kBusy = 0x55;
+constexpr uint32_t kRingData = 2040;
+constexpr uint32_t kFull = 0xAA55AA55u;
+constexpr int kChannels = 8;
+
+void Put32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t Load(const uint8_t *p) { return __atomic_load_n(reinterpret_cast<const uint32_t *>(p), __ATOMIC_ACQUIRE); }
+void Store(uint8_t *p, uint32_t v) { __atomic_store_n(reinterpret_cast<uint32_t *>(p), v, __ATOMIC_RELEASE); }
+
+uint32_t RingFree(uint32_t w, uint32_t r) { return w < r ? r - w - 2 : r - w + kRingData - 2; }
+
+// Calls the device forwards to the shared device object.
+class Forward : public quelvo::DeviceEndpoint {
+ public:
+  explicit Forward(std::shared_ptr<quelvo::DeviceEndpoint> d) : d_(std::move(d)) {}
+  bool Call(uint32_t code, const uint8_t *in, uint32_t in_len, uint8_t *out, uint32_t out_cap,
+            uint32_t *returned) override {
+    return d_->Call(code, in, in_len, out, out_cap, returned);
+  }
+  int ShareArea(uint64_t *size) override { return d_->ShareArea(size); }
+  bool RegisterEvent(uint32_t number, int fd) override { return d_->RegisterEvent(number, fd); }
+
+ private:
+  std::shared_ptr<quelvo::DeviceEndpoint> d_;
+};
+
+}  // namespace
+
+// ---- card ----------------------------------------------------------------
+
+SimCard::SimCard(Controller &c, CardFaults faults)
+    : c_(c), f_(faults), ticker_([this] { return std::vector<std::shared_ptr<Session>>{session_}; }) {
+  session_ = c_.OpenSession(
+      Framing::kRtu,
+      [this](const uint8_t *p, size_t n) {
+        std::lock_guard<std::mutex> lock(mu_);
+        auto &q = n >= 2 && p[1] == kFnPush ? pushes_ : replies_;
+        q.insert(q.end(), p, p + n);
+        return true;
+      },
+      [] {});
+  session_->SetWake([this] { ticker_.Nudge(); });
+  ticker_.Start();
+}
+
+SimCard::~SimCard() {
+  session_->Stop();
+  ticker_.Stop();
+}
+
+void SimCard::SetFaults(const CardFaults &f) {
+  std::lock_guard<std::mutex> lock(mu_);
+  f_ = f;
+}
+
+std::vector<uint8_t> SimCard::ChunkNumbers() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return numbers_;
+}
+
+void SimCard::QueueReply(const std::vector<uint8_t> &bytes) {
+  std::lock_guard<std::mutex> lock(mu_);
+  replies_.insert(replies_.end(), bytes.begin(), bytes.end());
+}
+
+bool SimCard::Chunk(std::deque<uint8_t> &q, uint8_t *out, uint32_t out_cap, uint32_t *returned) {
+  const uint32_t room = std::min<uint32_t>(out_cap, f_.packet_size);
+  if (room < 4) return false;
+  if (q.empty()) {
+    std::memset(out, 0, 4);
+    *returned = 4;
+    return true;
+  }
+  const uint32_t n = std::min<uint32_t>(room - 4, static_cast<uint32_t>(q.size()));
+  std::copy(q.begin(), q.begin() + n, out + 4);
+  q.erase(q.begin(), q.begin() + n);
+  out[0] = 0xAA;
+  out[1] = q.empty() ? 0 : 1;
+  out[2] = static_cast<uint8_t>(n);
+  out[3] = static_cast<uint8_t>(n >> 8);
+  *returned = n + 4;
+  return true;
+}
+
+void SimCard::Write(const uint8_t *in, uint32_t len) {
+  if (len < 4 || in[0] != kBusy) return;
+  const uint32_t n = std::min<uint32_t>(Le16(in + 2), len - 4);
+  const uint8_t number = in[1];
+  numbers_.push_back(number);
+  if (number == 0) {
+    frame_.assign(in + 4, in + 4 + n);
+  } else if (number == 0xFF || number == next_number_) {
+    frame_.insert(frame_.end(), in + 4, in + 4 + n);
+    next_number_ = static_cast<uint8_t>(number + 1);
+    if (number != 0xFF) return;
+  } else {
+    frame_.clear();  // out of order: the frame is lost, as on a real card
+    next_number_ = 1;
+    return;
+  }
+  next_number_ = 1;
+  std::vector<uint8_t> frame;
+  frame.swap(frame_);
+  // Feeding answers at once through the write function, which takes mu_.
+  mu_.unlock();
+  session_->Feed(frame.data(), frame.size());
+  mu_.lock();
+}
+
+bool SimCard::Call(uint32_t code, const uint8_t *in, uint32_t in_len, uint8_t *out, uint32_t out_cap,
+                   uint32_t *returned) {
+  std::unique_lock<std::mutex> lock(mu_);
+  *returned = 0;
+  if (code == kCodeBase + kIdentify) {
+    if (f_.fail_identify || out_cap < 4) return false;
+    out[0] = static_cast<uint8_t>(f_.driver_index);
+    out[1] = static_cast<uint8_t>(static_cast<uint16_t>(f_.driver_index) >> 8);
+    out[2] = static_cast<uint8_t>(f_.packet_size);
+    out[3] = static_cast<uint8_t>(f_.packet_size >> 8);
+    *returned = 4;
+    return true;
+  }
+  // A card's own calls carry its driver index.
+  const uint32_t op = code & kOpCard;
+  const uint32_t expected = (static_cast<uint32_t>(static_cast<uint16_t>(f_.driver_index)) << 8) | (kCodeBase + op);
+  if (code != expected) return false;
+  switch (op) {
+    case kClose:
+      close_calls_.fetch_add(1);
+      return true;
+    case kStatus:
+      if (out_cap < 4) return false;
+      std::memset(out, 0, 4);
+      if (f_.stuck || busy_left_ > 0) {
+        out[0] = kBusy;
+        if (busy_left_ > 0) --busy_left_;
+      }
+      *returned = 4;
+      return true;
+    case kWrite:
+      if (f_.fail_write) return false;
+      Write(in, in_len);
+      busy_left_ = f_.busy_polls;
+      return true;
+    case kReadReply:
+      return !f_.fail_read && Chunk(replies_, out, out_cap, returned);
+    case kReadPushed:
+      return !f_.fail_read && Chunk(pushes_, out, out_cap, returned);
+    default:
+      return false;
+  }
+}
+
+// ---- local device ----------------------------------------------------------
+
+SimLocal::SimLocal(Controller &c, LocalFaults faults)
+    : c_(c), f_(faults), ticker_([this] { return std::vector<std::shared_ptr<Session>>{session_}; }) {
+  area_ = std::max<uint32_t>(faults.area_size, 64);
+  // The ring area, eight channel areas, one more for the HMI and latch blocks.
+  mem_size_ = static_cast<size_t>(area_) * (2 + kChannels);
+  memfd_ = ::memfd_create("qmcsim-local", MFD_CLOEXEC);
+  if (memfd_ >= 0 && ::ftruncate(memfd_, static_cast<off_t>(mem_size_)) == 0) {
+    void *m = ::mmap(nullptr, mem_size_, PROT_READ | PROT_WRITE, MAP_SHARED, memfd_, 0);
+    if (m != MAP_FAILED) mem_ = static_cast<uint8_t *>(m);
+  }
+  session_ = c_.OpenSession(
+      Framing::kRtu, [this](const uint8_t *p, size_t n) { return WriteRing(p, n); }, [] {});
+  session_->SetWake([this] { ticker_.Nudge(); });
+  c_.SetHandler(160, [this](const CommandRequest &r) { return Setup(r); });
+  c_.SetHandler(161, [this](const CommandRequest &r) { return AddCommand(r); });
+  c_.SetHandler(162, [](const CommandRequest &) { return CommandReply{}; });
+  c_.SetHandler(163, [](const CommandRequest &) { return CommandReply{}; });
+  ticker_.Start();
+  drainer_ = std::thread([this] { DrainLoop(); });
+}
+
+SimLocal::~SimLocal() {
+  {
+    std::lock_guard<std::mutex> lock(loop_mu_);
+    stopping_ = true;
+  }
+  loop_cv_.notify_all();
+  drainer_.join();
+  session_->Stop();
+  ticker_.Stop();
+  for (uint16_t code = 160; code <= 163; ++code) c_.SetHandler(code, {});
+  for (auto &e : events_) ::close(e.second);
+  if (mem_) ::munmap(mem_, mem_size_);
+  if (memfd_ >= 0) ::close(memfd_);
+}
+
+// Taken with the drain lock: once this returns, no drain that saw the old
+// faults (a hold just set) is still running.
+void SimLocal::SetFaults(const LocalFaults &f) {
+  std::lock_guard<std::mutex> drain(drain_mu_);
+  std::lock_guard<std::mutex> lock(mu_);
+  f_ = f;
+}
+
+int SimLocal::ShareArea(uint64_t *size) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (memfd_ < 0 || !mem_) return -1;
+  *size = f_.short_memfd ? mem_size_ * 2 : mem_size_;
+  return ::fcntl(memfd_, F_DUPFD_CLOEXEC, 0);
+}
+
+bool SimLocal::RegisterEvent(uint32_t number, int event_fd) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (f_.fail_register) return false;
+  }
+  const int copy = ::fcntl(event_fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  std::lock_guard<std::mutex> lock(events_mu_);
+  auto it = events_.find(number);
+  if (it != events_.end()) ::close(it->second);
+  events_[number] = copy;
+  registrations_.fetch_add(1);
+  if (number != 0) channel_registrations_.fetch_add(1);
+  // Data already waiting is signalled at once, as a fresh registration would see it.
+  if (number == 0 && Load(mem_ + receive_ring()) != Load(mem_ + receive_ring() + 4)) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t k = ::write(copy, &one, sizeof one);
+  }
+  return true;
+}
+
+void SimLocal::Signal(uint32_t number) {
+  std::lock_guard<std::mutex> lock(events_mu_);
+  auto it = events_.find(number);
+  if (it == events_.end()) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t k = ::write(it->second, &one, sizeof one);
+}
+
+void SimLocal::Drain() {
+  std::vector<uint8_t> bytes;
+  {
+    std::lock_guard<std::mutex> lock(drain_mu_);
+    {
+      std::lock_guard<std::mutex> faults(mu_);
+      if (f_.hold) return;
+    }
+    uint8_t *ring = mem_ + send_ring();
+    const uint32_t w = Load(ring), r = Load(ring + 4);
+    if (w >= kRingData || r >= kRingData || w == r) return;
+    const uint8_t *data = ring + 8;
+    if (w > r) {
+      bytes.assign(data + r, data + w);
+    } else {
+      bytes.assign(data + r, data + kRingData);
+      bytes.insert(bytes.end(), data, data + w);
+    }
+    Store(ring + 4, w);
+    session_->Feed(bytes.data(), bytes.size());  // answers go straight into the receive ring
+  }
+}
+
+// The reply keeps the two-byte gap; a library that does not read for two
+// seconds loses what did not fit, as a full driver buffer would.
+bool SimLocal::WriteRing(const uint8_t *p, size_t n) {
+  std::lock_guard<std::mutex> lock(write_mu_);
+  uint8_t *ring = mem_ + receive_ring();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    const uint32_t w = Load(ring), r = Load(ring + 4);
+    if (w >= kRingData || r >= kRingData) return true;  // a test corrupted it on purpose
+    if (RingFree(w, r) >= n) break;
+    if (std::chrono::steady_clock::now() > end) return true;
+    Signal(0);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  const uint32_t w = Load(ring);
+  uint8_t *data = ring + 8;
+  const size_t first = std::min<size_t>(n, kRingData - w);
+  std::memcpy(data + w, p, first);
+  std::memcpy(data, p + first, n - first);
+  Store(ring, static_cast<uint32_t>((w + n) % kRingData));
+  Signal(0);
+  return true;
+}
+
+// Drains the send ring now and then, and raises what RaiseLater queued.
+void SimLocal::DrainLoop() {
+  std::unique_lock<std::mutex> lock(loop_mu_);
+  while (!stopping_) {
+    std::deque<std::pair<std::string, std::string>> raises;
+    raises.swap(raises_);
+    lock.unlock();
+    Drain();
+    for (const auto &r : raises) RaiseCallback(r.first, 1, r.second, 10000);
+    lock.lock();
+    loop_cv_.wait_for(lock, std::chrono::milliseconds(5), [this] { return stopping_ || !raises_.empty(); });
+  }
+}
+
+void SimLocal::RaiseLater(const std::string &name, int32_t, const std::string &text) {
+  {
+    std::lock_guard<std::mutex> lock(loop_mu_);
+    raises_.emplace_back(name, text);
+  }
+  loop_cv_.notify_all();
+}
+
+CommandReply SimLocal::Setup(const CommandRequest &req) {
+  CommandReply reply;
+  std::lock_guard<std::mutex> lock(mu_);
+  channels_ = req.args.size() >= 2 ? Le16(req.args.data()) : 0;
+  if (channels_ < 1 || channels_ > kChannels) {
+    reply.status = kStatusParamRange;
+    return reply;
+  }
+  PutLe16(reply.data, kCallbackId);
+  PutLe16(reply.data, 0);
+  PutLe32(reply.data, static_cast<uint32_t>(f_.callback_offset));
+  return reply;
+}
+
+CommandReply SimLocal::AddCommand(const CommandRequest &req) {
+  CommandReply reply;
+  if (req.args.size() < 40 || Le16(req.args.data()) != kCallbackId) {
+    reply.status = kStatusParamRange;
+    return reply;
+  }
+  std::string name(reinterpret_cast<const char *>(req.args.data() + 8), 32);
+  name.resize(std::strlen(name.c_str()));
+  const int channel = static_cast<int16_t>(Le16(req.args.data() + 2));
+  std::lock_guard<std::mutex> lock(mu_);
+  if (channel < 0 || channel >= channels_) {
+    reply.status = kStatusParamRange;
+    return reply;
+  }
+  bound_[name] = channel;
+  return reply;
+}
+
+int SimLocal::ChannelOf(const std::string &name) {
+  std::string upper = name;
+  for (char &ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = bound_.find(upper);
+  return it == bound_.end() ? -1 : it->second;
+}
+
+bool SimLocal::RaiseCallback(const std::string &name, int32_t value, const std::string &text, int timeout_ms,
+                             int32_t *answer_value, std::string *answer_text) {
+  const int channel = ChannelOf(name);
+  if (channel < 0) return false;
+  uint32_t id;
+  uint32_t offset;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    id = ++message_id_;
+    offset = area_ + static_cast<uint32_t>(f_.callback_offset) + static_cast<uint32_t>(channel) * area_;
+  }
+  uint8_t *send = mem_ + offset, *receive = send + area_ / 2;
+  Store(send, 0);
+  const size_t len = std::min<size_t>(text.size(), area_ / 2 - 17);
+  Put32(receive + 4, id);
+  Put32(receive + 8, static_cast<uint32_t>(value));
+  Put32(receive + 12, static_cast<uint32_t>(len));
+  std::memcpy(receive + 16, text.data(), len);
+  receive[16 + len] = 0;
+  Store(receive, kFull);
+  Signal(kCallbackId + static_cast<uint32_t>(channel));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (Load(send) != kFull) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (Le32(send + 4) != id) return false;
+  if (answer_value) *answer_value = static_cast<int32_t>(Le32(send + 8));
+  if (answer_text) {
+    const uint32_t n = std::min<uint32_t>(Le32(send + 12), area_ / 2 - 17);
+    answer_text->assign(reinterpret_cast<const char *>(send + 16), n);
+  }
+  return true;
+}
+
+bool SimLocal::Call(uint32_t code, const uint8_t *in, uint32_t in_len, uint8_t *out, uint32_t out_cap,
+                    uint32_t *returned) {
+  LocalFaults f;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    f = f_;
+  }
+  *returned = 0;
+  if (!mem_) return false;
+  auto answer = [&](const std::vector<uint8_t> &bytes) {
+    if (bytes.size() > out_cap) return false;
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+    *returned = static_cast<uint32_t>(bytes.size());
+    return true;
+  };
+  std::vector<uint8_t> reply;
+  switch (code) {
+    case kCodeBase + 0x04: {  // open
+      if (f.fail_open_call) return false;
+      PutLe32(reply, f.refuse ? 0xFFFFFFFFu : 0);
+      PutLe32(reply, f.area_size);
+      PutLe32(reply, send_ring());
+      PutLe32(reply, 0);
+      PutLe32(reply, area_);  // the callback mailboxes follow the ring area
+      PutLe32(reply, 0);
+      PutLe32(reply, static_cast<uint32_t>(f.refuse_error));
+      PutLe32(reply, 0);
+      return answer(reply);
+    }
+    case kCodeBase + 0x08:
+      close_calls_.fetch_add(1);
+      PutLe32(reply, 0);
+      return answer(reply);
+    case kCodeBase + 0x10:  // kick
+      if (f.fail_kick) return false;
+      Drain();
+      reply.assign(8, 0);
+      return answer(reply);
+    case kCodeBase + 0x40:  // prepare
+      if (f.fail_prepare) return false;
+      Drain();
+      return true;
+    case kCodeBase + 0x28: {  // direct command
+      if (!in_len) return false;
+      const std::string line(reinterpret_cast<const char *>(in), strnlen(reinterpret_cast<const char *>(in), in_len));
+      std::string text;
+      if (ChannelOf(line) >= 0) {
+        RaiseLater(line, 1, "raised by " + line);
+        text = "raised";
+      } else {
+        uint32_t status = 0;
+        text = c_.RunLine(line, &status);
+      }
+      reply.assign(text.begin(), text.end());
+      reply.push_back(0);
+      return answer(reply);
+    }
+    case kCodeBase + 0x50:
+    case kCodeBase + 0x54: {
+      if (in_len < 16) return false;
+      const uint32_t block = area_ * (1 + kChannels) + (code == kCodeBase + 0x54 ? 256 : 0) - area_;
+      PutLe32(reply, block);
+      for (int i = 1; i < 4; ++i) PutLe32(reply, kHmiWords[i] + Le32(in));
+      return answer(reply);
+    }
+    case kCodeBase + 0x58:
+      if (in_len < 8) return false;
+      PutLe32(reply, Le32(in) ^ 0xFFu);
+      PutLe32(reply, Le32(in + 4) ^ 0xFF00u);
+      return answer(reply);
+    case kCodeBase + 0x60: {  // registers, from the core's register image
+      if (in_len < 16) return false;
+      const uint32_t bits = Le32(in + 4), start = Le32(in + 8), count = Le32(in + 12);
+      const uint64_t bytes = static_cast<uint64_t>(bits) * count / 8;
+      if (bytes > 2048) return false;
+      for (uint64_t i = 0; i < bytes; ++i) {
+        if (bits == 1) {
+          uint8_t b = 0;
+          for (int k = 0; k < 8; ++k) b |= static_cast<uint8_t>(c_.Coil(start + i * 8 + k)) << k;
+          reply.push_back(b);
+        } else {
+          const uint16_t word = c_.Register(start + i / 2);
+          reply.push_back(static_cast<uint8_t>(i % 2 ? word >> 8 : word));
+        }
+      }
+      return answer(reply);
+    }
+    default:
+      return false;
+  }
+}
+
+// ---- the set -------------------------------------------------------------
+
+std::shared_ptr<SimCard> SimDevices::AddCard(quelvo::DeviceClass cls, CardFaults faults) {
+  auto card = std::make_shared<SimCard>(c_, faults);
+  std::lock_guard<std::mutex> lock(mu_);
+  (cls == quelvo::DeviceClass::Pcie ? pcie_ : pci_).push_back(card);
+  return card;
+}
+
+std::shared_ptr<SimLocal> SimDevices::AddLocal(int index, LocalFaults faults) {
+  auto dev = std::make_shared<SimLocal>(c_, faults);
+  std::lock_guard<std::mutex> lock(mu_);
+  local_[index] = dev;
+  return dev;
+}
+
+int SimDevices::Count(quelvo::DeviceClass cls) {
+  std::lock_guard<std::mutex> lock(mu_);
+  switch (cls) {
+    case quelvo::DeviceClass::Pci: return static_cast<int>(pci_.size());
+    case quelvo::DeviceClass::Pcie: return static_cast<int>(pcie_.size());
+    default:
+      for (auto &d : local_)
+        if (d) return 1;
+      return 0;
+  }
+}
+
+std::shared_ptr<quelvo::DeviceEndpoint> SimDevices::Find(quelvo::DeviceClass cls, int index) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (index < 0) return nullptr;
+  const size_t i = static_cast<size_t>(index);
+  switch (cls) {
+    case quelvo::DeviceClass::Pci: return i < pci_.size() ? pci_[i] : nullptr;
+    case quelvo::DeviceClass::Pcie: return i < pcie_.size() ? pcie_[i] : nullptr;
+    default: return i < quelvo::DEVICE_MAX_LOCAL ? local_[i] : nullptr;
+  }
+}
+
+std::unique_ptr<quelvo::DeviceEndpoint> SimDevices::Open(quelvo::DeviceClass cls, int index) {
+  auto d = Find(cls, index);
+  if (!d) return nullptr;
+  return std::make_unique<Forward>(std::move(d));
+}
+
+std::vector<std::pair<quelvo::DeviceClass, int>> SimDevices::List() {
+  std::vector<std::pair<quelvo::DeviceClass, int>> out;
+  std::lock_guard<std::mutex> lock(mu_);
+  for (size_t i = 0; i < pci_.size(); ++i) out.emplace_back(quelvo::DeviceClass::Pci, static_cast<int>(i));
+  for (size_t i = 0; i < pcie_.size(); ++i) out.emplace_back(quelvo::DeviceClass::Pcie, static_cast<int>(i));
+  for (int i = 0; i < quelvo::DEVICE_MAX_LOCAL; ++i)
+    if (local_[i]) out.emplace_back(quelvo::DeviceClass::Local, i);
+  return out;
+}
+
+}  // namespace qmcsim
