@@ -10,6 +10,7 @@
 #include "controller.h"
 #include "core/req_core.h"
 #include "link/conn_table.h"
+#include "link/eth_transport.h"
 #include "link_open.h"
 #include "quelvo.h"
 #include "pty_server.h"
@@ -184,7 +185,7 @@ TEST_F(SimLink, ControllerClosingMidRequestEndsItWellBeforeTheTimeOut) {
   ConnRef r = Conn_Use(h);
   EXPECT_EQ(Conn_Close(r.get()), err::kOk);
   EXPECT_LT(MsSince(t1), 1000);
-  EXPECT_FALSE(r->receive_thread.Running());
+  EXPECT_FALSE(Eth_View(*r).readers_running);
 }
 
 TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
