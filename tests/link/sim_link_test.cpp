@@ -202,7 +202,10 @@ TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
 
 // A reply that comes late one byte at a time, or cut short, never answers
 // the next read, over Modbus TCP (ids, MBAP framing) and RTU (the line is
-// drained after a time-out): that read gets its own registers.
+// drained after a time-out): that read gets its own registers. The first
+// read surely times out (the late reply takes well over 100 ms, a cut one
+// never ends); the reads after it wait long enough to be served on a busy
+// machine.
 TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
   struct Case {
     const char *name;
@@ -240,18 +243,12 @@ TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
       sim.Faults().Add(f);
       uint16_t v[4] = {};
       EXPECT_EQ(QMC_Modbus_Get4x(h, 100, 4, v), err::kModbusTimeout) << what;
-      // A read may still time out while the controller is busy with the
-      // late reply; one that succeeds holds its own registers.
-      int ok = 0;
+      ASSERT_EQ(QMC_SetTimeOut(h, 10000), err::kOk);
       for (int round = 0; round < 4; ++round) {
         uint16_t w[4] = {};
-        const int32_t rc = QMC_Modbus_Get4x(h, 200, 4, w);
-        ASSERT_TRUE(rc == err::kOk || rc == err::kModbusTimeout) << what << " rc " << rc;
-        if (rc != err::kOk) continue;
-        ++ok;
+        ASSERT_EQ(QMC_Modbus_Get4x(h, 200, 4, w), err::kOk) << what << " round " << round;
         EXPECT_EQ(std::vector<uint16_t>(w, w + 4), (std::vector<uint16_t>{2000, 2001, 2002, 2003})) << what;
       }
-      EXPECT_GE(ok, 3) << what;
       testsupport::CloseLink(h);
     }
   }
