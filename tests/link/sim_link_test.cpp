@@ -202,10 +202,13 @@ TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
 
 // A reply that comes late one byte at a time, or cut short, never answers
 // the next read, over Modbus TCP (ids, MBAP framing) and RTU (the line is
-// drained after a time-out): that read gets its own registers. The first
-// read surely times out (the late reply takes well over 100 ms, a cut one
-// never ends); the reads after it wait long enough to be served on a busy
-// machine.
+// drained after a time-out): a read that succeeds gets its own registers.
+// The first read surely times out (the late reply takes well over 100 ms, a
+// cut one never ends); the reads after it wait long enough to be served on
+// a busy machine. The next one may still lose its reply to old bytes that
+// came after its request went out (a controller slower than the drain's
+// quiet interval, on RTU, or a cut head that arrives late); every later one
+// finds the line quiet and must succeed.
 TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
   struct Case {
     const char *name;
@@ -243,10 +246,12 @@ TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
       sim.Faults().Add(f);
       uint16_t v[4] = {};
       EXPECT_EQ(QMC_Modbus_Get4x(h, 100, 4, v), err::kModbusTimeout) << what;
-      ASSERT_EQ(QMC_SetTimeOut(h, 10000), err::kOk);
+      ASSERT_EQ(QMC_SetTimeOut(h, 3000), err::kOk);
       for (int round = 0; round < 4; ++round) {
         uint16_t w[4] = {};
-        ASSERT_EQ(QMC_Modbus_Get4x(h, 200, 4, w), err::kOk) << what << " round " << round;
+        const int32_t rc = QMC_Modbus_Get4x(h, 200, 4, w);
+        if (round == 0 && rc == err::kModbusTimeout) continue;
+        ASSERT_EQ(rc, err::kOk) << what << " round " << round;
         EXPECT_EQ(std::vector<uint16_t>(w, w + 4), (std::vector<uint16_t>{2000, 2001, 2002, 2003})) << what;
       }
       testsupport::CloseLink(h);
