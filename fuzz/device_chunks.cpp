@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ModbusEngine &e = rec->engine;
   std::vector<uint8_t> send(MB_BUFFER_SIZE), reply(MB_BUFFER_SIZE), receive(MB_BUFFER_SIZE + MB_RX_SLACK),
       pushed(MB_BUFFER_SIZE + MB_RX_SLACK);
-  Mb_Init(&e, MB_MODE_RTU, MB_BUFFER_SIZE, send.data(), reply.data(), receive.data());
+  Mb_Init(&e, &kMbRtu, MB_BUFFER_SIZE, send.data(), reply.data(), receive.data());
   e.owner = rec.get();
   e.hooks = Conn_StreamHooks(nullptr, nullptr);
   RxAssembler push_rx;

@@ -2,5 +2,5 @@
 #include "receive_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  return fuzz::RunReceive(quelvo::MB_MODE_TCP, data, size);
+  return fuzz::RunReceive(&quelvo::kMbTcp, data, size);
 }

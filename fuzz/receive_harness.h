@@ -44,7 +44,7 @@ inline void ReadPushedText(QMC_HANDLE, int32_t, int32_t length, uint8_t *text) {
   g_sink = sum;
 }
 
-inline int RunReceive(uint8_t mode, const uint8_t *data, size_t size) {
+inline int RunReceive(const quelvo::MbBackend *format, const uint8_t *data, size_t size) {
   using namespace quelvo;
   FuzzInput in(data, size);
   g_script = &in;
@@ -53,7 +53,7 @@ inline int RunReceive(uint8_t mode, const uint8_t *data, size_t size) {
   ModbusEngine &e = rec->engine;
   // Buffers of their own, not the record's: ASan sees a write past one.
   std::vector<uint8_t> send(MB_BUFFER_SIZE), reply(MB_BUFFER_SIZE), receive(MB_BUFFER_SIZE + MB_RX_SLACK);
-  Mb_Init(&e, mode, MB_BUFFER_SIZE, send.data(), reply.data(), receive.data());
+  Mb_Init(&e, format, MB_BUFFER_SIZE, send.data(), reply.data(), receive.data());
   e.owner = rec.get();
   e.hooks.send = &SendAnswered;
   e.hooks.wait_reply = &NoWait;

@@ -28,7 +28,7 @@ inline Bytes ReplyWire(const ModbusEngine &e, const uint8_t *frame, uint32_t len
   const uint8_t shape = in.Byte();
   if ((shape & 3) == 2) return in.Take(in.Word() & 0x0FFF);
   if ((shape & 3) == 3) return {};
-  const bool tcp = e.mode == MB_MODE_TCP;
+  const bool tcp = e.backend == &kMbTcp;
   const uint8_t *request = frame + (tcp ? 6 : 0);  // unit, function, packet
   if (len < (tcp ? 14u : 10u)) return {};
   Bytes pdu = {e.unit, static_cast<uint8_t>(shape & 8 ? MB_FC_PUSHED : MB_FC_COMMAND), 0, 0};
@@ -104,7 +104,7 @@ class ScriptedLink {
     const MbHooks hooks = e.hooks;
     void *owner = e.owner;
     const uint8_t kind_byte = e.kind;
-    Mb_Init(&e, e.mode, MB_BUFFER_SIZE, send_.data(), reply_.data(), receive_.data());
+    Mb_Init(&e, e.backend, MB_BUFFER_SIZE, send_.data(), reply_.data(), receive_.data());
     e.hooks = hooks;
     e.owner = owner;
     e.kind = kind_byte;

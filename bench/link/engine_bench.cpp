@@ -18,19 +18,22 @@ struct Engine {
   ModbusEngine e;
   uint8_t send[MB_BUFFER_SIZE], reply[MB_BUFFER_SIZE], receive[MB_BUFFER_SIZE + MB_RX_SLACK];
   uint64_t pushes = 0;
-  explicit Engine(uint8_t mode) {
-    Mb_Init(&e, mode, MB_BUFFER_SIZE, send, reply, receive);
+  explicit Engine(const MbBackend *format) {
+    Mb_Init(&e, format, MB_BUFFER_SIZE, send, reply, receive);
     e.owner = this;
     e.hooks.pushed = [](ModbusEngine &en, uint8_t *, uint32_t) { ++static_cast<Engine *>(en.owner)->pushes; };
   }
 };
 
-// The largest pushed packet a frame of the mode can carry (about 2 KB).
-std::vector<uint8_t> BigPush(uint8_t mode) {
-  const uint32_t head = mode == MB_MODE_TCP ? 8 : 4;
+// Benchmark argument 1 is Modbus TCP, 0 RTU.
+const MbBackend *FormatOf(int64_t arg) { return arg ? &kMbTcp : &kMbRtu; }
+
+// The largest pushed packet a frame of the format can carry (about 2 KB).
+std::vector<uint8_t> BigPush(const MbBackend *mode) {
+  const uint32_t head = mode == &kMbTcp ? 8 : 4;
   const uint16_t p = static_cast<uint16_t>(MB_BUFFER_SIZE - head);
   std::vector<uint8_t> f;
-  if (mode == MB_MODE_TCP) {
+  if (mode == &kMbTcp) {
     const uint16_t n = static_cast<uint16_t>(p + 2);
     f = {0, 0, 0, 0, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
   }
@@ -39,7 +42,7 @@ std::vector<uint8_t> BigPush(uint8_t mode) {
   f.push_back(static_cast<uint8_t>(p));
   f.push_back(static_cast<uint8_t>(p >> 8));
   f.resize(f.size() + p - 2, 0x5A);
-  if (mode == MB_MODE_RTU) {
+  if (mode == &kMbRtu) {
     const uint16_t c = Crc16Modbus(f.data(), f.size());
     f.push_back(static_cast<uint8_t>(c));
     f.push_back(static_cast<uint8_t>(c >> 8));
@@ -48,24 +51,24 @@ std::vector<uint8_t> BigPush(uint8_t mode) {
 }
 
 void FeedWhole(benchmark::State &state) {
-  const uint8_t mode = static_cast<uint8_t>(state.range(0));
+  const MbBackend *mode = FormatOf(state.range(0));
   Engine eng(mode);
   const std::vector<uint8_t> frame = BigPush(mode);
   for (auto _ : state) Mb_FeedBytes(&eng.e, frame.data(), static_cast<uint32_t>(frame.size()));
   if (eng.pushes != static_cast<uint64_t>(state.iterations())) state.SkipWithError("frames lost");
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
-  state.SetLabel(mode == MB_MODE_TCP ? "tcp" : "rtu");
+  state.SetLabel(mode == &kMbTcp ? "tcp" : "rtu");
 }
 
 void FeedByteByByte(benchmark::State &state) {
-  const uint8_t mode = static_cast<uint8_t>(state.range(0));
+  const MbBackend *mode = FormatOf(state.range(0));
   Engine eng(mode);
   const std::vector<uint8_t> frame = BigPush(mode);
   for (auto _ : state)
     for (uint8_t b : frame) Mb_FeedBytes(&eng.e, &b, 1);
   if (eng.pushes != static_cast<uint64_t>(state.iterations())) state.SkipWithError("frames lost");
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
-  state.SetLabel(mode == MB_MODE_TCP ? "tcp" : "rtu");
+  state.SetLabel(mode == &kMbTcp ? "tcp" : "rtu");
 }
 
 void Crc(benchmark::State &state) {
@@ -104,7 +107,7 @@ void IsValidFullTable(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(FeedWhole)->Arg(MB_MODE_TCP)->Arg(MB_MODE_RTU);
-BENCHMARK(FeedByteByByte)->Arg(MB_MODE_TCP)->Arg(MB_MODE_RTU);
+BENCHMARK(FeedWhole)->Arg(1)->Arg(0);
+BENCHMARK(FeedByteByByte)->Arg(1)->Arg(0);
 BENCHMARK(Crc)->Arg(2048);
 BENCHMARK(IsValidFullTable)->Threads(1)->Threads(8);

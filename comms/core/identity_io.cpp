@@ -6,6 +6,31 @@
 #include "link/conn_table.h"
 
 namespace quelvo {
+namespace {
+
+// A request naming one axis or point (`bits` wide, sent in 16) and one byte
+// for it; its reply carries nothing.
+int32_t SetNumberedByte(ConnRecord &rec, uint16_t code, int32_t number, int bits, uint8_t value) {
+  if (!Fits(number, bits)) return err::kArgument;  // a cut number would reach another one
+  CommandPacket p;
+  StartPacket(p, code, 9);
+  Put16(p, 6, static_cast<uint16_t>(number));
+  Put8(p, 8, value);
+  ReplyPacket r;
+  return Req_Need(rec, p, r, 0);
+}
+
+// A request naming one point or channel whose reply is one value.
+template <class T>
+int32_t GetNumbered(ConnRecord &rec, uint16_t code, int32_t number, T *out, T (*get)(const ReplyPacket &, uint32_t)) {
+  if (!out) return err::kArgument;
+  ReplyPacket r;
+  const int32_t rc = Req_Numbered(rec, code, number, r, sizeof(T));
+  if (rc == err::kOk) *out = get(r, 0);
+  return rc;
+}
+
+}  // namespace
 
 int32_t Io_GetIdentity(ConnRecord &rec, uint16_t code, int32_t *out) { return Req_GetInt(rec, code, out); }
 
@@ -38,31 +63,15 @@ int32_t Io_GetAxisFeatures(ConnRecord &rec, int32_t axis, int32_t *features) {
 }
 
 int32_t Io_SetAxisEnable(ConnRecord &rec, int32_t axis, int32_t enable) {
-  if (!Fits(axis, 8)) return err::kArgument;  // a cut number would enable another axis
-  CommandPacket p;
-  StartPacket(p, REQ_AXIS_ENABLE, 9);
-  Put16(p, 6, static_cast<uint16_t>(axis));
-  Put8(p, 8, static_cast<uint8_t>(enable));
-  ReplyPacket r;
-  return Req_Need(rec, p, r, 0);
+  return SetNumberedByte(rec, REQ_AXIS_ENABLE, axis, 8, static_cast<uint8_t>(enable));
 }
 
 int32_t Io_SetOutput(ConnRecord &rec, int32_t point, uint8_t state) {
-  if (!Fits(point, 16)) return err::kArgument;
-  CommandPacket p;
-  StartPacket(p, REQ_SET_OUTPUT, 9);
-  Put16(p, 6, static_cast<uint16_t>(point));
-  Put8(p, 8, state);
-  ReplyPacket r;
-  return Req_Need(rec, p, r, 0);
+  return SetNumberedByte(rec, REQ_SET_OUTPUT, point, 16, state);
 }
 
 int32_t Io_GetPoint(ConnRecord &rec, uint16_t code, int32_t point, uint8_t *state) {
-  if (!state) return err::kArgument;
-  ReplyPacket r;
-  const int32_t rc = Req_Numbered(rec, code, point, r, 1);
-  if (rc == err::kOk) *state = Get8(r, 0);
-  return rc;
+  return GetNumbered(rec, code, point, state, &Get8);
 }
 
 int32_t Io_SetOutWord(ConnRecord &rec, int32_t first, int32_t last, uint32_t word) {
@@ -99,11 +108,7 @@ int32_t Io_SetDa(ConnRecord &rec, int32_t channel, float value) {
 }
 
 int32_t Io_GetAnalogue(ConnRecord &rec, uint16_t code, int32_t channel, float *value) {
-  if (!value) return err::kArgument;
-  ReplyPacket r;
-  const int32_t rc = Req_Numbered(rec, code, channel, r, 4);
-  if (rc == err::kOk) *value = GetF32(r, 0);
-  return rc;
+  return GetNumbered(rec, code, channel, value, &GetF32);
 }
 
 int32_t Io_GetAxisState(ConnRecord &rec, int32_t selector, uint8_t *state17) {

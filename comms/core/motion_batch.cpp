@@ -51,7 +51,7 @@ uint32_t Batch_DataLimit(ConnRecord &rec) {
 }
 
 uint32_t Batch_PacketLimit(ConnRecord &rec) {
-  return rec.engine.mode == MB_MODE_TCP ? 2040 : 2044;
+  return rec.framing->MaxPacket();
 }
 
 int32_t Batch_MultiLine(ConnRecord &rec, int32_t first, int32_t second, int32_t lines, int32_t axes,

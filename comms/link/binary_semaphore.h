@@ -10,7 +10,10 @@
 // a few microseconds by many threads (a cycle-upload channel read by several
 // threads while the reader thread stores blocks) cannot afford: there an
 // unfair semaphore lets a running thread take a free lock at once, and a
-// woken waiter competes for it again.
+// woken waiter competes for it again. An unfair one is taken and released
+// without its internal lock while nobody waits, and a release wakes a waiter
+// only when none woken earlier is still on its way: a thread that keeps
+// taking it pays no system call for the others.
 //
 // A semaphore guarding something that is going away can be shut: callers
 // of AcquireUnlessShut are refused from then on, those already waiting
@@ -18,6 +21,7 @@
 // it is reopened. An abandoned one refuses every waiter for good: its owner
 // is being destroyed.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -28,7 +32,7 @@ class BinarySemaphore {
  public:
   enum class Order { kFair, kUnfair };
   explicit BinarySemaphore(bool available = true, Order order = Order::kFair)
-      : available_(available), fair_(order == Order::kFair) {}
+      : word_(available ? 0u : kTaken), fair_(order == Order::kFair) {}
   BinarySemaphore(const BinarySemaphore &) = delete;
   BinarySemaphore &operator=(const BinarySemaphore &) = delete;
 
@@ -52,7 +56,7 @@ class BinarySemaphore {
   // A waiter lives on its thread's stack while it is queued.
   enum Level : uint8_t { kOpen, kShut, kAbandoned };
   struct Waiter {
-    std::condition_variable cv;
+    std::condition_variable cv;  // a fair semaphore's hand-over wakes this one waiter
     bool granted = false;
     Level refused_at = kAbandoned;  // the level from which this waiter gives up
     bool refused = false;           // set by the shut or abandon that reached it
@@ -60,16 +64,27 @@ class BinarySemaphore {
   };
   void Enqueue(Waiter &w);
   void Remove(Waiter &w);
+  static constexpr uint32_t kTaken = 1;   // word_: someone holds it
+  static constexpr uint32_t kQueued = 2;  // word_: a waiter is queued (changed under mutex_)
+  // Takes it if free: under mutex_ when fair, from anywhere when unfair.
+  bool TakeIfFree();
   // Free, and (when fair) nobody queued before the caller.
-  bool TakeableNow() const { return available_ && (!fair_ || !head_); }
+  bool TakeableNow() const { return !(word_.load() & kTaken) && (!fair_ || !head_); }
   bool Wait(std::unique_lock<std::mutex> &lock, Waiter &w, const uint32_t *ms);
   bool AcquireAt(Level refused_at);
   void Raise(Level level);
+  // Unfair, under mutex_: whether a waiter should be woken now (none woken
+  // is still on its way); marks it woken.
+  bool ClaimWake();
 
   std::mutex mutex_;
-  bool available_;
+  // Unfair waiters all wait here: a release may then wake one after letting
+  // go of mutex_, so the woken thread does not at once block on it.
+  std::condition_variable cv_;
+  std::atomic<uint32_t> word_;
   const bool fair_;
-  Level level_ = kOpen;
+  std::atomic<Level> level_{kOpen};  // changed under mutex_
+  bool woken_ = false;               // unfair: a waiter was woken and has not looked yet
   Waiter *head_ = nullptr;
   Waiter *tail_ = nullptr;
 };

@@ -50,8 +50,6 @@ void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
   r.last_pushed_sequence = 0xFFFF;
   r.transfer_progress.store(0.0f);
   r.transfer_lock.Reopen();  // shut by the last close
-  r.tcp_fd.store(-1);
-  r.udp_fd.store(-1);
   for (CycleChannel &c : r.cycle) c.active.store(false);
 }
 
@@ -78,7 +76,7 @@ int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t r
   if (!KnownKind(kind)) return FailOpen(r, err::kArgument);
   const LinkTransport *t = Conn_TransportFor(kind);
   if (!t || !t->open) return FailOpen(r, AbsentError(kind));
-  if (Mb_Init(&r.engine, t->framing.mode, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) !=
+  if (Mb_Init(&r.engine, t->framing.backend, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) !=
       err::kOk)
     return FailOpen(r, err::kOs);
   r.engine.owner = rec;

@@ -11,7 +11,6 @@
 #include "link/binary_semaphore.h"
 #include "link/event.h"
 #include "link/modbus_engine.h"
-#include "link/stoppable_thread.h"
 #include "quelvo.h"
 
 namespace quelvo {
@@ -34,10 +33,10 @@ struct ConnRecord;
 using AutoUpCallback = void (*)(ConnHandle, int32_t, int32_t, uint8_t *);
 
 // What a link's frames look like on its wire. The engine builds and parses
-// frames by `mode`; everything above it reads the sizes instead of asking
-// which protocol a link speaks.
+// frames with the backend; everything above it reads the sizes instead of
+// asking which protocol a link speaks.
 struct LinkFraming {
-  uint8_t mode = 0;         // the engine's frame format: MB_MODE_RTU or MB_MODE_TCP
+  const MbBackend *backend = nullptr;  // the engine's part for this wire format
   uint8_t header = 0;       // bytes before the unit address (the MBAP header)
   uint8_t trailer = 0;      // bytes after the packet (the CRC)
   uint16_t max_frame = 0;   // the longest frame either side sends
@@ -47,10 +46,10 @@ struct LinkFraming {
   constexpr uint32_t MaxPacket() const { return max_frame - header - 2u - trailer; }
 };
 
-constexpr LinkFraming kRtuFraming{MB_MODE_RTU, 0, 2, MB_BUFFER_SIZE, 192};
-constexpr LinkFraming kTcpFraming{MB_MODE_TCP, 6, 0, MB_BUFFER_SIZE, 992};
+constexpr LinkFraming kRtuFraming{&kMbRtu, kMbRtu.header, kMbRtu.trailer, MB_BUFFER_SIZE, 192};
+constexpr LinkFraming kTcpFraming{&kMbTcp, kMbTcp.header, kMbTcp.trailer, MB_BUFFER_SIZE, 992};
 // Card and local links: RTU frames, with the data limit of any link but a serial one.
-constexpr LinkFraming kDeviceFraming{MB_MODE_RTU, 0, 2, MB_BUFFER_SIZE, 992};
+constexpr LinkFraming kDeviceFraming{&kMbRtu, kMbRtu.header, kMbRtu.trailer, MB_BUFFER_SIZE, 992};
 
 // A transport's own state for one link: each transport derives its type from
 // this, creates it in open and is the only code that looks inside.
@@ -101,12 +100,7 @@ struct ConnRecord {
   ModbusEngine engine;
   const LinkFraming *framing = nullptr;  // the transport's, from the open on
   char connect_string[1024] = {};
-  char ip_text[1024] = {};
-  uint16_t tcp_port = 502;
-  // Transport threads and their state.
-  StoppableThread receive_thread;
-  StoppableThread udp_thread;
-  StoppableThread keepalive_thread;
+  // Set while the transport's threads may run; they end once it is cleared.
   std::atomic<bool> run{false};
   std::atomic<bool> link_broken{false};  // the stream reader ended on a peer close or error
   // A running requester may take the link lock ahead of waiting ones: a
@@ -116,8 +110,6 @@ struct ConnRecord {
   BinarySemaphore link_lock{true, BinarySemaphore::Order::kUnfair};
   BinarySemaphore command_lock;
   std::atomic<std::thread::id> command_holder{};  // who took it through QMC_Signal_BasicP
-  std::atomic<int> tcp_fd{-1};
-  std::atomic<int> udp_fd{-1};
   Event reply_event;  // auto-reset
   int32_t axis_count = 0;
   int16_t display_features[3] = {};  // the remote display's, as its open read them

@@ -27,6 +27,7 @@
 #include "link/conn_transact.h"
 #include "link/eth_transport.h"
 #include "link/mono_clock.h"
+#include "link/stoppable_thread.h"
 
 namespace quelvo {
 namespace {
@@ -56,7 +57,13 @@ constexpr auto kReadSlice = std::chrono::milliseconds(10);
 enum : uint8_t { kStreamFree = 0, kStreamReader = 1, kStreamRequester = 2 };
 
 struct EthState : LinkState {
+  char host[1024] = {};  // the address part of the connect text
+  uint16_t port = kDefaultPort;
   in_addr peer{};
+  std::atomic<int> tcp_fd{-1};
+  std::atomic<int> udp_fd{-1};
+  StoppableThread tcp_reader;
+  StoppableThread udp_reader;  // also runs the keep-alive
   // The UDP stream's own assembler, so a datagram never resets or feeds the
   // TCP stream's partial frame.
   RxAssembler udp_rx;
@@ -189,7 +196,7 @@ void SetLinkOptions(int fd) {
 void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
   EthState &st = StateOf(r);
-  const int fd = r.tcp_fd.load();
+  const int fd = st.tcp_fd.load();
   std::vector<uint8_t> buf(kReaderChunk);
   uint32_t seen = st.claims.load();
   while (!Stopping(r, self)) {
@@ -232,7 +239,7 @@ void ProbeIfQuiet(ConnRecord &r, uint64_t &next_probe) {
 void UdpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
   EthState &st = StateOf(r);
-  const int fd = r.udp_fd.load();
+  const int fd = st.udp_fd.load();
   uint8_t buf[kReadChunk];
   uint64_t next_probe = NowMs() + g_keepalive_ms.load();
   while (r.run.load() && !self.StopRequested()) {
@@ -258,20 +265,19 @@ void UdpReceiveThread(ConnRecord &r, StoppableThread &self) {
 }
 
 // "addr[:port]": no colon, or nothing after it, means port 502.
-int32_t ParseConnect(ConnRecord &r) {
-  const char *text = r.connect_string;
+int32_t ParseConnect(const char *text, EthState &st) {
   const char *colon = std::strchr(text, ':');
   const size_t addr_len = colon ? static_cast<size_t>(colon - text) : std::strlen(text);
-  const size_t kept = addr_len < sizeof r.ip_text - 1 ? addr_len : sizeof r.ip_text - 1;
-  std::memcpy(r.ip_text, text, kept);
-  r.ip_text[kept] = '\0';
-  r.tcp_port = kDefaultPort;
+  const size_t kept = addr_len < sizeof st.host - 1 ? addr_len : sizeof st.host - 1;
+  std::memcpy(st.host, text, kept);
+  st.host[kept] = '\0';
+  st.port = kDefaultPort;
   if (!colon || !colon[1]) return err::kOk;
   char *end = nullptr;
   errno = 0;
   const long port = std::strtol(colon + 1, &end, 10);
   if (errno || *end || end == colon + 1 || port < 1 || port > 65535) return err::kArgument;
-  r.tcp_port = static_cast<uint16_t>(port);
+  st.port = static_cast<uint16_t>(port);
   return err::kOk;
 }
 
@@ -280,12 +286,12 @@ int32_t ParseConnect(ConnRecord &r) {
 // a descriptor number the other has already closed (it may be reused).
 void EthStop(ConnRecord &r) {
   r.run.store(false);
-  r.receive_thread.RequestStop();
-  r.udp_thread.RequestStop();
   EthState *st = StateIf(r);
   if (!st) return;  // nothing was opened
+  st->tcp_reader.RequestStop();
+  st->udp_reader.RequestStop();
   std::lock_guard<std::mutex> lock(st->mu);
-  const int tcp = r.tcp_fd.load(), udp = r.udp_fd.load();
+  const int tcp = st->tcp_fd.load(), udp = st->udp_fd.load();
   if (tcp >= 0) ::shutdown(tcp, SHUT_RDWR);  // wakes a reader blocked in poll or recv
   if (udp >= 0) ::shutdown(udp, SHUT_RDWR);
   if (st->reader_wake >= 0) Wake(st->reader_wake);  // and one parked
@@ -293,13 +299,13 @@ void EthStop(ConnRecord &r) {
 }
 
 void EthRelease(ConnRecord &r) {
-  r.receive_thread.Join();
-  r.udp_thread.Join();
   EthState *st = StateIf(r);
   if (!st) return;
+  st->tcp_reader.Join();
+  st->udp_reader.Join();
   std::lock_guard<std::mutex> lock(st->mu);
-  CloseFd(r.tcp_fd);
-  CloseFd(r.udp_fd);
+  CloseFd(st->tcp_fd);
+  CloseFd(st->udp_fd);
   if (st->reader_wake >= 0) ::close(st->reader_wake);
   st->reader_wake = -1;
 }
@@ -307,12 +313,12 @@ void EthRelease(ConnRecord &r) {
 int32_t OpenSockets(ConnRecord &r, EthState &st) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
-  to.sin_port = htons(r.tcp_port);
-  if (inet_pton(AF_INET, r.ip_text, &to.sin_addr) != 1) return err::kEth;
+  to.sin_port = htons(st.port);
+  if (inet_pton(AF_INET, st.host, &to.sin_addr) != 1) return err::kEth;
   st.peer = to.sin_addr;
   const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (tcp < 0) return err::kOs;
-  r.tcp_fd.store(tcp);
+  st.tcp_fd.store(tcp);
   if (ConnectWithin(tcp, to, r.reply_timeout_ms.load()) != err::kOk) return err::kEth;
   SetLinkOptions(tcp);
   sockaddr_in local{};
@@ -320,7 +326,7 @@ int32_t OpenSockets(ConnRecord &r, EthState &st) {
   if (getsockname(tcp, reinterpret_cast<sockaddr *>(&local), &len) < 0) return err::kEth;
   const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (udp < 0) return err::kOs;
-  r.udp_fd.store(udp);
+  st.udp_fd.store(udp);
   local.sin_port = 0;  // the system picks the port; nothing is ever sent from it
   if (::bind(udp, reinterpret_cast<sockaddr *>(&local), sizeof local) < 0) return err::kEth;
   return err::kOk;
@@ -329,20 +335,20 @@ int32_t OpenSockets(ConnRecord &r, EthState &st) {
 int32_t EthOpen(ConnRecord &r) {
   EthStop(r);
   EthRelease(r);
-  int32_t rc = ParseConnect(r);
-  if (rc != err::kOk) return rc;
   auto *st = new (std::nothrow) EthState();
   if (!st) return err::kOs;
-  Mb_InitAssembler(&r.engine, &st->udp_rx, st->udp_buffer);
   r.transport_state.reset(st);
+  int32_t rc = ParseConnect(r.connect_string, *st);
+  if (rc != err::kOk) return rc;
+  Mb_InitAssembler(&r.engine, &st->udp_rx, st->udp_buffer);
   st->reader_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   rc = st->reader_wake < 0 ? err::kOs : OpenSockets(r, *st);
   if (rc == err::kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;
     const bool started =
-        r.receive_thread.Start([rec](StoppableThread &t) { TcpReceiveThread(*rec, t); }) &&
-        r.udp_thread.Start([rec](StoppableThread &t) { UdpReceiveThread(*rec, t); });
+        st->tcp_reader.Start([rec](StoppableThread &t) { TcpReceiveThread(*rec, t); }) &&
+        st->udp_reader.Start([rec](StoppableThread &t) { UdpReceiveThread(*rec, t); });
     if (started) return err::kOk;
     rc = err::kOs;
   }
@@ -355,7 +361,7 @@ int32_t EthOpen(ConnRecord &r) {
 int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
   r.reply_event.Reset();
-  const int fd = r.tcp_fd.load();
+  const int fd = StateOf(r).tcp_fd.load();
   if (fd < 0) return err::kUnknown;
   if (r.link_broken.load()) return err::kSend;  // checked after the reset: see the reader's end
   const uint64_t end = NowMs() + r.reply_timeout_ms.load();
@@ -382,8 +388,8 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 // slice) costs one system call per reply where a poll first would cost two;
 // the slices let a reply a reader thread delivered (a datagram) end the wait,
 // and the last one is cut to the time left.
-void ReadUntilReply(ModbusEngine &e, ConnRecord &r, Deadline end) {
-  const int fd = r.tcp_fd.load();
+void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, Deadline end) {
+  const int fd = st.tcp_fd.load();
   uint8_t buf[kReadChunk];
   while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load()) {
     const auto left = end - std::chrono::steady_clock::now();
@@ -423,7 +429,7 @@ int32_t EthWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   st.claims.fetch_add(1, std::memory_order_release);
   const Deadline end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   st.owed = 0;
-  ReadUntilReply(e, r, end);
+  ReadUntilReply(e, r, st, end);
   st.tcp_owner.store(kStreamFree);  // ordered before the flag's load: see the reader's park
   if (st.reader_parked.load()) Wake(st.reader_wake);
   if (st.owed) AwaitPushesBefore(r, st, st.owed, end);
@@ -458,6 +464,18 @@ constexpr MbHooks EthHooks() {
 }  // namespace
 
 uint32_t Eth_SetKeepAlivePeriod(uint32_t ms) { return g_keepalive_ms.exchange(ms ? ms : kKeepAliveMs); }
+
+EthLinkView Eth_View(ConnRecord &rec) {
+  EthLinkView v;
+  if (rec.transport != &kEthTransport) return v;
+  EthState *st = StateIf(rec);
+  if (!st) return v;
+  v.port = st->port;
+  v.tcp_fd = st->tcp_fd.load();
+  v.udp_fd = st->udp_fd.load();
+  v.readers_running = st->tcp_reader.Running() || st->udp_reader.Running();
+  return v;
+}
 
 const LinkTransport kEthTransport = {&EthOpen, &EthStop, &EthRelease, EthHooks(), kTcpFraming};
 

@@ -15,6 +15,7 @@
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
+#include "link/stoppable_thread.h"
 #include "link/device_bus.h"
 #include "link/mono_clock.h"
 
@@ -41,6 +42,7 @@ struct LocalState : LinkState {
   DeviceEvent ring_event;
   DeviceEvent closing;   // set once by stop: ends every wait on the link's events
   std::atomic<bool> ring_thread_running{false};
+  StoppableThread ring_thread;
   PushQueue queued;
   // Callback channels (guarded by cb_mu).
   std::mutex cb_mu;
@@ -158,8 +160,8 @@ void RingThread(ConnRecord &r, LocalState &st, StoppableThread &self) {
 
 void LocalStop(ConnRecord &r) {
   r.run.store(false);
-  r.receive_thread.RequestStop();
   if (LocalState *st = StateIf(r)) {
+    st->ring_thread.RequestStop();
     st->ring_event.Signal();
     st->closing.Signal();
     if (st->dev) st->dev->interrupt();
@@ -169,8 +171,8 @@ void LocalStop(ConnRecord &r) {
 // The state, and with it the mapping, stays until the record goes: a
 // caller may still read through a pointer it got before the close.
 void LocalRelease(ConnRecord &r) {
-  r.receive_thread.Join();
   LocalState *st = StateIf(r);
+  if (st) st->ring_thread.Join();
   if (!st || !st->dev) return;
   uint8_t in[4], out[4];
   Put32(in, st->driver_index);
@@ -217,7 +219,7 @@ int32_t LocalOpen(ConnRecord &r) {
     r.run.store(true);
     st->ring_thread_running.store(true);
     ConnRecord *rec = &r;
-    if (r.receive_thread.Start([rec, st](StoppableThread &t) { RingThread(*rec, *st, t); })) return err::kOk;
+    if (st->ring_thread.Start([rec, st](StoppableThread &t) { RingThread(*rec, *st, t); })) return err::kOk;
     st->ring_thread_running.store(false);
     rc = err::kOs;
   }

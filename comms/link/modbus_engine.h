@@ -1,7 +1,9 @@
-// Modbus master engine: builds request frames (RTU or Modbus TCP), assembles
-// received frames byte stream by byte stream, matches the reply to the
-// pending request and hands pushed packets (function 73) on. It does no I/O:
-// it reaches the transport only through its hooks.
+// Modbus master engine: builds request frames, assembles received frames
+// byte stream by byte stream, matches the reply to the pending request and
+// hands pushed packets (function 73) on. It does no I/O: it reaches the
+// transport only through its hooks. What differs between wire formats (RTU,
+// Modbus TCP) sits in one small backend per format, picked by the link's
+// framing; the shared code never asks which format it speaks.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -9,8 +11,6 @@
 
 namespace quelvo {
 
-constexpr uint8_t MB_MODE_RTU = 1;
-constexpr uint8_t MB_MODE_TCP = 2;
 constexpr uint8_t MB_FC_READ_COILS = 1;
 constexpr uint8_t MB_FC_READ_REGISTERS = 3;
 constexpr uint8_t MB_FC_WRITE_COIL = 5;
@@ -56,8 +56,36 @@ struct MbHooks {
   void (*pushed)(ModbusEngine &e, uint8_t *packet, uint32_t len) = nullptr;
 };
 
+// One wire format's part of the engine.
+struct MbBackend {
+  uint8_t header;   // bytes before the unit address
+  uint8_t trailer;  // bytes after the packet
+  // Wraps the request built at request_unit (rtu_length counts unit to the
+  // end of a 2-byte trailer room) into the frame to send.
+  void (*finish)(ModbusEngine *e, uint32_t rtu_length);
+  // Takes one byte of a frame whose length is not known yet.
+  int32_t (*rx_byte)(ModbusEngine *e, RxAssembler *rx, uint8_t byte);
+  // Whether a whole frame holds together; a fault to report goes to *fault.
+  bool (*intact)(const RxAssembler *rx, int32_t *fault);
+  // The transaction id a frame carries (0 where the format has none).
+  uint16_t (*frame_id)(const uint8_t *frame);
+};
+
+void Mb_FinishRtu(ModbusEngine *e, uint32_t rtu_length);
+void Mb_FinishTcp(ModbusEngine *e, uint32_t rtu_length);
+int32_t Mb_RxByteRtu(ModbusEngine *e, RxAssembler *rx, uint8_t byte);
+int32_t Mb_RxByteTcp(ModbusEngine *e, RxAssembler *rx, uint8_t byte);
+bool Mb_RtuIntact(const RxAssembler *rx, int32_t *fault);
+bool Mb_TcpIntact(const RxAssembler *rx, int32_t *fault);
+uint16_t Mb_RtuFrameId(const uint8_t *frame);
+uint16_t Mb_TcpFrameId(const uint8_t *frame);
+
+// RTU: unit first, CRC last. Modbus TCP: the 6-byte MBAP header first.
+inline constexpr MbBackend kMbRtu{0, 2, &Mb_FinishRtu, &Mb_RxByteRtu, &Mb_RtuIntact, &Mb_RtuFrameId};
+inline constexpr MbBackend kMbTcp{6, 0, &Mb_FinishTcp, &Mb_RxByteTcp, &Mb_TcpIntact, &Mb_TcpFrameId};
+
 struct ModbusEngine {
-  uint8_t mode = 0;
+  const MbBackend *backend = nullptr;  // the link's wire format
   // Read by the reader for every frame while a caller may change it.
   std::atomic<uint8_t> unit{MB_UNIT_BROADCAST};
   uint8_t kind = 0;
@@ -78,7 +106,7 @@ struct ModbusEngine {
   // time-out and the next request can thus never write into that request.
   std::mutex handoff;
   uint8_t pending[8] = {};  // unit, function, then packet bytes 0-5 of the request
-  uint16_t pending_id = 0;  // the transaction id the reply must echo (TCP; 0 for commands)
+  uint16_t pending_id = 0;  // the transaction id the reply must echo (0: none to check)
   uint16_t last_id = 0;     // the last transaction id given out (under the link lock)
   // Raised by each request before it goes out: the primary stream's reader
   // drops the partial frame it holds (a late or cut reply of an earlier
@@ -90,7 +118,7 @@ struct ModbusEngine {
 };
 
 // Set-up.
-int32_t Mb_Init(ModbusEngine *e, uint8_t mode, uint32_t buffer_size, uint8_t *send,
+int32_t Mb_Init(ModbusEngine *e, const MbBackend *backend, uint32_t buffer_size, uint8_t *send,
                 uint8_t *reply, uint8_t *receive);
 int32_t Mb_SetUnit(ModbusEngine *e, uint8_t unit);
 // Has the primary stream's reader drop its partial reply at its next bytes.
@@ -98,7 +126,8 @@ void Mb_RestartReceive(ModbusEngine *e);
 
 // Frame builders (RTU length L includes the CRC; TCP adds the MBAP header,
 // whose transaction id changes with every standard request and stays 0 for
-// the command functions, which match on their own sequence number).
+// the command functions, which match on their own sequence number). The
+// backend's finish ends each frame.
 int32_t Mb_BuildReadCoils(ModbusEngine *e, uint16_t start, uint16_t count);
 int32_t Mb_BuildReadRegisters(ModbusEngine *e, uint16_t start, uint16_t count);
 int32_t Mb_BuildWriteCoil(ModbusEngine *e, uint16_t address, bool on);
@@ -144,8 +173,6 @@ void Mb_ResetAssembler(RxAssembler *rx);
 int32_t Mb_FeedBytes(ModbusEngine *e, const uint8_t *bytes, uint32_t count);
 int32_t Mb_FeedStream(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count);
 int32_t Mb_CopyBody(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count);
-int32_t Mb_RxByteRtu(ModbusEngine *e, RxAssembler *rx, uint8_t byte);
-int32_t Mb_RxByteTcp(ModbusEngine *e, RxAssembler *rx, uint8_t byte);
 int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx);
 
 inline uint16_t Mb_ReadLE16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

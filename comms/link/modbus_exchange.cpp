@@ -14,7 +14,7 @@ void BeginWait(ModbusEngine *e) {
   Mb_RestartReceive(e);
   std::lock_guard<std::mutex> lock(e->handoff);
   std::memcpy(e->pending, e->request_unit, sizeof e->pending);
-  e->pending_id = e->mode == MB_MODE_TCP ? Mb_ReadBE16(e->send_buffer) : 0;
+  e->pending_id = e->backend->frame_id(e->send_buffer);
   e->reply_ready.store(0, std::memory_order_relaxed);
   e->waiting.store(1, std::memory_order_relaxed);
 }
@@ -37,7 +37,7 @@ int32_t SendAndWait(ModbusEngine *e, uint32_t timeout_ms) {
 // Writes unit, function 72 and the packet with a fresh sequence number.
 int32_t BuildCommand(ModbusEngine *e, const uint8_t *packet) {
   const uint32_t p = Mb_ReadLE16(packet);
-  const uint32_t framing = e->mode == MB_MODE_TCP ? 8 : 4;
+  const uint32_t framing = e->backend->header + 2u + e->backend->trailer;
   // Shorter than its own header, the sequence would land outside the packet.
   if (p < 6 || p + framing > e->buffer_size) return err::kModbusBuild;
   uint8_t *u = e->request_unit;

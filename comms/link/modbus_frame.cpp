@@ -10,7 +10,6 @@ namespace quelvo {
 std::atomic<uint16_t> g_MbSequence{0};
 
 namespace {
-constexpr uint32_t kMbapLength = 6;
 
 void PutBE16(uint8_t *p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v >> 8);
@@ -32,7 +31,7 @@ int32_t BuildFixed(ModbusEngine *e, uint8_t function, uint16_t a, uint16_t b) {
 
 void Mb_InitAssembler(const ModbusEngine *e, RxAssembler *rx, uint8_t *buffer) {
   rx->buffer = buffer;
-  rx->unit = buffer ? buffer + (e->mode == MB_MODE_TCP ? kMbapLength : 0) : nullptr;
+  rx->unit = buffer ? buffer + e->backend->header : nullptr;
   rx->position = 0;
   rx->expected = 0;
   rx->last_rx_ms = 0;
@@ -44,12 +43,11 @@ void Mb_ResetAssembler(RxAssembler *rx) {
   rx->expected = 0;
 }
 
-int32_t Mb_Init(ModbusEngine *e, uint8_t mode, uint32_t buffer_size, uint8_t *send,
+int32_t Mb_Init(ModbusEngine *e, const MbBackend *backend, uint32_t buffer_size, uint8_t *send,
                 uint8_t *reply, uint8_t *receive) {
-  if (!e || (mode != MB_MODE_RTU && mode != MB_MODE_TCP) || !send || !reply || !receive)
-    return err::kModbusBuild;
-  const uint32_t head = mode == MB_MODE_TCP ? kMbapLength : 0;
-  e->mode = mode;
+  if (!e || !backend || !send || !reply || !receive) return err::kModbusBuild;
+  const uint32_t head = backend->header;
+  e->backend = backend;
   e->unit = MB_UNIT_BROADCAST;
   e->kind = 0;
   e->buffer_size = buffer_size;
@@ -92,23 +90,31 @@ uint16_t Mb_Crc16(const uint8_t *data, uint32_t len) {
 void Mb_AppendCrc(uint8_t *data, uint32_t len) { PutBE16(data + len, Mb_Crc16(data, len)); }
 
 int32_t Mb_FinishFrame(ModbusEngine *e, uint32_t rtu_length) {
-  if (e->mode == MB_MODE_TCP) {
-    uint8_t *h = e->send_buffer;
-    uint16_t id = 0;
-    if (e->request_unit[1] != MB_FC_COMMAND) {
-      id = ++e->last_id;
-      if (id == 0) id = e->last_id = 1;  // 0 is what a controller that does not echo answers with
-    }
-    PutBE16(h, id);
-    PutBE16(h + 2, 0);
-    PutBE16(h + 4, static_cast<uint16_t>(rtu_length - 2));
-    e->send_length = rtu_length + 4;
-  } else {
-    Mb_AppendCrc(e->send_buffer, rtu_length - 2);
-    e->send_length = rtu_length;
-  }
+  e->backend->finish(e, rtu_length);
   return err::kOk;
 }
+
+void Mb_FinishRtu(ModbusEngine *e, uint32_t rtu_length) {
+  Mb_AppendCrc(e->send_buffer, rtu_length - 2);
+  e->send_length = rtu_length;
+}
+
+void Mb_FinishTcp(ModbusEngine *e, uint32_t rtu_length) {
+  uint8_t *h = e->send_buffer;
+  uint16_t id = 0;
+  if (e->request_unit[1] != MB_FC_COMMAND) {
+    id = ++e->last_id;
+    if (id == 0) id = e->last_id = 1;  // 0 is what a controller that does not echo answers with
+  }
+  PutBE16(h, id);
+  PutBE16(h + 2, 0);
+  PutBE16(h + 4, static_cast<uint16_t>(rtu_length - 2));
+  e->send_length = rtu_length + 4;
+}
+
+uint16_t Mb_RtuFrameId(const uint8_t *) { return 0; }
+
+uint16_t Mb_TcpFrameId(const uint8_t *frame) { return Mb_ReadBE16(frame); }
 
 int32_t Mb_BuildReadCoils(ModbusEngine *e, uint16_t start, uint16_t count) {
   return BuildFixed(e, MB_FC_READ_COILS, start, count);

@@ -1,5 +1,6 @@
-// Receive side of the engine: the RTU and TCP byte machines, the bulk body
-// copy and frame completion (reply hand-off, pushed packets).
+// Receive side of the engine: the RTU and TCP backends' byte machines and
+// frame checks, the bulk body copy and frame completion (reply hand-off,
+// pushed packets).
 #include <cstring>
 
 #include "base/errors.h"
@@ -64,10 +65,11 @@ void RestartIfAsked(ModbusEngine *e, RxAssembler *rx) {
 }
 
 // The reply's transaction id: the request's, or 0 from a controller that
-// does not echo it. Command replies match on their sequence instead.
+// does not echo it. Requests without one (commands, which match on their
+// sequence, and every request of a format without ids) take any.
 bool IdMatches(const ModbusEngine *e, const RxAssembler *rx) {
-  if (e->mode != MB_MODE_TCP || e->pending[1] == MB_FC_COMMAND) return true;
-  const uint16_t id = Mb_ReadBE16(rx->buffer);
+  if (e->pending_id == 0) return true;
+  const uint16_t id = e->backend->frame_id(rx->buffer);
   return id == 0 || id == e->pending_id;
 }
 
@@ -180,6 +182,15 @@ int32_t Mb_RxByteRtu(ModbusEngine *e, RxAssembler *rx, uint8_t b) {
   }
 }
 
+bool Mb_RtuIntact(const RxAssembler *rx, int32_t *fault) {
+  const uint32_t len = rx->position;
+  if (Mb_Crc16(rx->buffer, len - 2) == Mb_ReadBE16(rx->buffer + len - 2)) return true;
+  *fault = err::kModbusUnitOrCrc;
+  return false;
+}
+
+bool Mb_TcpIntact(const RxAssembler *rx, int32_t *) { return TcpFrameConsistent(rx); }
+
 int32_t Mb_RxByteTcp(ModbusEngine *e, RxAssembler *rx, uint8_t b) {
   rx->buffer[rx->position++] = b;
   if (!TcpHeadPlausible(e, rx->buffer, rx->position)) {
@@ -203,19 +214,13 @@ int32_t Mb_CopyBody(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint
 int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
   int32_t result = err::kOk;
   const uint8_t *u = rx->unit;
-  const uint32_t len = rx->position;
   const uint8_t function = u[1];
   bool keep = u[0] == e->unit || u[0] == MB_UNIT_BROADCAST;
-  if (keep && e->mode == MB_MODE_RTU &&
-      Mb_Crc16(rx->buffer, len - 2) != Mb_ReadBE16(rx->buffer + len - 2)) {
-    keep = false;
-    result = err::kModbusUnitOrCrc;
-  }
+  if (keep && !e->backend->intact(rx, &result)) keep = false;
   // A command reply or push too short to hold its status/value is dropped
   // here, before anyone reads those fields.
   const bool packet = function == MB_FC_COMMAND || function == MB_FC_PUSHED;
   if (keep && packet && Mb_ReadLE16(u + 2) < kPacketHeader) keep = false;
-  if (keep && e->mode == MB_MODE_TCP && !TcpFrameConsistent(rx)) keep = false;
   if (keep) {
     if (function == MB_FC_PUSHED) {
       if (e->hooks.pushed) e->hooks.pushed(*e, rx->unit + 2, Mb_ReadLE16(u + 2));
@@ -232,7 +237,7 @@ int32_t Mb_FeedStream(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, ui
   if (e->hooks.rx_idle && e->hooks.rx_idle(*e, *rx)) Mb_ResetAssembler(rx);
   RestartIfAsked(e, rx);
   if (e->hooks.rx_start) e->hooks.rx_start(*e, *rx);
-  auto step = e->mode == MB_MODE_TCP ? &Mb_RxByteTcp : &Mb_RxByteRtu;
+  const auto step = e->backend->rx_byte;
   int32_t result = err::kOk;
   while (count) {
     if (rx->expected && rx->position < rx->expected) {

@@ -14,6 +14,7 @@
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
+#include "link/stoppable_thread.h"
 #include "link/device_bus.h"
 #include "link/mono_clock.h"
 
@@ -32,6 +33,7 @@ struct PciState : LinkState {
   RxAssembler push_rx;  // pushed data has its own stream and so its own frame
   uint8_t push_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
   PushQueue queued;
+  StoppableThread poller;
 };
 
 PciState *StateIf(ConnRecord &r) { return static_cast<PciState *>(r.transport_state.get()); }
@@ -79,8 +81,8 @@ void PollThread(ConnRecord &r, PciState &st, StoppableThread &self) {
 
 void PciStop(ConnRecord &r) {
   r.run.store(false);
-  r.receive_thread.RequestStop();
   if (PciState *st = StateIf(r)) {
+    st->poller.RequestStop();
     st->card_event.Signal();
     if (st->dev) st->dev->interrupt();  // a call blocked in another process ends now
   }
@@ -89,8 +91,8 @@ void PciStop(ConnRecord &r) {
 // The state itself stays until the record goes: a second close may still
 // be in stop, which looks at it.
 void PciRelease(ConnRecord &r) {
-  r.receive_thread.Join();
   PciState *st = StateIf(r);
+  if (st) st->poller.Join();
   if (st && st->dev) {
     st->dev->call(Pci_CardCode(st->driver_index, PCI_CLOSE), nullptr, 0, nullptr, 0, nullptr);
     DeviceBus::close(st->dev);
@@ -132,7 +134,7 @@ int32_t PciOpen(ConnRecord &r) {
   if (rc == err::kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;
-    if (r.receive_thread.Start([rec, st](StoppableThread &t) { PollThread(*rec, *st, t); })) return err::kOk;
+    if (st->poller.Start([rec, st](StoppableThread &t) { PollThread(*rec, *st, t); })) return err::kOk;
     rc = err::kOs;
   }
   PciStop(r);

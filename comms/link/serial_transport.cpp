@@ -14,6 +14,7 @@
 #include "link/conn_table.h"
 #include "link/connect_text.h"
 #include "link/mono_clock.h"
+#include "link/stoppable_thread.h"
 
 namespace quelvo {
 namespace {
@@ -27,15 +28,19 @@ constexpr auto kDrainPoll = std::chrono::milliseconds(2);
 std::mutex g_defaults_mu;
 SerialDefaults g_defaults;
 
-// What the serial transport keeps per link: its port, and the line it
-// applied, so that a rate change keeps the link's own parity and stop bits.
+// What the serial transport keeps per link: its port, the line it applied
+// (so that a rate change keeps the link's own parity and stop bits) and the
+// thread reading the port.
 struct SerialState : LinkState {
   SerialPort port;
   SerialLine line;
+  StoppableThread reader;
 };
 
+SerialState *StateIf(ConnRecord &r) { return static_cast<SerialState *>(r.transport_state.get()); }
+
 SerialPort *PortOf(ConnRecord &r) {
-  auto *st = static_cast<SerialState *>(r.transport_state.get());
+  SerialState *st = StateIf(r);
   return st ? &st->port : nullptr;
 }
 
@@ -66,12 +71,14 @@ void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
 
 void ComStop(ConnRecord &r) {
   r.run.store(false);
-  r.receive_thread.RequestStop();
-  if (SerialPort *port = PortOf(r)) port->Wake();
+  if (SerialState *st = StateIf(r)) {
+    st->reader.RequestStop();
+    st->port.Wake();
+  }
 }
 
 void ComRelease(ConnRecord &r) {
-  r.receive_thread.Join();
+  if (SerialState *st = StateIf(r)) st->reader.Join();
   r.transport_state.reset();
 }
 
@@ -97,7 +104,7 @@ int32_t ComOpen(ConnRecord &r) {
   r.engine.unit = d.unit;
   r.run.store(true);
   ConnRecord *rec = &r;
-  if (!r.receive_thread.Start([rec, port](StoppableThread &t) { ReaderThread(*rec, *port, t); })) {
+  if (!st->reader.Start([rec, port](StoppableThread &t) { ReaderThread(*rec, *port, t); })) {
     ComStop(r);
     ComRelease(r);
     return err::kOs;

@@ -157,7 +157,7 @@ TEST_F(ConnTable, OpenChecksKindAndKeepsTheConnectString) {
   Rec *rec = Conn_Alloc();
   ASSERT_EQ(Conn_Open(CONN_PCI, longer.c_str(), rec), err::kOk);
   EXPECT_EQ(std::string(rec->connect_string), longer.substr(0, 1023));
-  EXPECT_EQ(rec->engine.mode, MB_MODE_RTU);
+  EXPECT_EQ(rec->engine.backend, &kMbRtu);
   EXPECT_EQ(rec->engine.unit, 254);
   EXPECT_EQ(rec->reply_timeout_ms.load(), 5000u);
   EXPECT_EQ(rec->autoclose_count.load(), 3u);

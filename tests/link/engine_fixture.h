@@ -15,6 +15,9 @@
 namespace quelvo_test {
 
 using Bytes = std::vector<uint8_t>;
+// A wire format, as the engine's backend for it.
+using Format = const quelvo::MbBackend *;
+inline const char *Name(Format f) { return f == &quelvo::kMbTcp ? "tcp" : "rtu"; }
 
 inline Bytes Hex(const char *text) {
   Bytes out;
@@ -27,10 +30,11 @@ inline Bytes Hex(const char *text) {
   return out;
 }
 
-// Wraps unit + function + data as a frame of the given mode.
-inline Bytes Frame(uint8_t mode, const Bytes &pdu) {
+// Wraps unit + function + data as a frame of the given format, built here
+// by hand rather than by the backend under test.
+inline Bytes Frame(Format mode, const Bytes &pdu) {
   Bytes out;
-  if (mode == quelvo::MB_MODE_TCP) {
+  if (mode == &quelvo::kMbTcp) {
     const size_t n = pdu.size();
     out = {0, 0, 0, 0, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
     out.insert(out.end(), pdu.begin(), pdu.end());
@@ -66,7 +70,7 @@ struct TestLink {
   std::function<void(TestLink &, const Bytes &)> on_send;
   std::atomic<int> signals{0};
 
-  explicit TestLink(uint8_t mode) {
+  explicit TestLink(Format mode) {
     quelvo::Mb_Init(&e, mode, quelvo::MB_BUFFER_SIZE, send, reply, receive);
     e.owner = this;
     e.hooks.send = [](quelvo::ModbusEngine &en, const uint8_t *f, uint32_t n) -> int32_t {
@@ -86,12 +90,12 @@ struct TestLink {
       static_cast<TestLink *>(en.owner)->pushes.emplace_back(p, p + n);
     };
   }
-  uint8_t mode() const { return e.mode; }
+  Format mode() const { return e.backend; }
   void Feed(const Bytes &b) { quelvo::Mb_FeedBytes(&e, b.data(), static_cast<uint32_t>(b.size())); }
   // Sequence number of the last command sent.
   uint16_t LastSequence() const {
     const Bytes &f = sent.back();
-    const size_t u = mode() == quelvo::MB_MODE_TCP ? 6 : 0;
+    const size_t u = mode() == &quelvo::kMbTcp ? 6 : 0;
     return static_cast<uint16_t>(f[u + 6] | (f[u + 7] << 8));
   }
 };

@@ -93,9 +93,9 @@ TEST_F(EthLink, ConnectText) {
     Rec *rec = Conn_Alloc();
     EXPECT_EQ(Conn_Open(CONN_ETH, c.text, rec, 500), c.rc) << c.text;
     if (c.rc == err::kEth && std::string(c.text).rfind("127.", 0) == 0) {
-      EXPECT_EQ(rec->tcp_port, 502) << c.text;
+      EXPECT_EQ(Eth_View(*rec).port, 502) << c.text;
     }
-    EXPECT_EQ(rec->tcp_fd.load(), -1) << c.text;  // nothing left open
+    EXPECT_EQ(Eth_View(*rec).tcp_fd, -1) << c.text;  // nothing left open
     Conn_Free(rec);
   }
   LoopbackPeer peer(Answer);
@@ -211,11 +211,10 @@ TEST_F(EthLink, CloseWithEveryThreadBlockedReturnsPromptly) {
   const auto t0 = Clock::now();
   EXPECT_EQ(Conn_Close(r.get()), err::kOk);
   EXPECT_LT(MsSince(t0), 500);
-  EXPECT_FALSE(r->receive_thread.Running());
-  EXPECT_FALSE(r->udp_thread.Running());
-  EXPECT_FALSE(r->keepalive_thread.Running());
-  EXPECT_EQ(r->tcp_fd.load(), -1);
-  EXPECT_EQ(r->udp_fd.load(), -1);
+  const EthLinkView v = Eth_View(*r);
+  EXPECT_FALSE(v.readers_running);
+  EXPECT_EQ(v.tcp_fd, -1);
+  EXPECT_EQ(v.udp_fd, -1);
   EXPECT_EQ(Conn_Close(r.get()), err::kOk);  // twice is harmless
 }
 
@@ -323,7 +322,7 @@ TEST_F(EthLink, UdpFeedsItsOwnFramesFromTheControllerOnly) {
     r->autoup_callback.store([](ConnHandle, int32_t, int32_t, uint8_t *) { ++*counter; });
     sockaddr_in a{};
     socklen_t len = sizeof a;
-    getsockname(r->udp_fd.load(), reinterpret_cast<sockaddr *>(&a), &len);
+    getsockname(Eth_View(*r).udp_fd, reinterpret_cast<sockaddr *>(&a), &len);
     udp_port = ntohs(a.sin_port);
   }
   // A TCP reply cut in two with datagrams arriving in between.

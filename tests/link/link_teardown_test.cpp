@@ -129,8 +129,7 @@ TEST_F(Teardown, CloseRacingTheKeepAliveCloserFinishes) {
   }
   EXPECT_EQ(closer.get(), err::kOk);
   Conn_SetCloseSeam(nullptr);
-  EXPECT_FALSE(r->udp_thread.Running());  // the keep-alive's thread, joined by the caller's close
-  EXPECT_FALSE(r->receive_thread.Running());
+  EXPECT_FALSE(Eth_View(*r).readers_running);  // the keep-alive runs on one, joined by the caller's close
   EXPECT_FALSE(Conn_IsValid(h));
 }
 

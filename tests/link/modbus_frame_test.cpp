@@ -43,11 +43,11 @@ Bytes SentBytes(const TestLink &t) { return Bytes(t.send, t.send + t.e.send_leng
 
 TEST(ModbusFrame, StandardRequestsRtuAndTcp) {
   for (const BuildCase &c : kBuilds) {
-    for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
+    for (Format mode : {&kMbRtu, &kMbTcp}) {
       TestLink t(mode);
       ASSERT_EQ(Mb_SetUnit(&t.e, 1), err::kOk);
       ASSERT_EQ(c.build(&t.e), err::kOk) << c.name;
-      EXPECT_EQ(SentBytes(t), Hex(mode == MB_MODE_RTU ? c.rtu : c.tcp)) << c.name << " mode " << int(mode);
+      EXPECT_EQ(SentBytes(t), Hex(mode == &kMbRtu ? c.rtu : c.tcp)) << c.name << " mode " << Name(mode);
     }
   }
 }
@@ -55,13 +55,13 @@ TEST(ModbusFrame, StandardRequestsRtuAndTcp) {
 TEST(ModbusFrame, StateRequestCarriesTheSharedSequence) {
   const Bytes state = Hex("06 00 01 00 FF FF");  // the builder's sequence bytes are overwritten
   struct {
-    uint8_t mode;
+    Format mode;
     uint16_t seq;
     const char *wire;
   } cases[] = {
-      {MB_MODE_RTU, 0, "FE 48 06 00 01 00 00 00 07 5D"},
-      {MB_MODE_RTU, 1, "FE 48 06 00 01 00 01 00 06 CD"},
-      {MB_MODE_TCP, 1, "00 00 00 00 00 08 FE 48 06 00 01 00 01 00"},
+      {&kMbRtu, 0, "FE 48 06 00 01 00 00 00 07 5D"},
+      {&kMbRtu, 1, "FE 48 06 00 01 00 01 00 06 CD"},
+      {&kMbTcp, 1, "00 00 00 00 00 08 FE 48 06 00 01 00 01 00"},
   };
   for (const auto &c : cases) {
     TestLink t(c.mode);
@@ -72,7 +72,7 @@ TEST(ModbusFrame, StateRequestCarriesTheSharedSequence) {
     EXPECT_EQ(g_MbSequence.load(), static_cast<uint16_t>(c.seq + 1));
   }
   g_MbSequence.store(0xFFFF);
-  TestLink t(MB_MODE_TCP);
+  TestLink t(&kMbTcp);
   Mb_CommandNoReply(&t.e, state.data());
   EXPECT_EQ(g_MbSequence.load(), 0);  // wraps at 65536
 }
@@ -90,7 +90,7 @@ TEST(ModbusFrame, CrcHelpersKeepTheWireOrder) {
 TEST(ModbusFrame, LimitsAtAndAroundEachBound) {
   static uint8_t bits[300];
   static int16_t regs[40000];
-  TestLink rtu(MB_MODE_RTU);
+  TestLink rtu(&kMbRtu);
   EXPECT_EQ(Mb_BuildWriteCoils(&rtu.e, 0, 1968, bits), err::kOk);
   EXPECT_EQ(rtu.e.send_length, 255u);
   EXPECT_EQ(Mb_BuildWriteCoils(&rtu.e, 0, 1969, bits), err::kModbusBuild);
@@ -102,18 +102,18 @@ TEST(ModbusFrame, LimitsAtAndAroundEachBound) {
   // Command packets: P + 4 (RTU) or P + 8 (TCP) must fit 2048 bytes.
   static uint8_t packet[2100];
   struct {
-    uint8_t mode;
+    Format mode;
     uint16_t length;
     int32_t rc;
-  } cases[] = {{MB_MODE_TCP, 2040, err::kOk}, {MB_MODE_TCP, 2041, err::kModbusBuild},
-               {MB_MODE_RTU, 2044, err::kOk}, {MB_MODE_RTU, 2045, err::kModbusBuild},
-               {MB_MODE_RTU, 5, err::kModbusBuild}, {MB_MODE_TCP, 6, err::kOk}};
+  } cases[] = {{&kMbTcp, 2040, err::kOk}, {&kMbTcp, 2041, err::kModbusBuild},
+               {&kMbRtu, 2044, err::kOk}, {&kMbRtu, 2045, err::kModbusBuild},
+               {&kMbRtu, 5, err::kModbusBuild}, {&kMbTcp, 6, err::kOk}};
   for (const auto &c : cases) {
     TestLink t(c.mode);
     Mb_WriteLE16(packet, c.length);
     EXPECT_EQ(Mb_CommandNoReply(&t.e, packet), c.rc) << c.length;
     if (c.rc == err::kOk) {
-      EXPECT_EQ(t.sent.back().size(), c.length + (c.mode == MB_MODE_TCP ? 8u : 4u));
+      EXPECT_EQ(t.sent.back().size(), c.length + (c.mode == &kMbTcp ? 8u : 4u));
     }
   }
 }
@@ -121,8 +121,8 @@ TEST(ModbusFrame, LimitsAtAndAroundEachBound) {
 TEST(ModbusFrame, ArgumentChecks) {
   uint8_t buf[16];
   ModbusEngine e;
-  EXPECT_EQ(Mb_Init(&e, 3, 2048, buf, buf, buf), err::kModbusBuild);
-  EXPECT_EQ(Mb_Init(&e, MB_MODE_RTU, 2048, buf, nullptr, buf), err::kModbusBuild);
+  EXPECT_EQ(Mb_Init(&e, nullptr, 2048, buf, buf, buf), err::kModbusBuild);
+  EXPECT_EQ(Mb_Init(&e, &kMbRtu, 2048, buf, nullptr, buf), err::kModbusBuild);
   EXPECT_EQ(Mb_SetUnit(&e, 0), err::kModbusBuild);
   EXPECT_EQ(Mb_BuildReadCoils(nullptr, 0, 1), err::kModbusBuild);
   uint8_t byte = 0x0F;

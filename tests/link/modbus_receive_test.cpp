@@ -20,10 +20,10 @@ namespace {
 const Bytes kStateRequest = {6, 0, 1, 0, 0, 0};
 constexpr uint8_t kUnit = 254;
 
-Bytes Reply(uint8_t mode, uint16_t seq, int32_t status = 0, uint16_t code = 1, Bytes data = {5, 0}) {
+Bytes Reply(Format mode, uint16_t seq, int32_t status = 0, uint16_t code = 1, Bytes data = {5, 0}) {
   return Frame(mode, PacketPdu(kUnit, MB_FC_COMMAND, code, seq, status, data));
 }
-Bytes Push(uint8_t mode, uint16_t seq, Bytes data = {'h', 'i'}, int length = -1) {
+Bytes Push(Format mode, uint16_t seq, Bytes data = {'h', 'i'}, int length = -1) {
   return Frame(mode, PacketPdu(kUnit, MB_FC_PUSHED, 400, seq, 7, data, length));
 }
 Bytes Cat(Bytes a, const Bytes &b) {
@@ -42,44 +42,44 @@ void FeedCut(TestLink &t, const Bytes &wire, Cut cut) {
 struct ReplyCase {
   const char *name;
   // The bytes the peer answers with, given the request's sequence.
-  std::function<Bytes(uint8_t mode, uint16_t seq)> answer;
+  std::function<Bytes(Format mode, uint16_t seq)> answer;
   int32_t rc;
   size_t pushes;
   bool rtu_only = false;
 };
 
 const ReplyCase kReplies[] = {
-    {"good reply", [](uint8_t m, uint16_t s) { return Reply(m, s); }, err::kOk, 0},
-    {"controller status passes through", [](uint8_t m, uint16_t s) { return Reply(m, s, 213); }, 213, 0},
-    {"stale sequence is dropped", [](uint8_t m, uint16_t s) { return Reply(m, uint16_t(s - 1)); },
+    {"good reply", [](Format m, uint16_t s) { return Reply(m, s); }, err::kOk, 0},
+    {"controller status passes through", [](Format m, uint16_t s) { return Reply(m, s, 213); }, 213, 0},
+    {"stale sequence is dropped", [](Format m, uint16_t s) { return Reply(m, uint16_t(s - 1)); },
      err::kModbusTimeout, 0},
-    {"wrong code is dropped", [](uint8_t m, uint16_t s) { return Reply(m, s, 0, 2); }, err::kModbusTimeout, 0},
-    {"exception reply", [](uint8_t m, uint16_t) { return Frame(m, {kUnit, 72 + 128, 2}); },
+    {"wrong code is dropped", [](Format m, uint16_t s) { return Reply(m, s, 0, 2); }, err::kModbusTimeout, 0},
+    {"exception reply", [](Format m, uint16_t) { return Frame(m, {kUnit, 72 + 128, 2}); },
      err::kModbusExceptionBase + 2, 0},
     {"packet shorter than its header is dropped",
-     [](uint8_t m, uint16_t s) { return Frame(m, {kUnit, 72, 8, 0, 1, 0, uint8_t(s), uint8_t(s >> 8), 0, 0}); },
+     [](Format m, uint16_t s) { return Frame(m, {kUnit, 72, 8, 0, 1, 0, uint8_t(s), uint8_t(s >> 8), 0, 0}); },
      err::kModbusTimeout, 0},
     {"other unit is dropped",
-     [](uint8_t m, uint16_t s) { return Frame(m, PacketPdu(5, 72, 1, s, 0)); }, err::kModbusTimeout, 0},
+     [](Format m, uint16_t s) { return Frame(m, PacketPdu(5, 72, 1, s, 0)); }, err::kModbusTimeout, 0},
     {"length beyond the buffer is dropped",
-     [](uint8_t m, uint16_t s) { return Frame(m, PacketPdu(kUnit, 72, 1, s, 0, {}, 2045)); },
+     [](Format m, uint16_t s) { return Frame(m, PacketPdu(kUnit, 72, 1, s, 0, {}, 2045)); },
      err::kModbusTimeout, 0},
     {"garbage before the frame is skipped",
-     [](uint8_t m, uint16_t s) {
+     [](Format m, uint16_t s) {
        Bytes r = Reply(m, s);
        r.insert(r.begin(), {0x00, 0x13});
        return r;
      },
      err::kOk, 0},
     {"push then reply in one chunk",
-     [](uint8_t m, uint16_t s) { return Cat(Push(m, 9), Reply(m, s)); }, err::kOk, 1},
+     [](Format m, uint16_t s) { return Cat(Push(m, 9), Reply(m, s)); }, err::kOk, 1},
     {"reply then push in one chunk",
-     [](uint8_t m, uint16_t s) { return Cat(Reply(m, s), Push(m, 9)); }, err::kOk, 1},
-    {"a push does not complete the request", [](uint8_t m, uint16_t) { return Push(m, 9); },
+     [](Format m, uint16_t s) { return Cat(Reply(m, s), Push(m, 9)); }, err::kOk, 1},
+    {"a push does not complete the request", [](Format m, uint16_t) { return Push(m, 9); },
      err::kModbusTimeout, 1},
     {"short push is dropped",
-     [](uint8_t m, uint16_t) { return Frame(m, {kUnit, 73, 9, 0, 0x90, 1, 9, 0, 7, 0, 0}); }, err::kModbusTimeout, 0},
-    {"bad crc", [](uint8_t m, uint16_t s) {
+     [](Format m, uint16_t) { return Frame(m, {kUnit, 73, 9, 0, 0x90, 1, 9, 0, 7, 0, 0}); }, err::kModbusTimeout, 0},
+    {"bad crc", [](Format m, uint16_t s) {
        Bytes r = Reply(m, s);
        r.back() ^= 0x01;
        return r;
@@ -90,14 +90,14 @@ const ReplyCase kReplies[] = {
 
 TEST(ModbusReceive, RepliesInEveryModeAndChunking) {
   for (const ReplyCase &c : kReplies) {
-    for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
-      if (c.rtu_only && mode == MB_MODE_TCP) continue;
+    for (Format mode : {&kMbRtu, &kMbTcp}) {
+      if (c.rtu_only && mode == &kMbTcp) continue;
       for (Cut cut : {Cut::Whole, Cut::ByteByByte}) {
         TestLink t(mode);
         t.on_send = [&](TestLink &l, const Bytes &) { FeedCut(l, c.answer(mode, l.LastSequence()), cut); };
         uint8_t reply[MB_BUFFER_SIZE] = {};
         const int32_t rc = Mb_Command(&t.e, kStateRequest.data(), reply, 100);
-        const std::string what = std::string(c.name) + (mode == MB_MODE_TCP ? " tcp" : " rtu") +
+        const std::string what = std::string(c.name) + (mode == &kMbTcp ? " tcp" : " rtu") +
                                  (cut == Cut::Whole ? " whole" : " bytewise");
         EXPECT_EQ(rc, c.rc) << what;
         EXPECT_EQ(t.pushes.size(), c.pushes) << what;
@@ -114,7 +114,7 @@ TEST(ModbusReceive, RepliesInEveryModeAndChunking) {
 }
 
 TEST(ModbusReceive, SplitAtEveryOffset) {
-  for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
+  for (Format mode : {&kMbRtu, &kMbTcp}) {
     const Bytes probe = Cat(Reply(mode, 0), Push(mode, 3));
     for (size_t cut = 1; cut < probe.size(); ++cut) {
       TestLink t(mode);
@@ -124,8 +124,8 @@ TEST(ModbusReceive, SplitAtEveryOffset) {
         l.Feed(Bytes(wire.begin() + cut, wire.end()));
       };
       uint8_t reply[MB_BUFFER_SIZE];
-      EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), err::kOk) << int(mode) << " cut " << cut;
-      ASSERT_EQ(t.pushes.size(), 1u) << int(mode) << " cut " << cut;
+      EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), err::kOk) << Name(mode) << " cut " << cut;
+      ASSERT_EQ(t.pushes.size(), 1u) << Name(mode) << " cut " << cut;
       EXPECT_EQ(t.pushes[0][10], 'h');
     }
   }
@@ -134,9 +134,9 @@ TEST(ModbusReceive, SplitAtEveryOffset) {
 TEST(ModbusReceive, PushedPacketKeepsItsBytesAndRoomForTheZero) {
   // A push of the largest length a TCP frame can carry: the zero written after
   // its data must stay inside the receive buffer (ASan watches).
-  TestLink t(MB_MODE_TCP);
+  TestLink t(&kMbTcp);
   const Bytes big(MB_BUFFER_SIZE - 8 - 10, 'x');
-  t.Feed(Push(MB_MODE_TCP, 1, big));
+  t.Feed(Push(&kMbTcp, 1, big));
   ASSERT_EQ(t.pushes.size(), 1u);
   EXPECT_EQ(t.pushes[0].size(), MB_BUFFER_SIZE - 8u);
   EXPECT_EQ(t.pushes[0].back(), 'x');
@@ -144,18 +144,18 @@ TEST(ModbusReceive, PushedPacketKeepsItsBytesAndRoomForTheZero) {
 
 TEST(ModbusReceive, SilenceOfTwoSecondsStartsANewFrame) {
   FakeClock clock;
-  for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
+  for (Format mode : {&kMbRtu, &kMbTcp}) {
     for (uint64_t gap : {1999u, 2000u}) {
       TestLink t(mode);
       t.on_send = [&](TestLink &l, const Bytes &) {
         const Bytes wire = Reply(mode, l.LastSequence());
-        l.Feed(Bytes(wire.begin(), wire.begin() + (mode == MB_MODE_TCP ? 10 : 4)));
+        l.Feed(Bytes(wire.begin(), wire.begin() + (mode == &kMbTcp ? 10 : 4)));
         clock.Advance(gap);
         l.Feed(wire);
       };
       uint8_t reply[MB_BUFFER_SIZE];
       EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), gap >= 2000 ? err::kOk : err::kModbusTimeout)
-          << int(mode) << " gap " << gap;
+          << Name(mode) << " gap " << gap;
     }
   }
 }
@@ -201,7 +201,7 @@ TEST(ModbusReceive, StandardExchanges) {
        err::kModbusTimeout, "", 15},
   };
   for (const Case &c : cases) {
-    for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
+    for (Format mode : {&kMbRtu, &kMbTcp}) {
       TestLink t(mode);
       Mb_SetUnit(&t.e, 1);
       t.on_send = [&](TestLink &l, const Bytes &) {
@@ -212,10 +212,10 @@ TEST(ModbusReceive, StandardExchanges) {
       const Bytes want = Hex(c.dest);
       EXPECT_EQ(Bytes(dest, dest + want.size()), want) << c.name;
       ASSERT_EQ(t.sent.size(), 1u) << c.name;
-      EXPECT_EQ(t.sent[0][mode == MB_MODE_TCP ? 7 : 1], c.function_sent) << c.name;
+      EXPECT_EQ(t.sent[0][mode == &kMbTcp ? 7 : 1], c.function_sent) << c.name;
     }
   }
-  TestLink t(MB_MODE_TCP);
+  TestLink t(&kMbTcp);
   uint8_t d[1];
   EXPECT_EQ(Mb_ReadBits(&t.e, 0, 0, d, 10), err::kOk);  // count 0 sends nothing
   EXPECT_TRUE(t.sent.empty());
@@ -225,7 +225,7 @@ TEST(ModbusReceive, StandardExchanges) {
 // keeps timing out and starting new requests: a request that succeeds always
 // holds its own reply.
 TEST(ModbusReceive, LateRepliesNeverLandInTheNextRequest) {
-  TestLink t(MB_MODE_TCP);
+  TestLink t(&kMbTcp);
   std::mutex m;
   std::condition_variable cv;
   std::deque<uint16_t> asked;
@@ -253,7 +253,7 @@ TEST(ModbusReceive, LateRepliesNeverLandInTheNextRequest) {
       }
       std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
       auto answer = [&](uint16_t s) {
-        t.Feed(Reply(MB_MODE_TCP, s, 0, 1, {uint8_t(s), uint8_t(s >> 8)}));
+        t.Feed(Reply(&kMbTcp, s, 0, 1, {uint8_t(s), uint8_t(s >> 8)}));
       };
       if (rng() % 4 == 0) answer(uint16_t(seq - 1));
       answer(seq);
@@ -286,9 +286,9 @@ TEST(ModbusReceive, LateRepliesNeverLandInTheNextRequest) {
 namespace {
 
 // A read of 2 registers from `start` answered with the values start, start + 1.
-Bytes ReadReply(uint8_t mode, uint16_t id, uint16_t start) {
+Bytes ReadReply(Format mode, uint16_t id, uint16_t start) {
   Bytes r = Frame(mode, {1, 3, 4, uint8_t(start >> 8), uint8_t(start), uint8_t((start + 1) >> 8), uint8_t(start + 1)});
-  if (mode == MB_MODE_TCP) r[0] = uint8_t(id >> 8), r[1] = uint8_t(id);
+  if (mode == &kMbTcp) r[0] = uint8_t(id >> 8), r[1] = uint8_t(id);
   return r;
 }
 
@@ -306,12 +306,12 @@ TEST(ModbusReceive, TransactionIdsOfStandardRequests) {
   } cases[] = {{"own id", 0, err::kOk}, {"id 0", -1000, err::kOk}, {"previous id", -1, err::kModbusTimeout},
                {"next id", 1, err::kModbusTimeout}};
   for (const Case &c : cases) {
-    TestLink t(MB_MODE_TCP);
+    TestLink t(&kMbTcp);
     Mb_SetUnit(&t.e, 1);
     t.e.last_id = 0xFFF0;  // well away from 0, which a reply may always carry
     t.on_send = [&](TestLink &l, const Bytes &f) {
       const uint16_t id = uint16_t(f[0] << 8 | f[1]);
-      l.Feed(ReadReply(MB_MODE_TCP, c.id_delta == -1000 ? 0 : uint16_t(id + c.id_delta), 100));
+      l.Feed(ReadReply(&kMbTcp, c.id_delta == -1000 ? 0 : uint16_t(id + c.id_delta), 100));
     };
     int16_t v[2] = {};
     EXPECT_EQ(Mb_ReadWords(&t.e, 100, 2, v, 20), c.rc) << c.name;
@@ -326,18 +326,18 @@ TEST(ModbusReceive, TransactionIdsOfStandardRequests) {
 // late copy, its tail behind the next request) never answers the next one.
 TEST(ModbusReceive, LateAndTruncatedRepliesNeverAnswerTheNextRequest) {
   enum Shape { kHeadOnly, kLateWhole, kHeadThenTail };
-  for (uint8_t mode : {MB_MODE_RTU, MB_MODE_TCP}) {
+  for (Format mode : {&kMbRtu, &kMbTcp}) {
     const size_t len = ReadReply(mode, 1, 100).size();
     for (Shape shape : {kHeadOnly, kLateWhole, kHeadThenTail}) {
       // RTU has no id: a whole late reply of the same shape is told apart
       // only by draining the line first (the serial transport's part).
-      if (mode == MB_MODE_RTU && shape != kHeadOnly) continue;
+      if (mode == &kMbRtu && shape != kHeadOnly) continue;
       for (size_t cut = 1; cut < len; ++cut) {
         TestLink t(mode);
         Mb_SetUnit(&t.e, 1);
         Bytes old;
         t.on_send = [&](TestLink &l, const Bytes &f) {
-          const uint16_t id = mode == MB_MODE_TCP ? uint16_t(f[0] << 8 | f[1]) : 0;
+          const uint16_t id = mode == &kMbTcp ? uint16_t(f[0] << 8 | f[1]) : 0;
           if (l.sent.size() == 1) {
             old = ReadReply(mode, id, 100);
             if (shape != kLateWhole) l.Feed(Bytes(old.begin(), old.begin() + cut));
@@ -348,7 +348,7 @@ TEST(ModbusReceive, LateAndTruncatedRepliesNeverAnswerTheNextRequest) {
           l.Feed(ReadReply(mode, id, 200));
         };
         int16_t v[2] = {};
-        const std::string what = std::to_string(mode) + " shape " + std::to_string(shape) + " cut " + std::to_string(cut);
+        const std::string what = std::string(Name(mode)) + " shape " + std::to_string(shape) + " cut " + std::to_string(cut);
         EXPECT_EQ(Mb_ReadWords(&t.e, 100, 2, v, 5), err::kModbusTimeout) << what;
         ASSERT_EQ(Mb_ReadWords(&t.e, 200, 2, v, 5), err::kOk) << what;
         EXPECT_EQ(v[0], 200) << what;

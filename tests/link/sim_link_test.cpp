@@ -10,6 +10,7 @@
 #include "controller.h"
 #include "core/req_core.h"
 #include "link/conn_table.h"
+#include "link/eth_transport.h"
 #include "link_open.h"
 #include "quelvo.h"
 #include "pty_server.h"
@@ -184,7 +185,7 @@ TEST_F(SimLink, ControllerClosingMidRequestEndsItWellBeforeTheTimeOut) {
   ConnRef r = Conn_Use(h);
   EXPECT_EQ(Conn_Close(r.get()), err::kOk);
   EXPECT_LT(MsSince(t1), 1000);
-  EXPECT_FALSE(r->receive_thread.Running());
+  EXPECT_FALSE(Eth_View(*r).readers_running);
 }
 
 TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
@@ -201,7 +202,13 @@ TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
 
 // A reply that comes late one byte at a time, or cut short, never answers
 // the next read, over Modbus TCP (ids, MBAP framing) and RTU (the line is
-// drained after a time-out): that read gets its own registers.
+// drained after a time-out): a read that succeeds gets its own registers.
+// The first read surely times out (the late reply takes well over 100 ms, a
+// cut one never ends); the reads after it wait long enough to be served on
+// a busy machine. The next one may still lose its reply to old bytes that
+// came after its request went out (a controller slower than the drain's
+// quiet interval, on RTU, or a cut head that arrives late); every later one
+// finds the line quiet and must succeed.
 TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
   struct Case {
     const char *name;
@@ -239,18 +246,14 @@ TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
       sim.Faults().Add(f);
       uint16_t v[4] = {};
       EXPECT_EQ(QMC_Modbus_Get4x(h, 100, 4, v), err::kModbusTimeout) << what;
-      // A read may still time out while the controller is busy with the
-      // late reply; one that succeeds holds its own registers.
-      int ok = 0;
+      ASSERT_EQ(QMC_SetTimeOut(h, 3000), err::kOk);
       for (int round = 0; round < 4; ++round) {
         uint16_t w[4] = {};
         const int32_t rc = QMC_Modbus_Get4x(h, 200, 4, w);
-        ASSERT_TRUE(rc == err::kOk || rc == err::kModbusTimeout) << what << " rc " << rc;
-        if (rc != err::kOk) continue;
-        ++ok;
+        if (round == 0 && rc == err::kModbusTimeout) continue;
+        ASSERT_EQ(rc, err::kOk) << what << " round " << round;
         EXPECT_EQ(std::vector<uint16_t>(w, w + 4), (std::vector<uint16_t>{2000, 2001, 2002, 2003})) << what;
       }
-      EXPECT_GE(ok, 3) << what;
       testsupport::CloseLink(h);
     }
   }

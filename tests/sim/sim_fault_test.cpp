@@ -140,14 +140,14 @@ TEST(SimFault, DelayedReplyDoesNotHoldUpTheNextRequest) {
   auto other = simtest::ParseTcp(p.Send(simtest::Command(109, 9)));
   ASSERT_EQ(other.size(), 1u);
   EXPECT_EQ(other[0].seq, 9);
-  p.session->Tick(std::chrono::steady_clock::now());
+  p.session->Tick(start);  // a moment before it is due, however slow the machine
   EXPECT_TRUE(p.Take().empty());
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   p.session->Tick(std::chrono::steady_clock::now());
   EXPECT_EQ(p.Take(), kTcpReply);  // the late reply to sequence 7
   auto log = ctl.Log();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_LT(log[1].time, start + std::chrono::milliseconds(40));
+  EXPECT_LT(log[1].time, log[0].replied);  // read before the held-back reply went
   EXPECT_GE(log[0].replied - log[0].time, std::chrono::milliseconds(50));
   EXPECT_EQ(log[1].replied, std::chrono::steady_clock::time_point{});  // keep-alive: no reply
   EXPECT_LT(log[2].replied, log[0].replied);

@@ -103,6 +103,9 @@ TEST(SimTcp, StopIsPromptWithEverythingBusy) {
   ctl.Faults().Add(slow);
   ASSERT_TRUE(delayed.Send(simtest::Command(1, 1)));
   ASSERT_TRUE(ctl.WaitForLog([](auto &log) { return log.size() >= 2; }, 2000));
+  // The idle client's connection is taken by the server's own thread, in its own time.
+  for (const auto until = Clock::now() + std::chrono::seconds(10); server->Connections() < 3 && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(server->Connections(), 3u);
   auto start = Clock::now();
   server.reset();  // stops and joins
