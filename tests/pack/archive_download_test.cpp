@@ -183,8 +183,10 @@ TEST(ArchiveDownload, RamRunRefusals) {
     std::function<int32_t()> call;
     int32_t rc;
   } cases[] = {
-      {"file not a whole number of blocks", [&] { return QMC_DownQarToRamAndRun(link.h(), odd.c_str()); }, QMC_ERR_FILE},
-      {"file that deciphers to no archive", [&] { return QMC_DownQarToRamAndRun(link.h(), zeros.c_str()); }, QMC_ERR_FILE},
+      {"file not a whole number of blocks", [&] { return QMC_DownQarToRamAndRun(link.h(), odd.c_str()); },
+       QMC_ERR_FILE},
+      {"file that deciphers to no archive", [&] { return QMC_DownQarToRamAndRun(link.h(), zeros.c_str()); },
+       QMC_ERR_FILE},
       {"missing file", [&] { return QMC_DownQarToRamAndRun(link.h(), p.dir.Path("none.qar").c_str()); },
        QMC_ERR_FILE_NOT_EXIST},
       {"null path", [&] { return QMC_DownQarToRamAndRun(link.h(), nullptr); }, QMC_ERR_ARGUMENT},
