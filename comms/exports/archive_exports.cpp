@@ -61,6 +61,20 @@ int32_t BuildAndSend(QMC_HANDLE handle, uint16_t code, Build &&build) {
   });
 }
 
+// From a binary project file, or from an image and the folder of its files.
+int32_t SendProjectFile(QMC_HANDLE handle, uint16_t code, const char *projectPath, const char *password,
+                        uint32_t value) {
+  return BuildAndSend(handle, code, [&](ByteVec *archive) {
+    return Qar_Build(projectPath, archive, password, kTransformed, value);
+  });
+}
+int32_t SendProjectImage(QMC_HANDLE handle, uint16_t code, const uint8_t *projectImage, const char *folder,
+                         const char *password, uint32_t value) {
+  return BuildAndSend(handle, code, [&](ByteVec *archive) {
+    return Qar_BuildEx(projectImage, folder, archive, password, kTransformed, value);
+  });
+}
+
 }  // namespace
 }  // namespace quelvo
 
@@ -175,30 +189,22 @@ QMC_API int32_t QMC_DownMemQarToRamAndRun(QMC_HANDLE handle, const void *archive
 
 QMC_API int32_t QMC_MakeQarAndRamRun(QMC_HANDLE handle, const char *projectPath, const char *password,
                                      uint32_t value) {
-  return BuildAndSend(handle, XFER_ARCHIVE_RAM_RUN, [&](ByteVec *archive) {
-    return Qar_Build(projectPath, archive, password, kTransformed, value);
-  });
+  return SendProjectFile(handle, XFER_ARCHIVE_RAM_RUN, projectPath, password, value);
 }
 
 QMC_API int32_t QMC_MakeQarAndRamRun2(QMC_HANDLE handle, const uint8_t *projectImage, const char *folder,
                                       const char *password, uint32_t value) {
-  return BuildAndSend(handle, XFER_ARCHIVE_RAM_RUN, [&](ByteVec *archive) {
-    return Qar_BuildEx(projectImage, folder, archive, password, kTransformed, value);
-  });
+  return SendProjectImage(handle, XFER_ARCHIVE_RAM_RUN, projectImage, folder, password, value);
 }
 
 QMC_API int32_t QMC_MakeQarAndDown(QMC_HANDLE handle, const char *projectPath, const char *password,
                                    uint32_t value) {
-  return BuildAndSend(handle, XFER_ARCHIVE_BUILD, [&](ByteVec *archive) {
-    return Qar_Build(projectPath, archive, password, kTransformed, value);
-  });
+  return SendProjectFile(handle, XFER_ARCHIVE_BUILD, projectPath, password, value);
 }
 
 QMC_API int32_t QMC_MakeQarAndDown2(QMC_HANDLE handle, const uint8_t *projectImage, const char *folder,
                                     const char *password, uint32_t value) {
-  return BuildAndSend(handle, XFER_ARCHIVE_BUILD, [&](ByteVec *archive) {
-    return Qar_BuildEx(projectImage, folder, archive, password, kTransformed, value);
-  });
+  return SendProjectImage(handle, XFER_ARCHIVE_BUILD, projectImage, folder, password, value);
 }
 
 QMC_API int32_t QMC_UpCurQpjToMem(QMC_HANDLE handle, void *buffer, uint32_t bufferSize, uint32_t *outLength) {
