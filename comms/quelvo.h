@@ -523,6 +523,39 @@ QMC_API int32_t QMC_CalStringHash(const void *data, uint32_t length, uint32_t *o
  * carrying the name without its zero), or, with a null name, the project's
  * auto-run programs. The result is the controller's status. */
 QMC_API int32_t QMC_RunQarFile(QMC_HANDLE handle, const char *programName);
+
+/* Archives to the controller. controllerName may be null; password and
+ * value as for QMC_MakeQar. Files are read whole first (20014 missing,
+ * 20006 read short, 20012 over 4 GiB); null data or length 0 give 20002.
+ * To flash (request 110), the archive as it is stored: */
+QMC_API int32_t QMC_DownQar(QMC_HANDLE handle, const char *archivePath, const char *controllerName);
+QMC_API int32_t QMC_DownMemQar(QMC_HANDLE handle, const void *archive, uint32_t length,
+                               const char *controllerName);
+/* Into RAM, run at once (request 102, no name). RAM runs always carry the
+ * byte-transformed form: an enciphered archive is deciphered and transformed
+ * in a copy whose length is rounded up to 32 (the rounding zero-filled) and
+ * that rounded length is sent. The file form takes the file as enciphered
+ * without looking (20011 when its length is not a multiple of 32 or it does
+ * not decipher to an archive); the memory form looks first and sends a
+ * transformed archive unchanged (20011 under 32 bytes). */
+QMC_API int32_t QMC_DownQarToRamAndRun(QMC_HANDLE handle, const char *archivePath);
+QMC_API int32_t QMC_DownMemQarToRamAndRun(QMC_HANDLE handle, const void *archive, uint32_t length);
+/* Build an archive (byte-transformed) from a binary project file, or from a
+ * project image and the folder of its files, and send it: into RAM to run
+ * (102) or as a fresh build (100). A build error is returned before anything
+ * is sent. */
+QMC_API int32_t QMC_MakeQarAndRamRun(QMC_HANDLE handle, const char *projectPath, const char *password,
+                                     uint32_t value);
+QMC_API int32_t QMC_MakeQarAndRamRun2(QMC_HANDLE handle, const uint8_t *projectImage, const char *folder,
+                                      const char *password, uint32_t value);
+QMC_API int32_t QMC_MakeQarAndDown(QMC_HANDLE handle, const char *projectPath, const char *password,
+                                   uint32_t value);
+QMC_API int32_t QMC_MakeQarAndDown2(QMC_HANDLE handle, const uint8_t *projectImage, const char *folder,
+                                    const char *password, uint32_t value);
+/* The controller's current project image (request 302) into buffer;
+ * outLength (may be null) gets its length. 20030 when it does not fit: the
+ * buffer is then full and outLength is bufferSize. */
+QMC_API int32_t QMC_UpCurQpjToMem(QMC_HANDLE handle, void *buffer, uint32_t bufferSize, uint32_t *outLength);
 /* ---- Identity, I/O and axis state ---------------------------------------- */
 
 /*

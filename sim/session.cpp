@@ -156,9 +156,33 @@ CommandReply Session::Command(const CommandRequest &req) {
     case 428: return CycleForce(req.args);
     default:
       if (auto r = c_.families().Serve(req)) return *r;
-      if (desk_.Serves(req.code)) return desk_.Handle(req);
+      if (desk_.Serves(req.code)) return Transfer(req);
       return CommandReply{true, kStatusUnknownRequest, {}};
   }
+}
+
+// The bulk transfer, with the program store at its ends: a complete archive
+// download goes to the store, whose verdict is the status of the reply to
+// the last chunk, and an upload of the current project reads the store's
+// project image.
+CommandReply Session::Transfer(const CommandRequest &req) {
+  constexpr uint16_t kCurrentProject = 302;
+  const bool archive = req.code == 100 || req.code == 102 || req.code == 110;
+  const uint16_t chunk = req.args.size() >= 2 ? Le16(req.args.data()) : 1;
+  if (archive && chunk == 0 && req.args.size() > 8) {
+    // The start: u16 0, u16 argument, u32 total, the name up to its zero.
+    const auto name_at = req.args.begin() + 8;
+    archive_name_.assign(name_at, std::find(name_at, req.args.end(), 0));
+  }
+  if (req.code == kCurrentProject && chunk == 0) {
+    std::vector<uint8_t> image = c_.Archives().ProjectImage();
+    if (!image.empty()) c_.Files().Put(kCurrentProject, "", std::move(image));
+  }
+  CommandReply r = desk_.Handle(req);
+  if (archive && chunk == 0xFFFF && r.respond && r.status == 0) {
+    if (auto bytes = c_.Files().Get(req.code, archive_name_)) r.status = c_.Archives().Accept(req.code, *bytes);
+  }
+  return r;
 }
 
 // --- command channel --------------------------------------------------------

@@ -79,6 +79,7 @@ class Session {
   CommandReply FreeSpace();
   CommandReply ReplyPiece();
   CommandReply Direct(const std::vector<uint8_t> &args);
+  CommandReply Transfer(const CommandRequest &req);
   void RunBufferedLines();
   void AddOutput(const std::string &text);
   bool Busy() const;
@@ -127,6 +128,7 @@ class Session {
   int32_t autoup_count_ = 0;
   CycleChannel cycle_[4];
   TransferDesk desk_;  // the bulk transfer of this connection (feeding thread only)
+  std::string archive_name_;  // controller name of the archive download in progress (feeding thread only)
 };
 
 }  // namespace qmcsim

@@ -1,8 +1,10 @@
-// Projects, program archives and library files: the offline half of the
-// packaging chain, and starting a program of the controller's project. The
-// online exports that send archives build them with the same calls and hand
-// them to the bulk transfer engine.
+// Projects, program archives and library files, and their way to the
+// controller: archives sent to its flash (110), as a fresh build (100) or
+// into its RAM to run at once (102); starting a program of its project and
+// reading its current project back. The online exports build with the same
+// calls as the offline ones and hand the bytes to the bulk transfer engine.
 #include <cstring>
+#include <limits>
 
 #include "core/req_core.h"
 #include "exports/export_prologue.h"
@@ -12,11 +14,66 @@
 #include "pack/project.h"
 #include "pack/qlib.h"
 #include "quelvo.h"
+#include "transfer/xfer.h"
 
 namespace quelvo {
 namespace {
 
 constexpr uint16_t REQ_RUN_PROGRAM = 103;
+constexpr uint16_t XFER_ARCHIVE_FLASH = 110;
+constexpr uint16_t XFER_ARCHIVE_BUILD = 100;
+constexpr uint16_t XFER_ARCHIVE_RAM_RUN = 102;
+constexpr uint16_t XFER_CURRENT_PROJECT = 302;
+
+// Archives go to the controller in the transformed form: the block cipher is
+// for archives kept as files.
+constexpr uint8_t kTransformed = 0;
+
+// A whole archive file; the transfer's length field is 32 bits wide.
+int32_t ReadArchiveFile(const char *path, ByteVec *out) {
+  if (!path) return err::kArgument;
+  const int32_t rc = File_ReadAll(path, out);
+  if (rc != err::kOk) return rc;
+  return out->size() > std::numeric_limits<uint32_t>::max() ? err::kFileLength : err::kOk;
+}
+
+int32_t SendArchive(ConnRecord &rec, uint16_t code, const ByteVec &archive, const char *controller_name) {
+  return Xfer_DownArchive(rec, code, archive.data(), uint32_t(archive.size()), controller_name);
+}
+
+// The RAM run of an enciphered archive: deciphered and transformed in a copy
+// rounded up to the cipher's blocks, the rounding zero-filled.
+int32_t SendEncipheredToRam(ConnRecord &rec, const uint8_t *archive, size_t length) {
+  ByteVec copy(size_t(RoundUp(length, kQarHeader)), 0);
+  std::memcpy(copy.data(), archive, length);
+  const int32_t rc = Qar_PrepareDown(copy.data(), length, copy.size());
+  return rc != err::kOk ? rc : SendArchive(rec, XFER_ARCHIVE_RAM_RUN, copy, nullptr);
+}
+
+// A project built into an archive and sent; a build error is returned before
+// anything goes out.
+template <typename Build>
+int32_t BuildAndSend(QMC_HANDLE handle, uint16_t code, Build &&build) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
+    ByteVec archive;
+    const int32_t rc = build(&archive);
+    return rc != err::kOk ? rc : SendArchive(rec, code, archive, nullptr);
+  });
+}
+
+// From a binary project file, or from an image and the folder of its files.
+int32_t SendProjectFile(QMC_HANDLE handle, uint16_t code, const char *projectPath, const char *password,
+                        uint32_t value) {
+  return BuildAndSend(handle, code, [&](ByteVec *archive) {
+    return Qar_Build(projectPath, archive, password, kTransformed, value);
+  });
+}
+int32_t SendProjectImage(QMC_HANDLE handle, uint16_t code, const uint8_t *projectImage, const char *folder,
+                         const char *password, uint32_t value) {
+  return BuildAndSend(handle, code, [&](ByteVec *archive) {
+    return Qar_BuildEx(projectImage, folder, archive, password, kTransformed, value);
+  });
+}
 
 }  // namespace
 }  // namespace quelvo
@@ -90,6 +147,69 @@ QMC_API int32_t QMC_RunQarFile(QMC_HANDLE handle, const char *programName) {
   return OnOpenLink(handle, [&](ConnRecord &rec) {
     if (!programName) return Req_Word(rec, REQ_RUN_PROGRAM);
     return Req_Blob(rec, REQ_RUN_PROGRAM, programName, uint32_t(std::strlen(programName)));
+  });
+}
+
+QMC_API int32_t QMC_DownQar(QMC_HANDLE handle, const char *archivePath, const char *controllerName) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
+    ByteVec archive;
+    const int32_t rc = ReadArchiveFile(archivePath, &archive);
+    return rc != err::kOk ? rc : SendArchive(rec, XFER_ARCHIVE_FLASH, archive, controllerName);
+  });
+}
+
+QMC_API int32_t QMC_DownMemQar(QMC_HANDLE handle, const void *archive, uint32_t length,
+                               const char *controllerName) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) {
+    return Xfer_DownArchive(rec, XFER_ARCHIVE_FLASH, archive, length, controllerName);
+  });
+}
+
+QMC_API int32_t QMC_DownQarToRamAndRun(QMC_HANDLE handle, const char *archivePath) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
+    ByteVec archive;
+    const int32_t rc = ReadArchiveFile(archivePath, &archive);
+    if (rc != err::kOk) return rc;
+    // Taken as enciphered without looking: no enciphered archive leaves a
+    // partial block, so a file that does would only be sent as garbage.
+    if (archive.size() % kQarHeader) return err::kFile;
+    return SendEncipheredToRam(rec, archive.data(), archive.size());
+  });
+}
+
+QMC_API int32_t QMC_DownMemQarToRamAndRun(QMC_HANDLE handle, const void *archive, uint32_t length) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
+    if (!archive || length == 0) return err::kArgument;
+    if (length < kQarHeader) return err::kFile;
+    const auto *bytes = static_cast<const uint8_t *>(archive);
+    if (Qar_CheckHeader(bytes, length)) return SendEncipheredToRam(rec, bytes, length);
+    return Xfer_DownArchive(rec, XFER_ARCHIVE_RAM_RUN, archive, length, nullptr);
+  });
+}
+
+QMC_API int32_t QMC_MakeQarAndRamRun(QMC_HANDLE handle, const char *projectPath, const char *password,
+                                     uint32_t value) {
+  return SendProjectFile(handle, XFER_ARCHIVE_RAM_RUN, projectPath, password, value);
+}
+
+QMC_API int32_t QMC_MakeQarAndRamRun2(QMC_HANDLE handle, const uint8_t *projectImage, const char *folder,
+                                      const char *password, uint32_t value) {
+  return SendProjectImage(handle, XFER_ARCHIVE_RAM_RUN, projectImage, folder, password, value);
+}
+
+QMC_API int32_t QMC_MakeQarAndDown(QMC_HANDLE handle, const char *projectPath, const char *password,
+                                   uint32_t value) {
+  return SendProjectFile(handle, XFER_ARCHIVE_BUILD, projectPath, password, value);
+}
+
+QMC_API int32_t QMC_MakeQarAndDown2(QMC_HANDLE handle, const uint8_t *projectImage, const char *folder,
+                                    const char *password, uint32_t value) {
+  return SendProjectImage(handle, XFER_ARCHIVE_BUILD, projectImage, folder, password, value);
+}
+
+QMC_API int32_t QMC_UpCurQpjToMem(QMC_HANDLE handle, void *buffer, uint32_t bufferSize, uint32_t *outLength) {
+  return OnOpenLink(handle, [&](ConnRecord &rec) {
+    return Xfer_UpMem(rec, XFER_CURRENT_PROJECT, buffer, bufferSize, nullptr, outLength);
   });
 }
 

@@ -33,11 +33,29 @@ bool FitsRecord(uint64_t width, uint64_t height, uint64_t row_bytes) {
   return width && height && width <= kPicMaxSide && height <= kPicMaxSide && row_bytes <= 0xFFFF;
 }
 
+// A pixel's key (its palette index or its colour) and what its pictures are
+// like: indexed pictures hold few colours in long runs, direct-colour ones
+// are mostly photographs whose colour changes every few pixels.
+template <bool kIndexed, typename Fn>
+struct PixelKey {
+  Fn fn;
+  static constexpr bool indexed = kIndexed;
+  uint32_t operator()(const uint8_t *row, uint32_t x) const { return fn(row, x); }
+};
+template <typename Fn>
+PixelKey<true, Fn> IndexKey(Fn fn) { return {fn}; }
+template <typename Fn>
+PixelKey<false, Fn> ColourKey(Fn fn) { return {fn}; }
+
 // Walks every row's runs: each pixel's key is taken once, and a run ends
-// where the key changes, at 255 pixels, or at the row's end. Pictures are
-// often noisy, so nothing branches on a run's end: step(key, more, ends) is
-// called for every pixel with the run pending before it (and once more at the
-// row's end), and the caller keeps the run only when it ends there.
+// where the key changes, at 255 pixels, or at the row's end; step(key, more,
+// ends) then keeps the run (ends is 1). Long runs end rarely: a branch
+// predicts them well and step runs once a run. Photographs end a run every
+// few pixels, which a branch mispredicts half the time (half the speed), so
+// there nothing branches on a run's end: step runs for every pixel with the
+// run pending before it, ends 0 or 1, and the caller keeps the run only when
+// it ends there. (Written as a condition, the compiler makes that a branch
+// again: the end stays a number used in arithmetic.)
 template <typename Key, typename Step>
 void WalkRuns(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uint32_t height, Key key, Step step) {
   for (uint32_t y = 0; y < height; ++y) {
@@ -45,22 +63,31 @@ void WalkRuns(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uint32_
     uint32_t current = key(row, 0), more = 0;
     for (uint32_t x = 1; x < width; ++x) {
       const uint32_t k = key(row, x);
-      const bool ends = (k != current) | (more == uint32_t(kPicRunMax));
-      step(current, more, ends);
-      more = ends ? 0 : more + 1;
+      if constexpr (Key::indexed) {
+        if (k != current || more == uint32_t(kPicRunMax)) {
+          step(current, more, 1u);
+          more = 0;
+        } else {
+          ++more;
+        }
+      } else {
+        const uint32_t ends = uint32_t(k != current) | uint32_t(more == uint32_t(kPicRunMax));
+        step(current, more, ends);
+        more = (more + 1) & (ends - 1);  // 0 after an end
+      }
       current = k;
     }
-    step(current, more, true);
+    step(current, more, 1u);
   }
 }
 
 template <typename Key, typename Colour>
 uint8_t *PackRows(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uint32_t height, Key key,
                   Colour colour, uint8_t *out) {
-  WalkRuns(pixels, row_bytes, width, height, key, [&](uint32_t k, uint32_t more, bool ends) {
+  WalkRuns(pixels, row_bytes, width, height, key, [&](uint32_t k, uint32_t more, uint32_t ends) {
     PutLe16(out, colour(k));
     out[2] = uint8_t(more);
-    out += ends ? 3 : 0;
+    out += 3 * ends;
   });
   return out;
 }
@@ -70,7 +97,7 @@ uint8_t *PackRows(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uin
 template <typename Key>
 uint64_t CountRuns(const uint8_t *pixels, uint32_t row_bytes, uint32_t width, uint32_t height, Key key) {
   uint64_t runs = 0;
-  WalkRuns(pixels, row_bytes, width, height, key, [&](uint32_t, uint32_t, bool ends) { runs += ends; });
+  WalkRuns(pixels, row_bytes, width, height, key, [&](uint32_t, uint32_t, uint32_t ends) { runs += ends; });
   return runs;
 }
 
@@ -85,17 +112,23 @@ auto WithDepth(const uint8_t *record, uint16_t bits, uint32_t palette_count, Fn 
   auto same = [](uint32_t k) { return uint16_t(k); };
   switch (bits) {
     case 1:
-      return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return (row[x >> 3] >> (7 - (x & 7))) & 1; },
-                from_palette);
+      return fn(
+          IndexKey([](const uint8_t *row, uint32_t x) -> uint32_t { return (row[x >> 3] >> (7 - (x & 7))) & 1; }),
+          from_palette);
     case 4:
-      return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15; },
-                from_palette);
-    case 8: return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return row[x]; }, from_palette);
-    case 16: return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return GetLe16(row + 2 * size_t(x)); }, same);
+      return fn(
+          IndexKey([](const uint8_t *row, uint32_t x) -> uint32_t { return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15; }),
+          from_palette);
+    case 8: return fn(IndexKey([](const uint8_t *row, uint32_t x) -> uint32_t { return row[x]; }), from_palette);
+    case 16:
+      return fn(ColourKey([](const uint8_t *row, uint32_t x) -> uint32_t { return GetLe16(row + 2 * size_t(x)); }),
+                same);
     case 24:
-      return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return Pic_Rgb555(row + 3 * size_t(x)); }, same);
+      return fn(ColourKey([](const uint8_t *row, uint32_t x) -> uint32_t { return Pic_Rgb555(row + 3 * size_t(x)); }),
+                same);
     default:
-      return fn([](const uint8_t *row, uint32_t x) -> uint32_t { return Pic_Rgb555(row + 4 * size_t(x)); }, same);
+      return fn(ColourKey([](const uint8_t *row, uint32_t x) -> uint32_t { return Pic_Rgb555(row + 4 * size_t(x)); }),
+                same);
   }
 }
 
