@@ -10,37 +10,16 @@
 
 using orvanta_engine::SideCount;
 
-namespace {
-
-// The rods, and the tool stub drawn with the platform, are thick lines;
-// whatever follows the block gets the caller's width back.
-class ThickLines {
- public:
-  explicit ThickLines(float restore) : restore_(restore) { glLineWidth(5.0f); }
-  ~ThickLines() { glLineWidth(restore_); }
-  ThickLines(const ThickLines &) = delete;
-  ThickLines &operator=(const ThickLines &) = delete;
-
- private:
-  float restore_;
-};
-
-}  // namespace
-
 void ModelPainter::DrawLinkChain(const ModelRecord &record, const RobotState &state) {
   const CullHiddenFaces cull(*this);
   const PartArrays a = UnpackRecord(record);
   const FamilyRules &rules = RulesOf(record);
-  GLfloat lineWidth = 1.0f;
   LinkBlock block;
-  if (rules.linkBlock) {
-    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-    rules.linkBlock(&block, a, state);
-  }
+  if (rules.linkBlock) rules.linkBlock(&block, a, state);
   DrawParts(
       record, a, state, [](int i) { return i % 2 + 1; },
       [&](int i) {
-        if (rules.linkBlock) DrawLinkBlock(block, a, i, lineWidth);
+        if (rules.linkBlock) DrawLinkBlock(block, a, i);
       },
       [](int, int32_t) {});
   if (!state.bShowCoor) return;
@@ -56,10 +35,12 @@ void DrawLinkChain(ModelPainter &painter, const ModelRecord &record, const Robot
   painter.DrawLinkChain(record, state);
 }
 
-void ModelPainter::DrawLinkBlock(const LinkBlock &block, const PartArrays &a, int part, float lineWidth) {
+void ModelPainter::DrawLinkBlock(const LinkBlock &block, const PartArrays &a, int part) {
   SetMaterial(1);
   if (!block.draw) return;
-  const ThickLines thick(lineWidth);
+  // The rods, and the tool stub drawn with the platform, are thick lines;
+  // whatever follows the block gets the caller's width back.
+  const WideLines thick(*this, 5.0f);
   for (int i = 0; i < block.rodCount; ++i) DrawLine(block.rods[i].start, block.rods[i].end);
   if (part != block.platformPart) return;
   glPushMatrix();
