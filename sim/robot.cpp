@@ -144,6 +144,18 @@ const std::vector<Preset> &Presets() {
                                            Rot(0, 30, 7, 0.5)};
   const std::vector<PresetAxis> tables = {Lin(0, 30, 8), Lin(0, 20, 6, 1), Lin(0, 20, 5, 2), Rot(0, 20, 9),
                                           Rot(0, 60, 10, 0.5)};
+  // Column 150 high, shoulder offset 100, upper arm 500, forearm offsets
+  // 100 and 300, end offset (50, 0), tip 100; no gearing between axes.
+  const std::vector<float> sixAxis = {150, 100, 500, 100, 300, 0, 3600, 3600, 3600, 3600,
+                                      3600, 3600, 3600, 50, 0, 100, 0, 0, 0, 0};
+  std::vector<float> sixAxisOffset = sixAxis;
+  sixAxisOffset[19] = 50;  // the fourth joint's axis offset
+  // Collaborative arm: heights 150, 600 (the arm), 300, offsets 150, 100, 80.
+  const std::vector<float> cobot = {150, 600, 300, 150, 100, 80, 3600, 3600, 3600, 3600, 3600, 3600, 3600};
+  const std::vector<PresetAxis> wrist6 = {Rot(0, 45, 8),       Rot(30, 15, 6, 1), Rot(30, 15, 5),
+                                          Rot(0, 60, 7, 0.5), Rot(0, 40, 9, 1),  Rot(0, 90, 10)};
+  const std::vector<PresetAxis> wrist5 = {Rot(0, 45, 8), Rot(30, 15, 6, 1), Rot(30, 15, 5), Rot(0, 40, 9, 1),
+                                          Rot(0, 90, 10)};
   const std::vector<PresetAxis> palletiser = {Rot(0, 60, 8), Rot(10, 20, 6, 1), Rot(-10, 20, 5, 2), Rot(0, 90, 10)};
   const std::vector<float> delta = {200, 50, 300, 600, 3600, 3600, 3600, 10, -5, 20, 3600};
   const std::vector<PresetAxis> deltaMotors = {Rot(10, 25, 8), Rot(10, 25, 6, 1), Rot(10, 25, 7, 2), Rot(0, 90, 10)};
@@ -191,6 +203,27 @@ const std::vector<Preset> &Presets() {
       {"frame118-5", 118, {50, 3600, 3600, 20, 10, 1}, gantry5, 5},
       // Links 200, 300, 300, 200, joints 150 apart: d stays below 600.
       {"frame117-2", 117, {200, 300, 300, 200, 150, 0, 3600}, {Rot(120, 20, 8), Rot(60, 20, 6, 1)}, 2},
+      // Zero length 400, 100 pulses per length unit; the beam slides out
+      // 20 to 180.
+      {"frame5-2", 5, {400, 3600, 100}, {Rot(0, 90, 8), Lin(100, 80, 6, 1)}, 2},
+      {"frame5-3", 5, {400, 3600, 100, 3600}, {Rot(0, 90, 8), Lin(100, 80, 6, 1), Rot(0, 90, 7, 0.5)}, 3},
+      // Base offset (50, 200), arms 400, 350, 100, elbow offset 50.
+      {"frame25-5", 25, {50, 200, 3600, 400, 350, 100, 3600, 3600, 3600, 3600, 0, 0, 50}, wrist5, 5},
+      {"frame6-6", 6, sixAxis, wrist6, 6},
+      {"frame26-6", 26, sixAxis, wrist6, 6},
+      {"frame36-6", 36, sixAxisOffset, wrist6, 6},
+      {"frame46-6", 46, sixAxis, wrist6, 6},
+      {"frame78-6", 78, {150, 100, 50, 500, 300, 100, 100, 3600, 3600, 3600, 3600, 3600, 3600, 3600, 50, 0, 100},
+       wrist6, 6},
+      // Wrist offset (50, 30) between J4 and J6.
+      {"frame86-6", 86, {150, 100, 50, 500, 300, 100, 100, 50, 30, 3600, 3600, 3600, 3600, 3600, 3600, 3600, 50, 0, 100},
+       wrist6, 6},
+      {"frame76-6", 76, cobot, wrist6, 6},
+      {"frame77-6", 77, cobot, wrist6, 6},
+      // Stage spacing 35 + 35 (the plate moves 0.01 per unit), 36000 pulses
+      // per turn against 100 per unit: the angle scale is 1; all three
+      // directions positive.
+      {"frame33-3", 33, {35, 35, 35, 36000, 1, 1, 1}, {Lin(0, 20, 8), Lin(0, 20, 6, 1), Lin(0, 20, 7, 2)}, 4},
       // The swing SCARA shares the arm of 105; its V turn lifts nothing.
       {"frame101-5", 101, {250, 200, 3600, 3600, 3600, 80, 3600, 30, 20, 10},
        {Rot(0, 60, 8), Rot(20, 50, 6, 1), Lin(0, 25, 5), Rot(0, 90, 10), Rot(0, 40, 7)}, 5},
@@ -210,6 +243,8 @@ const std::vector<Preset> &Presets() {
       // around the rest height; the six leg drives are not drawn.
       {"frame66-6", 66, hexapod, legs, 6, pose},
       {"frame67-6", 67, hexapod, legs, 6, pose},
+      {"frame87-5", 87, cobot, wrist5, 5},
+      {"frame88-5", 88, cobot, wrist5, 5},
   };
   return presets;
 }

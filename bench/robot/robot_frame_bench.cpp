@@ -1,112 +1,111 @@
-// Frame time of the standard SCARA 4-axis model, of the XYZ demo gantry and
-// of the heaviest robot of every other draw method at 800x600, each printed
-// against an empty frame (clear and swap) of the same size measured in the
-// same run, and the time of a model build. Run under an X display
+// Frame time of the drawing engine at 800x600 against an empty frame
+// (clear and swap) of the same size measured in the same run: the standard
+// SCARA, the XYZ demo gantry, and every complete catalogue entry built from
+// its simulator preset and posed by the preset's motion; and the time of a
+// model build with every definition present, against the same empty frame.
+// Rounds are interleaved so that drift hits every figure alike; each
+// figure is the median over the rounds' medians. Run under an X display
 // (xvfb-run).
 #include <cstdio>
 #include <functional>
-#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
 #include "gl_frame.h"
 #include "gl_harness.h"
 #include "model_store.h"
+#include "preset_robot.h"
 #include "robot_state.h"
 
 namespace {
 
 using namespace benchsupport;
 
-// The median microseconds of `frames` repaints drawing `draw`.
-double FrameMicros(const std::function<void()> &draw, int frames) {
-  return Median(TimeEach(frames, [&] { ViewerFrame(draw); }));
-}
+constexpr int kRounds = 9;
+constexpr int kFramesPerRound = 40;
 
-// One robot of a draw method at a pose away from home, with a store of its
-// own holding the built model.
-struct Robot {
+// One figure measured round by round.
+struct Figure {
+  Figure(std::string n, std::function<void()> s, bool f = true) : name(std::move(n)), step(std::move(s)), frame(f) {}
   std::string name;
-  RobotState state;
-  CModelStore store;
-  bool built = false;
-  std::vector<double> micros;
+  std::function<void()> step;  // one frame or one build
+  bool frame;
+  std::vector<double> rounds;
 
-  Robot(std::string label, int frame, int axes, std::initializer_list<float> params,
-        std::initializer_list<float> joints, std::initializer_list<float> world)
-      : name(std::move(label)) {
-    state.iFrame = frame, state.iFrameAxes = axes;
-    int k = 0;
-    for (float p : params) state.fFrameParam[k++] = p;
-    k = 0;
-    for (float j : joints) state.fJointPos()[k++] = j;
-    k = 0;
-    for (float w : world) state.iWorldAxis[k] = 10 + k, state.fWorldPos()[k++] = w;
-    state.fAxisLength[0] = state.fAxisLength[2] = 200;
-    built = store.BuildAndSelect(state) == 0;
+  void Round() {
+    rounds.push_back(Median(TimeEach(kFramesPerRound, [&] {
+      if (frame) {
+        ViewerFrame(step);
+      } else {
+        step();
+      }
+    })));
   }
 };
+
+// The parts a complete entry draws: the heaviest are the ones with most.
+int PartCount(const ModelRecord &record) {
+  int parts = 0;
+  for (int32_t kind : record.iDraw) parts += kind != 0;
+  return parts;
+}
 
 }  // namespace
 
 int main() {
   gltest::EnsureContext();
   gltest::ApplyViewerCamera();
-  RobotState state;
-  float *p = state.fFrameParam;
+  RobotState scara;
+  float *p = scara.fFrameParam;
   p[0] = 400, p[1] = 300, p[2] = 3600, p[5] = 100, p[6] = 20;
-  state.iFrame = 1, state.iFrameAxes = 4;
-  float *J = state.fJointPos(), *W = state.fWorldPos();
+  scara.iFrame = 1, scara.iFrameAxes = 4;
+  float *J = scara.fJointPos(), *W = scara.fWorldPos();
   J[0] = 30, J[1] = 60, J[2] = 45, J[3] = 120;
-  state.fAxisLength[2] = 100;
+  scara.fAxisLength[2] = 100;
   W[0] = 40, W[1] = -30, W[2] = 20;
+  CModelStore scaraStore;
+  scaraStore.BuildAndSelect(scara);
 
-  CModelStore store;
-  const std::vector<double> builds = TimeEach(2000, [&] { store.BuildAndSelect(state); });
+  std::vector<Figure> figures;
+  figures.emplace_back("empty frame", [] {});
+  figures.emplace_back("SCARA 4-axis", [&] { scaraStore.Draw(scara); });
+  figures.emplace_back("XYZ demo gantry", [&] { scaraStore.DrawGantry(scara); });
+  // A build runs every definition of the table, whatever robot is chosen.
+  CModelStore buildStore;
+  figures.emplace_back("BuildAndSelect", [&] { buildStore.BuildAndSelect(scara); }, false);
 
-  // The heaviest member of each draw method: the most parts and shapes.
-  std::vector<Robot *> robots = {
-      new Robot("delta, FRAME 12/4", 12, 4, {200, 50, 300, 600, 3600, 3600, 3600, 10, -5, 20, 3600},
-                {20, 30, 10, 45}, {30, -20, -450}),
-      new Robot("palletiser, FRAME 3/4", 3, 4, {200, 500, 3600, 1000, 800, 3600, 3600, 0, 0, 3600},
-                {15, 30, 45, 60}, {}),
-      new Robot("collaborative, FRAME 76/6", 76, 6,
-                {1000, 400, 400, 100, 100, 100, 3600, 3600, 3600, 3600, 3600, 3600, 80, 80, 80, 80, 0, 0, 0, 0},
-                {20, 30, 40, 50, 60, 70}, {}),
-      new Robot("hexapod, FRAME 67/6", 67, 6, {120, 0.3f, 200, 0.2f, 300, 250, 400, 3600, 5, -7, 40, 0, 0, 0}, {},
-                {20, -10, 380, 5, -8, 12}),
-      new Robot("XYZ wrist, FRAME 104/5", 104, 5, {80, 3600, 3600, 10, 5}, {40, -30, 20, 60, 30}, {}),
-      new Robot("SCARA swing, FRAME 101/5", 101, 5, {250, 200, 3600, 3600, 3600, 80, 3600, 30, 20, 10},
-                {20, 40, 60, 80, 100}, {}),
-  };
-
-  const int frames = 400, rounds = 5;
-  FrameMicros([] {}, 50);  // warm up
-  // Interleave every kind so that drift hits them alike.
-  std::vector<double> empty, scara, gantry;
-  for (int round = 0; round < rounds; ++round) {
-    empty.push_back(FrameMicros([] {}, frames / rounds));
-    scara.push_back(FrameMicros([&] { store.Draw(state); }, frames / rounds));
-    gantry.push_back(FrameMicros([&] { store.DrawGantry(state); }, frames / rounds));
-    for (Robot *r : robots)
-      if (r->built) r->micros.push_back(FrameMicros([r] { r->store.Draw(r->state); }, frames / rounds));
+  // Each complete entry in a store of its own, at a pose of its motion.
+  std::vector<std::unique_ptr<CModelStore>> stores;
+  std::vector<std::unique_ptr<robottest::PresetRobot>> robots;
+  for (int i = 0; i < g_nFrameCount; ++i) {
+    const FrameModelEntry &e = g_FrameTable[i];
+    if (!e.pfnDefine || !e.pfnDraw || e.iFrame == 1) continue;
+    stores.push_back(std::make_unique<CModelStore>());
+    CModelStore &store = *stores.back();
+    robots.push_back(std::make_unique<robottest::PresetRobot>(e, store));
+    robottest::PresetRobot &robot = *robots.back();
+    if (!robot.ok) continue;
+    robot.Pose(2.3);
+    const std::string name = robottest::PresetOf(e) + (e.iVariant ? " variant " + std::to_string(e.iVariant) : "") +
+                             " (" + std::to_string(PartCount(store.m_Current)) + " parts)";
+    figures.emplace_back(name, [&store, &robot] { store.Draw(robot.state); });
   }
-  const double e = Median(empty), s = Median(scara), g = Median(gantry);
-  std::printf("frame 800x600, median of %d rounds of %d frames each (clear, draw, finish, swap)\n", rounds,
-              frames / rounds);
-  std::printf("  empty frame                 %9.1f us\n", e);
-  std::printf("  SCARA 4-axis frame          %9.1f us   %.2fx empty (goal <= 2x)\n", s, s / e);
-  std::printf("  gantry frame                %9.1f us   %.2fx empty (goal <= 2x)\n", g, g / e);
-  for (Robot *r : robots) {
-    if (!r->built) {
-      std::printf("  %-27s not in the catalogue\n", r->name.c_str());
-    } else {
-      const double m = Median(r->micros);
-      std::printf("  %-27s %9.1f us   %.2fx empty (goal <= 2x)\n", r->name.c_str(), m, m / e);
-    }
-    delete r;
+
+  for (int warm = 0; warm < 20; ++warm) ViewerFrame([] {});
+  for (int round = 0; round < kRounds; ++round)
+    for (Figure &f : figures) f.Round();
+
+  const double empty = Median(figures.front().rounds);
+  std::printf("800x600, median of %d interleaved rounds of %d (clear, draw, finish, swap)\n", kRounds,
+              kFramesPerRound);
+  std::printf("  %-40s %9.1f us\n", "empty frame", empty);
+  for (size_t i = 1; i < figures.size(); ++i) {
+    const double m = Median(figures[i].rounds);
+    std::printf("  %-40s %9.1f us   %.2fx empty frame (goal <= %dx)\n", figures[i].name.c_str(), m, m / empty,
+                figures[i].frame ? 2 : 1);
   }
-  std::printf("BuildAndSelect, median of %zu builds: %.2f us\n", builds.size(), Median(builds));
   return 0;
 }

@@ -1,9 +1,9 @@
-// Every catalogue entry that has both a definition and a draw method,
-// built from its simulator preset as the viewer would see it live and
-// drawn at three poses of the preset's motion under the viewer's start
-// camera: something is drawn, all of it inside the view, with no GL error
-// and no non-finite vertex, and the robot visibly moves. Entries lacking a
-// pointer give no match. A PNG per entry lands in the build folder.
+// Every catalogue entry, built from its simulator preset as the viewer
+// would see it live and drawn at three poses of the preset's motion under
+// the viewer's start camera: something is drawn, all of it inside the view,
+// with no GL error and no non-finite vertex, and the robot visibly moves.
+// An entry lacking its definition or draw method fails. A PNG per entry
+// lands in the build folder.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -14,53 +14,13 @@
 
 #include "gl_harness.h"
 #include "model_store.h"
-#include "robot.h"
-#include "robot_detection.h"
-#include "robot_state_refs.h"
+#include "preset_robot.h"
 #include "robot_test_support.h"
 
 namespace {
 
-std::string PresetOf(const FrameModelEntry &e) {
-  return "frame" + std::to_string(e.iFrame) + "-" + std::to_string(e.iAxes);
-}
-
-// The robot state the live layer would hold for the preset's robot at time t.
-struct LiveRobot {
-  qmcsim::MachineConfig cfg;
-  RobotState state;
-  bool ok = false;
-
-  LiveRobot(const FrameModelEntry &e, CModelStore &store) {
-    if (!qmcsim::AddPreset(cfg, PresetOf(e)) || !qmcsim::ValidateConfig(cfg).empty()) return;
-    const qmcsim::RobotConfig &r = cfg.robots.front();
-    state.iFrame = r.frame;
-    state.iFrameAxes = r.AxisCount();
-    state.iFrameVariant = e.iVariant;
-    for (int k = 0; k < kFrameParamCount; ++k) state.fFrameParam[k] = r.params[static_cast<size_t>(k)];
-    for (size_t i = 0; i < r.joints.size() && i < kRobotAxes; ++i) state.iJointAxis[i] = r.joints[i];
-    for (size_t i = 0; i < r.virtuals.size() && i < kRobotAxes; ++i) state.iWorldAxis[i] = r.virtuals[i];
-    QMC_HANDLE none = nullptr;
-    orvanta::live::LiveState live = orvanta::live::LiveStateOf(state, none);
-    orvanta::live::ApplyKindDefaults(live);
-    if (store.BuildAndSelect(state) != 0) return;
-    int32_t axis = -1;
-    float pulses = 0;
-    if (store.UnitsAxis(state, &axis, &pulses)) {
-      const auto it = cfg.motion.find(axis);
-      state.fAngleScale = AngleScaleFromUnits(it == cfg.motion.end() ? 1.0 : it->second.units, pulses);
-    }
-    ok = true;
-  }
-
-  void Pose(double t) {
-    const qmcsim::RobotConfig &r = cfg.robots.front();
-    for (size_t i = 0; i < r.joints.size() && i < kRobotAxes; ++i)
-      state.fJointPos()[i] = static_cast<float>(qmcsim::AxisPosition(cfg, r.joints[i], t));
-    for (size_t i = 0; i < r.virtuals.size() && i < kRobotAxes; ++i)
-      state.fWorldPos()[i] = static_cast<float>(qmcsim::VirtualPosition(cfg, r, i, t));
-  }
-};
+using robottest::PresetOf;
+using robottest::PresetRobot;
 
 int LitPixels(const gltest::Image &image, bool *onBorder) {
   int lit = 0;
@@ -85,18 +45,13 @@ class CataloguePicture : public ::testing::Test {
   CModelStore store_;
 };
 
-TEST_F(CataloguePicture, EveryCompleteEntryDrawsItsPresetMoving) {
+TEST_F(CataloguePicture, EveryEntryDrawsItsPresetMoving) {
   for (int i = 0; i < g_nFrameCount; ++i) {
     const FrameModelEntry &e = g_FrameTable[i];
     const std::string name = PresetOf(e) + (e.iVariant ? "_v" + std::to_string(e.iVariant) : "");
     SCOPED_TRACE(name);
-    if (!e.pfnDefine || !e.pfnDraw) {
-      RobotState s;
-      s.iFrame = e.iFrame, s.iFrameAxes = e.iAxes, s.iFrameVariant = e.iVariant;
-      EXPECT_EQ(store_.BuildAndSelect(s), 1);
-      continue;
-    }
-    LiveRobot robot(e, store_);
+    ASSERT_TRUE(e.pfnDefine && e.pfnDraw) << "every entry has a definition and a draw method";
+    PresetRobot robot(e, store_);
     ASSERT_TRUE(robot.ok) << "no preset, or the preset's robot does not build";
     std::vector<gltest::Image> pictures;
     for (double t : {0.7, 2.3, 4.1}) {
@@ -137,7 +92,6 @@ TEST_F(CataloguePicture, DegenerateParametersDrawCleanly) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (int i = 0; i < g_nFrameCount; ++i) {
     const FrameModelEntry &e = g_FrameTable[i];
-    if (!e.pfnDefine || !e.pfnDraw) continue;
     for (float v : {0.0f, -250.0f, 1e30f, nan}) {
       RobotState s;
       s.iFrame = e.iFrame, s.iFrameAxes = e.iAxes, s.iFrameVariant = e.iVariant;

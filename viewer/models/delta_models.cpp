@@ -1,7 +1,7 @@
 // Deltas (FRAME 2, 12, 14 and the two-axis 102), the vertical spider arm
 // (13) and the UVW alignment stage (33): the arm mountings, and the rods
 // and platform of each linkage as geometry for the link-chain draw method,
-// and the definitions of 102, 12, 14 and 13.
+// and the definitions of 2, 102, 12, 14, 13 and 33.
 #include <cmath>
 
 #include "delta_geometry.h"
@@ -53,6 +53,7 @@ void UvwBlock(LinkBlock *b, const PartArrays &, const RobotState &s) {
   b->rodCount = 3;
   for (int i = 0; i < 3; ++i) b->rods[i] = rods[i];
   b->platformPart = 3;
+  b->platformByKind = true;  // the plate is part 3's box, moved and turned
   b->platform.Translate(k * W[0], k * W[1], 0);
   b->platform.Rotate(W[2] * static_cast<double>(s.fAngleScale), 0, 0, 1);
 }
@@ -138,7 +139,7 @@ constexpr FamilyRules kFrame102_2Rules = FamilyRules{}.Linkage(Delta2Block).Tria
 constexpr FamilyRules kSpiderRules = FamilyRules{}.Linkage(SpiderBlock);
 constexpr FamilyRules kFrame33_3Rules = FamilyRules{}.Linkage(UvwBlock);
 
-// ---- Definitions: deltas 102, 12, 14 and the spider 13.
+// ---- Definitions: deltas 2, 102, 12, 14, the spider 13 and the UVW stage 33.
 
 namespace {
 
@@ -189,7 +190,9 @@ const char *const kDelta4Names[] = {
 
 // Three upper arms 120 degrees apart on the base circle; the platform
 // (part 4, kind 0) is the draw method's. Values recompute 1 / P3 in double.
-ModelSpec Delta4Spec(const char *name, int32_t fourthWorld, const RobotState &state) {
+// The three- and four-axis deltas share all of it but their axis kinds and
+// parameter lists.
+ModelSpec DeltaSpec(const char *name, int32_t axes, int32_t fourthWorld, const RobotState &state) {
   const float *p = state.fFrameParam;
   ModelSpec m;
   m.scale = catalogue::ScaleRule(1.0, p[3]);
@@ -206,11 +209,45 @@ ModelSpec Delta4Spec(const char *name, int32_t fourthWorld, const RobotState &st
   m.axes[0] = AxisSpec{2, 2, 2, -1};
   m.axes[1] = AxisSpec{3, 3, 2, -1};
   m.axes[2] = AxisSpec{4, 4, 2, 1};
-  SetKinds(m, {2, 2, 2, 2, 0, 0}, {1, 2, 3, fourthWorld, 0, 0});
+  if (axes == 4) {
+    SetKinds(m, {2, 2, 2, 2, 0, 0}, {1, 2, 3, fourthWorld, 0, 0});
+  } else {
+    SetKinds(m, {2, 2, 2, 0, 0, 0}, {1, 2, 3, 0, 0, 0});
+  }
   m.name = name;
-  m.paramCount = 11;
+  m.paramCount = axes == 4 ? 11 : 10;  // the three-axis list lacks the end rotation
   m.paramNames = kDelta4Names;
-  m.nameCount = 11;
+  m.nameCount = m.paramCount;
+  return m;
+}
+
+const char *const kUvwNames[] = {"33 U V W 轴的距离参数", "虚拟旋转轴一圈脉冲数", "U V W 轴的方向"};
+
+// A code whose sense is set by a parameter: a zero parameter reverses it.
+int32_t SenseOf(float parameter, int32_t code) { return parameter != 0 ? code : -code; }
+
+// Fixed frame bars and the plate; the linkage block draws the plate where
+// the virtual axes put it. Only P3 to P6 are read.
+ModelSpec UvwSpec(const RobotState &state) {
+  const float *p = state.fFrameParam;
+  ModelSpec m;
+  m.scale = 0.01f;
+  m.unitsAxis = 0;
+  m.unitsPulses = p[3];
+  m.parts[0] = {DRAW_BOX, {0.5, 0.1, 0.1}, {0, -0.35, 0}};
+  m.parts[1] = {DRAW_BOX, {0.1, 0.5, 0.1}, {-0.35, 0.35, 0}};
+  m.parts[2] = {DRAW_BOX, {0.1, 0.5, 0.1}, {0.7, 0, 0}};
+  m.parts[3] = {DRAW_BOX, {0.5, 0.5, 0.1}, {-0.35, 0, 0}};
+  m.parts[4] = {DRAW_AXIS_TRIAD};
+  m.axes[0] = AxisSpec{1, 1, 1, SenseOf(p[4], 1)};
+  m.axes[1] = AxisSpec{2, 2, 1, SenseOf(p[5], 2)};
+  m.axes[2] = AxisSpec{3, 3, 1, SenseOf(p[6], 2)};
+  m.axes[3] = AxisSpec{4, 4, 2, 3};
+  SetKinds(m, {1, 1, 1, 2, 0, 0}, {1, 2, 3, 4, 0, 0});
+  m.name = "FRAME33-UVW 对位平台，虚拟轴定义3个-3轴";
+  m.paramCount = 3;  // three names for the groups P0-P2, P3 and P4-P6
+  m.paramNames = kUvwNames;
+  m.nameCount = 3;
   return m;
 }
 
@@ -262,11 +299,11 @@ int32_t DefineFrame102_2Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *
 }
 int32_t DefineFrame12_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
                             FrameParamList *l) {
-  return catalogue::BuildModel(Delta4Spec("FRAME12-4轴delta，R类型控制器支持-4轴", 0, p), r, a, d, l);
+  return catalogue::BuildModel(DeltaSpec("FRAME12-4轴delta，R类型控制器支持-4轴", 4, 0, p), r, a, d, l);
 }
 int32_t DefineFrame14_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
                             FrameParamList *l) {
-  return catalogue::BuildModel(Delta4Spec("FRAME14-4轴delta，R类型控制器支持-4轴", 6, p), r, a, d, l);
+  return catalogue::BuildModel(DeltaSpec("FRAME14-4轴delta，R类型控制器支持-4轴", 4, 6, p), r, a, d, l);
 }
 int32_t DefineFrame13_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
                             FrameParamList *l) {
@@ -276,6 +313,13 @@ int32_t DefineFrame13_4Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a
                             FrameParamList *l) {
   return catalogue::BuildModel(SpiderSpec(4, p), r, a, d, l);
 }
+int32_t DefineFrame2_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
+                           FrameParamList *l) {
+  return catalogue::BuildModel(DeltaSpec("FRAME2-3轴delta，R类型控制器支持-3轴", 3, 0, p), r, a, d, l);
+}
+int32_t DefineFrame33_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
+                            FrameParamList *l) {
+  return catalogue::BuildModel(UvwSpec(p), r, a, d, l);
 
 // ---- The deltas' draw method: the base plate with its motor posts and the
 // three upper arms in fixed shapes at the places the record gives them;

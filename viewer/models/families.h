@@ -54,6 +54,8 @@ DefineModelFn DefineFrame12_4Axis;  // drawn by a method of its own, not yet her
 DefineModelFn DefineFrame14_4Axis;  // likewise
 DefineModelFn DefineFrame13_3Axis;
 DefineModelFn DefineFrame13_4Axis;
+DefineModelFn DefineFrame2_3Axis;   // drawn by a method of its own, not yet here
+DefineModelFn DefineFrame33_3Axis;
 
 // gantry_models.cpp: workpiece rotation with swing (116), five-bar (117).
 extern const FamilyRules kFrame116_5Rules;
@@ -75,5 +77,31 @@ extern const FamilyRules kCollaborativeRules;       // 87/5, 88/5
 extern const FamilyRules kPalletiserRules;          // 3/3, 3/4
 DefineModelFn DefineFrame103_4Axis;  // the palletiser variant used as a spraying arm
 
+// articulated_arm_models.cpp: the five-joint arm (25) and the six-axis
+// arms (6, 26, 36, 46, 78, 86).
+DefineModelFn DefineFrame25_5Axis;
+DefineModelFn DefineFrame6_6Axis;
+DefineModelFn DefineFrame26_6Axis;
+DefineModelFn DefineFrame36_6Axis;
+DefineModelFn DefineFrame46_6Axis;
+DefineModelFn DefineFrame78_6Axis;
+DefineModelFn DefineFrame86_6Axis;
+
+// collaborative_arm_models.cpp: collaborative arms (76, 77, 87, 88).
+DefineModelFn DefineFrame76_6Axis;  // drawn by a method of its own, not yet here
+DefineModelFn DefineFrame76_6Axis_V1;
+DefineModelFn DefineFrame77_6Axis;
+DefineModelFn DefineFrame87_5Axis;  // likewise
+DefineModelFn DefineFrame88_5Axis;  // likewise
+
+// palletiser_models.cpp: the palletising arm (3) and the rotary telescopic
+// arm (5).
+DefineModelFn DefineFrame3_3Axis;  // drawn by a method of its own, not yet here
+DefineModelFn DefineFrame3_4Axis;  // likewise
+DefineModelFn DefineFrame5_2Axis;
+DefineModelFn DefineFrame5_3Axis;
+
 // hexapod_models.cpp: hexapods (66, 67).
 extern const FamilyRules kHexapodRules;
+DefineModelFn DefineFrame66_6Axis;  // drawn by a method of its own, not yet here
+DefineModelFn DefineFrame67_6Axis;  // likewise

@@ -1,12 +1,15 @@
 // Hexapods (FRAME 66, 67): the angle scale comes from the fourth virtual
 // axis, the platform's first turn; the draw method poses the platform from
 // the six virtual axes of the robot state and aims the legs between it and
-// the base. Their definitions come with the catalogue.
+// the base; and their definitions.
+#include <cmath>
+
 #include "families.h"
 #include "family_draw_methods.h"
 #include "guard.h"
 #include "hexapod_geometry.h"
 #include "hidden_faces.h"
+#include "model_builder.h"
 #include "model_painter.h"
 
 using orvanta_engine::SideCount;
@@ -86,4 +89,68 @@ void DrawHexapod(ModelPainter &painter, const ModelRecord &record, const RobotSt
     }
   }
   painter.DrawRecordTriad(record, a, state);
+}
+
+// ---- Definitions of 66 and 67.
+
+namespace {
+
+using catalogue::AxisSpec;
+using catalogue::ModelSpec;
+using catalogue::SetKinds;
+
+constexpr double kPi = 3.14159265;
+
+const char *const kHexapodNames[] = {
+    "动平台的半径", "动平台的短边角度", "静平台的半径", "静平台的短边角度", "初始杆长度", "最小杆长度",
+    "最大杆长度", "姿态轴一圈的脉冲数", "末端到动平台中心的垂直距离", "末端到动平台中心的X偏移",
+    "末端到动平台中心的Y偏移", "焊枪针头的x偏移", "焊枪针头的y偏移", "焊枪针头的z偏移",
+};
+
+// The rod's initial length P4 is drawn 1.5 long. The draw method places
+// the moving platform itself; the record holds the static platform, the
+// six lower joints as points around it, and the rest pose, whose height h
+// comes from the first rod. A geometry the rods cannot span gives a height
+// that is not a number, stored as it comes out.
+ModelSpec HexapodSpec(const char *name, const RobotState &state) {
+  const float *p = state.fFrameParam;
+  ModelSpec m;
+  m.scale = catalogue::ScaleRule(1.5, p[4]);
+  m.unitsAxis = 0;
+  m.unitsPulses = p[7];
+  m.triad[2] = 0.11f;
+  const double s = 1.5 / p[4];
+  const double R = s * p[2], r = s * p[0], b = p[3] / 2.0, a = p[1] / 2.0;
+  const double dx = R * std::cos(kPi / 3 - b) - r * std::cos(a), dy = R * std::sin(kPi / 3 - b) - r * std::sin(a);
+  const double h = std::sqrt(2.25 - dx * dx - dy * dy);
+  const double L = 2 * s * p[5] > s * (p[6] - p[5]) ? s * (p[6] - p[5]) : 2 * s * p[5];
+  m.parts[0] = {DRAW_CYLINDER, {R, 0.1, 32}};
+  const double lower[6] = {kPi / 3 - b, kPi / 3 + b, kPi - b, kPi + b, 5 * kPi / 3 - b, 5 * kPi / 3 + b};
+  for (int k = 0; k < 6; ++k)
+    m.parts[1 + k] = {DRAW_CYLINDER, {0.04, s * p[5], 16}, {R * std::cos(lower[k]), R * std::sin(lower[k]), 0.1}};
+  m.parts[7] = {DRAW_CYLINDER, {r, 0.1, 16}, {-R * std::cos(5 * kPi / 3 + b), -R * std::sin(5 * kPi / 3 + b), h + 0.1}};
+  m.parts[8] = {DRAW_CYLINDER, {0.02, s * p[10], 16}, {s * p[8], s * p[9], h + 0.2}};
+  const double upper[6] = {a, 2 * kPi / 3 - a, 2 * kPi / 3 + a, 4 * kPi / 3 - a, 4 * kPi / 3 + a, 2 * kPi - a};
+  for (int k = 0; k < 6; ++k)
+    m.parts[9 + k] = {DRAW_CYLINDER, {0.03, L, 16}, {r * std::cos(upper[k]), r * std::sin(upper[k]), h + 0.1}};
+  m.axes[0] = AxisSpec{1, 2, 1, 1};
+  m.axes[1] = AxisSpec{1, 2, 1, 2};
+  m.axes[2] = AxisSpec{1, 2, 1, 3};
+  SetKinds(m, {1, 1, 1, 1, 1, 1}, {1, 2, 3, 4, 5, 6});
+  m.name = name;
+  m.paramCount = 14;
+  m.paramNames = kHexapodNames;
+  m.nameCount = 14;
+  return m;
+}
+
+}  // namespace
+
+int32_t DefineFrame66_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
+                            FrameParamList *l) {
+  return catalogue::BuildModel(HexapodSpec("FRAME66-6足机械手-6轴", p), r, a, d, l);
+}
+int32_t DefineFrame67_6Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
+                            FrameParamList *l) {
+  return catalogue::BuildModel(HexapodSpec("FRAME67-6足机械手-6轴", p), r, a, d, l);
 }

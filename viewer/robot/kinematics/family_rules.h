@@ -40,6 +40,10 @@ struct LinkBlock {
   int rodCount = 0;
   Rod rods[3] = {};
   int platformPart = -1;  // the pass that draws the platform: the prism of that part
+  // The platform is that part drawn by its own kind, where the block puts
+  // it; the part loop then leaves the part out, so no second, static copy
+  // is drawn.
+  bool platformByKind = false;
   orvanta_engine::Steps platform;
   bool hasTool = false;   // a tool stub from the platform's origin
   orvanta_engine::Steps toolTurn;  // after the platform's placement

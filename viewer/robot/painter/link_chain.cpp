@@ -12,14 +12,18 @@ using orvanta_engine::SideCount;
 
 void ModelPainter::DrawLinkChain(const ModelRecord &record, const RobotState &state) {
   const CullHiddenFaces cull(*this);
-  const PartArrays a = UnpackRecord(record);
+  PartArrays a = UnpackRecord(record);
   const FamilyRules &rules = RulesOf(record);
   LinkBlock block;
   if (rules.linkBlock) rules.linkBlock(&block, a, state);
+  // A block that cannot be drawn leaves the platform part to the loop, as
+  // the record has it.
+  const int moved = block.draw && block.platformByKind ? block.platformPart : -1;
+  if (moved >= 0 && moved < kPartCount) a.iDraw[moved] = DRAW_CUSTOM;
   DrawParts(
       record, a, state, [](int i) { return i % 2 + 1; },
       [&](int i) {
-        if (rules.linkBlock) DrawLinkBlock(block, a, i);
+        if (rules.linkBlock) DrawLinkBlock(record, block, a, i, state);
       },
       [](int, int32_t) {});
   if (!state.bShowCoor) return;
@@ -35,7 +39,8 @@ void DrawLinkChain(ModelPainter &painter, const ModelRecord &record, const Robot
   painter.DrawLinkChain(record, state);
 }
 
-void ModelPainter::DrawLinkBlock(const LinkBlock &block, const PartArrays &a, int part) {
+void ModelPainter::DrawLinkBlock(const ModelRecord &record, const LinkBlock &block, const PartArrays &a, int part,
+                                 const RobotState &state) {
   SetMaterial(1);
   if (!block.draw) return;
   // The rods, and the tool stub drawn with the platform, are thick lines;
@@ -46,7 +51,11 @@ void ModelPainter::DrawLinkBlock(const LinkBlock &block, const PartArrays &a, in
   glPushMatrix();
   ApplySteps(block.platform);
   if (block.platform.ok()) {
-    DrawPrism(a.fParametersInfor[part][0], a.fParametersInfor[part][1], SideCount(a.fParametersInfor[part][2]));
+    if (block.platformByKind) {
+      DrawPart(record, part, record.iDraw, a.fParametersInfor, state);
+    } else {
+      DrawPrism(a.fParametersInfor[part][0], a.fParametersInfor[part][1], SideCount(a.fParametersInfor[part][2]));
+    }
     if (block.hasTool) {
       ApplySteps(block.toolTurn);
       if (block.toolMaterial) SetMaterial(block.toolMaterial);

@@ -106,7 +106,8 @@ class ModelPainter {
   bool m_bBuilt = false;  // a build has run; triad parts draw only then
 
  private:
-  void DrawLinkBlock(const LinkBlock &block, const PartArrays &a, int part);
+  void DrawLinkBlock(const ModelRecord &record, const LinkBlock &block, const PartArrays &a, int part,
+                     const RobotState &state);
   void WindOutward(bool reversed);
   // The winding (GL_CCW or GL_CW) that faces the viewer from outside while
   // back faces are culled, 0 otherwise.
