@@ -159,11 +159,11 @@ const std::vector<Preset> &Presets() {
   const std::vector<PresetAxis> palletiser = {Rot(0, 60, 8), Rot(10, 20, 6, 1), Rot(-10, 20, 5, 2), Rot(0, 90, 10)};
   const std::vector<float> delta = {200, 50, 300, 600, 3600, 3600, 3600, 10, -5, 20, 3600};
   const std::vector<PresetAxis> deltaMotors = {Rot(10, 25, 8), Rot(10, 25, 6, 1), Rot(10, 25, 7, 2), Rot(0, 90, 10)};
-  const std::vector<float> hexapod = {120, 0.3f, 200, 0.2f, 300, 250, 400, 3600, 0, 0, 40, 0, 0, 0};
+  const std::vector<float> hexapod = {120, 0.3f, 200, 0.2f, 300, 220, 400, 3600, 0, 0, 40, 0, 0, 0};
   const std::vector<PresetAxis> legs = {Lin(0, 5, 8), Lin(0, 5, 8, 1), Lin(0, 5, 8, 2),
                                         Lin(0, 5, 8, 3), Lin(0, 5, 8, 4), Lin(0, 5, 8, 5)};
-  const std::vector<PresetAxis> pose = {Lin(0, 25, 8),   Lin(0, 25, 6, 1), Lin(0, 30, 7, 2),
-                                        Rot(0, 6, 9, 0.5), Rot(0, 6, 5, 1.5), Rot(0, 15, 10)};
+  const std::vector<PresetAxis> pose = {Lin(0, 20, 8),   Lin(0, 20, 6, 1), Lin(0, 25, 7, 2),
+                                        Rot(0, 5, 9, 0.5), Rot(0, 5, 5, 1.5), Rot(0, 10, 10)};
   auto first = [](const std::vector<PresetAxis> &axes, size_t n) {
     return std::vector<PresetAxis>(axes.begin(), axes.begin() + static_cast<long>(n));
   };
@@ -224,9 +224,10 @@ const std::vector<Preset> &Presets() {
       // per turn against 100 per unit: the angle scale is 1; all three
       // directions positive.
       {"frame33-3", 33, {35, 35, 35, 36000, 1, 1, 1}, {Lin(0, 20, 8), Lin(0, 20, 6, 1), Lin(0, 20, 7, 2)}, 4},
-      // The swing SCARA shares the arm of 105; its V turn lifts nothing.
+      // The swing SCARA shares the arm of 105; its V turn lifts nothing and
+      // it has no swing virtual axis.
       {"frame101-5", 101, {250, 200, 3600, 3600, 3600, 80, 3600, 30, 20, 10},
-       {Rot(0, 60, 8), Rot(20, 50, 6, 1), Lin(0, 25, 5), Rot(0, 90, 10), Rot(0, 40, 7)}, 5},
+       {Rot(0, 60, 8), Rot(20, 50, 6, 1), Lin(0, 25, 5), Rot(0, 90, 10), Rot(0, 40, 7)}, 4},
       // Base offsets (200, 500), big arm 1000, forearm 800.
       {"frame3-3", 3, {200, 500, 3600, 1000, 800, 3600, 3600, 0, 0}, first(palletiser, 3), 3},
       {"frame3-4", 3, {200, 500, 3600, 1000, 800, 3600, 3600, 0, 0, 3600}, palletiser, 4},
@@ -238,7 +239,7 @@ const std::vector<Preset> &Presets() {
       {"frame100-5", 100, {80, 3600, 3600, 10, 5}, gantry5, 3},
       {"frame104-4", 104, {80, 3600, 3600, 10, 5}, first(gantry5, 4), 4},
       {"frame104-5", 104, {80, 3600, 3600, 10, 5}, gantry5, 5},
-      // Platforms 120 and 200 with short sides 0.3 and 0.2 rad, legs 250 to
+      // Platforms 120 and 200 with short sides 0.3 and 0.2 rad, legs 220 to
       // 400 (300 at rest); the tool 40 above the platform. The pose moves
       // around the rest height; the six leg drives are not drawn.
       {"frame66-6", 66, hexapod, legs, 6, pose},
