@@ -488,6 +488,26 @@ double Delta2Virtual(const MachineConfig &cfg, const RobotConfig &robot, size_t 
   return index == 0 ? cx : cz - top;
 }
 
+// Virtual axis `index` of a parallel arm whose platform centre is q: the
+// tool point X, Y, Z (the offset turned by the fourth joint when the arm
+// has one, its Z below the centre), then that joint's angle.
+double ToolPointAxis(const MachineConfig &cfg, const RobotConfig &robot, Vec3 q, Vec3 offset, float pulses,
+                     size_t index, double t) {
+  double x = offset.x, y = offset.y, turn = 0;
+  if (robot.joints.size() >= 4) {
+    turn = JointDegrees(cfg, robot.joints[3], pulses, t);
+    const double g = turn * kPi / 180 + std::atan2(offset.y, offset.x);
+    x = std::hypot(offset.x, offset.y) * std::cos(g);
+    y = std::hypot(offset.x, offset.y) * std::sin(g);
+  }
+  switch (index) {
+    case 0: return q.x + x;
+    case 1: return q.y + y;
+    case 2: return q.z + offset.z;
+    default: return turn;
+  }
+}
+
 // Vertical spider (FRAME 13): three actuators at 120 degrees on the circle
 // P0 carry rods of length P2 to the platform of radius P1. Virtual axes:
 // the tool point X, Y, Z (the tool offset P3, P4 turned by the fourth
@@ -500,20 +520,7 @@ double SpiderVirtual(const MachineConfig &cfg, const RobotConfig &robot, size_t 
   const Vec3 c2 = {0, -k, AxisPosition(cfg, robot.joints[2], t)};
   Vec3 q{0, 0, 0};
   if (!LowerMeetingPoint(c0, c1, c2, p[2], &q)) return 0;
-  double x = p[3], y = p[4], turn = 0;
-  if (robot.joints.size() >= 4) {
-    turn = JointDegrees(cfg, robot.joints[3], p[6], t);
-    const double r = std::hypot(static_cast<double>(p[3]), static_cast<double>(p[4]));
-    const double g = turn * kPi / 180 + std::atan2(static_cast<double>(p[4]), static_cast<double>(p[3]));
-    x = r * std::cos(g);
-    y = r * std::sin(g);
-  }
-  switch (index) {
-    case 0: return q.x + x;
-    case 1: return q.y + y;
-    case 2: return q.z + p[5];
-    default: return turn;
-  }
+  return ToolPointAxis(cfg, robot, q, {p[3], p[4], p[5]}, p[6], index, t);
 }
 
 // Deltas (FRAME 2, 12, 14): motors at 150, 30 and 270 degrees on the
@@ -534,20 +541,7 @@ double DeltaVirtual(const MachineConfig &cfg, const RobotConfig &robot, size_t i
   }
   Vec3 q{0, 0, 0};
   if (!LowerMeetingPoint(c[0], c[1], c[2], p[3], &q)) return 0;
-  double x = p[7], y = p[8], turn = 0;
-  if (robot.joints.size() >= 4) {
-    turn = JointDegrees(cfg, robot.joints[3], p[4], t);
-    const double r = std::hypot(static_cast<double>(p[7]), static_cast<double>(p[8]));
-    const double g = turn * kPi / 180 + std::atan2(static_cast<double>(p[8]), static_cast<double>(p[7]));
-    x = r * std::cos(g);
-    y = r * std::sin(g);
-  }
-  switch (index) {
-    case 0: return q.x + x;
-    case 1: return q.y + y;
-    case 2: return q.z + p[9];
-    default: return turn;
-  }
+  return ToolPointAxis(cfg, robot, q, {p[7], p[8], p[9]}, p[4], index, t);
 }
 
 // Hexapods (FRAME 66, 67): the tool point's height moves around the rest
