@@ -320,6 +320,7 @@ int32_t DefineFrame2_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a,
 int32_t DefineFrame33_3Axis(ModelRecord *r, const RobotState &p, FrameAxisMap *a, FrameDescription *d,
                             FrameParamList *l) {
   return catalogue::BuildModel(UvwSpec(p), r, a, d, l);
+}
 
 // ---- The deltas' draw method: the base plate with its motor posts and the
 // three upper arms in fixed shapes at the places the record gives them;
