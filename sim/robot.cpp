@@ -82,6 +82,8 @@ double JointDegrees(const MachineConfig &cfg, int axis, float pulses_per_turn, d
   return AxisPosition(cfg, axis, t) * units * 360.0 / pulses_per_turn;
 }
 
+bool IsDelta(int frame) { return frame == 2 || frame == 12 || frame == 14; }
+
 std::string AxisListText(const std::vector<int> &axes) {
   std::string s;
   for (size_t i = 0; i < axes.size(); ++i) {
@@ -122,6 +124,9 @@ struct Preset {
   std::vector<float> params;
   std::vector<PresetAxis> joints;
   int virtuals;  // count; they move as plain axes unless VirtualPosition derives them
+  // Motions of the virtual axes, when the preset gives them (rotary ones
+  // carry the angle scale's UNITS); empty: the default motion or none.
+  std::vector<PresetAxis> moving = {};
 };
 
 constexpr PresetAxis Rot(double offset, double amplitude, double period, double phase = 0) {
@@ -151,6 +156,14 @@ const std::vector<Preset> &Presets() {
                                           Rot(0, 60, 7, 0.5), Rot(0, 40, 9, 1),  Rot(0, 90, 10)};
   const std::vector<PresetAxis> wrist5 = {Rot(0, 45, 8), Rot(30, 15, 6, 1), Rot(30, 15, 5), Rot(0, 40, 9, 1),
                                           Rot(0, 90, 10)};
+  const std::vector<PresetAxis> palletiser = {Rot(0, 60, 8), Rot(10, 20, 6, 1), Rot(-10, 20, 5, 2), Rot(0, 90, 10)};
+  const std::vector<float> delta = {200, 50, 300, 600, 3600, 3600, 3600, 10, -5, 20, 3600};
+  const std::vector<PresetAxis> deltaMotors = {Rot(10, 25, 8), Rot(10, 25, 6, 1), Rot(10, 25, 7, 2), Rot(0, 90, 10)};
+  const std::vector<float> hexapod = {120, 0.3f, 200, 0.2f, 300, 220, 400, 3600, 0, 0, 40, 0, 0, 0};
+  const std::vector<PresetAxis> legs = {Lin(0, 5, 8), Lin(0, 5, 8, 1), Lin(0, 5, 8, 2),
+                                        Lin(0, 5, 8, 3), Lin(0, 5, 8, 4), Lin(0, 5, 8, 5)};
+  const std::vector<PresetAxis> pose = {Lin(0, 20, 8),   Lin(0, 20, 6, 1), Lin(0, 25, 7, 2),
+                                        Rot(0, 5, 9, 0.5), Rot(0, 5, 5, 1.5), Rot(0, 10, 10)};
   auto first = [](const std::vector<PresetAxis> &axes, size_t n) {
     return std::vector<PresetAxis>(axes.begin(), axes.begin() + static_cast<long>(n));
   };
@@ -205,13 +218,34 @@ const std::vector<Preset> &Presets() {
       // Wrist offset (50, 30) between J4 and J6.
       {"frame86-6", 86, {150, 100, 50, 500, 300, 100, 100, 50, 30, 3600, 3600, 3600, 3600, 3600, 3600, 3600, 50, 0, 100},
        wrist6, 6},
-      // Shown as the model's variant 1 until variant 0 can be drawn.
       {"frame76-6", 76, cobot, wrist6, 6},
       {"frame77-6", 77, cobot, wrist6, 6},
       // Stage spacing 35 + 35 (the plate moves 0.01 per unit), 36000 pulses
       // per turn against 100 per unit: the angle scale is 1; all three
       // directions positive.
       {"frame33-3", 33, {35, 35, 35, 36000, 1, 1, 1}, {Lin(0, 20, 8), Lin(0, 20, 6, 1), Lin(0, 20, 7, 2)}, 4},
+      // The swing SCARA shares the arm of 105; its V turn lifts nothing and
+      // it has no swing virtual axis.
+      {"frame101-5", 101, {250, 200, 3600, 3600, 3600, 80, 3600, 30, 20, 10},
+       {Rot(0, 60, 8), Rot(20, 50, 6, 1), Lin(0, 25, 5), Rot(0, 90, 10), Rot(0, 40, 7)}, 4},
+      // Base offsets (200, 500), big arm 1000, forearm 800.
+      {"frame3-3", 3, {200, 500, 3600, 1000, 800, 3600, 3600, 0, 0}, first(palletiser, 3), 3},
+      {"frame3-4", 3, {200, 500, 3600, 1000, 800, 3600, 3600, 0, 0, 3600}, palletiser, 4},
+      // Motors 200 from the centre, arms 300, rods 600 to joints 50 from
+      // the effector's centre; tool offset (10, -5, 20).
+      {"frame2-3", 2, delta, first(deltaMotors, 3), 3},
+      {"frame12-4", 12, delta, deltaMotors, 3},
+      {"frame14-4", 14, delta, deltaMotors, 4},
+      {"frame100-5", 100, {80, 3600, 3600, 10, 5}, gantry5, 3},
+      {"frame104-4", 104, {80, 3600, 3600, 10, 5}, first(gantry5, 4), 4},
+      {"frame104-5", 104, {80, 3600, 3600, 10, 5}, gantry5, 5},
+      // Platforms 120 and 200 with short sides 0.3 and 0.2 rad, legs 220 to
+      // 400 (300 at rest); the tool 40 above the platform. The pose moves
+      // around the rest height; the six leg drives are not drawn.
+      {"frame66-6", 66, hexapod, legs, 6, pose},
+      {"frame67-6", 67, hexapod, legs, 6, pose},
+      {"frame87-5", 87, cobot, wrist5, 5},
+      {"frame88-5", 88, cobot, wrist5, 5},
   };
   return presets;
 }
@@ -252,10 +286,15 @@ bool AddPreset(MachineConfig &cfg, const std::string &name) {
     }
     // Virtual axes that VirtualPosition derives from the joints only need
     // their UNITS; the others follow a motion of their own.
-    const bool derived = p.frame == 1 || p.frame == 102 || p.frame == 13;
+    const bool derived = p.frame == 1 || p.frame == 102 || p.frame == 13 || IsDelta(p.frame);
     for (int v = 0; v < p.virtuals; ++v) {
       r.virtuals.push_back(axis);
-      cfg.motion.try_emplace(axis++, derived ? AxisMotion{} : AxisMotion{100, 0, 30, 5.0 + v, 0.7 * v});
+      if (static_cast<size_t>(v) < p.moving.size()) {
+        const PresetAxis &m = p.moving[static_cast<size_t>(v)];
+        cfg.motion[axis++] = {m.rotary ? 10.0 : 100.0, m.offset, m.amplitude, m.period, m.phase};
+      } else {
+        cfg.motion.try_emplace(axis++, derived ? AxisMotion{} : AxisMotion{100, 0, 30, 5.0 + v, 0.7 * v});
+      }
     }
     cfg.axes = std::max(cfg.axes, axis);
     cfg.robots.push_back(r);
@@ -449,6 +488,26 @@ double Delta2Virtual(const MachineConfig &cfg, const RobotConfig &robot, size_t 
   return index == 0 ? cx : cz - top;
 }
 
+// Virtual axis `index` of a parallel arm whose platform centre is q: the
+// tool point X, Y, Z (the offset turned by the fourth joint when the arm
+// has one, its Z below the centre), then that joint's angle.
+double ToolPointAxis(const MachineConfig &cfg, const RobotConfig &robot, Vec3 q, Vec3 offset, float pulses,
+                     size_t index, double t) {
+  double x = offset.x, y = offset.y, turn = 0;
+  if (robot.joints.size() >= 4) {
+    turn = JointDegrees(cfg, robot.joints[3], pulses, t);
+    const double g = turn * kPi / 180 + std::atan2(offset.y, offset.x);
+    x = std::hypot(offset.x, offset.y) * std::cos(g);
+    y = std::hypot(offset.x, offset.y) * std::sin(g);
+  }
+  switch (index) {
+    case 0: return q.x + x;
+    case 1: return q.y + y;
+    case 2: return q.z + offset.z;
+    default: return turn;
+  }
+}
+
 // Vertical spider (FRAME 13): three actuators at 120 degrees on the circle
 // P0 carry rods of length P2 to the platform of radius P1. Virtual axes:
 // the tool point X, Y, Z (the tool offset P3, P4 turned by the fourth
@@ -461,20 +520,40 @@ double SpiderVirtual(const MachineConfig &cfg, const RobotConfig &robot, size_t 
   const Vec3 c2 = {0, -k, AxisPosition(cfg, robot.joints[2], t)};
   Vec3 q{0, 0, 0};
   if (!LowerMeetingPoint(c0, c1, c2, p[2], &q)) return 0;
-  double x = p[3], y = p[4], turn = 0;
-  if (robot.joints.size() >= 4) {
-    turn = JointDegrees(cfg, robot.joints[3], p[6], t);
-    const double r = std::hypot(static_cast<double>(p[3]), static_cast<double>(p[4]));
-    const double g = turn * kPi / 180 + std::atan2(static_cast<double>(p[4]), static_cast<double>(p[3]));
-    x = r * std::cos(g);
-    y = r * std::sin(g);
+  return ToolPointAxis(cfg, robot, q, {p[3], p[4], p[5]}, p[6], index, t);
+}
+
+// Deltas (FRAME 2, 12, 14): motors at 150, 30 and 270 degrees on the
+// circle P0 swing arms of P2; rods of P3 reach the effector's joints on the
+// circle P1 around its centre. Virtual axes: the tool point X, Y, Z from the
+// base plane (the offset P7, P8 turned by the fourth joint on 4-axis
+// deltas, P9 below), then that joint's angle. Every motor angle takes the
+// first motor's pulses per turn, as the one angle scale does in the viewer.
+double DeltaVirtual(const MachineConfig &cfg, const RobotConfig &robot, size_t index, double t) {
+  const auto &p = robot.params;
+  const double bearings[3] = {150, 30, 270};
+  Vec3 c[3];
+  for (int k = 0; k < 3; ++k) {
+    const double theta = JointDegrees(cfg, robot.joints[static_cast<size_t>(k)], p[4], t) * kPi / 180;
+    const double reach = static_cast<double>(p[0]) - p[1] + p[2] * std::cos(theta);
+    const double b = bearings[k] * kPi / 180;
+    c[k] = {reach * std::cos(b), reach * std::sin(b), -p[2] * std::sin(theta)};
   }
-  switch (index) {
-    case 0: return q.x + x;
-    case 1: return q.y + y;
-    case 2: return q.z + p[5];
-    default: return turn;
-  }
+  Vec3 q{0, 0, 0};
+  if (!LowerMeetingPoint(c[0], c[1], c[2], p[3], &q)) return 0;
+  return ToolPointAxis(cfg, robot, q, {p[7], p[8], p[9]}, p[4], index, t);
+}
+
+// Hexapods (FRAME 66, 67): the tool point's height moves around the rest
+// height, where every leg has its initial length P4 between the base joints
+// (a tenth of a drawn leg above the base) and the platform joints.
+double HexapodRestHeight(const RobotConfig &robot) {
+  const auto &p = robot.params;
+  const double a = p[1] / 2.0, b = p[3] / 2.0;
+  const double dx = p[2] * std::cos(kPi / 3 - b) - p[0] * std::cos(a);
+  const double dy = p[2] * std::sin(kPi / 3 - b) - p[0] * std::sin(a);
+  const double h2 = static_cast<double>(p[4]) * p[4] - dx * dx - dy * dy;
+  return (h2 > 0 ? std::sqrt(h2) : 0) + p[4] / 15.0 + p[10];
 }
 
 }  // namespace
@@ -484,6 +563,9 @@ double VirtualPosition(const MachineConfig &cfg, const RobotConfig &robot, size_
   if (robot.frame == 102 && robot.joints.size() == 2 && index < 2) return Delta2Virtual(cfg, robot, index, t);
   if (robot.frame == 13 && robot.joints.size() >= 3 && index < robot.joints.size())
     return SpiderVirtual(cfg, robot, index, t);
+  if (IsDelta(robot.frame) && robot.joints.size() >= 3) return DeltaVirtual(cfg, robot, index, t);
+  if ((robot.frame == 66 || robot.frame == 67) && index == 2)
+    return HexapodRestHeight(robot) + AxisPosition(cfg, axis, t);
   if (robot.frame != 1 || robot.joints.size() < 2) return AxisPosition(cfg, axis, t);
   const auto &p = robot.params;
   double a1 = JointDegrees(cfg, robot.joints[0], p[2], t);

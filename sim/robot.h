@@ -67,9 +67,10 @@ std::string LoadConfigText(MachineConfig &cfg, const std::string &text);
 // The demanded position of an axis at time t (seconds since start).
 double AxisPosition(const MachineConfig &cfg, int axis, double t);
 // The world coordinates of a robot's virtual axis at time t: a SCARA
-// (FRAME 1), the two-axis delta (102) and the vertical spider (13) compute
-// them from their joints, so that their rods keep their lengths; other
-// robots move them like plain axes.
+// (FRAME 1), the deltas (2, 12, 14, 102) and the vertical spider (13)
+// compute them from their joints, so that their rods keep their lengths; a
+// hexapod's height moves around its rest height; other robots move them
+// like plain axes.
 double VirtualPosition(const MachineConfig &cfg, const RobotConfig &robot, size_t index, double t);
 // The text the controller prints for "?*FRAME".
 std::string FrameReport(const MachineConfig &cfg);

@@ -1,8 +1,9 @@
 // The viewer's position poll on a live link to the simulated controller
-// (SCARA, 4 joints and 4 virtual axes: one query of 16 values), and one
-// poll-and-repaint (poll, parse, panel record, SCARA frame at 800x600)
-// against an empty frame plus one state request round trip, all measured
-// in the same run with the raw TCP ping-pong anchor. Run it as
+// (the SCARA, 4 joints and 4 virtual axes: one query of 16 values; the
+// hexapod, 6 and 6: 24 values), and one poll-and-repaint (poll, parse,
+// panel record, robot frame at 800x600) against an empty frame plus one
+// state request round trip, all measured in the same run with the raw TCP
+// ping-pong anchor. Run it as
 //   unshare -rn sh -c 'ip link set lo up && xvfb-run -a viewer_poll_bench'
 #include <time.h>
 
@@ -57,23 +58,26 @@ class QuietHost final : public orvanta::live::ViewHost {
   bool RunSettingsDialog(orvanta::live::SettingsModel &) override { return false; }
 };
 
-}  // namespace
+// One robot's figures, measured against the simulator serving its preset.
+struct PollFigures {
+  double state = 0, poll = 0, empty = 0, frame = 0, pollFrame = 0, pacedMedian = 0, pacedMax = 0, cpuShare = 0;
+  bool ok = false;
+};
 
-int main() {
+PollFigures Measure(const char *preset) {
+  PollFigures out;
   qmcsim::Config cfg;
-  qmcsim::AddPreset(cfg.machine, "scara4");
+  qmcsim::AddPreset(cfg.machine, preset);
   qmcsim::Controller sim(cfg);
   qmcsim::TcpServer server(sim);
   if (!server.Start("127.0.0.1", 0).empty()) {
     std::fprintf(stderr, "simulator did not start\n");
-    return 1;
+    return out;
   }
   const std::string address = "127.0.0.1:" + std::to_string(server.Port());
 
-  gltest::EnsureContext();
-  gltest::ApplyViewerCamera();
   orvanta::LiveController api;
-  orvanta::SetController(&api);
+  orvanta::ControllerApi *previous = orvanta::SetController(&api);
   RobotState robot;
   QMC_HANDLE link = nullptr;
   CModelStore store;
@@ -83,13 +87,15 @@ int main() {
   if (QMC_OpenEth(address.c_str(), &link) != 0 ||
       session.DetectRobot() != orvanta::live::Detection::kRobot) {
     std::fprintf(stderr, "no robot on the simulator\n");
-    return 1;
+    orvanta::SetController(previous);
+    server.Stop();
+    return out;
   }
 
   const int count = 2000;
   TimeEach(200, [&] { session.OnTimer(TimerId::kPositionPoll); });  // warm up
   // Interleaved rounds, so that drift hits every kind alike.
-  std::vector<double> state, poll, empty, scara, pollFrame;
+  std::vector<double> state, poll, empty, frame, pollFrame;
   for (int round = 0; round < 5; ++round) {
     for (double v : TimeEach(count / 5, [&] {
            uint8_t s;
@@ -98,7 +104,7 @@ int main() {
       state.push_back(v);
     for (double v : TimeEach(count / 5, [&] { session.OnTimer(TimerId::kPositionPoll); })) poll.push_back(v);
     for (double v : TimeEach(count / 10, [] { ViewerFrame([] {}); })) empty.push_back(v);
-    for (double v : TimeEach(count / 10, [&] { ViewerFrame([&] { store.Draw(robot); }); })) scara.push_back(v);
+    for (double v : TimeEach(count / 10, [&] { ViewerFrame([&] { store.Draw(robot); }); })) frame.push_back(v);
     for (double v : TimeEach(count / 10, [&] {
            session.OnTimer(TimerId::kPositionPoll);
            ViewerFrame([&] { store.Draw(robot); });
@@ -119,23 +125,44 @@ int main() {
   }
   const double cpu = ThreadCpuMicros() - cpu0, wall = Micros(Clock::now() - begin);
   session.Disconnect();
+  orvanta::SetController(previous);
   server.Stop();
 
-  const double ping = PingPongUs(20000, true);
-  const double s = Median(state), p = Median(poll), e = Median(empty), f = Median(scara), pf = Median(pollFrame);
-  std::printf("SCARA poll: one query of 16 values over loopback TCP, frame 800x600\n");
-  std::printf("  state request round trip     %8.1f us\n", s);
-  std::printf("  poll round trip and parse    %8.1f us   %.2fx the state request, %.2fx tcp ping-pong\n", p, p / s,
-              ping > 0 ? p / ping : 0.0);
-  std::printf("  empty frame                  %8.1f us\n", e);
-  std::printf("  SCARA frame without a poll    %8.1f us   %.2fx the empty frame (the drawing engine's own cost)\n", f,
-              f / e);
-  std::printf("  poll and repaint             %8.1f us   %.2fx (empty frame + round trip) (goal <= 2x)\n", pf,
-              pf / (e + s));
-  std::printf("                                           %.2fx (SCARA frame + round trip): the poll's share\n",
-              pf / (f + s));
+  out.state = Median(state), out.poll = Median(poll), out.empty = Median(empty), out.frame = Median(frame);
+  out.pollFrame = Median(pollFrame), out.pacedMedian = Median(paced), out.pacedMax = Max(paced);
+  out.cpuShare = 100 * cpu / wall;
+  out.ok = true;
+  return out;
+}
+
+void Report(const char *title, const PollFigures &f, double ping) {
+  std::printf("%s\n", title);
+  std::printf("  state request round trip     %8.1f us\n", f.state);
+  std::printf("  poll round trip and parse    %8.1f us   %.2fx the state request, %.2fx tcp ping-pong\n", f.poll,
+              f.poll / f.state, ping > 0 ? f.poll / ping : 0.0);
+  std::printf("  empty frame                  %8.1f us\n", f.empty);
+  std::printf("  robot frame without a poll   %8.1f us   %.2fx the empty frame (the drawing engine's own cost)\n",
+              f.frame, f.frame / f.empty);
+  std::printf("  poll and repaint             %8.1f us   %.2fx (empty frame + round trip) (goal <= 2x)\n", f.pollFrame,
+              f.pollFrame / (f.empty + f.state));
+  std::printf("                                           %.2fx (robot frame + round trip): the poll's share\n",
+              f.pollFrame / (f.frame + f.state));
   std::printf("at 20 Hz for 3 s: poll and repaint median %.1f us, max %.1f us of the 50000 us tick (%.1f%%)\n",
-              Median(paced), Max(paced), 100 * Median(paced) / 50000);
-  std::printf("  UI thread CPU share %.1f%% (goal: keeps up with the 50 ms poll)\n", 100 * cpu / wall);
+              f.pacedMedian, f.pacedMax, 100 * f.pacedMedian / 50000);
+  std::printf("  UI thread CPU share %.1f%% (goal: keeps up with the 50 ms poll)\n", f.cpuShare);
+}
+
+}  // namespace
+
+int main() {
+  gltest::EnsureContext();
+  gltest::ApplyViewerCamera();
+  const PollFigures scara = Measure("scara4");
+  // The hexapod polls six virtual axes more and draws its platform from them.
+  const PollFigures hexapod = Measure("frame66-6");
+  const double ping = PingPongUs(20000, true);
+  if (!scara.ok || !hexapod.ok) return 1;
+  Report("SCARA poll: one query of 16 values over loopback TCP, frame 800x600", scara, ping);
+  Report("Hexapod poll: one query of 24 values over loopback TCP, frame 800x600", hexapod, ping);
   return 0;
 }

@@ -84,23 +84,28 @@ TEST_F(EngineTest, DetectionOverTheRealEngine) {
   EXPECT_EQ(host.panel.worldAxisNo[5], "8");  // virtual axis 8 is RZ (kind 6)
 }
 
-// A kind the table lists but whose model is not in the catalogue yet, or
-// whose model has no draw method yet (101, 12), is not reported as built: the viewer says it has no model for it, draws
-// nothing and asks for no angle scale.
-TEST_F(EngineTest, KindWithoutAModelIsReportedAsSuch) {
-  for (const char *reply : {"BASE(0,1,2,3,4)\r\nCONNFRAME(101,100,6,7,8,9,10)\r\n",
-                            "BASE(0,1,2,3)\r\nCONNFRAME(12,100,6,7,8)\r\n",
-                            "BASE(0,1,2)\r\nCONNFRAME(3,100,6,7,8)\r\n", "BASE(0,1,2,3,4,5)\r\nCONNFRAME(66,100)\r\n"}) {
-    SCOPED_TRACE(reply);
+// The kinds whose draw methods came last are built like every other: no
+// message, a model to draw, and the angle scale asked of the units axis
+// when it has one (the hexapod's is its fourth virtual axis, here none).
+TEST_F(EngineTest, KindsWithTheirOwnDrawMethodsAreBuilt) {
+  const struct {
+    const char *reply;
+    int frame;
+    bool asksUnits;
+  } cases[] = {{"BASE(0,1,2,3,4)\r\nCONNFRAME(101,100,6,7,8,9,10)\r\n", 101, true},
+               {"BASE(0,1,2,3)\r\nCONNFRAME(12,100,6,7,8)\r\n", 12, true},
+               {"BASE(0,1,2)\r\nCONNFRAME(3,100,6,7,8)\r\n", 3, true},
+               {"BASE(0,1,2,3,4,5)\r\nCONNFRAME(66,100)\r\n", 66, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.reply);
     api.calls.clear();
     host.messages.clear();
-    api.frameReply = reply;
-    state.fAngleScale = 0.25f;
+    api.frameReply = c.reply;
     session.OnConnect();
-    EXPECT_EQ(host.messages, std::vector<std::string>{text::kNoModel});
-    EXPECT_EQ(state.iFrame, 0);  // nothing to draw
-    EXPECT_EQ(store.m_Current.entry.pfnDraw, nullptr);
-    EXPECT_TRUE(api.Calls("AuxExecute(?Units").empty());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(state.iFrame, c.frame);
+    EXPECT_NE(store.m_Current.entry.pfnDraw, nullptr);
+    EXPECT_EQ(api.Calls("AuxExecute(?Units").empty(), !c.asksUnits);
   }
 }
 

@@ -63,12 +63,10 @@ TEST(PresetSession, EveryPresetIsDetectedBuiltAndPolled) {
     SCOPED_TRACE(name);
     PresetSession live(name);
     const qmcsim::RobotConfig r = live.config.machine.robots.front();
-    // A kind whose first model cannot be drawn yet is shown as its second,
-    // as a user picks it in the panel.
+    // Every kind is built as its first model (frame76-6 as the
+    // collaborative arm of entry 37).
     const int first = FindFrameEntry(r.frame, r.AxisCount(), 0);
     ASSERT_GE(first, 0);
-    const int32_t variant = g_FrameTable[first].pfnDraw ? 0 : 1;
-    live.state.iFrameVariant = variant;
     live.sim->FreezeTime(2.3);
     live.session.OnConnect();
     ASSERT_NE(live.controller, nullptr);
@@ -77,7 +75,8 @@ TEST(PresetSession, EveryPresetIsDetectedBuiltAndPolled) {
     EXPECT_EQ(live.state.iFrameAxes, r.AxisCount());
     EXPECT_EQ(live.store.m_Current.entry.iFrame, r.frame) << "the model is built";
     EXPECT_EQ(live.store.m_Current.entry.iAxes, r.AxisCount());
-    EXPECT_EQ(live.store.m_Current.entry.iVariant, variant);
+    EXPECT_EQ(live.store.m_Current.entry.iVariant, 0);
+    EXPECT_EQ(live.store.m_Current.entry.pfnDraw, g_FrameTable[first].pfnDraw);
 
     // The window's title names the robot by its description.
     const std::string description = live.engine.Description(r.frame, r.AxisCount());

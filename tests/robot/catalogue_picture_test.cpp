@@ -1,9 +1,9 @@
-// Every catalogue entry that has both a definition and a draw method,
-// built from its simulator preset as the viewer would see it live and
-// drawn at three poses of the preset's motion under the viewer's start
-// camera: something is drawn, all of it inside the view, with no GL error
-// and no non-finite vertex, and the robot visibly moves. Entries lacking a
-// pointer give no match. A PNG per entry lands in the build folder.
+// Every catalogue entry, built from its simulator preset as the viewer
+// would see it live and drawn at three poses of the preset's motion under
+// the viewer's start camera: something is drawn, all of it inside the view,
+// with no GL error and no non-finite vertex, and the robot visibly moves.
+// An entry lacking its definition or draw method fails. A PNG per entry
+// lands in the build folder.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -45,17 +45,12 @@ class CataloguePicture : public ::testing::Test {
   CModelStore store_;
 };
 
-TEST_F(CataloguePicture, EveryCompleteEntryDrawsItsPresetMoving) {
+TEST_F(CataloguePicture, EveryEntryDrawsItsPresetMoving) {
   for (int i = 0; i < g_nFrameCount; ++i) {
     const FrameModelEntry &e = g_FrameTable[i];
     const std::string name = PresetOf(e) + (e.iVariant ? "_v" + std::to_string(e.iVariant) : "");
     SCOPED_TRACE(name);
-    if (!e.pfnDefine || !e.pfnDraw) {
-      RobotState s;
-      s.iFrame = e.iFrame, s.iFrameAxes = e.iAxes, s.iFrameVariant = e.iVariant;
-      EXPECT_EQ(store_.BuildAndSelect(s), 1);
-      continue;
-    }
+    ASSERT_TRUE(e.pfnDefine && e.pfnDraw) << "every entry has a definition and a draw method";
     PresetRobot robot(e, store_);
     ASSERT_TRUE(robot.ok) << "no preset, or the preset's robot does not build";
     std::vector<gltest::Image> pictures;
@@ -147,7 +142,6 @@ TEST_F(CataloguePicture, DegenerateParametersDrawCleanly) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (int i = 0; i < g_nFrameCount; ++i) {
     const FrameModelEntry &e = g_FrameTable[i];
-    if (!e.pfnDefine || !e.pfnDraw) continue;
     for (float v : {0.0f, -250.0f, 1e30f, nan}) {
       RobotState s;
       s.iFrame = e.iFrame, s.iFrameAxes = e.iAxes, s.iFrameVariant = e.iVariant;

@@ -960,38 +960,36 @@ TEST(CatalogueRecords, DegenerateInputStoresWithoutFault) {
   EXPECT_FLOAT_EQ(Build(116, 5, zero).rec().fScale, 0.01f);     // a constant
 }
 
-// The entries this catalogue fills: 22 complete, 6 with a definition
-// whose draw method comes later and which the store therefore selects as
-// no match.
-TEST(CatalogueEntries, CompleteAndDefinedOnly) {
-  const std::vector<std::pair<int, int>> complete = {
+// The entries this catalogue fills: 22 drawn by the link chain, 6 by draw
+// methods of their own.
+TEST(CatalogueEntries, EveryEntryIsBuiltAndDrawn) {
+  const std::vector<std::pair<int, int>> chain = {
       {105, 5}, {106, 2}, {106, 3}, {106, 4}, {107, 2}, {107, 3}, {107, 4}, {108, 5}, {11, 3}, {17, 5}, {18, 4},
       {19, 5}, {103, 4}, {15, 2}, {102, 2}, {13, 3}, {13, 4}, {110, 3}, {112, 4}, {116, 5}, {117, 2}, {118, 5},
       {5, 2},  {5, 3},   {25, 5},  {6, 6},   {26, 6},  {36, 6},  {46, 6},  {77, 6},  {86, 6},  {33, 3},  {78, 6}};
-  // Variant 0 of each; the collaborative arm's variant 1 is complete too.
-  const std::vector<std::pair<int, int>> definedOnly = {{101, 5}, {12, 4}, {14, 4}, {100, 5}, {104, 4}, {104, 5},
-                                                        {3, 3},   {3, 4},  {2, 3},  {66, 6},  {76, 6},  {87, 5},
-                                                        {88, 5},  {67, 6}};
+  const struct {
+    int frame, axes;
+    DrawMethodFn *method;
+  } own[] = {{101, 5, DrawScaraSwing},    {12, 4, DrawDelta},         {14, 4, DrawDelta},
+             {100, 5, DrawXyzWrist},      {104, 4, DrawXyzWrist},     {104, 5, DrawXyzWrist},
+             {3, 3, DrawPalletiser},      {3, 4, DrawPalletiser},     {2, 3, DrawDelta},
+             {66, 6, DrawHexapod},        {67, 6, DrawHexapod},       {76, 6, DrawCollaborative},
+             {87, 5, DrawCollaborative},  {88, 5, DrawCollaborative}};
   robottest::ResetRobotState();
   for (int k = 0; k < kFrameParamCount; ++k) g_fFrameParam[k] = 100.0f + 10.0f * k;
   CModelStore store;
-  for (const auto &fa : complete) {
-    const FrameModelEntry e = robottest::EntryOf(fa.first, fa.second);
-    EXPECT_NE(e.pfnDefine, nullptr) << fa.first << "/" << fa.second;
-    EXPECT_EQ(e.pfnDraw, &DrawLinkChain) << fa.first << "/" << fa.second;
-    robottest::SelectRobot(fa.first, fa.second);
-    EXPECT_EQ(store.BuildAndSelect(g_RobotState), 0) << fa.first << "/" << fa.second;
-    EXPECT_EQ(store.m_Current.entry.iFrame, fa.first);
-  }
-  for (const auto &fa : definedOnly) {
-    const FrameModelEntry e = robottest::EntryOf(fa.first, fa.second);
-    EXPECT_NE(e.pfnDefine, nullptr) << fa.first << "/" << fa.second;
-    EXPECT_EQ(e.pfnDraw, nullptr) << fa.first << "/" << fa.second;
-    robottest::SelectRobot(fa.first, fa.second);
-    EXPECT_EQ(store.BuildAndSelect(g_RobotState), 1) << fa.first << "/" << fa.second;
-    // Still named: the robot choice lists it.
-    EXPECT_FALSE(g_FrameDescription[FindFrameEntry(fa.first, fa.second, 0)].strName.empty());
-  }
+  const auto builds = [&](int frame, int axes, DrawMethodFn *method) {
+    SCOPED_TRACE(std::to_string(frame) + "/" + std::to_string(axes));
+    const FrameModelEntry e = robottest::EntryOf(frame, axes);
+    EXPECT_NE(e.pfnDefine, nullptr);
+    EXPECT_EQ(e.pfnDraw, method);
+    robottest::SelectRobot(frame, axes);
+    EXPECT_EQ(store.BuildAndSelect(g_RobotState), 0);
+    EXPECT_EQ(store.m_Current.entry.iFrame, frame);
+  };
+  for (const auto &fa : chain) builds(fa.first, fa.second, &DrawLinkChain);
+  for (const auto &o : own) builds(o.frame, o.axes, o.method);
+  // The collaborative arm's second model is drawn by the link chain.
   const int v1 = FindFrameEntry(76, 6, 1);
   ASSERT_EQ(v1, 42);
   EXPECT_EQ(g_FrameTable[v1].pfnDraw, &DrawLinkChain);

@@ -48,6 +48,7 @@ std::vector<Scene> Scenes() {
                       [](CModelStore &store, OwnedRecord &r) { r.rec.entry = robottest::EntryOf(g_iFrame, g_iFrameAxes);
     store.DrawLinkChain(r.rec, g_RobotState); }});
   for (Scene &scene : robottest::CatalogueFamilyScenes()) scenes.push_back(std::move(scene));
+  for (Scene &scene : robottest::DrawMethodScenes()) scenes.push_back(std::move(scene));
   return scenes;
 }
 

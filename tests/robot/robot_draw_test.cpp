@@ -5,6 +5,7 @@
 
 #include <GL/glu.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -330,6 +331,7 @@ std::vector<Scene> Scenes() {
                         chain});
     }
   for (Scene &scene : robottest::CatalogueFamilyScenes()) scenes.push_back(std::move(scene));
+  for (Scene &scene : robottest::DrawMethodScenes()) scenes.push_back(std::move(scene));
   return scenes;
 }
 
@@ -522,6 +524,17 @@ TEST_F(DrawTest, PicturesOfTheModels) {
     EXPECT_TRUE(gltest::SavePng(std::string(ROBOT_PNG_DIR) + "/" + s.file, image));
     EXPECT_NE(Hue(image, gltest::kWidth / 2, gltest::kHeight / 2, 200), 'k') << s.file;
   }
+  for (const Scene &scene : robottest::DrawMethodScenes()) {
+    robottest::ResetRobotState();
+    OwnedRecord record;
+    scene.setup(store_, record);
+    const gltest::Image image = RenderFrame([&] { scene.draw(store_, record); }, 35, 15);
+    std::string file = scene.name;
+    for (char &c : file) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    EXPECT_TRUE(gltest::SavePng(std::string(ROBOT_PNG_DIR) + "/method_" + file + ".png", image));
+    EXPECT_NE(Hue(image, gltest::kWidth / 2, gltest::kHeight / 2, 200), 'k') << file;
+  }
+  robottest::ResetRobotState();
   g_fAxisLength[2] = 100;
   g_fWorldPos[0] = 40, g_fWorldPos[1] = -30, g_fWorldPos[2] = 20;
   const gltest::Image gantry = RenderFrame([&] { store_.DrawGantry(g_RobotState); }, 30, 10);

@@ -15,6 +15,7 @@
 #include "placement.h"
 #include "robot_test_support.h"
 #include "scara_models.h"
+#include "triad_placement_cases.h"
 
 namespace {
 
@@ -117,77 +118,19 @@ TEST_F(PlacementTest, QuillFollowsTheLiftAndTheEndAxis) {
 // feedback mode: the ends of its three axis lines against the triad's points
 // carried through matrices composed here.
 TEST_F(PlacementTest, LinkChainTriadPlacements) {
+  using S = robottest::TriadPlacementSetting;
   const double o[3] = {0.1, 0.2, 0.3};  // fOCoorInfor
-  const double J[5] = {10, 20, 30, 40, 50}, A = 0.5, L = 200, fScale = 0.01;
-  // Axis codes c0..c4: -1, 2, 3, 3, -3; flip Y set, flip Z clear.
-  const float sy = -1, sz = 1;
-  const struct {
-    const char *name;
-    int frame, axes;
-    std::vector<std::pair<int, float>> params;
-    std::function<M4(const float *p)> expected;
-    bool mirrored;
-  } cases[] = {
-      {"rotary table", 11, 3, {}, [&](const float *) { return Rz(J[2] * A); }, false},
-      {"offset rotary table, workpiece frame", 18, 4, {{5, 0.1f}, {6, 0.2f}, {7, 0.3f}, {8, 1}},
-       [&](const float *p) { return Chain({Tilt(p[5], sy * p[6], sz * p[7]), Rz(J[3] * A)}); }, false},
-      {"offset rotary table, base frame", 18, 4, {{0, 50}, {1, 60}, {4, 70}, {8, 0}},
-       [&](const float *p) {
-         const double M = 110;
-         return Chain({T(-0.8 * p[0] / M, -sy * 0.8 * p[1] / M, -0.8 * p[4] / M + 0.11),
-                       T(-J[0] * fScale, J[1] * fScale, J[2] * fScale), Rz(J[3] * A)});
-       },
-       false},
-      {"offset rotary table, base frame, no offsets", 18, 4, {{4, 70}, {8, 0}},
-       [&](const float *) {
-         return Chain({T(0, 0, 0.11), T(-J[0] * fScale, J[1] * fScale, J[2] * fScale), Rz(J[3] * A)});
-       },
-       false},
-      {"offset rotary table, neither frame", 18, 4, {{5, 0.1f}, {8, 2}}, [](const float *) { return Identity(); },
-       false},
-      {"double rotary table", 17, 5, {{0, 50}, {1, 60}, {4, 70}, {5, 80}},
-       [&](const float *p) {
-         return Chain({T(0.8 * p[4] / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
-                       Rx(3 * J[3] * A), T(-0.8 * p[4] / L, sy * 0.8 * (p[5] - p[0]) / L, 0), Rz(-J[4] * A),
-                       T(0.8 * p[4] / L, -sy * 0.8 * p[5] / L, -sz * 0.8 * p[1] / L)});
-       },
-       false},
-      {"offset double rotary table, workpiece frame", 19, 5,
-       {{0, 50}, {1, 60}, {4, 70}, {5, 80}, {8, 10}, {9, 20}, {10, 0.1f}, {11, 0.2f}, {12, 0.3f}, {13, 1}},
-       [&](const float *p) {
-         return Chain({T((0.8 * p[8] - 0.8 * p[4]) / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
-                       Rx(3 * J[3] * A),
-                       T(0.8 * (p[4] - p[8]) / L, sy * 0.8 * (p[5] - p[0]) / L, sz * 0.8 * (p[9] - p[1]) / L),
-                       Tilt(-p[10], sy * p[11], sz * p[12]), Rz(-J[4] * A)});
-       },
-       false},
-      {"offset double rotary table, base frame", 19, 5, {{0, 50}, {1, 60}, {4, 70}, {5, 80}, {13, 0}},
-       [&](const float *p) {
-         return Chain({T(0.8 * p[4] / L, sy * 0.8 * p[0] / L + 0.675, sz * 0.8 * p[1] / L + 0.45),
-                       T(-0.8 * p[4] / L, sy * 0.8 * (p[5] - p[0]) / L, 0),
-                       T(0.8 * p[4] / L, -sy * 0.8 * p[5] / L, -sz * 0.8 * p[1] / L),
-                       T(-J[0] * fScale, sy * J[1] * fScale, sz * J[2] * fScale), Rx(3 * J[3] * A), Rz(-J[4] * A)});
-       },
-       false},
-      {"workpiece rotation and swing", 116, 5, {}, [](const float *) { return Rx(180); }, true},
-  };
-  for (const auto &c : cases) {
+  for (const auto &c : robottest::TriadPlacementCases()) {
+    if (!c.placed) continue;
     SCOPED_TRACE(c.name);
-    robottest::ResetRobotState();
-    robottest::SelectRobot(c.frame, c.axes);
-    for (const auto &p : c.params) g_fFrameParam[p.first] = p.second;
-    g_bFlipY = true;
-    g_fAngleScale = static_cast<float>(A);
-    g_fAxisLength[0] = static_cast<float>(L);
-    for (int j = 0; j < 5; ++j) g_fJointPos[j] = static_cast<float>(J[j]);
+    robottest::SetTriadPlacementState(c);
     double blocks[3][kPartCount][3] = {};
     ModelRecord rec{};
     rec.fParametersInfor = blocks[0];
     rec.fTranslatedInfor = blocks[1];
     rec.fRotatedInfor = blocks[2];
-    rec.fScale = static_cast<float>(fScale);
-    const int32_t codes[5] = {-1, 2, 3, 3, -3};
-    for (int j = 0; j < 5; ++j) rec.iTogetherInfor[3][j] = codes[j];
+    rec.fScale = static_cast<float>(S::fScale);
+    for (int j = 0; j < 5; ++j) rec.iTogetherInfor[3][j] = S::codes[j];
     for (int k = 0; k < 3; ++k) rec.fOCoorInfor[k] = static_cast<float>(o[k]);
 
     rec.entry = robottest::EntryOf(c.frame, c.axes);

@@ -74,8 +74,7 @@ TEST_F(StoreTest, ConstructionNamesEveryBuiltModelWithoutBuilding) {
   EXPECT_EQ(g_FrameDescription[40].strName, "FRAME1-标准SCARA机械手-4轴");
   EXPECT_EQ(g_FrameDescription[40].entry.iVariant, 1);
   EXPECT_EQ(g_FrameParamList[0].strParams, "大关节轴长度,小关节轴长度,大关节轴一圈的脉冲数,小关节轴一圈脉冲数");
-  // Every entry has a definition, drawn or not (16: the palletising arm,
-  // whose draw method is still to come).
+  // Every entry has a definition (16: the palletising arm).
   EXPECT_EQ(g_FrameDescription[16].strName, "FRAME3-码垛机械手-3轴");
   EXPECT_EQ(g_FrameDescription[16].entry.iFrame, 3);
   EXPECT_EQ(g_FrameParamList[16].nParams, 9);
@@ -150,20 +149,19 @@ TEST_F(StoreTest, HexapodUnitsFollowTheFourthVirtualAxis) {
   }
 }
 
-// Every kind the table lists but whose model is not in the catalogue yet
-// matches nothing: the viewer then says it has no model.
-TEST_F(StoreTest, KindsWithoutAModelMatchNothing) {
+// Every kind the table lists selects its own model; none lacks a
+// definition or a draw method.
+TEST_F(StoreTest, EveryKindSelectsItsOwnModel) {
   CModelStore store;
   for (int i = 0; i < g_nFrameCount; ++i) {
     const FrameModelEntry &e = g_FrameTable[i];
     SelectRobot(e.iFrame, e.iAxes, e.iVariant);
-    const bool complete = e.pfnDefine && e.pfnDraw;
-    EXPECT_EQ(store.BuildAndSelect(g_RobotState), complete ? 0 : 1) << "entry " << i;
-    if (complete) {
-      EXPECT_EQ(store.m_Current.entry.iFrame, e.iFrame);
-      EXPECT_EQ(store.m_Current.entry.iAxes, e.iAxes);
-      EXPECT_EQ(store.m_Current.entry.iVariant, e.iVariant);
-    }
+    ASSERT_NE(e.pfnDefine, nullptr) << "entry " << i;
+    ASSERT_NE(e.pfnDraw, nullptr) << "entry " << i;
+    EXPECT_EQ(store.BuildAndSelect(g_RobotState), 0) << "entry " << i;
+    EXPECT_EQ(store.m_Current.entry.iFrame, e.iFrame);
+    EXPECT_EQ(store.m_Current.entry.iAxes, e.iAxes);
+    EXPECT_EQ(store.m_Current.entry.iVariant, e.iVariant);
   }
 }
 

@@ -3,10 +3,12 @@
 // records of the table's kinds.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "family_draw_methods.h"
 #include "frame_table.h"
 #include "model_store.h"
 #include "robot_globals.h"
@@ -138,6 +140,165 @@ inline std::vector<Scene> CatalogueFamilyScenes() {
                         g_fWorldPos[0] = 20, g_fWorldPos[1] = -30, g_fWorldPos[2] = 40;
                       },
                       [](CModelStore &store, OwnedRecord &) { store.Draw(g_RobotState); }});
+  return scenes;
+}
+
+// The record of a table entry built by the entry's own definition into
+// owned storage, from the robot state as it stands: usable before the
+// entry's draw method is in the table.
+inline void DefineInto(OwnedRecord &r, int frame, int axes, int variant = 0) {
+  const int i = FindFrameEntry(frame, axes, variant);
+  if (i < 0) return;
+  r.rec.entry = g_FrameTable[i];
+  FrameAxisMap map{};
+  FrameDescription description;
+  FrameParamList params{};
+  if (g_FrameTable[i].pfnDefine) g_FrameTable[i].pfnDefine(&r.rec, g_RobotState, &map, &description, &params);
+}
+
+inline void SetParameters(std::initializer_list<float> values) {
+  int k = 0;
+  for (float v : values) g_fFrameParam[k++] = v;
+}
+
+// Joint axis j of a record moves parts first..last (1-based).
+inline void Couple(OwnedRecord &r, int j, int first, int last, int motion, int code) {
+  r.rec.iTogetherInfor[0][j] = first;
+  r.rec.iTogetherInfor[1][j] = last;
+  r.rec.iTogetherInfor[2][j] = motion;
+  r.rec.iTogetherInfor[3][j] = code;
+}
+
+// A palletiser (FRAME 3) as its definitions place it: base, head and block
+// on the turning column, big arm and forearm turning about Y, a level
+// flange and the end rod. Parameters: base offsets 200 and 500, arms 1000
+// and 800.
+inline void PalletiserFixture(OwnedRecord &r, int axes) {
+  SelectRobot(3, axes);
+  SetParameters({200, 500, 3600, 1000, 800, 3600, 3600, 0, 0, 3600});
+  r.rec.entry = EntryOf(3, axes);
+  r.rec.fScale = 0.001f;
+  r.Part(0, DRAW_CYLINDER, 0.2, 0.1, 16);
+  r.Part(1, DRAW_CYLINDER, 0.2, 0.1, 16, 0, 0.1);
+  r.Part(2, DRAW_BOX, 0.2, 0.2, 0.2);
+  r.Part(3, DRAW_ROUND_BAR, 1, 0.1, 0.1, 0.2, 0.3);
+  r.Part(4, DRAW_ROUND_BAR, 0.8, 0.1, 0.1, 0, 1);
+  r.Part(5, DRAW_NONE, 0, 0, 0, 0.8, 0);
+  r.Part(6, DRAW_CYLINDER, 0.1, 0.1, 16);
+  r.Part(7, DRAW_CYLINDER, 0.05, 0.3, 16);
+  r.rec.fOCoorInfor[0] = 1.0f, r.rec.fOCoorInfor[2] = 0.5f;
+  Couple(r, 0, 2, 8, 2, 3);
+  Couple(r, 1, 4, 8, 2, -2);
+  Couple(r, 2, 5, 8, 2, 2);
+  Couple(r, 3, axes == 4 ? 7 : 0, 8, axes == 4 ? 2 : 0, 3);
+}
+
+// A hexapod record as its definitions describe one: s = 1.5 / p4, the
+// base, sleeves, platform, flange and rods, and the base joints as
+// absolute points.
+inline void HexapodFixture(OwnedRecord &r, int frame = 66) {
+  SelectRobot(frame, 6);
+  SetParameters({120, 0.3f, 200, 0.2f, 300, 250, 400, 3600, 5, -7, 40, 0, 0, 0});
+  for (int k = 0; k < 6; ++k) g_iWorldAxis[k] = 10 + k;
+  r.rec.entry = EntryOf(frame, 6);
+  const float *p = g_fFrameParam;
+  const double s = 1.5 / p[4];
+  r.rec.fScale = static_cast<float>(s);
+  r.Part(0, DRAW_NONE, s * p[2], 0.1, 32);
+  for (int k = 1; k <= 6; ++k) {
+    const double base[6] = {1.04719755 - p[3] / 2, 1.04719755 + p[3] / 2, 3.14159265 - p[3] / 2,
+                            3.14159265 + p[3] / 2, 5.23598775 - p[3] / 2, 5.23598775 + p[3] / 2};
+    r.Part(k, DRAW_NONE, 0.04, s * p[5], 16);
+    r.blocks[1][k][0] = s * p[2] * std::cos(base[k - 1]);
+    r.blocks[1][k][1] = s * p[2] * std::sin(base[k - 1]);
+    r.blocks[1][k][2] = 0.1;
+  }
+  r.Part(7, DRAW_NONE, s * p[0], 0.1, 16);
+  r.Part(8, DRAW_NONE, 0.02, s * p[10], 16);
+  const double span = s * (p[6] - p[5]), lref = 2 * s * p[5] > span ? span : 2 * s * p[5];
+  for (int k = 9; k <= 14; ++k) r.Part(k, DRAW_NONE, 0.03, lref, 16);
+  r.rec.fOCoorInfor[2] = 0.11f;
+}
+
+// A collaborative arm of the given kind: every part kind once, the
+// housings among them, the arm turning at three joints.
+inline void CollaborativeFixture(OwnedRecord &r, int frame, int axes, int variant = 0) {
+  SelectRobot(frame, axes, variant);
+  r.rec.entry = EntryOf(frame, axes, variant);
+  EveryPartKind(r);
+  Couple(r, 0, 2, 9, 2, 3);
+  Couple(r, 1, 4, 9, 2, 2);
+  Couple(r, 2, 6, 9, 2, -2);
+  r.rec.fOCoorInfor[0] = 0.3f, r.rec.fOCoorInfor[2] = 0.6f;
+}
+
+// A delta; FRAME 2 has the geometry of the 4-axis definitions.
+inline void DeltaRecord(OwnedRecord &r, int frame, int axes) {
+  SelectRobot(frame, axes);
+  SetParameters({200, 50, 300, 600, 3600, 3600, 3600, 10, -5, 20, 3600});
+  DefineInto(r, 12, 4);
+  r.rec.entry = EntryOf(frame, axes);
+}
+
+// One scene per draw method of the families and per robot kind it draws,
+// each at a pose away from home.
+inline std::vector<Scene> DrawMethodScenes() {
+  std::vector<Scene> scenes;
+  const auto direct = [](DrawMethodFn *method) {
+    return [method](CModelStore &store, OwnedRecord &r) { method(store, r.rec, g_RobotState); };
+  };
+  for (int axes : {3, 4})
+    scenes.push_back({"palletiser " + std::to_string(axes) + " axes",
+                      [axes](CModelStore &, OwnedRecord &r) {
+                        PalletiserFixture(r, axes);
+                        for (int j = 0; j < 4; ++j) g_fJointPos[j] = 15.0f * (j + 1);
+                      },
+                      direct(DrawPalletiser)});
+  const int deltas[3][2] = {{2, 3}, {12, 4}, {14, 4}};
+  for (const auto &d : deltas)
+    scenes.push_back({"delta " + std::to_string(d[0]) + "/" + std::to_string(d[1]),
+                      [d](CModelStore &, OwnedRecord &r) {
+                        DeltaRecord(r, d[0], d[1]);
+                        g_fJointPos[0] = 20, g_fJointPos[1] = 30, g_fJointPos[2] = 10, g_fJointPos[3] = 45;
+                        g_fWorldPos[0] = 30, g_fWorldPos[1] = -20, g_fWorldPos[2] = -450;
+                      },
+                      direct(DrawDelta)});
+  for (int frame : {66, 67})
+    scenes.push_back({"hexapod " + std::to_string(frame),
+                      [frame](CModelStore &, OwnedRecord &r) {
+                        HexapodFixture(r, frame);
+                        const float pose[6] = {20, -10, 380, 5, -8, 12};
+                        for (int k = 0; k < 6; ++k) g_fWorldPos[k] = pose[k];
+                      },
+                      direct(DrawHexapod)});
+  const int collaborative[3][2] = {{76, 6}, {87, 5}, {88, 5}};
+  for (const auto &c : collaborative)
+    scenes.push_back({"collaborative " + std::to_string(c[0]) + "/" + std::to_string(c[1]),
+                      [c](CModelStore &, OwnedRecord &r) {
+                        CollaborativeFixture(r, c[0], c[1]);
+                        for (int j = 0; j < 3; ++j) g_fJointPos[j] = 25.0f * (j + 1);
+                      },
+                      direct(DrawCollaborative)});
+  const int wrists[3][2] = {{100, 5}, {104, 4}, {104, 5}};
+  for (const auto &w : wrists)
+    scenes.push_back({"xyz wrist " + std::to_string(w[0]) + "/" + std::to_string(w[1]),
+                      [w](CModelStore &, OwnedRecord &r) {
+                        SelectRobot(w[0], w[1]);
+                        SetParameters({80, 3600, 3600, 10, 5});
+                        g_fAxisLength[2] = 200;
+                        DefineInto(r, w[0], w[1]);
+                        const float pos[5] = {40, -30, 20, 60, 30};
+                        for (int j = 0; j < 5; ++j) g_fJointPos[j] = pos[j];
+                      },
+                      direct(DrawXyzWrist)});
+  scenes.push_back({"scara swing 101/5",
+                    [](CModelStore &, OwnedRecord &r) {
+                      SelectRobot(101, 5);
+                      SetParameters({250, 200, 3600, 3600, 3600, 80, 3600, 30, 20, 10});
+                      DefineInto(r, 101, 5);
+                      for (int j = 0; j < 5; ++j) g_fJointPos[j] = 20.0f * (j + 1);
+                    },
+                    direct(DrawScaraSwing)});
   return scenes;
 }
 

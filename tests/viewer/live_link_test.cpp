@@ -56,7 +56,7 @@ long LitPixels(const wxImage &image) {
 class LiveLink : public ViewerGui {
  protected:
   void SetUp() override {
-    qmcsim::AddPreset(m_config.machine, "scara4");
+    qmcsim::AddPreset(m_config.machine, m_preset);
     ViewerGui::SetUp();
     m_previous = orvanta::SetController(&m_api);
   }
@@ -175,6 +175,7 @@ class LiveLink : public ViewerGui {
   void ChosenRobotMoves(const std::vector<const char *> &presets, int line, int frame, int axes,
                         const std::string &title, const std::string &png, long moved);
 
+  std::string m_preset = "scara4";  // the robot the simulator starts with
   qmcsim::Config m_config;
   std::unique_ptr<qmcsim::Controller> m_sim;
   std::unique_ptr<qmcsim::TcpServer> m_tcp;
@@ -694,6 +695,96 @@ TEST_F(ReadmeDemo, EveryDemoLineShowsItsRobot) {
     EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
     m_messages.clear();
   }
+// The hexapod draws its platform from the virtual axes the position poll
+// reads: it moves with the simulator, a repaint asks the controller
+// nothing, a failing poll leaves the last pose drawn, and a silent
+// controller ends the link as for any robot.
+class LiveHexapod : public LiveLink {
+ protected:
+  LiveHexapod() { m_preset = "frame66-6"; }
+
+  long Changed(const wxImage &a, const wxImage &b, int rows) {
+    long changed = 0;
+    for (int y = 0; y < rows && y < a.GetHeight(); ++y)
+      for (int x = 0; x < a.GetWidth(); ++x)
+        changed += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                   a.GetBlue(x, y) != b.GetBlue(x, y);
+    return changed;
+  }
+
+  void ExpectPanelShowsTheWorld() {
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_GE(g_iWorldAxis[k], 0);
+      EXPECT_NEAR(std::atof(Text(IDC_WORLD_DPOS + k).c_str()), Sim().WorldDpos(g_iWorldAxis[k]), 2e-2);
+    }
+  }
+};
+
+TEST_F(LiveHexapod, PlatformFollowsThePollAndRepaintsAskNothing) {
+  const std::string name = ServeTcp();
+  Sim().FreezeTime(1.0);
+  ConnectByName(name);
+  ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+  ASSERT_EQ(QMC_SetTimeOut(g_hController, 300), 0);
+  EXPECT_EQ(g_iFrame, 66);
+  EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - " + name + " - " + RobotName(); }))
+      << m_frame->GetTitle();
+
+  ASSERT_TRUE(Follows(1.0));
+  ExpectPanelShowsTheWorld();
+  const wxImage before = ReadScene();
+  ASSERT_TRUE(Follows(3.0));
+  ExpectPanelShowsTheWorld();
+  const wxImage after = ReadScene();
+  EXPECT_TRUE(before.SaveFile(VIEWER_TEST_OUT "/live_hexapod_before.png", wxBITMAP_TYPE_PNG));
+  EXPECT_TRUE(after.SaveFile(VIEWER_TEST_OUT "/live_hexapod_after.png", wxBITMAP_TYPE_PNG));
+  EXPECT_GT(LitPixels(before), 2000) << "the hexapod is drawn";
+  // The platform rides above the base, in the upper half of the picture.
+  EXPECT_GT(Changed(before, after, before.GetHeight() / 2), 200) << "the platform moves";
+
+  // The poll's query, as the simulator logged it.
+  int query = -1;
+  for (const qmcsim::LogEntry &e : Sim().Log())
+    if (e.Text().find("WORLD_DPOS") != std::string::npos) query = e.code;
+  ASSERT_GE(query, 0);
+
+  // Without the poll, repaints send nothing but the link check goes on.
+  m_view->StopTimer(TimerId::kPositionPoll);
+  Pump(300);
+  Sim().ClearLog();
+  for (int i = 0; i < 5; ++i) {
+    m_view->RefreshView();
+    Pump(60);
+  }
+  EXPECT_EQ(LitPixels(ReadScene()), LitPixels(after));
+  for (const qmcsim::LogEntry &e : Sim().Log()) EXPECT_EQ(e.Text().find("DPOS"), std::string::npos) << e.Text();
+
+  // A poll that fails leaves the last pose drawn. (It fails at once: a
+  // poll left waiting for its time-out would hold the test's event loop.)
+  qmcsim::Fault noPoll;
+  noPoll.kind = qmcsim::FaultKind::kStatus;
+  noPoll.value = 1;
+  noPoll.count = -1;
+  noPoll.function = 72;
+  noPoll.code = query;
+  Sim().Faults().Add(noPoll);
+  Sim().FreezeTime(5.0);
+  m_view->StartTimer(TimerId::kPositionPoll, 50);
+  Pump(1500);
+  ASSERT_NE(g_hController, nullptr) << "the link check still gets its answers";
+  EXPECT_EQ(Changed(after, ReadScene(), after.GetHeight()), 0) << "the last pose stays";
+
+  // Silent altogether: the link ends with the one message, as for the SCARA.
+  Sim().Faults().Clear();
+  qmcsim::Fault silence;
+  silence.kind = qmcsim::FaultKind::kDrop;
+  silence.count = -1;
+  Sim().Faults().Add(silence);
+  EXPECT_TRUE(PumpUntil([] { return g_hController == nullptr; }, 15000));
+  Pump(500);
+  EXPECT_EQ(m_messages, std::vector<std::string>{"连接已断开"});
+  ExpectNotConnected();
 }
 
 }  // namespace

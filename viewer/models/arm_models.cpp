@@ -2,8 +2,12 @@
 // collaborative arms (76, 77, 87, 88) and the palletising arm (3): their
 // geared axes, the tilted wrist and the collaborative housings; and the
 // definition of the palletiser variant used as a spraying arm (103).
+#include "draw_parts.h"
 #include "families.h"
+#include "family_draw_methods.h"
+#include "hidden_faces.h"
 #include "model_builder.h"
+#include "palletiser_geometry.h"
 
 using orvanta_engine::Steps;
 using orvanta_engine::TiltRotation;
@@ -115,3 +119,139 @@ catalogue::ModelSpec SprayArmSpec(const RobotState &state) {
 }  // namespace
 
 CATALOGUE_DEFINITION(DefineFrame103_4Axis, SprayArmSpec(p))
+
+// ---- Draw methods: the palletising arm in fixed shapes, the collaborative
+// arms as their records describe them.
+
+namespace {
+
+constexpr int32_t kPalletiserFirstKind = DRAW_CUSTOM;  // parts 0..7 take 20..27
+
+void Post(ModelPainter &painter, float x, float y) {
+  painter.PushMatrix();
+  painter.Translate(x, y, 0);
+  painter.DrawPrism(0.01, 0.15, 32);
+  painter.PopMatrix();
+}
+
+// A pivot: two drums across the arm, at y along it once turned.
+void Pivot(ModelPainter &painter, float y) {
+  painter.PushMatrix();
+  painter.Rotate(-90, 1, 0, 0);
+  painter.Translate(0, y, -0.05f);
+  painter.DrawPrism(0.1, 0.4, 32);
+  painter.PopMatrix();
+  painter.PushMatrix();
+  painter.Rotate(-90, 1, 0, 0);
+  painter.Translate(0, y, -0.1f);
+  painter.DrawPrism(0.2, 0.2, 32);
+  painter.PopMatrix();
+}
+
+// Shapes the p3 = 0 guard leaves out are those sized or placed by the
+// scaled values; the rest of each part is drawn.
+void DrawPalletiserPart(ModelPainter &painter, int32_t kind, const PalletiserSizes &z, const PartArrays &a) {
+  switch (kind - kPalletiserFirstKind) {
+    case 0:  // machine base and column
+      painter.SetMaterial(1);
+      painter.DrawBox(0.8, 0.6, 0.05);
+      Post(painter, 0.37f, 0.27f);
+      Post(painter, -0.37f, 0.27f);
+      Post(painter, 0.37f, -0.27f);
+      Post(painter, -0.37f, -0.27f);
+      painter.DrawPrism(0.25, 0.1, 6);
+      painter.SetMaterial(2);
+      if (z.hbOk) {
+        painter.DrawPrism(0.15, z.hb - 0.01f, 32);
+        painter.DrawPrism(0.1, z.hb, 32);
+      }
+      break;
+    case 1:  // head
+      painter.SetMaterial(1);
+      if (!z.aOk || !z.bOk) break;
+      painter.PushMatrix();
+      painter.Translate(0, 0, z.a - 0.35f);
+      painter.DrawPrism(0.25, 0.05, 32);
+      painter.Translate(0, 0, 0.05f);
+      painter.DrawPrism(z.b + 0.3f, 0.05, 32);
+      painter.Translate(-0.15f, 0.15f, 0);
+      painter.DrawPrism(0.1, 0.5, 32);
+      painter.PopMatrix();
+      break;
+    case 2:  // block
+      painter.SetMaterial(1);
+      if (!z.aOk || !z.bOk) break;
+      painter.PushMatrix();
+      painter.Translate(z.b, 0, z.a - 0.25f);
+      painter.DrawBox(0.4, 0.3, 0.25);
+      painter.PopMatrix();
+      break;
+    case 3:  // big arm, one unit long, between its two pivots
+      painter.SetMaterial(2);
+      Pivot(painter, 0);
+      painter.SetMaterial(1);
+      painter.PushMatrix();
+      painter.DrawPrism(0.1, 1.0, 32);
+      painter.PopMatrix();
+      painter.SetMaterial(2);
+      Pivot(painter, -1.0f);
+      break;
+    case 4:  // forearm
+      painter.SetMaterial(1);
+      if (!z.fOk) break;
+      painter.PushMatrix();
+      painter.Rotate(90, 0, 1, 0);
+      painter.DrawPrism(0.1, z.f, 32);
+      painter.PopMatrix();
+      break;
+    case 6:  // flange
+      painter.SetMaterial(1);
+      painter.PushMatrix();
+      painter.Translate(0, 0, -0.1f);
+      painter.DrawPrism(0.2, 0.15, 5);
+      painter.PopMatrix();
+      painter.SetMaterial(2);
+      painter.PushMatrix();
+      painter.Translate(0, 0, -0.1f);
+      painter.DrawPrism(0.15, 0.15, 32);
+      painter.DrawPrism(0.1, 0.3, 32);
+      painter.Translate(0, 0, -0.01f);
+      painter.DrawPrism(0.1, 0.01, 32);
+      painter.PopMatrix();
+      break;
+    case 7: {  // end rod, hanging its record length below the part
+      const float length = a.fParametersInfor[7][1];
+      painter.SetMaterial(2);
+      painter.PushMatrix();
+      painter.Translate(0, 0, -length);
+      painter.DrawPrism(0.05, length, 32);
+      painter.PopMatrix();
+      break;
+    }
+    default:  // 25 (part 5) adds nothing
+      break;
+  }
+}
+
+}  // namespace
+
+void DrawPalletiser(ModelPainter &painter, const ModelRecord &record, const RobotState &state) {
+  const ModelPainter::CullHiddenFaces cull(painter);
+  PartArrays a = UnpackRecord(record);
+  for (int i = 0; i < 8; ++i) a.iDraw[i] = kPalletiserFirstKind + i;
+  const PalletiserSizes sizes = PalletiserGeometry(state);
+  painter.DrawParts(
+      record, a, state, [](int) { return 1; }, [](int) {},
+      [&](int i, int32_t kind) {
+        if (i < 8) DrawPalletiserPart(painter, kind, sizes, a);
+      });
+  painter.DrawRecordTriad(record, a, state);
+}
+
+void DrawCollaborative(ModelPainter &painter, const ModelRecord &record, const RobotState &state) {
+  const ModelPainter::CullHiddenFaces cull(painter);
+  const PartArrays a = UnpackRecord(record);
+  painter.DrawParts(
+      record, a, state, [](int i) { return i % 2 + 1; }, [](int) {}, [](int, int32_t) {});
+  painter.DrawRecordTriad(record, a, state);
+}

@@ -4,8 +4,12 @@
 // and the definitions of 2, 102, 12, 14, 13 and 33.
 #include <cmath>
 
+#include "delta_geometry.h"
+#include "draw_parts.h"
 #include "families.h"
+#include "family_draw_methods.h"
 #include "guard.h"
+#include "hidden_faces.h"
 #include "model_builder.h"
 
 using orvanta_engine::F;
@@ -292,3 +296,101 @@ CATALOGUE_DEFINITION(DefineFrame13_3Axis, SpiderSpec(3, p))
 CATALOGUE_DEFINITION(DefineFrame13_4Axis, SpiderSpec(4, p))
 CATALOGUE_DEFINITION(DefineFrame2_3Axis, DeltaSpec("FRAME2-3轴delta，R类型控制器支持-3轴", 3, 0, p))
 CATALOGUE_DEFINITION(DefineFrame33_3Axis, UvwSpec(p))
+
+// ---- The deltas' draw method: the base plate with its motor posts and the
+// three upper arms in fixed shapes at the places the record gives them;
+// the rods and the effector from the delta's linkage, in the root frame.
+
+namespace {
+
+constexpr int32_t kDeltaArmKind = DRAW_CUSTOM;
+constexpr int32_t kDeltaBaseKind = DRAW_CUSTOM + 1;
+
+// Each shape inside its own push and pop, after the given turn and shift.
+void Turned(ModelPainter &painter, float x, float z, double radius, double height, int sides) {
+  painter.PushMatrix();
+  painter.Translate(x, 0, z);
+  painter.Rotate(90, 0, 1, 0);
+  painter.DrawPrism(radius, height, sides);
+  painter.PopMatrix();
+}
+
+void DrawDeltaBase(ModelPainter &painter, float d0) {
+  painter.SetMaterial(1);
+  painter.DrawPrism(d0, 0.05, 32);
+  const float r0 = 0.8f * d0;
+  const float posts[3][2] = {{0, -r0},
+                             {static_cast<float>(r0 * std::cos(0.523598775)), static_cast<float>(r0 * std::sin(0.523598775))},
+                             {static_cast<float>(r0 * std::cos(2.6179938750000002)),
+                              static_cast<float>(r0 * std::sin(2.6179938750000002))}};
+  for (const auto &post : posts) {
+    painter.PushMatrix();
+    painter.Translate(post[0], post[1], 0);
+    painter.DrawPrism(0.2 * d0, 0.3, 16);
+    painter.PopMatrix();
+  }
+}
+
+void DrawDeltaArm(ModelPainter &painter, float d0, float d1) {
+  painter.SetMaterial(1);
+  painter.DrawBox(2 * d0, d0, d1);
+  painter.SetMaterial(2);
+  Turned(painter, 0, 0, 3 * d0, d1 / 5, 16);                                      // motor drum
+  Turned(painter, 0, 0, d0, d1 / 2, 16);                                          // shaft
+  Turned(painter, static_cast<float>(-(d0 * 2.5 / 2)), d1, d0, 2 * d0, 16);       // elbow pin
+}
+
+void DrawEffector(ModelPainter &painter, const DeltaLinkage &d, const PartArrays &a) {
+  if (!d.effector.ok()) return;
+  painter.PushMatrix();
+  painter.ApplySteps(d.effector);
+  const float d0 = a.fParametersInfor[4][0], d1 = a.fParametersInfor[4][1];
+  const float r4 = 0.7f * d0;
+  painter.DrawPrism(r4, 0.8 * d1, 32);
+  painter.SetMaterial(2);
+  // Three joint pins round the disc, 60 and 120 degrees apart about X once
+  // turned to lie flat.
+  const float tilts[3] = {0, 60, 120};
+  for (int k = 0; k < 3; ++k) {
+    painter.PushMatrix();
+    painter.Rotate(90, 0, 1, 0);
+    if (tilts[k] != 0) painter.Rotate(tilts[k], 1, 0, 0);
+    painter.Translate(0, k == 1 ? r4 : -r4, -0.02f);
+    painter.DrawPrism(0.3 * d0, 0.04, 16);
+    painter.PopMatrix();
+  }
+  if (d.hasToolLine) {
+    painter.SetMaterial(1);
+    const double origin[3] = {0, 0, 0};
+    painter.DrawLine(origin, d.toolEnd);
+  }
+  painter.PopMatrix();
+}
+
+}  // namespace
+
+void DrawDelta(ModelPainter &painter, const ModelRecord &record, const RobotState &state) {
+  const ModelPainter::CullHiddenFaces cull(painter);
+  PartArrays a = UnpackRecord(record);
+  a.iDraw[0] = kDeltaBaseKind;
+  for (int i = 1; i <= 3; ++i) a.iDraw[i] = kDeltaArmKind;
+  const DeltaLinkage linkage = DeltaGeometry(state);
+  // The rods are the same on every pass: drawn once, before the parts.
+  const auto beforePass = [&](int i) {
+    if (!linkage.ok || (i != 0 && i != 4)) return;
+    painter.SetMaterial(1);
+    const ModelPainter::WideLines thick(painter, 10.0f);
+    if (i == 0)
+      for (int k = 0; k < 3; ++k) painter.DrawLine(linkage.elbows[k], linkage.joints[k]);
+    else
+      DrawEffector(painter, linkage, a);
+  };
+  // Every pass starts from material 1: the rods' material.
+  painter.DrawParts(
+      record, a, state, [](int) { return 1; }, beforePass,
+      [&](int i, int32_t kind) {
+        if (kind == kDeltaBaseKind) DrawDeltaBase(painter, a.fParametersInfor[i][0]);
+        if (kind == kDeltaArmKind) DrawDeltaArm(painter, a.fParametersInfor[i][0], a.fParametersInfor[i][1]);
+      });
+  painter.DrawRecordTriad(record, a, state);
+}

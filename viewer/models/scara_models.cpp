@@ -116,11 +116,10 @@ void DrawScara(ModelPainter &painter, const ModelRecord &record, const RobotStat
         if (kind == kBaseKind) DrawScaraBase(painter);
         if (kind == kQuillKind) DrawScaraQuill(painter);
       });
-  if (state.bShowCoor)
-    painter.DrawAxisTriad(a.fOCoorInfor[0], a.fOCoorInfor[1], a.fOCoorInfor[2], 1.0, TriadStyleOf(record, state));
+  painter.DrawRecordTriad(record, a, state);
 }
 
-void DrawScaraBase(ModelPainter &painter) {
+void DrawScaraPedestal(ModelPainter &painter) {
   painter.SetMaterial(1);
   painter.DrawBox(0.6, 0.4, 0.1);
   const float posts[4][2] = {{0.27f, 0.17f}, {-0.27f, 0.17f}, {0.27f, -0.17f}, {-0.27f, -0.17f}};
@@ -131,6 +130,10 @@ void DrawScaraBase(ModelPainter &painter) {
     painter.PopMatrix();
   }
   painter.DrawBox(0.45, 0.35, 0.4);
+}
+
+void DrawScaraBase(ModelPainter &painter) {
+  DrawScaraPedestal(painter);
   painter.SetMaterial(2);
   painter.DrawPrism(0.11, 0.5, 32);
 }

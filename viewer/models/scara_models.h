@@ -18,4 +18,7 @@ extern const FamilyRules kScaraFourAxisRules;
 // and, with more than two axes, a quill in place of part 4.
 DrawMethodFn DrawScara;
 void DrawScaraBase(ModelPainter &painter);
+// The plate, four posts and block under the column, in drawing units;
+// the arm with a swing axis stands on the same one.
+void DrawScaraPedestal(ModelPainter &painter);
 void DrawScaraQuill(ModelPainter &painter);

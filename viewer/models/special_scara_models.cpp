@@ -3,8 +3,12 @@
 // their definitions and the placement and triad rules of the kinds.
 #include <cmath>
 
+#include "draw_parts.h"
 #include "families.h"
+#include "family_draw_methods.h"
+#include "hidden_faces.h"
 #include "model_builder.h"
+#include "scara_models.h"
 
 using orvanta_engine::Steps;
 
@@ -239,3 +243,18 @@ CATALOGUE_DEFINITION(DefineFrame107_4Axis, GearedScaraSpec(4, "FRAME107-特殊SC
 CATALOGUE_DEFINITION(DefineFrame101_5Axis, SwingScaraSpec(false, p))
 CATALOGUE_DEFINITION(DefineFrame105_5Axis, SwingScaraSpec(true, p))
 CATALOGUE_DEFINITION(DefineFrame108_5Axis, Frame108Spec(p))
+
+// ---- The SCARA with a swing axis stands on a pedestal drawn in part 0's
+// frame, so that it moves with part 0; its parts cycle through three
+// materials.
+
+void DrawScaraSwing(ModelPainter &painter, const ModelRecord &record, const RobotState &state) {
+  const ModelPainter::CullHiddenFaces cull(painter);
+  const PartArrays a = UnpackRecord(record);
+  painter.DrawParts(
+      record, a, state, [](int i) { return i % 3 + 1; }, [](int) {},
+      [&painter](int i, int32_t) {
+        if (i == 0) DrawScaraPedestal(painter);
+      });
+  painter.DrawRecordTriad(record, a, state);
+}

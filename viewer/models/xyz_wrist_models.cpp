@@ -3,7 +3,10 @@
 // gantry frame is fixed geometry and only the wrist takes lengths.
 #include <cmath>
 
+#include "draw_parts.h"
 #include "families.h"
+#include "family_draw_methods.h"
+#include "hidden_faces.h"
 #include "model_builder.h"
 
 namespace {
@@ -74,3 +77,102 @@ constexpr FamilyRules kXyzWristFiveAxisRules = FamilyRules{}.Triad(ZDownWithNega
 CATALOGUE_DEFINITION(DefineFrame100_5Axis, WristSpec(5, "FRAME100-XYZ+2轴手腕，虚拟轴定义3个-5轴", {1, 2, 3, 0, 0, 0}, p))
 CATALOGUE_DEFINITION(DefineFrame104_4Axis, WristSpec(4, "FRAME104-XYZ+2轴手腕，虚拟轴定义4个-4轴", {1, 2, 3, 6, 0, 0}, p))
 CATALOGUE_DEFINITION(DefineFrame104_5Axis, WristSpec(5, "FRAME104-XYZ+2轴手腕，虚拟轴定义5个-5轴", {1, 2, 3, 6, 5, 0}, p))
+
+// ---- The draw method: the gantry's feet, braced columns, beams, slide and
+// wrist drums as fixed shapes at the places the record gives parts 0..8.
+
+namespace {
+
+enum WristShape : int32_t {
+  kFoot = DRAW_CUSTOM,
+  kBracedColumn,
+  kCrossBeam,
+  kYBeam,
+  kSlide,
+  kDrum,
+  kSwingHead,
+};
+constexpr int32_t kWristShapes[9] = {kFoot, kBracedColumn, kFoot, kBracedColumn, kCrossBeam,
+                                     kYBeam, kSlide, kDrum, kSwingHead};
+
+void Brace(ModelPainter &painter, float y, float degrees, float d0, float d1, float d2) {
+  painter.PushMatrix();
+  painter.Translate(0, y, 0);
+  painter.Rotate(degrees, 1, 0, 0);
+  painter.DrawBox(d0, d1, d2);
+  painter.PopMatrix();
+}
+
+void DrawWristShape(ModelPainter &painter, int32_t kind, const float *d, const float *nextOffset) {
+  const float d0 = d[0], d1 = d[1], d2 = d[2];
+  switch (kind) {
+    case kFoot:
+      painter.SetMaterial(1);
+      painter.DrawBox(d0 * 2.5, 5 * d1, d2 / 3);
+      painter.DrawBox(2 * d0, 5 * d1, d2);
+      break;
+    case kBracedColumn: {
+      painter.SetMaterial(1);
+      painter.DrawBox(d0, d1, d2);
+      const float c = static_cast<float>((d2 / 2) * std::cos(0.523598775));
+      Brace(painter, -c, -30, d0, d1, d2);
+      Brace(painter, c, 30, d0, d1, d2);
+      break;
+    }
+    case kCrossBeam:
+      painter.SetMaterial(2);
+      painter.DrawBox(2 * d0, d1 * 1.5, d2 / 3);
+      painter.DrawBox(2 * d0, d1, d2);
+      break;
+    case kYBeam:
+      painter.SetMaterial(2);
+      painter.DrawBox(d0 * 1.5, 2 * d1, d2 / 3);
+      painter.DrawBox(d0, 2 * d1, d2);
+      break;
+    case kSlide:
+      painter.SetMaterial(2);
+      painter.DrawBox(d0, d1, d2);
+      break;
+    case kDrum:
+      painter.SetMaterial(1);
+      painter.PushMatrix();
+      painter.DrawPrism(d0, 0.3 * d1, 32);
+      painter.SetMaterial(2);
+      painter.DrawPrism(0.6 * d0, 0.4 * d1, 32);
+      painter.PopMatrix();
+      // The pin stands where the next part hangs.
+      painter.PushMatrix();
+      painter.Translate(nextOffset[0], nextOffset[1], -0.2f);
+      painter.DrawPrism(0.03, 0.2, 32);
+      painter.PopMatrix();
+      break;
+    case kSwingHead:
+      painter.SetMaterial(1);
+      painter.DrawPrism(d0, d1, 32);
+      painter.SetMaterial(2);
+      painter.PushMatrix();
+      painter.Rotate(90, 1, 0, 0);
+      painter.Translate(0, 0, -2 * d0);
+      painter.DrawPrism(2 * d0, 4 * d0, 32);
+      painter.PopMatrix();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void DrawXyzWrist(ModelPainter &painter, const ModelRecord &record, const RobotState &state) {
+  const ModelPainter::CullHiddenFaces cull(painter);
+  PartArrays a = UnpackRecord(record);
+  for (int i = 0; i < 9; ++i) a.iDraw[i] = kWristShapes[i];
+  // No material per part: each part keeps the one set last.
+  painter.DrawParts(
+      record, a, state, [](int) { return 0; }, [](int) {},
+      [&](int i, int32_t kind) {
+        const float *next = a.fTranslatedInfor[i + 1 < kPartCount ? i + 1 : i];
+        DrawWristShape(painter, kind, a.fParametersInfor[i], next);
+      });
+  painter.DrawRecordTriad(record, a, state);
+}

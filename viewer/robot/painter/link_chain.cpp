@@ -10,33 +10,12 @@
 
 using orvanta_engine::SideCount;
 
-namespace {
-
-// The rods, and the tool stub drawn with the platform, are thick lines;
-// whatever follows the block gets the caller's width back.
-class ThickLines {
- public:
-  explicit ThickLines(float restore) : restore_(restore) { glLineWidth(5.0f); }
-  ~ThickLines() { glLineWidth(restore_); }
-  ThickLines(const ThickLines &) = delete;
-  ThickLines &operator=(const ThickLines &) = delete;
-
- private:
-  float restore_;
-};
-
-}  // namespace
-
 void ModelPainter::DrawLinkChain(const ModelRecord &record, const RobotState &state) {
   const CullHiddenFaces cull(*this);
   PartArrays a = UnpackRecord(record);
   const FamilyRules &rules = RulesOf(record);
-  GLfloat lineWidth = 1.0f;
   LinkBlock block;
-  if (rules.linkBlock) {
-    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-    rules.linkBlock(&block, a, state);
-  }
+  if (rules.linkBlock) rules.linkBlock(&block, a, state);
   // A block that cannot be drawn leaves the platform part to the loop, as
   // the record has it.
   const int moved = block.draw && block.platformByKind ? block.platformPart : -1;
@@ -44,7 +23,7 @@ void ModelPainter::DrawLinkChain(const ModelRecord &record, const RobotState &st
   DrawParts(
       record, a, state, [](int i) { return i % 2 + 1; },
       [&](int i) {
-        if (rules.linkBlock) DrawLinkBlock(record, block, a, i, lineWidth, state);
+        if (rules.linkBlock) DrawLinkBlock(record, block, a, i, state);
       },
       [](int, int32_t) {});
   if (!state.bShowCoor) return;
@@ -61,10 +40,12 @@ void DrawLinkChain(ModelPainter &painter, const ModelRecord &record, const Robot
 }
 
 void ModelPainter::DrawLinkBlock(const ModelRecord &record, const LinkBlock &block, const PartArrays &a, int part,
-                                 float lineWidth, const RobotState &state) {
+                                 const RobotState &state) {
   SetMaterial(1);
   if (!block.draw) return;
-  const ThickLines thick(lineWidth);
+  // The rods, and the tool stub drawn with the platform, are thick lines;
+  // whatever follows the block gets the caller's width back.
+  const WideLines thick(*this, 5.0f);
   for (int i = 0; i < block.rodCount; ++i) DrawLine(block.rods[i].start, block.rods[i].end);
   if (part != block.platformPart) return;
   glPushMatrix();

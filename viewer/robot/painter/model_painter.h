@@ -40,6 +40,9 @@ class ModelPainter {
   // Draws one part at the current origin by its DrawKind.
   void DrawPart(const ModelRecord &record, int part, const int32_t *iDraw, const float (*fParametersInfor)[3],
                 const RobotState &state);
+  // The triad every draw method but the link chain ends with: at the
+  // record's triad point, when the state shows triads.
+  void DrawRecordTriad(const ModelRecord &record, const PartArrays &a, const RobotState &state);
   // The common frame of every draw method: each of the 16 parts between a
   // matrix push and pop, with its material, its placement, its kind and the
   // method's own geometry for its custom kinds (draw_parts.h).
@@ -52,6 +55,20 @@ class ModelPainter {
   void PushMatrix();
   void PopMatrix();
   void Translate(float x, float y, float z);
+  void Rotate(float degrees, float x, float y, float z);
+
+  // Lines drawn while one lives have the given width; the caller's width
+  // comes back when it ends.
+  class WideLines {
+   public:
+    WideLines(ModelPainter &painter, float width);
+    ~WideLines();
+    WideLines(const WideLines &) = delete;
+    WideLines &operator=(const WideLines &) = delete;
+
+   private:
+    float restore_ = 1.0f;
+  };
 
   // Composite shapes of the part kinds.
   void DrawRoundBar(double length, double width, double height);
@@ -90,7 +107,7 @@ class ModelPainter {
 
  private:
   void DrawLinkBlock(const ModelRecord &record, const LinkBlock &block, const PartArrays &a, int part,
-                     float lineWidth, const RobotState &state);
+                     const RobotState &state);
   void WindOutward(bool reversed);
   // The winding (GL_CCW or GL_CW) that faces the viewer from outside while
   // back faces are culled, 0 otherwise.

@@ -139,3 +139,8 @@ void ModelPainter::DrawJointColumnCobot(double r, double h, int n) {
   glRotatef(-90, 1, 0, 0);
   DrawPrism(r, h, n);
 }
+
+void ModelPainter::DrawRecordTriad(const ModelRecord &record, const PartArrays &a, const RobotState &state) {
+  if (state.bShowCoor)
+    DrawAxisTriad(a.fOCoorInfor[0], a.fOCoorInfor[1], a.fOCoorInfor[2], 1.0, TriadStyleOf(record, state));
+}

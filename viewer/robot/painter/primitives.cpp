@@ -291,3 +291,10 @@ void ModelPainter::ApplySteps(const orvanta_engine::Steps &steps) {
 void ModelPainter::PushMatrix() { glPushMatrix(); }
 void ModelPainter::PopMatrix() { glPopMatrix(); }
 void ModelPainter::Translate(float x, float y, float z) { glTranslatef(x, y, z); }
+void ModelPainter::Rotate(float degrees, float x, float y, float z) { glRotatef(degrees, x, y, z); }
+
+ModelPainter::WideLines::WideLines(ModelPainter &, float width) {
+  glGetFloatv(GL_LINE_WIDTH, &restore_);
+  glLineWidth(width);
+}
+ModelPainter::WideLines::~WideLines() { glLineWidth(restore_); }
