@@ -4,7 +4,7 @@
 # inside a private network namespace so that nothing leaves this machine.
 #   bash scripts/demo.sh                  the viewer connects to 127.0.0.1 at once
 #   DEMO_CONNECT= bash scripts/demo.sh    connect yourself (panel: 连接, name 127.0.0.1)
-#   DEMO_ROBOT=frame15-2 bash scripts/demo.sh    another robot (build/sim/qmcsim --help lists them)
+#   DEMO_ROBOT=frame66-6 bash scripts/demo.sh    another robot (build/sim/qmcsim --help lists them)
 #   DEMO_CONFIG=sim/examples/two_robots.conf bash scripts/demo.sh    robots from a settings file
 # The viewer reaches the X server through its socket file, which works from
 # inside the namespace; a display forwarded over TCP (ssh -X) does not.

@@ -695,6 +695,12 @@ TEST_F(ReadmeDemo, EveryDemoLineShowsItsRobot) {
     EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
     m_messages.clear();
   }
+}
+
+}  // namespace
+
+namespace {
+
 // The hexapod draws its platform from the virtual axes the position poll
 // reads: it moves with the simulator, a repaint asks the controller
 // nothing, a failing poll leaves the last pose drawn, and a silent
