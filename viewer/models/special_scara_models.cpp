@@ -244,9 +244,9 @@ CATALOGUE_DEFINITION(DefineFrame101_5Axis, SwingScaraSpec(false, p))
 CATALOGUE_DEFINITION(DefineFrame105_5Axis, SwingScaraSpec(true, p))
 CATALOGUE_DEFINITION(DefineFrame108_5Axis, Frame108Spec(p))
 
-// ---- The SCARA with a swing axis stands on a pedestal drawn in part 0's
-// frame, so that it moves with part 0; its parts cycle through three
-// materials.
+// ---- The SCARA with a swing axis stands on a pedestal drawn in the base
+// piece's frame, so that it moves with the base; its pieces cycle through
+// three materials.
 
 void DrawScaraSwing(ModelPainter &painter, const ModelRecord &record, const RobotState &state) {
   const ModelPainter::CullHiddenFaces cull(painter);
