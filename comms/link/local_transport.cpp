@@ -547,6 +547,9 @@ int32_t Local_WaitChannel(ConnRecord &r, int32_t channel, uint32_t ms) {
   }
   DeviceEvent &ev = *events->events[static_cast<size_t>(channel)];
   if (!st->dev->register_event(number, ev)) return err::kUnknown;
+  // A message that came before the event was registered signalled nothing:
+  // it is seen here instead of being waited for.
+  if (Local_MailboxFull(r, channel)) return err::kOk;
   ev.WaitFor(ms, &st->closing);
   return err::kOk;
 }
