@@ -54,6 +54,8 @@ wxBEGIN_EVENT_TABLE(CGridCtrl, wxWindow)
   EVT_LEFT_UP(CGridCtrl::OnMouse)
   EVT_LEFT_DCLICK(CGridCtrl::OnMouse)
   EVT_RIGHT_UP(CGridCtrl::OnMouse)
+  EVT_RIGHT_DOWN(CGridCtrl::OnMouse)
+  EVT_MIDDLE_DOWN(CGridCtrl::OnMouse)
   EVT_MOTION(CGridCtrl::OnMouse)
   EVT_MOUSE_CAPTURE_LOST(CGridCtrl::OnCaptureLost)
   EVT_KEY_DOWN(CGridCtrl::OnKeyDownEvent)
@@ -391,11 +393,13 @@ void CGridCtrl::OnMouse(wxMouseEvent& event) {
     OnLButtonDblClk(flags, p);
   } else if (type == wxEVT_RIGHT_UP) {
     OnRButtonUp(flags, p);
+  } else if (type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) {
+    DismissTitleTip();
   } else if (type == wxEVT_MOTION) {
     OnMouseMove(flags, p);
     if (GetPointerMode() == POINTER_IDLE) OnSetCursor(p);
   }
-  event.Skip(type == wxEVT_RIGHT_UP);  // a context menu may follow
+  event.Skip(type == wxEVT_RIGHT_UP || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN);  // a context menu may follow
 }
 
 void CGridCtrl::OnCaptureLost(wxMouseCaptureLostEvent&) { OnCaptureChanged(); }

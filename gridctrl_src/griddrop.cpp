@@ -15,8 +15,9 @@ CGridDropTarget::CGridDropTarget(CGridCtrl* grid) : m_pOwnerGrid(grid), m_pData(
 }
 
 // The data itself is read only at the drop; before it, what counts is
-// whether text is offered at all.
-bool CGridDropTarget::OffersText() { return GetMatchingPair() != wxDataFormat(wxDF_INVALID); }
+// whether text is offered at all. Asked quietly: the toolkit's portable
+// form reports "no match" by building an invalid format, which asserts.
+bool CGridDropTarget::OffersText() { return GTKGetMatchingPair(true) != nullptr; }
 
 wxDragResult CGridDropTarget::OnEnter(wxCoord x, wxCoord y, wxDragResult) {
   const std::string offered;

@@ -168,7 +168,6 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   Pause();
   CTitleTip* tip = grid->GetTitleTip();
   ASSERT_NE(tip, nullptr);
-  tip->SetDoubleClickTime(60000);  // two clicks of a test are a double click
 
   ASSERT_TRUE(MoveTo(grid, Mid(3, 3)));  // fits: no tip
   EXPECT_FALSE(tip->IsShown());
@@ -196,12 +195,17 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   EXPECT_EQ(Count(NM_CLICK), clicks + 1);
   EXPECT_EQ(notices.back().row, 2);
 
-  // A second click on the tip, shown again, is a double click.
+  // A double click on the tip is one on the cell (here one that is not the
+  // focus cell, which the first click would open for editing).
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(4, 1)));
+  Pause();
   ASSERT_TRUE(MoveTo(grid, wxPoint(Mid(2, 2).x + 1, Mid(2, 2).y)));
   ASSERT_TRUE(WaitFor([&] { return tip->IsShown(); }));
   const int before = Count(NM_DBLCLK);
-  ASSERT_TRUE(Click(grid, wxPoint(Mid(2, 2).x + 1, Mid(2, 2).y)));
+  ASSERT_TRUE(DoubleClick(grid, wxPoint(Mid(2, 2).x + 1, Mid(2, 2).y)));
   EXPECT_EQ(Count(NM_DBLCLK), before + 1);
+  EXPECT_FALSE(tip->IsShown());
   ASSERT_TRUE(Key(XK_Escape));
   Pause();
 
