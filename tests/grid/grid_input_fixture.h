@@ -17,7 +17,6 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -152,16 +151,6 @@ class GridInput : public testing::Test {
   }
   // Clicks far enough apart in time never make a double click.
   void Pause() { Settle(600); }
-  // Runs the loop until done() holds; false when it does not within 20 s.
-  template <class Done>
-  bool WaitUntil(Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      Settle(0);
-    }
-    return true;
-  }
 
   wxFrame* frame = nullptr;
   CGridCtrl* grid = nullptr;

@@ -170,13 +170,13 @@ TEST_F(GridNewCells, EveryClickOnALinkOpensItUnderItsTitleTip) {
       ASSERT_TRUE(MoveTo(grid, Mid(6, 1)));
       ASSERT_TRUE(MoveTo(grid, onLink));
       if (c.tip) {
-        ASSERT_TRUE(WaitUntil([&] { return tip->IsShown(); }));
+        ASSERT_TRUE(SettleUntil([&] { return tip->IsShown(); }));
       } else {
         EXPECT_FALSE(tip->IsShown());
       }
       const size_t opened = spy->opened.size();
       ASSERT_TRUE(Click(grid, onLink));
-      ASSERT_TRUE(WaitUntil([&] { return spy->opened.size() > opened; })) << "the click opened nothing";
+      ASSERT_TRUE(SettleUntil([&] { return spy->opened.size() > opened; })) << "the click opened nothing";
       EXPECT_EQ(spy->opened.back(), "http://www.host.example/a/long/path");
       EXPECT_EQ(spy->opened.size(), opened + 1);
       EXPECT_EQ(grid->GetFocusCell(), CCellID(2, c.col));

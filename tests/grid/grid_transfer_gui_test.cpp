@@ -1,10 +1,6 @@
 // The grid's title tip, clipboard, header sorting and moving and printing
 // in real windows, driven by real input through the X server.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -14,13 +10,13 @@
 #include <wx/print.h>
 #include <wx/printdlg.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "gridctrl.h"
 #include "titletip.h"
 #include "x_input.h"
@@ -28,85 +24,14 @@
 namespace {
 
 using namespace testsupport::xinput;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRowH = 25, kColW = 80;
 
 wxPoint Mid(int row, int col) { return wxPoint(col * kColW + kColW / 2, row * kRowH + kRowH / 2); }
 
-// Waits (pumping the loop) until done() holds, for at most 20 s.
-template <class Done>
-bool WaitFor(Done done) {
-  const auto until = Clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    Settle(0);
-  }
-  return true;
-}
-
-struct Peer {
-  pid_t pid = -1;
-  int out = -1, in = -1;
-};
-
-Peer StartPeer(const std::vector<std::string>& args) {
-  int toPeer[2], fromPeer[2];
-  Peer p;
-  if (pipe(toPeer) != 0 || pipe(fromPeer) != 0) return p;
-  p.pid = fork();
-  if (p.pid == 0) {
-    dup2(toPeer[0], 0);
-    dup2(fromPeer[1], 1);
-    close(toPeer[1]);
-    close(fromPeer[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(toPeer[0]);
-  close(fromPeer[1]);
-  p.in = toPeer[1];
-  p.out = fromPeer[0];
-  return p;
-}
-
-// Reads the peer's output until `until` appears in it or it closes,
-// pumping our loop meanwhile (we may be the clipboard's owner it asks).
-std::string ReadPeer(Peer& p, const std::string& until = std::string()) {
-  std::string out;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < deadline) {
-    pollfd fd{p.out, POLLIN, 0};
-    if (poll(&fd, 1, 5) > 0) {
-      char buf[256];
-      const ssize_t n = read(p.out, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-      if (!until.empty() && out.find(until) != std::string::npos) break;
-    }
-    Settle(0);
-  }
-  return out;
-}
-
-int EndPeer(Peer& p) {
-  if (p.in >= 0) close(p.in);
-  int status = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (waitpid(p.pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(p.pid, SIGKILL);
-      waitpid(p.pid, &status, 0);
-      break;
-    }
-    Settle(0);
-  }
-  if (p.out >= 0) close(p.out);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// The clipboard peer runs while our loop runs: we may be the clipboard's
+// owner it asks.
+void Idle() { Settle(0); }
 
 class GridTransfer : public testing::Test {
  protected:
@@ -172,7 +97,7 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   ASSERT_TRUE(MoveTo(grid, Mid(3, 3)));  // fits: no tip
   EXPECT_FALSE(tip->IsShown());
   ASSERT_TRUE(MoveTo(grid, Mid(2, 2)));
-  ASSERT_TRUE(WaitFor([&] { return tip->IsShown(); }));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown(); }));
   const wxPoint cellTopLeft = grid->ClientToScreen(wxPoint(2 * kColW, 2 * kRowH));
   const wxRect shown = tip->GetScreenRect();
   EXPECT_NEAR(shown.x, cellTopLeft.x, 3);
@@ -182,12 +107,12 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   // Leaving the cell hides it, and the grid saw the move: it shows the
   // tip of the cell now under the pointer.
   ASSERT_TRUE(MoveTo(grid, Mid(4, 4)));
-  ASSERT_TRUE(WaitFor([&] { return tip->IsShown() && tip->GetScreenRect().x > shown.x; }));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown() && tip->GetScreenRect().x > shown.x; }));
 
   // A click on the tip reaches the grid at its point (a move onto the part
   // of the tip beyond the cell would have hidden it: that is outside).
   ASSERT_TRUE(MoveTo(grid, Mid(2, 2)));
-  ASSERT_TRUE(WaitFor([&] { return tip->IsShown() && tip->GetScreenRect().x == shown.x; }));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown() && tip->GetScreenRect().x == shown.x; }));
   const int clicks = Count(NM_CLICK);
   ASSERT_TRUE(Click(grid, wxPoint(2 * kColW + 5, 2 * kRowH + 8)));
   EXPECT_FALSE(tip->IsShown());
@@ -201,7 +126,7 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   ASSERT_TRUE(Click(grid, Mid(4, 1)));
   Pause();
   ASSERT_TRUE(MoveTo(grid, wxPoint(Mid(2, 2).x + 1, Mid(2, 2).y)));
-  ASSERT_TRUE(WaitFor([&] { return tip->IsShown(); }));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown(); }));
   const int before = Count(NM_DBLCLK);
   ASSERT_TRUE(DoubleClick(grid, wxPoint(Mid(2, 2).x + 1, Mid(2, 2).y)));
   EXPECT_EQ(Count(NM_DBLCLK), before + 1);
@@ -211,7 +136,7 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
 
   // A key hides it and reaches the grid.
   ASSERT_TRUE(MoveTo(grid, Mid(4, 4)));
-  ASSERT_TRUE(WaitFor([&] { return tip->IsShown(); }));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown(); }));
   const CCellID focus = grid->GetFocusCell();
   ASSERT_TRUE(Key(XK_Down));
   EXPECT_FALSE(tip->IsShown());
@@ -222,13 +147,13 @@ TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
   const std::string peer = std::string(GRID_TEST_DIR) + "/grid_clip_peer";
   ASSERT_TRUE(Drag(grid, Mid(1, 1), Mid(2, 2)));
   ASSERT_TRUE(Key(XK_c, kControl));
-  Peer get = StartPeer({peer, "get"});
-  ASSERT_GT(get.pid, 0);
-  EXPECT_EQ(ReadPeer(get), "1-1\t1-2\r\n2-1\t2-2");
-  EXPECT_EQ(EndPeer(get), 0);
+  testsupport::ChildProcess get({peer, "get"});
+  ASSERT_TRUE(get.Started());
+  EXPECT_EQ(get.ReadUntil("", Idle), "1-1\t1-2\r\n2-1\t2-2");
+  EXPECT_EQ(get.End(Idle), 0);
 
-  Peer put = StartPeer({peer, "put", "A\tB\r\nC,1\tD"});
-  ASSERT_EQ(ReadPeer(put, "ready\n"), "ready\n");
+  testsupport::ChildProcess put({peer, "put", "A\tB\r\nC,1\tD"});
+  ASSERT_EQ(put.ReadUntil("ready\n", Idle), "ready\n");
   Pause();
   ASSERT_TRUE(Click(grid, Mid(5, 2)));
   ASSERT_TRUE(Key(XK_v, kControl));
@@ -237,7 +162,7 @@ TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
   EXPECT_EQ(grid->GetItemText(6, 2), "C,1");
   EXPECT_EQ(grid->GetItemText(6, 3), "D");
   EXPECT_TRUE(grid->IsCellSelected(6, 3));
-  EXPECT_EQ(EndPeer(put), 0);
+  EXPECT_EQ(put.End(Idle), 0);
 
   // Cut empties after copying; Delete empties; Ctrl+A selects everything.
   Pause();

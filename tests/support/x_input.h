@@ -42,6 +42,7 @@
 
 #include <X11/keysym.h>
 
+#include <functional>
 #include <string>
 
 #include <wx/gdicmn.h>
@@ -94,5 +95,14 @@ bool Type(const std::string &utf8);
 // loop has dispatched them and gone idle, taking at least `minMs` (GTK hands
 // some motions and redraws over on its frame clock).
 void Settle(int minMs = 30);
+
+// Settles until done() holds; false when it does not within `seconds`.
+bool SettleUntil(const std::function<bool()> &done, int seconds = 20);
+
+// Input at a point of the screen, for the windows of another program.
+// These wait for the X server only: what the other program makes of the
+// input is for the test to wait for.
+bool MoveToScreen(wxPoint screen);
+bool ClickScreen(wxPoint screen, Button button = Button::kLeft, unsigned modifiers = kNone);
 
 }  // namespace testsupport::xinput
