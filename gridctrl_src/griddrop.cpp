@@ -31,10 +31,9 @@ wxDragResult CGridDropTarget::OnDragOver(wxCoord x, wxCoord y, wxDragResult) {
   return ToWxDragResult(m_nLastEffect);
 }
 
-void CGridDropTarget::OnLeave() {
-  m_nLastEffect = GRID_DROP_NONE;
-  m_pOwnerGrid->OnDragLeave();
-}
+// The toolkit also reports a leave just before a drop onto the window:
+// the last answer stays for the drop, only the highlight goes.
+void CGridDropTarget::OnLeave() { m_pOwnerGrid->OnDragLeave(); }
 
 bool CGridDropTarget::OnDrop(wxCoord, wxCoord) {
   if (m_nLastEffect != GRID_DROP_NONE) return true;

@@ -9,9 +9,12 @@
 #include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
+#include <wx/timer.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,7 +147,7 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
 }
 
 TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
-  const std::string peer = std::string(GRID_TEST_DIR) + "/grid_clip_peer";
+  const std::string peer = std::string(GRID_TEST_DIR) + "/grid_transfer_peer";
   ASSERT_TRUE(Drag(grid, Mid(1, 1), Mid(2, 2)));
   ASSERT_TRUE(Key(XK_c, kControl));
   testsupport::ChildProcess get({peer, "get"});
@@ -179,6 +182,192 @@ TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
   EXPECT_EQ(grid->GetItemText(9, 2), "");
   ASSERT_TRUE(Key(XK_a, kControl));
   EXPECT_EQ(grid->GetSelectedCount(), 15 * 5);
+}
+
+namespace {
+
+// Plays the user's hand in a drag that a grid of ours runs: the toolkit
+// runs the drag in a modal loop of its own until the button is released,
+// so the rest of the drag is played from a timer inside that loop. Once
+// the drag is under way it moves the pointer along the path, one point a
+// tick (a drag goes on only with motion after its start), optionally
+// holds Ctrl from the first step, and releases the button once `arrived`
+// holds. Past a generous deadline it releases anyway (the test then
+// fails on what it finds, instead of hanging in the loop).
+class DragHand : public wxTimer {
+ public:
+  DragHand(std::function<bool()> started, std::vector<wxPoint> path, std::function<bool()> arrived, bool ctrl = false)
+      : m_started(std::move(started)), m_path(std::move(path)), m_arrived(std::move(arrived)), m_ctrl(ctrl) {
+    Start(15);
+  }
+  // A drag that never started leaves no button held for the next test.
+  ~DragHand() override {
+    if (!m_released) Release();
+  }
+  bool Released() const { return m_released; }
+  bool Arrived() const { return m_bArrived; }
+
+  void Notify() override {
+    if (m_released) return;
+    if (std::chrono::steady_clock::now() > m_deadline) return Release();
+    if (!m_started()) return;
+    if (m_next < m_path.size()) {
+      if (m_next == 0 && m_ctrl) SendKey(XK_Control_L, true);
+      SendMotion(m_path[m_next++]);
+      return;
+    }
+    if (!m_arrived()) return;
+    m_bArrived = true;
+    Release();
+  }
+
+ private:
+  void Release() {
+    SendButton(Button::kLeft, false);
+    if (m_ctrl) SendKey(XK_Control_L, false);
+    m_released = true;
+    Stop();
+  }
+
+  std::function<bool()> m_started;
+  std::vector<wxPoint> m_path;
+  std::function<bool()> m_arrived;
+  bool m_ctrl;
+  size_t m_next = 0;
+  bool m_released = false;
+  bool m_bArrived = false;
+  std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+};
+
+// Screen points from a to b in n steps, a left out.
+std::vector<wxPoint> Path(wxPoint a, wxPoint b, int n = 8) {
+  std::vector<wxPoint> path;
+  for (int i = 1; i <= n; ++i) path.push_back(a + (b - a) * i / n);
+  return path;
+}
+
+int DropHighlights(CGridCtrl* g) {
+  int n = 0;
+  for (int r = 0; r < g->GetRowCount(); ++r)
+    for (int c = 0; c < g->GetColumnCount(); ++c) n += (g->GetItemState(r, c) & CELL_STATE_DROPTARGET) != 0;
+  return n;
+}
+
+}  // namespace
+
+// The selection dragged by the real pointer: a press on a selected cell and
+// a move past the drag threshold start the toolkit's drag; the drop target
+// highlights the one cell under the pointer; the drop pastes there. Inside
+// one grid the paste clears the selection first, so even a move leaves the
+// dragged cells; onto another grid a move empties them, a copy (Ctrl held)
+// does not.
+TEST_F(GridTransfer, DragsTheSelectionWithinTheGridAndOntoAnotherGrid) {
+  auto* other = new CGridCtrl(8, 4, 1, 1);
+  ASSERT_TRUE(other->Create(wxRect(540, 0, 340, 230), frame, 1235));
+  for (int r = 0; r < 8; ++r) other->SetRowHeight(r, kRowH);
+  for (int c = 0; c < 4; ++c) other->SetColumnWidth(c, kColW);
+  for (CGridCtrl* g : {grid, other}) g->SetDragDropOn(true);
+  Settle(100);
+
+  struct Case {
+    const char* name;
+    CGridCtrl* to;
+    CCellID at;
+    bool ctrl;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {"within the grid", grid, {6, 3}, false, false},
+      {"onto another grid, copied", other, {2, 1}, true, false},
+      {"onto another grid, moved", other, {5, 2}, false, true},
+  };
+  int row = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two cells of a row selected by the pointer (presses far apart, so
+    // never a double click).
+    ASSERT_TRUE(Drag(grid, Mid(row, 1), Mid(row, 2)));
+    ASSERT_TRUE(grid->IsCellSelected(row, 2));
+    const std::string left = grid->GetItemText(row, 1), right = grid->GetItemText(row, 2);
+    // The press that drags is on the second cell: on the first it would
+    // make a double click with the press that selected.
+    const wxPoint start = grid->ClientToScreen(Mid(row, 2));
+    const wxPoint end = c.to->ClientToScreen(Mid(c.at.row, c.at.col));
+    int highlights = -1;
+    DragHand hand([&] { return grid->GetPointerMode() == POINTER_DRAGGING; }, Path(start, end),
+                  [&] {
+                    if (c.to->GetDropTargetCell() != c.at) return false;
+                    highlights = DropHighlights(c.to);
+                    return true;
+                  },
+                  c.ctrl);
+    ASSERT_TRUE(Press(grid, Mid(row, 2)));
+    ASSERT_TRUE(MoveTo(grid, Mid(row, 2) + wxPoint(12, 3)));  // the drag starts and runs to its drop
+    ASSERT_TRUE(SettleUntil([&] { return hand.Released(); }));
+    EXPECT_TRUE(hand.Arrived()) << "the drop cell never lit";
+    EXPECT_EQ(highlights, 1);
+    Settle(100);
+    EXPECT_EQ(c.to->GetItemText(c.at.row, c.at.col), left);
+    EXPECT_EQ(c.to->GetItemText(c.at.row, c.at.col + 1), right);
+    EXPECT_EQ(grid->GetItemText(row, 1), c.emptied ? "" : left);
+    EXPECT_EQ(grid->GetItemText(row, 2), c.emptied ? "" : right);
+    EXPECT_EQ(DropHighlights(c.to), 0);
+    EXPECT_EQ(grid->GetPointerMode(), POINTER_IDLE);
+    EXPECT_EQ(Count(GRID_DRAG_STARTING), row);
+    ++row;
+  }
+}
+
+// Text dragged from another program by the real pointer: the grid lights
+// the cell under the pointer as it moves (none over a read-only cell) and
+// the drop pastes the text's rows and columns from there; the other
+// program learns it was a move. And the other way round: cells dragged
+// into another program go there as text and, moved, leave the grid.
+TEST_F(GridTransfer, DragsTextBetweenTheGridAndAnotherProgram) {
+  const std::string peer = std::string(GRID_TEST_DIR) + "/grid_transfer_peer";
+  grid->SetDragDropOn(true);
+  grid->SetItemState(3, 4, grid->GetItemState(3, 4) | CELL_STATE_READONLY);
+  const wxPoint at(960, 100);  // right of our frame
+  {
+    testsupport::ChildProcess source({peer, "drag", std::to_string(at.x), std::to_string(at.y), "A\tB\r\nC\tD"});
+    ASSERT_EQ(source.ReadUntil("ready\n", Idle), "ready\n");
+    const wxPoint from = at + wxPoint(100, 60);
+    ASSERT_TRUE(MoveToScreen(from));
+    ASSERT_TRUE(SendButton(Button::kLeft, true));
+    ASSERT_TRUE(MoveToScreen(from + wxPoint(-15, 0)));
+    ASSERT_NE(source.ReadUntil("dragging\n", Idle).find("dragging"), std::string::npos);
+    // Over the read-only cell nothing lights; over an editable one it does.
+    for (const wxPoint& p : Path(from, grid->ClientToScreen(Mid(3, 4)), 10)) ASSERT_TRUE(MoveToScreen(p));
+    EXPECT_TRUE(SettleUntil([&] { return grid->GetDropTargetCell() == CCellID(); }));
+    for (const wxPoint& p : Path(grid->ClientToScreen(Mid(3, 4)), grid->ClientToScreen(Mid(3, 2)), 4))
+      ASSERT_TRUE(MoveToScreen(p));
+    EXPECT_TRUE(SettleUntil([&] { return grid->GetDropTargetCell() == CCellID(3, 2); }));
+    EXPECT_EQ(DropHighlights(grid), 1);
+    ASSERT_TRUE(SendButton(Button::kLeft, false));
+    EXPECT_NE(source.ReadUntil("result", Idle).find("result move"), std::string::npos) << source.Output();
+    EXPECT_EQ(grid->GetItemText(3, 2), "A");
+    EXPECT_EQ(grid->GetItemText(3, 3), "B");
+    EXPECT_EQ(grid->GetItemText(4, 2), "C");
+    EXPECT_EQ(grid->GetItemText(4, 3), "D");
+    EXPECT_EQ(DropHighlights(grid), 0);
+    EXPECT_EQ(source.End(Idle), 0);
+  }
+
+  testsupport::ChildProcess target({peer, "drop", std::to_string(at.x), std::to_string(at.y)});
+  ASSERT_EQ(target.ReadUntil("ready\n", Idle), "ready\n");
+  ASSERT_TRUE(Drag(grid, Mid(6, 1), Mid(7, 2)));
+  DragHand hand([&] { return grid->GetPointerMode() == POINTER_DRAGGING; },
+                Path(grid->ClientToScreen(Mid(7, 2)), at + wxPoint(100, 60)),
+                [&] { return target.Output().find("over\n") != std::string::npos; });
+  ASSERT_TRUE(Press(grid, Mid(7, 2)));
+  ASSERT_TRUE(MoveTo(grid, Mid(7, 2) + wxPoint(12, 3)));
+  ASSERT_TRUE(SettleUntil([&] { return hand.Released(); }));
+  EXPECT_TRUE(hand.Arrived());
+  EXPECT_NE(target.ReadUntil("dropped", Idle).find("dropped 6-1\\t6-2\\r\\n7-1\\t7-2"), std::string::npos)
+      << target.Output();
+  EXPECT_EQ(grid->GetItemText(6, 1), "");
+  EXPECT_EQ(grid->GetItemText(7, 2), "");
+  EXPECT_EQ(target.End(Idle), 0);
 }
 
 TEST_F(GridTransfer, EditMenuFollowsTheEnableRules) {

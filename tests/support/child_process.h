@@ -93,8 +93,18 @@ class ChildProcess {
     }
     return m_read;
   }
-  // Everything read so far.
-  const std::string& Output() const { return m_read; }
+  // Everything read so far, with what the child has written meanwhile
+  // (without waiting for more).
+  const std::string& Output() {
+    pollfd fd{m_out, POLLIN, 0};
+    char buf[256];
+    while (m_out >= 0 && poll(&fd, 1, 0) > 0) {
+      const ssize_t n = read(m_out, buf, sizeof buf);
+      if (n <= 0) break;
+      m_read.append(buf, static_cast<size_t>(n));
+    }
+    return m_read;
+  }
 
   bool Write(const std::string& text) {
     return m_in >= 0 && write(m_in, text.data(), text.size()) == static_cast<ssize_t>(text.size());

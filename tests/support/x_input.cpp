@@ -238,6 +238,26 @@ bool ClickScreen(wxPoint screen, Button button, unsigned modifiers) {
   return ButtonAtScreen(screen, static_cast<unsigned>(button), modifiers, true, true);
 }
 
+bool SendMotion(wxPoint screen) {
+  if (!Conn()) return false;
+  Motion(screen);
+  return true;
+}
+
+bool SendButton(Button button, bool down) {
+  if (!Conn()) return false;
+  XTestFakeButtonEvent(Conn(), static_cast<unsigned>(button), down, CurrentTime);
+  XSync(Conn(), False);
+  return true;
+}
+
+bool SendKey(KeySym key, bool down) {
+  if (!Conn() || !CodeOf(key)) return false;
+  XTestFakeKeyEvent(Conn(), CodeOf(key), down, CurrentTime);
+  XSync(Conn(), False);
+  return true;
+}
+
 bool Press(wxWindow *window, wxPoint client, Button button, unsigned modifiers) {
   return ButtonAt(window, client, static_cast<unsigned>(button), modifiers, true, false);
 }
