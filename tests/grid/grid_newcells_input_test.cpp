@@ -54,6 +54,7 @@ class GridNewCells : public GridInput {
     GridInput::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
+    std::setlocale(LC_TIME, "C");  // dates as 03/15/24, times as 01:00:00
     grid->Destroy();
     spy = new SpyGrid;
     grid = MakeGrid(frame, 30, 8, spy);

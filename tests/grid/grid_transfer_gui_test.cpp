@@ -319,8 +319,8 @@ TEST_F(GridTransfer, DragsTheSelectionWithinTheGridAndOntoAnotherGrid) {
 }
 
 // Text dragged from another program by the real pointer: the grid lights
-// the cell under the pointer as it moves (none over a read-only cell) and
-// the drop pastes the text's rows and columns from there; the other
+// the cell under the pointer as it moves (none over a read-only cell, none
+// once the pointer has left the grid) and the drop pastes the text's rows and columns from there; the other
 // program learns it was a move. And the other way round: cells dragged
 // into another program go there as text and, moved, leave the grid.
 TEST_F(GridTransfer, DragsTextBetweenTheGridAndAnotherProgram) {
@@ -343,6 +343,11 @@ TEST_F(GridTransfer, DragsTextBetweenTheGridAndAnotherProgram) {
       ASSERT_TRUE(MoveToScreen(p));
     EXPECT_TRUE(SettleUntil([&] { return grid->GetDropTargetCell() == CCellID(3, 2); }));
     EXPECT_EQ(DropHighlights(grid), 1);
+    // Out of the grid and back: the light goes and comes again.
+    for (const wxPoint& p : Path(grid->ClientToScreen(Mid(3, 2)), from, 3)) ASSERT_TRUE(MoveToScreen(p));
+    EXPECT_TRUE(SettleUntil([&] { return DropHighlights(grid) == 0; }));
+    for (const wxPoint& p : Path(from, grid->ClientToScreen(Mid(3, 2)), 6)) ASSERT_TRUE(MoveToScreen(p));
+    EXPECT_TRUE(SettleUntil([&] { return grid->GetDropTargetCell() == CCellID(3, 2); }));
     ASSERT_TRUE(SendButton(Button::kLeft, false));
     EXPECT_NE(source.ReadUntil("result", Idle).find("result move"), std::string::npos) << source.Output();
     EXPECT_EQ(grid->GetItemText(3, 2), "A");
