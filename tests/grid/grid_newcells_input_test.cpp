@@ -164,10 +164,14 @@ TEST_F(GridNewCells, EveryClickOnALinkOpensItUnderItsTitleTip) {
   };
   for (const Case& c : {Case{"clipped, under its tip", 2, true}, Case{"wide, no tip", 4, false}}) {
     SCOPED_TRACE(c.name);
-    const int x0 = grid->GetColumnWidth(0) + grid->GetColumnWidth(1) + (c.col == 4 ? 2 * kColW : 0) + 12;
     for (int round = 0; round < 6; ++round) {
       SCOPED_TRACE(round);
-      const wxPoint onLink(x0 + round, Mid(2, 2).y);
+      // Where the cell is now (a click on a cell partly out of view
+      // scrolls it in); each click 7 pixels from the last: never a
+      // double click with it.
+      GridRect cell;
+      ASSERT_TRUE(grid->GetCellRect(2, c.col, &cell));
+      const wxPoint onLink(cell.left + 12 + 7 * round, Mid(2, 2).y);
       ASSERT_TRUE(MoveTo(grid, Mid(6, 1)));
       ASSERT_TRUE(MoveTo(grid, onLink));
       if (c.tip) {
@@ -181,7 +185,6 @@ TEST_F(GridNewCells, EveryClickOnALinkOpensItUnderItsTitleTip) {
       EXPECT_EQ(spy->opened.back(), "http://www.host.example/a/long/path");
       EXPECT_EQ(spy->opened.size(), opened + 1);
       EXPECT_EQ(grid->GetFocusCell(), CCellID(2, c.col));
-      Pause();
     }
   }
 }
