@@ -2,12 +2,13 @@
 # Every test binary is a GoogleTest program registered case by case.
 # Label "tsan": also run in the ThreadSanitizer build.
 # Label "gui": needs an X display (the test runner provides Xvfb); a
-# toolkit assert fails the test.
+# toolkit assert fails the test (not in the "robot" ones, which draw with
+# GL alone and never load the toolkit).
 function(quelvo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quelvo_test_support GTest::gtest GTest::gtest_main Threads::Threads)
-  if("gui" IN_LIST T_LABELS)
+  if("gui" IN_LIST T_LABELS AND NOT "robot" IN_LIST T_LABELS)
     target_link_libraries(${name} PRIVATE quelvo_test_wx_asserts)
   endif()
   if(NOT T_TIMEOUT)
