@@ -140,8 +140,14 @@ class ShippedViewer : public testing::Test {
     return text;
   }
 
-  // The focus cell's text, as the grid copies it with Ctrl+C.
+  // The focus cell's text, as the grid copies it with Ctrl+C (over a text
+  // of ours, so that an earlier copy cannot pass for this one).
   static std::string CopyFocusCell(const std::string &want) {
+    {
+      wxClipboardLocker lock;
+      EXPECT_TRUE(!!lock && wxTheClipboard->SetData(new wxTextDataObject("-")));
+    }
+    EXPECT_EQ(ClipboardOnce("-"), "-");
     x::Key(XK_c, x::kControl);
     return ClipboardOnce(want);
   }
