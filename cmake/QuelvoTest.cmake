@@ -1,7 +1,9 @@
 # quelvo_add_test(name SOURCES a.cpp b.cpp LIBS x y LABELS l1 l2)
 # Every test binary is a GoogleTest program registered case by case.
 # Label "tsan": also run in the ThreadSanitizer build.
-# Label "gui": needs an X display of its own (the test runner provides Xvfb).
+# Label "gui": needs an X display of its own (the test runner provides Xvfb);
+# a toolkit assert fails the test (not in the "robot" ones, which draw with
+# GL alone and never load the toolkit).
 #
 # A GUI test moves the pointer, takes the keyboard focus and owns the
 # clipboard, so no two may share a display. Each asks CTest for one slot of
@@ -39,6 +41,9 @@ function(quelvo_add_test name)
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUELVO_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} quelvo_test_support GTest::gtest GTest::gtest_main Threads::Threads)
+  if("gui" IN_LIST T_LABELS AND NOT "robot" IN_LIST T_LABELS)
+    target_link_libraries(${name} PRIVATE quelvo_test_wx_asserts)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 
+#include "celleditors.h"
 #include "robot_globals.h"
 #include "mainfrm.h"
 #include "orvantadoc.h"
@@ -90,6 +91,7 @@ bool COrvantaApp::OnInit() {
 }
 
 bool COrvantaApp::InitInstance() {
+  RegisterNewCellEditors();  // the settings dialog's combo cells open their lists
   // Per-user settings in the XDG folder (~/.config/Orvanta.conf).
   wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
   wxFileName::Mkdir(wxStandardPaths::Get().GetUserConfigDir(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);

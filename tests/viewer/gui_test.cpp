@@ -334,6 +334,17 @@ wxPoint CellMiddle(CGridCtrl *grid, int row, int col) {
 
 wxPoint Middle(wxWindow *w) { return {w->GetClientSize().x / 2, w->GetClientSize().y / 2}; }
 
+// The start-up registers every editor and cell type the grid's cells may
+// open, whatever the static link keeps: this test program links the
+// application's library as the program does and names no editor itself.
+TEST_F(ViewerGui, StartUpRegistersEveryCellEditor) {
+  for (int kind : {GRID_EDITOR_TEXT, GRID_EDITOR_LIST, GRID_EDITOR_CHECKLIST, GRID_EDITOR_DATE, GRID_EDITOR_TIME})
+    EXPECT_TRUE(HasGridEditor(kind)) << kind;
+  for (const char *name : {"CGridCellCombo", "CGridCellCheck", "CGridURLCell", "CGridCellCheckCombo",
+                           "CGridCellDateTime", "CGridCellNumeric"})
+    EXPECT_NE(FindGridCellClass(name), nullptr) << name;
+}
+
 // The settings dialog shown for real over a table robot (FRAME 18, 4 axes,
 // whose first two parameters leave the X length to the dialog): its grid,
 // which cells are combos or read-only, and a length typed through the
