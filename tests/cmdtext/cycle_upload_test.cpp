@@ -49,6 +49,25 @@ class CycleUploadTest : public cmdtest::SimLinkTest {
       return r;
     });
   }
+  // One element as both read exports give it.
+  struct Element {
+    const char *name;
+    int32_t index;
+    double real;
+    int32_t integer;
+  };
+  template <size_t N>
+  void ExpectElements(int32_t channel, const Element (&elements)[N]) {
+    for (const Element &e : elements) {
+      SCOPED_TRACE(std::string(e.name) + "(" + std::to_string(e.index) + ")");
+      int32_t rc = -1;
+      EXPECT_EQ(Read(channel, e.name, e.index, &rc), e.real);
+      EXPECT_EQ(rc, 0);
+      int32_t i = 0;
+      EXPECT_EQ(QMC_CycleUpReadBuffInt(h_, channel, e.name, e.index, &i), 0);
+      EXPECT_EQ(i, e.integer);
+    }
+  }
   void FixBlock(Bytes block) {
     sim_.SetHandler(428, [block](const qmcsim::CommandRequest &) {
       qmcsim::CommandReply r;
@@ -210,13 +229,7 @@ TEST_F(CycleUploadTest, ConvertsEveryElementType) {
   ASSERT_EQ(QMC_CycleUpEnable(h_, 9, 0, "D, F(2), I, U, C, L, Q, B, G(70000)"), 0);
   ASSERT_EQ(QMC_CycleUpForceOnce(h_, 9), 0);
 
-  struct Case {
-    const char *name;
-    int32_t index;
-    double real;
-    int32_t integer;
-  };
-  const Case cases[] = {
+  const Element cases[] = {
       {"d", 0, -1.25, -1},
       {"f", 2, 3e9, INT32_MAX},  // clamped, not undefined
       {"f", 3, -3e9, INT32_MIN},
@@ -231,15 +244,7 @@ TEST_F(CycleUploadTest, ConvertsEveryElementType) {
       {"b", 9, 1, 1},
       {"g", 70000, 6.5, 6},  // an index past 16 bits keeps the caller's value
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.index) + ")");
-    int32_t rc = -1;
-    EXPECT_EQ(Read(9, c.name, c.index, &rc), c.real);
-    EXPECT_EQ(rc, 0);
-    int32_t i = 0;
-    EXPECT_EQ(QMC_CycleUpReadBuffInt(h_, 9, c.name, c.index, &i), 0);
-    EXPECT_EQ(i, c.integer);
-  }
+  ExpectElements(9, cases);
   int32_t i = 99;
   EXPECT_EQ(QMC_CycleUpReadBuffInt(h_, 9, "F", 4, &i), 0);
   EXPECT_EQ(i, 0);  // NaN
@@ -265,13 +270,7 @@ TEST_F(CycleUploadTest, EveryItemTypeTheControllerServesReadsBack) {
                               "TABLE(20,5,bit), table(25), speed, DPOS(0,4)"),
             0);
   ASSERT_EQ(QMC_CycleUpForceOnce(h_, 4), 0);
-  struct Case {
-    const char *name;
-    int32_t index;
-    double real;
-    int32_t integer;
-  };
-  const Case cases[] = {
+  const Element cases[] = {
       {"TABLE", 10, -2.75, -2},
       {"TABLE", 11, 300.5, 300},
       {"TABLE", 12, -2, -2},
@@ -290,15 +289,7 @@ TEST_F(CycleUploadTest, EveryItemTypeTheControllerServesReadsBack) {
       {"TABLE", 25, 1.5, 1},
       {"speed", 0, 0.1, 0},  // a global travels as a double: 0.1 exactly
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.index) + ")");
-    int32_t rc = -1;
-    EXPECT_EQ(Read(4, c.name, c.index, &rc), c.real);
-    EXPECT_EQ(rc, 0);
-    int32_t i = 0;
-    EXPECT_EQ(QMC_CycleUpReadBuffInt(h_, 4, c.name, c.index, &i), 0);
-    EXPECT_EQ(i, c.integer);
-  }
+  ExpectElements(4, cases);
   for (int32_t axis = 0; axis < 4; ++axis) EXPECT_EQ(Read(4, "dpos", axis), static_cast<float>(sim_.Dpos(axis)));
   int32_t rc = 0;
   Read(4, "DPOS", 4, &rc);
