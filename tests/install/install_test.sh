@@ -25,7 +25,8 @@ pc=$(find "$prefix" -name quelvo.pc)
 [ -n "$pc" ] || fail "no quelvo.pc in the install"
 libdir=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --variable=libdir quelvo)
 
-"$prefix/bin/qmcsim" --help | grep -q '^usage: qmcsim' || fail "qmcsim --help"
+help=$("$prefix/bin/qmcsim" --help) || fail "qmcsim --help"
+grep -q '^usage: qmcsim' <<<"$help" || fail "qmcsim --help printed no usage"
 [ -f "$prefix/share/qmcsim/examples/two_robots.conf" ] || fail "the example settings are not installed"
 
 programs=("$prefix/bin/qmcsim")
@@ -48,7 +49,8 @@ done
 # answers it on a port of its own.
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
 mkdir -p "$HOME"
-"$prefix/bin/qmcsim" --listen 127.0.0.1:0 --discovery 127.0.0.1:0 > "$scratch/sim.out" 2>&1 &
+: > "$scratch/sim.out"  # there before the background start gets to open it
+"$prefix/bin/qmcsim" --listen 127.0.0.1:0 --discovery 127.0.0.1:0 >> "$scratch/sim.out" 2>&1 &
 pids+=($!)
 port= discovery=
 for _ in $(seq 600); do
@@ -62,7 +64,8 @@ QUELVO_DISCOVERY_PORT=$discovery "$prefix/bin/orvanta" --connect "127.0.0.1:$por
 pids+=($!)
 # The title names the controller and the robot once it is detected.
 for _ in $(seq 1200); do
-  if xwininfo -root -tree 2>/dev/null | grep -q "\"Orvanta - 127.0.0.1:$port - FRAME1-"; then exit 0; fi
+  windows=$(xwininfo -root -tree 2>/dev/null || true)
+  if grep -q "\"Orvanta - 127.0.0.1:$port - FRAME1-" <<<"$windows"; then exit 0; fi
   kill -0 "${pids[1]}" 2>/dev/null || fail "orvanta ended: $(cat "$scratch/viewer.out")"
   sleep 0.1
 done
