@@ -1,9 +1,9 @@
 // qmcsim: a motion controller without hardware, for the library's tests and the demo.
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "device_server.h"
@@ -11,8 +11,22 @@
 #include "options.h"
 #include "pty_server.h"
 #include "robot.h"
+#include "start_paths.h"
 #include "tcp_server.h"
 #include "udp_responder.h"
+
+namespace {
+
+// The --serial-link made at start, removed however the program ends.
+struct SerialLink {
+  SerialLink() = default;
+  SerialLink(const SerialLink &) = delete;
+  SerialLink &operator=(const SerialLink &) = delete;
+  ~SerialLink() { qmcsim::RemoveSerialLink(link, pty); }
+  std::string link, pty;
+};
+
+}  // namespace
 
 int main(int argc, char **argv) {
   qmcsim::Options opt;
@@ -28,12 +42,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "qmcsim: %s\n(qmcsim --help shows the options)\n", err.c_str());
     return 2;
   }
-  // Signals are taken by sigwait below, never by a handler in another thread.
+  // Signals are taken by sigwait below, never by a handler in another
+  // thread. A closing terminal (SIGHUP) stops it as SIGINT and SIGTERM do,
+  // so that it cleans up after itself.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGUSR1);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&stop_signals, sig);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   qmcsim::Controller controller(opt.config);
@@ -49,11 +63,17 @@ int main(int argc, char **argv) {
     servers.push_back(std::move(s));
   }
   std::unique_ptr<qmcsim::PtyServer> pty;
+  SerialLink link;
   if (opt.serial) {
     pty = std::make_unique<qmcsim::PtyServer>(controller);
     err = pty->Start();
-    if (err.empty() && !opt.serial_link.empty() && ::symlink(pty->SlavePath().c_str(), opt.serial_link.c_str()) != 0)
-      err = "cannot link " + opt.serial_link + " to " + pty->SlavePath();
+    if (err.empty() && !opt.serial_link.empty()) {
+      err = qmcsim::MakeSerialLink(opt.serial_link, pty->SlavePath());
+      if (err.empty()) {
+        link.link = opt.serial_link;
+        link.pty = pty->SlavePath();
+      }
+    }
     if (!err.empty()) {
       std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
       return 1;
@@ -95,7 +115,8 @@ int main(int argc, char **argv) {
       devices.AddCard(quelvo::DeviceClass::Pcie, card);
     }
     if (opt.local_device) devices.AddLocal();
-    err = device_server.Start(opt.devices);
+    err = qmcsim::MakeFolder(opt.devices);
+    if (err.empty()) err = device_server.Start(opt.devices);
     if (!err.empty()) {
       std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
       return 1;
@@ -107,7 +128,7 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
 
   // SIGUSR1 toggles silence: while silent, no request gets a reply (a
-  // controller that stopped answering); SIGINT and SIGTERM stop.
+  // controller that stopped answering); SIGINT, SIGTERM and SIGHUP stop.
   bool silent = false;
   int sig = 0;
   while (sigwait(&stop_signals, &sig) == 0 && sig == SIGUSR1) {
@@ -127,7 +148,6 @@ int main(int argc, char **argv) {
   for (auto &r : responders) r->Stop();
   manager.Stop();
   device_server.Stop();
-  if (!opt.serial_link.empty()) ::unlink(opt.serial_link.c_str());
   if (opt.verbose) {
     for (const auto &e : controller.Log())
       std::fprintf(stderr, "session %d function %u code %u sequence %u %s\n", e.session, e.function, e.code,
