@@ -69,3 +69,18 @@ TestGrid::TestGrid(int rows, int cols, int fixedRows, int fixedCols, int width, 
   grid.SetFixedRowCount(fixedRows);
   grid.SetFixedColumnCount(fixedCols);
 }
+
+void ShapeGrid(CGridCore& g, int rows, int cols) {
+  g.SetRowCount(rows);
+  g.SetColumnCount(cols);
+  g.SetFixedRowCount(1);
+  g.SetFixedColumnCount(1);
+  for (int r = 0; r < rows; ++r) g.SetRowHeight(r, 20);
+  for (int c = 0; c < cols; ++c) g.SetColumnWidth(c, 50);
+}
+
+void FillCellNames(CGridCore& g) {
+  for (int r = 0; r < g.GetRowCount(); ++r)
+    for (int c = 0; c < g.GetColumnCount(); ++c)
+      g.SetItemText(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
+}

@@ -188,3 +188,8 @@ struct TestGrid {
   FakeOwner owner;
   CGridCore grid;
 };
+
+// rows x cols with one fixed row and column; rows 20 pixels, columns 50.
+void ShapeGrid(CGridCore& g, int rows, int cols);
+// Every cell's text "r<row>c<col>".
+void FillCellNames(CGridCore& g);

@@ -8,13 +8,6 @@
 
 namespace {
 
-// Rows 0 and columns 0 fixed; body cells hold "r<row>c<col>".
-void Fill(CGridCore& g) {
-  for (int r = 0; r < g.GetRowCount(); ++r)
-    for (int c = 0; c < g.GetColumnCount(); ++c)
-      g.SetItemText(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
-}
-
 void Select(CGridCore& g, std::initializer_list<CCellID> cells) {
   for (const CCellID& id : cells) g.SetItemState(id.row, id.col, g.GetItemState(id.row, id.col) | CELL_STATE_SELECTED);
 }
@@ -39,7 +32,7 @@ TEST(GridClipboard, CopyText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestGrid t(5, 5, 1, 1);
-    Fill(t.grid);
+    FillCellNames(t.grid);
     if (c.hiddenRow >= 0) t.grid.SetRowHeight(c.hiddenRow, 0);
     if (c.hiddenCol >= 0) t.grid.SetColumnWidth(c.hiddenCol, 0);
     Select(t.grid, c.selected);
@@ -79,7 +72,7 @@ TEST(GridClipboard, PastePlacement) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestGrid t(4, 4, 1, 1);
-    Fill(t.grid);
+    FillCellNames(t.grid);
     if (std::string(c.name).find("read-only") == 0)
       t.grid.SetItemState(1, 2, t.grid.GetItemState(1, 2) | CELL_STATE_READONLY);
     if (std::string(c.name).find("vetoed") == 0)
@@ -101,7 +94,7 @@ TEST(GridClipboard, PastePlacement) {
 
 TEST(GridClipboard, PasteSkipsHiddenCellsAndSelectsTheBlock) {
   TestGrid t(5, 5, 1, 1);
-  Fill(t.grid);
+  FillCellNames(t.grid);
   t.grid.SetRowHeight(2, 0);
   t.grid.SetColumnWidth(2, 0);
   ASSERT_TRUE(t.grid.PasteTextAt(CCellID(1, 1), "a\tb\nc\td", true));
@@ -119,7 +112,7 @@ TEST(GridClipboard, PasteSkipsHiddenCellsAndSelectsTheBlock) {
 
 TEST(GridClipboard, ABlockWithCommasComesBack) {
   TestGrid t(4, 4, 1, 1);
-  Fill(t.grid);
+  FillCellNames(t.grid);
   t.grid.SetItemText(1, 1, "1,5");
   t.grid.SetItemText(1, 2, "A, B");
   t.grid.SetItemText(2, 1, "x\ty");  // a tab in a text cannot come back whole
@@ -138,7 +131,7 @@ TEST(GridClipboard, ABlockWithCommasComesBack) {
 
 TEST(GridClipboard, CutDeleteSelectAllAndTheEnableRules) {
   TestGrid t(4, 4, 1, 1);
-  Fill(t.grid);
+  FillCellNames(t.grid);
   EXPECT_FALSE(t.grid.CanEditCopy());
   EXPECT_FALSE(t.grid.CanEditCut());
   EXPECT_FALSE(t.grid.CanEditPaste());

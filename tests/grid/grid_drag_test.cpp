@@ -12,12 +12,6 @@ GridPoint Centre(CGridCore& g, int row, int col) {
   return GridPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-void Fill(CGridCore& g) {
-  for (int r = 0; r < g.GetRowCount(); ++r)
-    for (int c = 0; c < g.GetColumnCount(); ++c)
-      g.SetItemText(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
-}
-
 int Highlighted(CGridCore& g) {
   int n = 0;
   for (int r = 0; r < g.GetRowCount(); ++r)
@@ -39,7 +33,7 @@ TEST(GridDrag, SelectionDragMovesOrCopiesItsText) {
   for (int effect : {GRID_DROP_MOVE, GRID_DROP_COPY, GRID_DROP_NONE}) {
     SCOPED_TRACE(effect);
     TestGrid t(5, 4, 1, 1);
-    Fill(t.grid);
+    FillCellNames(t.grid);
     t.grid.SetDragDropOn(true);
     t.grid.SetSelectionArea(1, 1, 1, 2);
     t.host.drag = [&](const std::string&) { return effect; };
@@ -60,7 +54,7 @@ TEST(GridDrag, SelectionDragMovesOrCopiesItsText) {
 
 TEST(GridDrag, ForeignTextDrops) {
   TestGrid t(5, 4, 1, 1);
-  Fill(t.grid);
+  FillCellNames(t.grid);
   t.grid.SetDragDropOn(true);
   t.grid.SetItemState(2, 2, t.grid.GetItemState(2, 2) | CELL_STATE_READONLY);
   const std::string text = "a\tb";
@@ -93,7 +87,7 @@ TEST(GridDrag, ForeignTextDrops) {
   // Drag and drop off: refused without feedback or highlight, whatever the
   // row-drag switch says.
   TestGrid off(5, 4, 1, 1);
-  Fill(off.grid);
+  FillCellNames(off.grid);
   off.grid.SetMoveRowsOnDrop(true);
   EXPECT_EQ(off.grid.OnDragEnter(&text, 0, Centre(off.grid, 1, 1)), GRID_DROP_NONE);
   EXPECT_EQ(Highlighted(off.grid), 0);
@@ -105,7 +99,7 @@ TEST(GridDrag, ForeignTextDrops) {
 // no row order: its own drag dropped on another row pastes.
 TEST(GridDrag, RowDragDefaultOutsideVirtualModePastes) {
   TestGrid t(6, 3, 1, 1);
-  Fill(t.grid);
+  FillCellNames(t.grid);
   t.grid.SetDragDropOn(true);
   ASSERT_TRUE(t.grid.GetMoveRowsOnDrop());
   t.grid.SetSelectionArea(1, 1, 1, 1);
@@ -181,7 +175,7 @@ TEST(GridDrag, HeaderDragMovesTheColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestGrid t(4, 4, 1, 0, 1000, 600);
-    Fill(t.grid);
+    FillCellNames(t.grid);
     t.grid.SetColumnsMovable(true);
     const GridPoint from = Centre(t.grid, 0, 1);
     t.grid.OnLButtonDown(MK_LBUTTON, from);

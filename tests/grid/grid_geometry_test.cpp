@@ -2,21 +2,9 @@
 
 #include "fake_host.h"
 
-namespace {
-// rows x cols with one fixed row and column; rows 20 pixels, columns 50.
-void Shape(CGridCore& g, int rows, int cols) {
-  g.SetRowCount(rows);
-  g.SetColumnCount(cols);
-  g.SetFixedRowCount(1);
-  g.SetFixedColumnCount(1);
-  for (int r = 0; r < rows; ++r) g.SetRowHeight(r, 20);
-  for (int c = 0; c < cols; ++c) g.SetColumnWidth(c, 50);
-}
-}  // namespace
-
 TEST(GridGeometry, CellsHitsAndVisibleRanges) {
   TestGrid t(0, 0, 0, 0, 400, 300);
-  Shape(t.grid, 20, 10);
+  ShapeGrid(t.grid, 20, 10);
   // Both bars are shown: 382 x 282 client pixels.
   ASSERT_TRUE(t.grid.HasVertScrollBar() && t.grid.HasHorzScrollBar());
   EXPECT_EQ(t.grid.GetFirstScrollCell(), CCellID(1, 1));
@@ -71,7 +59,7 @@ TEST(GridGeometry, CellsHitsAndVisibleRanges) {
 
 TEST(GridGeometry, BorderGrips) {
   TestGrid t(0, 0, 0, 0, 400, 300);
-  Shape(t.grid, 5, 5);
+  ShapeGrid(t.grid, 5, 5);
   struct Case {
     GridPoint pt;
     bool column, row;
@@ -95,7 +83,7 @@ TEST(GridGeometry, BorderGrips) {
 
 TEST(GridGeometry, ScrollBarsAndScrolling) {
   TestGrid t(0, 0, 0, 0, 400, 300);
-  Shape(t.grid, 100, 10);
+  ShapeGrid(t.grid, 100, 10);
   // Visible 350 x 280 past the fixed bands, less the other bar's 18.
   EXPECT_EQ(t.grid.GetScrollMax(SB_VERT), 99 * 20 - 1);
   EXPECT_EQ(t.grid.GetScrollPage(SB_VERT), 262);

@@ -10,15 +10,9 @@
 
 namespace {
 
-// rows x cols with one fixed row and column; rows 20 pixels, columns 50;
-// each cell's text "r,c".
-void Shape(CGridCore& g, int rows, int cols) {
-  g.SetRowCount(rows);
-  g.SetColumnCount(cols);
-  g.SetFixedRowCount(1);
-  g.SetFixedColumnCount(1);
-  for (int r = 0; r < rows; ++r) g.SetRowHeight(r, 20);
-  for (int c = 0; c < cols; ++c) g.SetColumnWidth(c, 50);
+// ShapeGrid with each cell's text "r,c".
+void ShapeWithTexts(CGridCore& g, int rows, int cols) {
+  ShapeGrid(g, rows, cols);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) g.SetItemText(r, c, std::to_string(r) + "," + std::to_string(c));
 }
@@ -73,7 +67,7 @@ struct FakeEditor : IGridEditor {
   }
 };
 
-struct Editors {
+struct ReportingEditors {
   std::vector<std::unique_ptr<FakeEditor>> made;
   bool fail = false;
   void Install(CGridCore& g) {
@@ -91,12 +85,12 @@ struct Editors {
 
 // The editors outlive the grid, which closes an open one as it goes.
 struct EditorStore {
-  Editors editors;
+  ReportingEditors editors;
 };
 
 struct Interaction : EditorStore, TestGrid {
   Interaction() : TestGrid(0, 0, 0, 0, 400, 300) {
-    Shape(grid, 10, 6);
+    ShapeWithTexts(grid, 10, 6);
     editors.Install(grid);
   }
   void Click(GridPoint p, unsigned mods = 0) {
@@ -410,7 +404,7 @@ TEST(GridPointer, DoubleClickOnABorderAutoSizesOnce) {
 
 TEST(GridPointer, AutoScrollTicksFollowThePointer) {
   Interaction t;
-  Shape(t.grid, 100, 20);
+  ShapeWithTexts(t.grid, 100, 20);
   t.grid.RecalcScrollBars();
   t.grid.OnLButtonDown(MK_LBUTTON, At(2, 2));
   EXPECT_EQ(t.host.timer, GRID_AUTOSCROLL_TIMER);
@@ -529,7 +523,7 @@ TEST(GridKeys, ShiftExtendsEditsStartAndTabCanLeave) {
 
 TEST(GridKeys, TabOnTheLastColumnScrollsToTheLeftEdge) {
   Interaction t;
-  Shape(t.grid, 40, 20);
+  ShapeWithTexts(t.grid, 40, 20);
   t.grid.RecalcScrollBars();
   t.grid.SetFocusCell(2, 19);
   t.grid.EnsureVisible(2, 19);
@@ -692,7 +686,7 @@ TEST(GridEditing, FailedOrVetoedEditorsLeaveTheCellAlone) {
 }
 
 TEST(GridEditing, DestroyingTheGridMidEditReportsNothing) {
-  Editors editors;
+  ReportingEditors editors;
   FakeOwner owner;
   {
     FakePlatform platform;
@@ -700,7 +694,7 @@ TEST(GridEditing, DestroyingTheGridMidEditReportsNothing) {
     CGridCore grid(0, 0, 0, 0, &platform);
     grid.SetHost(&host);
     grid.SetOwner(&owner);
-    Shape(grid, 5, 5);
+    ShapeWithTexts(grid, 5, 5);
     editors.Install(grid);
     grid.StartCellEdit(2, 2, GridPoint{-1, -1}, VK_LBUTTON);
     ASSERT_EQ(editors.made.size(), 1u);
@@ -750,7 +744,7 @@ TEST(GridFaults, ScrollPageIsTheClientLessTheFixedBands) {
     SCOPED_TRACE(testing::Message() << "room " << c.barRoom << " " << c.rows << "x" << c.cols);
     TestGrid t(0, 0, 0, 0, 400, 300);
     t.host.barRoom = c.barRoom;
-    Shape(t.grid, c.rows, c.cols);
+    ShapeWithTexts(t.grid, c.rows, c.cols);
     t.grid.RecalcScrollBars();
     const GridRect client = t.host.ClientRect();
     if (t.grid.HasVertScrollBar()) {

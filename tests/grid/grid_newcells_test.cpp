@@ -63,7 +63,7 @@ struct DeferredEditor : IGridEditor {
   }
 };
 
-struct Editors {
+struct DeferredEditors {
   std::vector<std::unique_ptr<DeferredEditor>> made;
   bool fail = false;
   void Install(CGridCore& g) {
@@ -323,7 +323,7 @@ TEST(GridCheckCombo, TicksReadFromText) {
 }
 
 TEST(GridCheckCombo, CellEditRequestAndSelection) {
-  Editors editors;  // outlives the grid, which closes its editor
+  DeferredEditors editors;  // outlives the grid, which closes its editor
   Grid t;
   editors.Install(t.grid);
   auto* cell = t.Make<CGridCellCheckCombo>();
@@ -368,7 +368,7 @@ TEST(GridNewCells, EditorsOpenOnceAndFailCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Editors editors;  // outlives the grid, which closes its editor
+    DeferredEditors editors;  // outlives the grid, which closes its editor
     Grid t;
     editors.Install(t.grid);
     ASSERT_TRUE(t.grid.SetCellType(1, 1, c.cls));
@@ -441,7 +441,7 @@ TEST_F(UtcClock, PickedTimeOnlyWithAnAcceptedText) {
   const Case cases[] = {{"accepted", false, false, true}, {"escape", true, false, false}, {"owner veto", false, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Editors editors;  // outlives the grid, which closes its editor
+    DeferredEditors editors;  // outlives the grid, which closes its editor
     Grid t;
     editors.Install(t.grid);
     auto* cell = t.Make<CGridCellDateTime>();
@@ -469,7 +469,7 @@ TEST_F(UtcClock, CellReplacedWhilePickerOpen) {
   // (ASan would see it), and a plain cell in its place takes no time.
   for (int how = 0; how < 2; ++how) {
     SCOPED_TRACE(how == 0 ? "SetCellType" : "DeleteRow");
-    Editors editors;  // outlives the grid, which closes its editor
+    DeferredEditors editors;  // outlives the grid, which closes its editor
     Grid t;
     editors.Install(t.grid);
     auto* cell = t.Make<CGridCellDateTime>();
@@ -507,7 +507,7 @@ TEST(GridNumericCell, DigitsOnlyFromAnywhereButCode) {
 }
 
 TEST(GridNumericCell, EditsLeftAlignedWithTheDigitFilter) {
-  Editors editors;  // outlives the grid, which closes its editor
+  DeferredEditors editors;  // outlives the grid, which closes its editor
   Grid t;
   editors.Install(t.grid);
   t.Make<CGridCellNumeric>();
