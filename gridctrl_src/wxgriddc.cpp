@@ -12,6 +12,8 @@
 #include <string>
 #include <tuple>
 
+#include "wxtextlayouts.h"
+
 wxColour ToWxColour(COLORREF c) { return wxColour(GridRValue(c), GridGValue(c), GridBValue(c)); }
 
 COLORREF FromWxColour(const wxColour& c) { return GridRGB(c.Red(), c.Green(), c.Blue()); }
@@ -142,6 +144,8 @@ void CWxGridDC::DrawString(const std::string& text, int x, int y, const GridRect
     m_textApplied = m_text;
   }
   if (clip && clip->IsEmpty()) return;
+  if (!m_bPrinting && m_font.lfEscapement == 0 && DrawLaidOutText(m_dc, m_font, text, x, y, m_text, clip))
+    return;
   const wxString s = wxString::FromUTF8(text.data(), text.size());
   std::unique_ptr<wxDCClipper> clipper;
   if (clip) clipper.reset(new wxDCClipper(m_dc, wxRect(clip->left, clip->top, clip->Width(), clip->Height())));

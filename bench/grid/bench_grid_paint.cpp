@@ -150,7 +150,8 @@ class App : public wxApp {
     top.Print("full repaint, top");
     bottom.Print("full repaint, bottom");
     scroll.Print("scroll to last cell");
-    std::printf("goals: top <= 0.50 (%.2f), bottom <= 0.25 (%.2f)\n", top.Ratio(), bottom.Ratio());
+    std::printf("goals: top <= 0.50 (%.2f), bottom <= 0.25 (%.2f); each repaint <= 5 ms (%.2f, %.2f)\n",
+                top.Ratio(), bottom.Ratio(), Median(top.ours), Median(bottom.ours));
   }
 
   CGridCtrl* grid_ = nullptr;
