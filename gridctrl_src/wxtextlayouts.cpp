@@ -41,8 +41,6 @@ class LayoutStore {
     return layout;
   }
 
-  size_t Count() const { return m_layouts.size(); }
-
  private:
   static constexpr size_t kMaxLayouts = 4096;
 
@@ -84,12 +82,8 @@ bool DrawLaidOutText(wxDC& dc, const LOGFONT& record, const std::string& text, i
   return true;
 }
 
-size_t LaidOutTextCount() { return Store().Count(); }
-
 #else
 
 bool DrawLaidOutText(wxDC&, const LOGFONT&, const std::string&, int, int, COLORREF, const GridRect*) { return false; }
-
-size_t LaidOutTextCount() { return 0; }
 
 #endif

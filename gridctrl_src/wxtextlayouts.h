@@ -17,6 +17,3 @@
 // decorated fonts): the caller then draws the text itself.
 bool DrawLaidOutText(wxDC& dc, const LOGFONT& font, const std::string& text, int x, int y, COLORREF colour,
                      const GridRect* clip);
-
-// The number of layouts kept (for tests and measurements).
-size_t LaidOutTextCount();
