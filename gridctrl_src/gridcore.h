@@ -337,26 +337,31 @@ class CGridCore {
   int GetDragRow() const { return m_nDragRow; }
   CCellID GetDropTargetCell() const { return m_idDropTarget; }
 
-  // --- Printing (gridcore_print.cpp) --------------------------------------
+  // --- Printing (gridprint.h) ----------------------------------------------
+  CGridPrinter& Printer() { return m_Printer; }
   // Negative values keep their setting.
-  void SetPrintMargins(int header, int footer, int left, int right, int top, int bottom, int gap);
-  GridPrintMargins GetPrintMargins() const { return m_printMargins; }
+  void SetPrintMargins(int header, int footer, int left, int right, int top, int bottom, int gap) {
+    m_Printer.SetMargins(header, footer, left, right, top, bottom, gap);
+  }
+  GridPrintMargins GetPrintMargins() const { return m_Printer.GetMargins(); }
   // Lays the pages out for paper of the given size (device pixels); false,
   // with a message to the user where it helps, when nothing can be printed.
-  virtual bool OnBeginPrinting(GridSize paper, GridPrintInfo* info);
+  virtual bool OnBeginPrinting(GridSize paper, GridPrintInfo* info) { return m_Printer.OnBeginPrinting(paper, info); }
   // dc draws in grid units scaled to the paper (GetPrintPageSize onto it).
-  virtual void OnPrint(IGridDC* dc, GridPrintInfo* info);
-  virtual void OnEndPrinting() { m_printPageStarts.clear(); }
-  virtual void PrintRowSpan(IGridDC* dc, int firstCol, int endCol, int row, GridRect& rect, bool& first);
-  virtual void PrintColumnTitles(IGridDC* dc, GridPrintInfo* info);
-  virtual void PrintPageHeader(IGridDC* dc, GridPrintInfo* info);
-  virtual void PrintPageFooter(IGridDC* dc, GridPrintInfo* info);
-  virtual void PrintRowTitles(IGridDC* dc, GridPrintInfo* info);
-  GridSize GetPrintPageSize() const { return m_printPageSize; }
-  int GetPrintPageCount() const { return static_cast<int>(m_printPageStarts.size()); }
-  const std::vector<int>& GetPrintPageStarts() const { return m_printPageStarts; }
+  virtual void OnPrint(IGridDC* dc, GridPrintInfo* info) { m_Printer.OnPrint(dc, info); }
+  virtual void OnEndPrinting() { m_Printer.OnEndPrinting(); }
+  virtual void PrintRowSpan(IGridDC* dc, int firstCol, int endCol, int row, GridRect& rect, bool& first) {
+    m_Printer.PrintRowSpan(dc, firstCol, endCol, row, rect, first);
+  }
+  virtual void PrintColumnTitles(IGridDC* dc, GridPrintInfo* info) { m_Printer.PrintColumnTitles(dc, info); }
+  virtual void PrintPageHeader(IGridDC* dc, GridPrintInfo* info) { m_Printer.PrintPageHeader(dc, info); }
+  virtual void PrintPageFooter(IGridDC* dc, GridPrintInfo* info) { m_Printer.PrintPageFooter(dc, info); }
+  virtual void PrintRowTitles(IGridDC* dc, GridPrintInfo* info) { m_Printer.PrintRowTitles(dc, info); }
+  GridSize GetPrintPageSize() const { return m_Printer.GetPageSize(); }
+  int GetPrintPageCount() const { return m_Printer.GetPageCount(); }
+  const std::vector<int>& GetPrintPageStarts() const { return m_Printer.GetPageStarts(); }
   // The application's title, else the nearest titled window around the grid.
-  std::string GetPrintDocumentTitle();
+  std::string GetPrintDocumentTitle() const { return m_Printer.GetDocumentTitle(); }
 
   // --- Title tip (the window shows it) -------------------------------------
   void SetTipsOn(bool on);
@@ -404,6 +409,8 @@ class CGridCore {
 
   // --- Geometry ---------------------------------------------------------
   int GetRowHeight(int row) const;
+  // Every row's height, by row.
+  const std::vector<int>& GetRowHeights() const { return m_arHeights; }
   int GetColumnWidth(int col) const;
   int64_t GetTotalWidth64() const { return m_nTotalWidth; }
   int64_t GetTotalHeight64() const { return m_nTotalHeight; }
@@ -549,11 +556,6 @@ class CGridCore {
   bool RowDragMode() const;
   bool HeaderDragUnderway() const;
   CCellID PasteStartCell();
-  // Printing helpers: drawing at the page's current origin.
-  GridRect AtPrintOrigin(GridRect r) const;
-  void PrintLine(IGridDC* dc, int x1, int y1, int x2, int y2);
-  void PrintCellAt(IGridDC* dc, int row, int col, const GridRect& rect);
-  void PrintCellLines(IGridDC* dc, int row, int col, const GridRect& rect, int hOverlap, int vOverlap);
   void MoveDropHighlight(CCellID cell);
   void MoveRowCells(const std::vector<int>& order);
   void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc);
@@ -618,18 +620,6 @@ class CGridCore {
   bool m_bOwnDrag = false;
   bool m_bOwnDropMovedRow = false;
   bool m_bTipShown = false;
-  // Printing.
-  GridPrintMargins m_printMargins;
-  LOGFONT m_printFont;
-  GridSize m_printCharSize;
-  GridSize m_printPageSize;
-  int m_nPrintPageHeight = 0;
-  int m_nPrintPageWidth = 0;
-  int m_nPrintRow = 0;
-  int m_nPrintRowEnd = 0;
-  int m_nPrintColumn = 0;
-  GridPoint m_ptPrintOrigin;
-  std::vector<int> m_printPageStarts;
   GridRect m_rcTipHover;
 
   // Pointer state.
@@ -688,4 +678,6 @@ class CGridCore {
   // The cell handed out in virtual mode: one per grid, refilled by each
   // GetCell, valid until the next one.
   mutable CGridCell m_virtualCell;
+
+  CGridPrinter m_Printer{*this};
 };

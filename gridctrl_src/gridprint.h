@@ -1,10 +1,16 @@
-// Laying the grid out on printed pages: the pure arithmetic of splitting
-// rows over pages. The drawing of a page is CGridCore's (gridcore_print.cpp).
+// Printing: the whole table scaled to the paper's width, rows split over
+// pages, fixed rows and columns repeated on each page, a header with the
+// titles and a footer with the page number and the time.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "gridhost.h"
 #include "gridtypes.h"
+
+class CGridCore;
 
 // The first row of each page, for the body rows from firstRow on, given
 // every row's height. A row that does not fit after others starts a new
@@ -36,4 +42,54 @@ struct GridPrintInfo {
   int currentPage = 1;
   int lastPage = 0;
   GridRect drawRect;
+};
+
+// The grid's printing: lays the pages out for the paper and draws each one.
+// It reads the table through its grid and keeps only the print settings
+// and the layout of the pages.
+class CGridPrinter {
+ public:
+  explicit CGridPrinter(CGridCore& grid) : m_grid(grid) {}
+  CGridPrinter(const CGridPrinter&) = delete;
+  CGridPrinter& operator=(const CGridPrinter&) = delete;
+
+  // Negative values keep their setting.
+  void SetMargins(int header, int footer, int left, int right, int top, int bottom, int gap);
+  GridPrintMargins GetMargins() const { return m_Margins; }
+  bool OnBeginPrinting(GridSize paper, GridPrintInfo* info);
+  void OnPrint(IGridDC* dc, GridPrintInfo* info);
+  void OnEndPrinting() { m_arPageStarts.clear(); }
+  void PrintRowSpan(IGridDC* dc, int firstCol, int endCol, int row, GridRect& rect, bool& first);
+  void PrintColumnTitles(IGridDC* dc, GridPrintInfo* info);
+  void PrintRowTitles(IGridDC* dc, GridPrintInfo* info);
+  void PrintPageHeader(IGridDC* dc, GridPrintInfo* info);
+  void PrintPageFooter(IGridDC* dc, GridPrintInfo* info);
+  GridSize GetPageSize() const { return m_szPage; }
+  int GetPageCount() const { return static_cast<int>(m_arPageStarts.size()); }
+  const std::vector<int>& GetPageStarts() const { return m_arPageStarts; }
+  std::string GetDocumentTitle() const;
+
+ private:
+  // Drawing at the page's current origin.
+  GridRect AtOrigin(GridRect r) const;
+  void Line(IGridDC* dc, int x1, int y1, int x2, int y2);
+  void CellAt(IGridDC* dc, int row, int col, const GridRect& rect);
+  void CellLines(IGridDC* dc, int row, int col, const GridRect& rect, int hOverlap, int vOverlap);
+  // Steps rect's top and bottom down the rows of the page being printed and
+  // calls draw for each (first: the page's first row). A row taller than
+  // the page prints alone, cut at the page's end.
+  void ForEachPageRow(GridRect& rect, const std::function<void(int row, bool first)>& draw);
+
+  CGridCore& m_grid;
+  GridPrintMargins m_Margins;
+  LOGFONT m_lfFont;
+  GridSize m_szChar;
+  GridSize m_szPage;
+  int m_nPageHeight = 0;
+  int m_nPageWidth = 0;
+  int m_nRow = 0;
+  int m_nRowEnd = 0;
+  int m_nColumn = 0;
+  GridPoint m_ptOrigin;
+  std::vector<int> m_arPageStarts;
 };
