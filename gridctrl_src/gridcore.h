@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gridcell.h"
+#include "gridediting.h"
 #include "gridhost.h"
 #include "gridprint.h"
 #include "gridrecords.h"
@@ -66,22 +67,6 @@ constexpr unsigned IDC_CELL_EDITOR = 8;
 constexpr unsigned DLGC_WANTARROWS = 0x01;
 constexpr unsigned DLGC_WANTTAB = 0x02;
 constexpr unsigned DLGC_WANTCHARS = 0x80;
-
-class CGridCore;
-using GridEditorCreator = std::function<IGridEditor*(CGridCore& grid, const GridEditorRequest& request)>;
-// Process-wide creators by editor kind (the toolkit layers register theirs).
-void RegisterGridEditor(int kind, GridEditorCreator creator);
-// A creator is registered for the kind.
-bool HasGridEditor(int kind);
-
-// What an editor does with the character that started it: whether the
-// whole text is selected (else the caret goes after it) and whether the
-// character is then typed. listTable: the combo list's table.
-struct GridFirstChar {
-  bool selectAll;
-  bool typeIt;
-};
-GridFirstChar ClassifyFirstChar(unsigned ch, int startKind, bool listTable);
 
 class CGridCore {
  public:
@@ -160,7 +145,9 @@ class CGridCore {
   bool GetModified(int row = -1, int col = -1) const;
   CCellID GetNextItem(CCellID start, int flags) const;
   GridPoint GetPointInCell(int row, int col, GridPoint point);
-  void ModifyCellTextChecked(int row, int col, const std::string& text);
+  void ModifyCellTextChecked(int row, int col, const std::string& text) {
+    m_Editing.ModifyCellTextChecked(row, col, text);
+  }
 
   intptr_t NotifyParent(int row, int col, int code) const;
   intptr_t RequestCellInfo(CELL_REQUEST* request) const;
@@ -172,8 +159,8 @@ class CGridCore {
   virtual void AdjustRowOrder(int row, int delta);
 
   // --- Grid-wide switches -----------------------------------------------
-  void SetEditable(bool on) { m_bCanEdit = on; }
-  bool IsEditable() const { return m_bCanEdit; }
+  void SetEditable(bool on) { m_Editing.SetEditable(on); }
+  bool IsEditable() const { return m_Editing.IsEditable(); }
   void SetWholeRowMode(bool on);
   bool GetWholeRowMode() const { return m_bWholeRowMode; }
   void SetDividers(int style);
@@ -230,25 +217,32 @@ class CGridCore {
   int GetSelectedCount() const { return static_cast<int>(m_mapSelection.size()); }
   bool IsSelectionEnabled() const { return m_bCanSelect; }
 
-  // --- In-place editing -------------------------------------------------
+  // --- In-place editing (gridediting.h) ------------------------------------
+  CGridEditing& Editing() { return m_Editing; }
   // Made by the creator of this grid (SetEditorCreator) or else the one
   // registered for the kind; null when there is none or it fails.
-  virtual IGridEditor* CreateEditor(GridEditorRequest request);
-  void SetEditorCreator(GridEditorCreator creator) { m_editorCreator = std::move(creator); }
-  virtual void StartCellEdit(int row, int col, GridPoint point, unsigned ch, int startKind = GRID_START_MOUSE);
+  virtual IGridEditor* CreateEditor(GridEditorRequest request) { return m_Editing.CreateEditor(std::move(request)); }
+  void SetEditorCreator(GridEditorCreator creator) { m_Editing.SetEditorCreator(std::move(creator)); }
+  virtual void StartCellEdit(int row, int col, GridPoint point, unsigned ch, int startKind = GRID_START_MOUSE) {
+    m_Editing.StartCellEdit(row, col, point, ch, startKind);
+  }
   // apply: what else the editor picked, for the cell found at (row, col)
   // once its new text is accepted (or unchanged).
-  using GridEditApply = std::function<void(CGridCellBase& cell)>;
-  virtual void CommitCellEdit(int row, int col, const std::string& text, const GridEditApply& apply = {});
+  using GridEditApply = ::GridEditApply;
+  virtual void CommitCellEdit(int row, int col, const std::string& text, const GridEditApply& apply = {}) {
+    m_Editing.CommitCellEdit(row, col, text, apply);
+  }
   virtual bool ValidateText(int row, int col, const std::string& text);
   // Ends the open edit (with its report), if any.
-  virtual void StopEditing();
+  virtual void StopEditing() { m_Editing.StopEditing(); }
   // An editor's one report: the record of code GRID_EDIT_ENDED and the
   // modifiers held when it ended.
-  void OnEditorClosed(const CELL_REQUEST& request, unsigned mods, const GridEditApply& apply = {});
-  CCellID GetEditingCell() const { return m_idEditing; }
+  void OnEditorClosed(const CELL_REQUEST& request, unsigned mods, const GridEditApply& apply = {}) {
+    m_Editing.OnEditorClosed(request, mods, apply);
+  }
+  CCellID GetEditingCell() const { return m_Editing.GetEditingCell(); }
   // How the edit being opened began (GRID_START_*).
-  int GetEditStartKind() const { return m_nEditStartKind; }
+  int GetEditStartKind() const { return m_Editing.GetEditStartKind(); }
   virtual void HideTitleTip() {}
 
   // --- Pointer and keys (plain event records from the window) -----------
@@ -441,9 +435,9 @@ class CGridCore {
   bool IsCellFixed(int row, int col) const { return row < m_nFixedRowCount || col < m_nFixedColumnCount; }
   bool IsCellVisible(int row, int col);
   bool IsCellVisible(const CCellID& c) { return IsCellVisible(c.row, c.col); }
-  bool IsCellEditable(int row, int col) const;
+  bool IsCellEditable(int row, int col) const { return m_Editing.IsCellEditable(row, col); }
   bool IsCellEditable(const CCellID& c) const { return IsCellEditable(c.row, c.col); }
-  bool IsCellBeingEdited(int row, int col) const;
+  bool IsCellBeingEdited(int row, int col) const { return m_Editing.IsCellBeingEdited(row, col); }
   CCellArea GetSelectionBounds() const;
   bool HasHorzScrollBar() const { return m_nBarState & 0x1; }
   bool HasVertScrollBar() const { return m_nBarState & 0x2; }
@@ -504,8 +498,14 @@ class CGridCore {
   void ReleaseDC(IGridDC* dc) const;
   void InvalidateRect(const GridRect* r, bool erase);
   // Closes the open editor without its report (the grid is going away).
-  void EndEditWithoutReport();
+  void EndEditWithoutReport() { m_Editing.EndWithoutReport(); }
   bool m_bDestroying = false;
+
+ public:
+  // The grid is being torn down: nothing is reported any more.
+  bool IsDestroying() const { return m_bDestroying; }
+
+ protected:
 
  private:
   using RowArray = std::vector<CGridCellBase*>;
@@ -536,8 +536,6 @@ class CGridCore {
   void DrawBlock(IGridDC* dc, const GridRect& clip, int firstRow, int lastRow, int top, int firstCol,
                  int lastCol, int left, bool clipped);
   void ResolveFitRows(unsigned style, int* first, int* last) const;
-  // False when the text was refused (by the cell or the owner).
-  bool TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text);
   // Pointer helpers (gridcore_pointer.cpp).
   void Capture();
   void ReleaseCapture();
@@ -578,7 +576,6 @@ class CGridCore {
   COLORREF m_crTipText = CLR_DEFAULT_MARKER;
   bool m_bVirtual = false;
   int m_nDividers = DIVIDERS_BOTH;
-  bool m_bCanEdit = true;
   bool m_bChanged = false;
   bool m_bWholeRowMode = false;
   bool m_bRedrawOn = true;
@@ -649,10 +646,6 @@ class CGridCore {
   // Keys.
   bool m_bWantTabKey = true;
   bool m_bTabLeavesGrid = false;
-  // Editing.
-  CCellID m_idEditing;
-  int m_nEditStartKind = GRID_START_MOUSE;
-  GridEditorCreator m_editorCreator;
   std::vector<int> m_arColumnMap;
 
   // Read by the cells.
@@ -679,5 +672,6 @@ class CGridCore {
   // GetCell, valid until the next one.
   mutable CGridCell m_virtualCell;
 
+  CGridEditing m_Editing{*this};
   CGridPrinter m_Printer{*this};
 };

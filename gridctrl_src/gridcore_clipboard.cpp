@@ -82,14 +82,14 @@ void CGridCore::OnEditCopy() {
 
 // The cells are emptied only once the clipboard holds their texts.
 void CGridCore::OnEditCut() {
-  if (!m_bCanEdit) return;
+  if (!IsEditable()) return;
   std::string text;
   if (!CopySelectionText(&text) || !m_pHost || !m_pHost->SetClipboardText(text)) return;
   EmptySelectedCells();
 }
 
 void CGridCore::EmptySelectedCells() {
-  if (!m_bCanEdit) return;
+  if (!IsEditable()) return;
   std::vector<CCellID> cells;
   cells.reserve(m_mapSelection.size());
   for (const auto& entry : m_mapSelection) cells.push_back(entry.second);
@@ -158,7 +158,7 @@ CCellID CGridCore::PasteStartCell() {
 }
 
 void CGridCore::OnEditPaste() {
-  if (!m_bCanEdit || !m_pHost) return;
+  if (!IsEditable() || !m_pHost) return;
   const CCellID start = PasteStartCell();
   if (!IsValid(start)) return;
   if (IsCellBeingEdited(start.row, start.col)) {
@@ -183,7 +183,7 @@ void CGridCore::OnEditSelectAll() {
 
 bool CGridCore::CanEditCopy() const { return !m_mapSelection.empty(); }
 
-bool CGridCore::CanEditCut() const { return m_bCanEdit && !m_mapSelection.empty(); }
+bool CGridCore::CanEditCut() const { return IsEditable() && !m_mapSelection.empty(); }
 
 bool CGridCore::CanEditPaste() const {
   return IsValid(m_idFocus) && IsCellEditable(m_idFocus) && m_pHost && m_pHost->ClipboardHasText();

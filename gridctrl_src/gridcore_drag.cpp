@@ -62,7 +62,7 @@ int CGridCore::OnDragOver(const std::string* text, unsigned keys, GridPoint poin
   } else if (RowDragMode()) {
     acceptable = IsValid(cell) && !IsCellFixed(cell.row, cell.col);
   } else {
-    acceptable = m_bDragDropOn && m_bCanEdit && text && IsValid(cell) && IsCellEditable(cell);
+    acceptable = m_bDragDropOn && IsEditable() && text && IsValid(cell) && IsCellEditable(cell);
   }
   if (!acceptable) {
     OnDragLeave();

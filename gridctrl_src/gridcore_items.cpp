@@ -332,25 +332,6 @@ GridPoint CGridCore::GetPointInCell(int row, int col, GridPoint point) {
   return GridPoint{point.x - corner.x, point.y - corner.y};
 }
 
-void CGridCore::ModifyCellTextChecked(int row, int col, const std::string& text) {
-  if (!IsCellEditable(row, col)) return;
-  if (NotifyParent(row, col, GRID_EDIT_STARTING) < 0) return;
-  if (CGridCellBase* cell = GetCell(row, col)) TakeEditedText(row, col, cell, text);
-}
-
-bool CGridCore::TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text) {
-  const std::string old = cell->GetText();
-  if (old == text) return true;
-  cell->SetText(text);
-  if (ValidateText(row, col, text) && NotifyParent(row, col, GRID_EDIT_ENDED) >= 0) {
-    SetModified(true, row, col);
-    RedrawCell(row, col);
-    return true;
-  }
-  if (CGridCellBase* again = GetCell(row, col)) again->SetText(old);
-  return false;
-}
-
 // ---- Owner notifications -------------------------------------------------
 
 namespace {
@@ -390,7 +371,7 @@ void CGridCore::SetVirtualMode(bool on) {
   DeleteAllItems();
   m_bVirtual = on;
   if (on) {
-    m_bCanEdit = false;
+    m_Editing.SetEditable(false);
     m_nFitScope = FIT_SCOPE_HEADERS;
     m_bHeaderColumnSelects = false;
     m_bHeaderRowSelects = false;
@@ -424,17 +405,6 @@ bool CGridCore::ValidateText(int row, int col, const std::string& text) {
   return cell ? cell->ValidateText(text) : true;
 }
 
-
-bool CGridCore::IsCellEditable(int row, int col) const {
-  if (!m_bCanEdit || !IsValid(row, col)) return false;
-  CGridCellBase* cell = GetCell(row, col);
-  return cell && !(cell->GetState() & CELL_STATE_READONLY);
-}
-
-bool CGridCore::IsCellBeingEdited(int row, int col) const {
-  CGridCellBase* cell = GetCell(row, col);
-  return GRID_CHECK(cell) ? cell->IsEditing() : false;
-}
 
 // ---- Focus and selection -------------------------------------------------
 

@@ -348,7 +348,7 @@ void CGridCore::OnLButtonUp(unsigned flags, GridPoint pt) {
         StartCellEdit(focus.row, focus.col, inCell, VK_LBUTTON, GRID_START_MOUSE);
         // A cell that edits nothing in place (a link) takes the release as
         // the click it is.
-        if (m_idEditing != focus && IsValid(focus))
+        if (GetEditingCell() != focus && IsValid(focus))
           if (CGridCellBase* cell = GetCell(focus.row, focus.col)) cell->OnCellClick(inCell);
       }
       break;
