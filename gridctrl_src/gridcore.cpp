@@ -21,13 +21,8 @@ constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
 
 CGridCore::CGridCore(int nRows, int nCols, int nFixedRows, int nFixedCols, IGridPlatform* platform)
     : m_pPlatform(platform ? platform : &HeadlessGridPlatform()), m_pDefaultCellClass(CGridCell::GetThisClass()) {
-  m_crSysText = m_pPlatform->SysColour(COLOR_WINDOWTEXT);
-  m_crSysWindow = m_pPlatform->SysColour(COLOR_WINDOW);
-  m_crSysFace = m_pPlatform->SysColour(COLOR_BTNFACE);
-  m_crSysShadow = m_pPlatform->SysColour(COLOR_BTNSHADOW);
   m_nWheelScrollLines = m_pPlatform->WheelScrollLines();
   InitDefaultCells();
-  m_crBackground = m_crSysShadow;
   m_virtualCell.SetOwnerGrid(this);
   SetRowCount(nRows);
   SetColumnCount(nCols);
@@ -52,8 +47,8 @@ void CGridCore::InitDefaultCells() {
   for (CGridDefaultCell* cell : {&m_defBody, &m_defFixedCol, &m_defFixedRow, &m_defCorner}) {
     cell->SetOwnerGrid(this);
     cell->SetFont(&font);
-    cell->SetTextColour(m_crSysText);
-    cell->SetBackColour(cell == &m_defBody ? m_crSysWindow : m_crSysFace);
+    cell->SetTextColour(m_Painter.GetSysTextColour());
+    cell->SetBackColour(cell == &m_defBody ? m_Painter.GetSysWindowColour() : m_Painter.GetSysFaceColour());
   }
 }
 
@@ -63,6 +58,11 @@ CGridDefaultCell* CGridCore::GetDefaultCell(bool fixedRow, bool fixedCol) const 
   if (fixedRow) return &self->m_defFixedRow;
   if (fixedCol) return &self->m_defFixedCol;
   return &self->m_defBody;
+}
+
+void CGridCore::OnSetFont(const LOGFONT& font) {
+  for (CGridDefaultCell* cell : {&m_defBody, &m_defFixedCol, &m_defFixedRow, &m_defCorner}) cell->SetFont(&font);
+  Refresh();
 }
 
 bool CGridCore::OnWindowCreated() {

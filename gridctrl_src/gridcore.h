@@ -15,16 +15,11 @@
 
 #include "gridcell.h"
 #include "gridediting.h"
+#include "gridpainter.h"
 #include "gridhost.h"
 #include "gridprint.h"
 #include "gridrecords.h"
 #include "sizeaxis.h"
-
-// Grid-line styles.
-constexpr int DIVIDERS_NONE = 0;
-constexpr int DIVIDERS_HORZ = 1;
-constexpr int DIVIDERS_VERT = 2;
-constexpr int DIVIDERS_BOTH = 3;
 
 // Auto-size styles.
 constexpr unsigned FIT_SCOPE_DEFAULT = 0;
@@ -163,14 +158,14 @@ class CGridCore {
   bool IsEditable() const { return m_Editing.IsEditable(); }
   void SetWholeRowMode(bool on);
   bool GetWholeRowMode() const { return m_bWholeRowMode; }
-  void SetDividers(int style);
-  int GetDividers() const { return m_nDividers; }
+  void SetDividers(int style) { m_Painter.SetDividers(style); }
+  int GetDividers() const { return m_Painter.GetDividers(); }
   // Nonzero when some grid lines are drawn.
-  int GetGridLines() const { return m_nDividers; }
-  void SetBackgroundColour(COLORREF c) { m_crBackground = c; }
-  COLORREF GetBackgroundColour() const { return m_crBackground; }
-  void SetLineColour(COLORREF c) { m_crLines = c; }
-  COLORREF GetLineColour() const { return m_crLines; }
+  int GetGridLines() const { return m_Painter.GetDividers(); }
+  void SetBackgroundColour(COLORREF c) { m_Painter.SetBackgroundColour(c); }
+  COLORREF GetBackgroundColour() const { return m_Painter.GetBackgroundColour(); }
+  void SetLineColour(COLORREF c) { m_Painter.SetLineColour(c); }
+  COLORREF GetLineColour() const { return m_Painter.GetLineColour(); }
   void SetFitScope(int scope) { m_nFitScope = scope; }
   int GetFitScope() const { return m_nFitScope; }
   using CompareFn = int (*)(intptr_t, intptr_t, intptr_t);
@@ -188,9 +183,9 @@ class CGridCore {
   void SetDefaultCellBackColour(COLORREF c) { m_defBody.SetBackColour(c); }
   void SetImageList(IGridImageList* list) { m_pImageList = list; }
   IGridImageList* GetImageList() const { return m_pImageList; }
-  bool GetTrackFocusCell() const { return m_bTrackFocusCell; }
-  bool GetFrameFocusCell() const { return m_bFrameFocus; }
-  bool GetShadedPrintOut() const { return m_bShadedPrintOut; }
+  bool GetTrackFocusCell() const { return m_Painter.GetTrackFocusCell(); }
+  bool GetFrameFocusCell() const { return m_Painter.GetFrameFocusCell(); }
+  bool GetShadedPrintOut() const { return m_Painter.GetShadedPrintOut(); }
   void SetSortColumn(int col);
   int GetSortColumn() const { return m_nSortedColumn; }
   void SetSortAscending(bool up) { m_bSortUp = up; }
@@ -378,8 +373,8 @@ class CGridCore {
   bool GetHighlightFocusHeaders() const { return m_bHighlightFocusHeaders; }
   void SetRowSelectIncludesFixedColumns(bool on) { m_bRowSelectIncludesFixedColumns = on; }
   bool GetRowSelectIncludesFixedColumns() const { return m_bRowSelectIncludesFixedColumns; }
-  void SetTrackFocusCell(bool on) { m_bTrackFocusCell = on; }
-  void SetFrameFocusCell(bool on) { m_bFrameFocus = on; }
+  void SetTrackFocusCell(bool on) { m_Painter.SetTrackFocusCell(on); }
+  void SetFrameFocusCell(bool on) { m_Painter.SetFrameFocusCell(on); }
   void SetResizeHiddenColumns(bool on) { m_bResizeHiddenColumns = on; }
   bool GetResizeHiddenColumns() const { return m_bResizeHiddenColumns; }
   void SetResizeHiddenRows(bool on) { m_bResizeHiddenRows = on; }
@@ -460,22 +455,30 @@ class CGridCore {
   void OnMouseWheel(int delta);
   void OnSize();
 
-  // --- Painting ---------------------------------------------------------
-  virtual void OnDraw(IGridDC* dc);
-  void FillBackground(IGridDC* dc);
-  bool RedrawCell(int row, int col, IGridDC* dc = nullptr);
+  // --- Painting (gridpainter.h) --------------------------------------------
+  CGridPainter& Painter() { return m_Painter; }
+  virtual void OnDraw(IGridDC* dc) { m_Painter.OnDraw(dc); }
+  void FillBackground(IGridDC* dc) { m_Painter.FillBackground(dc); }
+  bool RedrawCell(int row, int col, IGridDC* dc = nullptr) { return m_Painter.RedrawCell(row, col, dc); }
   bool RedrawCell(const CCellID& c, IGridDC* dc = nullptr) { return RedrawCell(c.row, c.col, dc); }
-  bool RedrawRow(int row);
-  bool RedrawColumn(int col);
-  bool InvalidateCells(int row, int col);
+  bool RedrawRow(int row) { return m_Painter.RedrawRow(row); }
+  bool RedrawColumn(int col) { return m_Painter.RedrawColumn(col); }
+  bool InvalidateCells(int row, int col) { return m_Painter.InvalidateCell(row, col); }
   bool InvalidateCells(const CCellID& c) { return InvalidateCells(c.row, c.col); }
-  bool InvalidateCells(const CCellArea& area);
-  void Refresh();
-  void SetRedraw(bool allow, bool resetScrollBars = false);
-  bool GetRedraw() const { return m_bRedrawOn; }
-  void OnSysColorChange();
+  bool InvalidateCells(const CCellArea& area) { return m_Painter.InvalidateArea(area); }
+  void Refresh() { m_Painter.Refresh(); }
+  void SetRedraw(bool allow, bool resetScrollBars = false) { m_Painter.SetRedraw(allow, resetScrollBars); }
+  bool GetRedraw() const { return m_Painter.GetRedraw(); }
+  void OnSysColorChange() { m_Painter.OnSysColorChange(); }
   void OnSetFont(const LOGFONT& font);
   const LOGFONT* OnGetFont() const { return m_defBody.GetGdiFont(); }
+
+  // --- The window around the grid ------------------------------------------
+  bool WindowExists() const { return m_pHost && m_pHost->WindowExists(); }
+  GridRect ClientRect() const;
+  IGridDC* AcquireDC(bool forDrawing) const;
+  void ReleaseDC(IGridDC* dc) const;
+  void InvalidateRect(const GridRect* r, bool erase);
 
   // --- Sizing -----------------------------------------------------------
   bool SetRowHeight(int row, int height);
@@ -492,11 +495,6 @@ class CGridCore {
   void FillClientArea();
 
  protected:
-  bool WindowExists() const { return m_pHost && m_pHost->WindowExists(); }
-  GridRect ClientRect() const;
-  IGridDC* AcquireDC(bool forDrawing) const;
-  void ReleaseDC(IGridDC* dc) const;
-  void InvalidateRect(const GridRect* r, bool erase);
   // Closes the open editor without its report (the grid is going away).
   void EndEditWithoutReport() { m_Editing.EndWithoutReport(); }
   bool m_bDestroying = false;
@@ -533,8 +531,6 @@ class CGridCore {
   void ClampScrollPos(int bar);
   void RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool forceRepaint, const CCellArea& visScroll,
                            const CCellArea& visFixed);
-  void DrawBlock(IGridDC* dc, const GridRect& clip, int firstRow, int lastRow, int top, int firstCol,
-                 int lastCol, int left, bool clipped);
   void ResolveFitRows(unsigned style, int* first, int* last) const;
   // Pointer helpers (gridcore_pointer.cpp).
   void Capture();
@@ -566,19 +562,11 @@ class CGridCore {
   IGridHost* m_pHost = nullptr;
   IGridOwner* m_pOwner = nullptr;
 
-  COLORREF m_crBackground = 0;
-  COLORREF m_crLines = 0xC0C0C0;
-  COLORREF m_crSysText = 0;
-  COLORREF m_crSysWindow = 0;
-  COLORREF m_crSysFace = 0;
-  COLORREF m_crSysShadow = 0;
   COLORREF m_crTipBack = CLR_DEFAULT_MARKER;
   COLORREF m_crTipText = CLR_DEFAULT_MARKER;
   bool m_bVirtual = false;
-  int m_nDividers = DIVIDERS_BOTH;
   bool m_bChanged = false;
   bool m_bWholeRowMode = false;
-  bool m_bRedrawOn = true;
   bool m_bCanSelect = true;
   bool m_bHeaderColumnSelects = true;
   bool m_bHeaderRowSelects = true;
@@ -650,9 +638,6 @@ class CGridCore {
 
   // Read by the cells.
   IGridImageList* m_pImageList = nullptr;
-  bool m_bTrackFocusCell = true;
-  bool m_bFrameFocus = true;
-  bool m_bShadedPrintOut = true;
   bool m_bHighlightFocusHeaders = true;
   bool m_bSingleRowOnly = false;
   bool m_bSingleColumnOnly = false;
@@ -672,6 +657,7 @@ class CGridCore {
   // GetCell, valid until the next one.
   mutable CGridCell m_virtualCell;
 
+  CGridPainter m_Painter{*this};
   CGridEditing m_Editing{*this};
   CGridPrinter m_Printer{*this};
 };

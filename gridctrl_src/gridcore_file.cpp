@@ -72,7 +72,7 @@ bool CGridCore::LoadText(const std::string& bytes, char separator) {
   if (m_bVirtual) return false;
   const std::string text = DecodeTextFileBytes(bytes);
   DeleteAllItems();
-  const bool redraw = m_bRedrawOn;
+  const bool redraw = GetRedraw();
   SetRedraw(false);
   IGridDC* dc = AcquireDC(false);
   bool headings = true;

@@ -266,7 +266,7 @@ void CGridCore::ClampScrollPos(int bar) {
 
 void CGridCore::RecalcScrollBars() {
   m_idFirstScroll.row = -1;
-  if (!m_bRedrawOn || !WindowExists()) return;
+  if (!GetRedraw() || !WindowExists()) return;
   GridRect rect = ClientRect();
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   // The area without bars; a bar then takes the room the window says it
@@ -464,7 +464,7 @@ void CGridCore::ScrollByLines(int bar, int lines) {
 // first and scrolled in one go. A step that no longer moves ends the final
 // loops: the cell is then as far in view as scrolling can bring it.
 void CGridCore::EnsureVisible(int row, int col) {
-  if (!m_bRedrawOn || !IsValid(row, col)) return;
+  if (!GetRedraw() || !IsValid(row, col)) return;
   void* focus = m_pHost ? m_pHost->SaveFocus() : nullptr;
   const CCellArea vis = GetVisibleScrollArea();
   int steps = 0;

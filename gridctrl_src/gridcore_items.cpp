@@ -387,11 +387,6 @@ void CGridCore::SetWholeRowMode(bool on) {
   Refresh();
 }
 
-void CGridCore::SetDividers(int style) {
-  m_nDividers = style;
-  Refresh();
-}
-
 void CGridCore::SetSortColumn(int col) {
   if (m_nSortedColumn >= 0) InvalidateCells(0, m_nSortedColumn);
   m_nSortedColumn = col;
