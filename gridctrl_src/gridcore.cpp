@@ -15,6 +15,7 @@ void Grow(V& v, size_t n) {
   if (v.capacity() < n) v.reserve(std::max(n, v.capacity() * 2));
 }
 
+constexpr int kLayoutMagic = 0x5FD4E64;
 constexpr uint32_t kFixedRowBits = CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
 constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
 }  // namespace
@@ -711,4 +712,95 @@ void CGridCore::AdjustRowOrder(int row, int delta) {
     for (int& v : m_arRowMap)
       if (v > removed) --v;
   }
+}
+
+// ---- Rows read from a text file and the column layout record ---------------
+
+// Built in one go instead of through InsertRow, whose per-row bookkeeping
+// makes a large file slow.
+void CGridCore::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) {
+  const int row = m_nRowCount;
+  const int used = std::min(static_cast<int>(fields.size()), m_nColumnCount);
+  auto* cells = new RowArray(static_cast<size_t>(m_nColumnCount), nullptr);
+  for (int col = 0; col < m_nColumnCount; ++col) {
+    CGridCellBase* cell = CreateCell(row, col);
+    if (!cell) {
+      DestroyRowArray(cells, -1);
+      return;
+    }
+    (*cells)[m_arColumnMap[col]] = cell;
+    if (col < used || col == 0) {
+      if (col < used) cell->SetText(fields[col]);
+      cell->SetState(cell->GetState() | CELL_STATE_MODIFIED);
+    }
+  }
+  const std::string& heading = (*cells)[m_arColumnMap[0]]->GetText();
+  const int height =
+      heading.empty() ? m_defFixedRow.GetHeight() : (*cells)[m_arColumnMap[0]]->MeasureText(heading.c_str(), dc).cy;
+  m_arRowCells.push_back(cells);
+  m_arHeights.push_back(height);
+  m_nTotalHeight += height;
+  m_rowSums.MarkStale();
+  m_nRowCount++;
+}
+
+
+std::vector<int> CGridCore::SaveColumnLayout() const {
+  std::vector<int> record;
+  record.reserve(2 * static_cast<size_t>(m_nColumnCount) + 2);
+  record.push_back(kLayoutMagic);
+  record.push_back(m_nColumnCount);
+  record.insert(record.end(), m_arColumnMap.begin(), m_arColumnMap.end());
+  for (int col = 0; col < m_nColumnCount; ++col) record.push_back(m_arWidths[col]);
+  return record;
+}
+
+// Applied only whole: the right length for this grid, an order that is a
+// permutation and no negative width.
+bool CGridCore::RestoreColumnLayout(const int* record, size_t count) {
+  const size_t n = static_cast<size_t>(m_nColumnCount);
+  if (!record || count != 2 * n + 2 || record[0] != kLayoutMagic || record[1] != m_nColumnCount) return false;
+  std::vector<int> order(record + 2, record + 2 + n);
+  std::vector<bool> seen(n);
+  for (int v : order) {
+    if (v < 0 || static_cast<size_t>(v) >= n || seen[v]) return false;
+    seen[v] = true;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (record[2 + n + i] < 0) return false;
+  m_arColumnMap = order;
+  for (size_t i = 0; i < n; ++i) m_arWidths[i] = record[2 + n + i];
+  RecountTotals();
+  m_idFirstScroll.col = -1;
+  return true;
+}
+
+// Row low + k takes the cells and height of row order[k]; the cells learn
+// their new rows and the selection map follows their state.
+void CGridCore::MoveRowCells(const std::vector<int>& order) {
+  if (order.empty()) return;
+  const int low = *std::min_element(order.begin(), order.end());
+  std::vector<RowArray*> cells(order.size());
+  std::vector<int> heights(order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    cells[k] = m_arRowCells[order[k]];
+    heights[k] = m_arHeights[order[k]];
+  }
+  for (size_t k = 0; k < order.size(); ++k) {
+    const int row = low + static_cast<int>(k);
+    m_arRowCells[row] = cells[k];
+    m_arHeights[row] = heights[k];
+    if (!cells[k]) continue;
+    for (int col = 0; col < m_nColumnCount; ++col) {
+      CGridCellBase* cell = (*cells[k])[m_arColumnMap[col]];
+      if (!cell) continue;
+      cell->SetCellPosition(row, col);
+      if (cell->GetState() & CELL_STATE_SELECTED)
+        m_mapSelection[CellKey(row, col)] = CCellID(row, col);
+      else if (!m_mapSelection.empty())
+        m_mapSelection.erase(CellKey(row, col));
+    }
+  }
+  m_rowSums.MarkStale();
+  m_idFirstScroll.col = -1;
 }

@@ -16,6 +16,7 @@
 #include "gridcell.h"
 #include "gridediting.h"
 #include "gridpainter.h"
+#include "gridtransfer.h"
 #include "gridhost.h"
 #include "gridprint.h"
 #include "gridrecords.h"
@@ -168,9 +169,9 @@ class CGridCore {
   COLORREF GetLineColour() const { return m_Painter.GetLineColour(); }
   void SetFitScope(int scope) { m_nFitScope = scope; }
   int GetFitScope() const { return m_nFitScope; }
-  using CompareFn = int (*)(intptr_t, intptr_t, intptr_t);
-  void SetCompareCallback(CompareFn fn) { m_pfnSortCompare = fn; }
-  CompareFn GetCompareCallback() const { return m_pfnSortCompare; }
+  using CompareFn = CGridTransfer::CompareFn;
+  void SetCompareCallback(CompareFn fn) { m_Transfer.SetCompareCallback(fn); }
+  CompareFn GetCompareCallback() const { return m_Transfer.GetCompareCallback(); }
   void SetHeaderRowSelects(bool on) { m_bHeaderRowSelects = on; }
   bool GetHeaderRowSelects() const { return m_bHeaderRowSelects; }
   void SetHeaderColumnSelects(bool on) { m_bHeaderColumnSelects = on; }
@@ -186,10 +187,10 @@ class CGridCore {
   bool GetTrackFocusCell() const { return m_Painter.GetTrackFocusCell(); }
   bool GetFrameFocusCell() const { return m_Painter.GetFrameFocusCell(); }
   bool GetShadedPrintOut() const { return m_Painter.GetShadedPrintOut(); }
-  void SetSortColumn(int col);
-  int GetSortColumn() const { return m_nSortedColumn; }
-  void SetSortAscending(bool up) { m_bSortUp = up; }
-  bool GetSortAscending() const { return m_bSortUp; }
+  void SetSortColumn(int col) { m_Transfer.SetSortColumn(col); }
+  int GetSortColumn() const { return m_Transfer.GetSortColumn(); }
+  void SetSortAscending(bool up) { m_Transfer.SetSortAscending(up); }
+  bool GetSortAscending() const { return m_Transfer.GetSortAscending(); }
 
   // --- Focus and selection ----------------------------------------------
   CCellID SetFocusCell(CCellID cell);
@@ -210,6 +211,8 @@ class CGridCore {
   bool IsCellSelected(int row, int col) const;
   bool IsCellSelected(CCellID c) const { return IsCellSelected(c.row, c.col); }
   int GetSelectedCount() const { return static_cast<int>(m_mapSelection.size()); }
+  // The selected cells, in no order.
+  std::vector<CCellID> GetSelectedCells() const;
   bool IsSelectionEnabled() const { return m_bCanSelect; }
 
   // --- In-place editing (gridediting.h) ------------------------------------
@@ -264,49 +267,71 @@ class CGridCore {
   // The resize line while a border is dragged (exclusive rectangle).
   bool GetSizingLine(GridRect* r) const;
 
-  // --- Sorting (gridcore_sort.cpp) ---------------------------------------
+  // --- Sorting, text files and the clipboard (gridtransfer.h) --------------
+  CGridTransfer& Transfer() { return m_Transfer; }
   // Virtual mode's order of two owner rows: true when the first goes before
   // the second. It reads the storage column being sorted with
   // GetDragColumn().
-  using RowOrderCompareFn = std::function<bool(int, int)>;
-  void SetRowOrderCompare(RowOrderCompareFn fn) { m_pfnRowOrderCompare = std::move(fn); }
+  using RowOrderCompareFn = CGridTransfer::RowOrderCompareFn;
+  void SetRowOrderCompare(RowOrderCompareFn fn) { m_Transfer.SetRowOrderCompare(std::move(fn)); }
   int GetDragColumn() const { return m_nDragColumn; }
-  virtual bool SortItems(int col, bool ascending, intptr_t data = 0);
-  bool SortByText(int col, bool ascending, intptr_t data = 0);
-  bool SortItemsWithCompare(CompareFn compare, int col, bool ascending, intptr_t data = 0);
-  bool SortRows(CompareFn compare, int col, bool ascending, intptr_t data, int low, int high = -1);
-  static int CompareCellText(intptr_t cell1, intptr_t cell2, intptr_t data);
-  static int CompareCellNumbers(intptr_t cell1, intptr_t cell2, intptr_t data);
+  void SetDragColumn(int storageCol) { m_nDragColumn = storageCol; }
+  virtual bool SortItems(int col, bool ascending, intptr_t data = 0) {
+    return m_Transfer.SortItems(col, ascending, data);
+  }
+  bool SortByText(int col, bool ascending, intptr_t data = 0) {
+    return SortItemsWithCompare(CompareCellText, col, ascending, data);
+  }
+  bool SortItemsWithCompare(CompareFn compare, int col, bool ascending, intptr_t data = 0) {
+    return m_Transfer.SortItemsWithCompare(compare, col, ascending, data);
+  }
+  bool SortRows(CompareFn compare, int col, bool ascending, intptr_t data, int low, int high = -1) {
+    return m_Transfer.SortRows(compare, col, ascending, data, low, high);
+  }
+  static int CompareCellText(intptr_t cell1, intptr_t cell2, intptr_t data) {
+    return CGridTransfer::CompareCellText(cell1, cell2, data);
+  }
+  static int CompareCellNumbers(intptr_t cell1, intptr_t cell2, intptr_t data) {
+    return CGridTransfer::CompareCellNumbers(cell1, cell2, data);
+  }
+  // Row low + k takes the cells and height of row order[k] (outside
+  // virtual mode).
+  void MoveRowCells(const std::vector<int>& order);
 
-  // --- Text files and the column layout (gridcore_file.cpp) ---------------
-  bool Load(const std::string& fileName, char separator);
-  bool Save(const std::string& fileName, char separator);
+  bool Load(const std::string& fileName, char separator) { return m_Transfer.Load(fileName, separator); }
+  bool Save(const std::string& fileName, char separator) { return m_Transfer.Save(fileName, separator); }
   // Fills the grid from the bytes of a delimited text (what Load reads).
-  bool LoadText(const std::string& bytes, char separator);
-  std::string SaveText(char separator) const;
+  bool LoadText(const std::string& bytes, char separator) { return m_Transfer.LoadText(bytes, separator); }
+  std::string SaveText(char separator) const { return m_Transfer.SaveText(separator); }
+  // A row of texts after the last (what a loaded file's record makes).
+  void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc);
   std::vector<int> SaveColumnLayout() const;
   // False (and nothing changes) unless the record fits this grid.
   bool RestoreColumnLayout(const int* record, size_t count);
 
-  // --- Resource texts (gridcore_clipboard.cpp) ----------------------------
   // The application's string table: id to UTF-8 text (format texts and
   // the title printed in the page header).
-  static void RegisterStringResource(unsigned id, const std::string& text);
-  static bool LoadStringResource(unsigned id, std::string* text);
+  static void RegisterStringResource(unsigned id, const std::string& text) {
+    CGridTransfer::RegisterStringResource(id, text);
+  }
+  static bool LoadStringResource(unsigned id, std::string* text) {
+    return CGridTransfer::LoadStringResource(id, text);
+  }
   bool SetItemTextFromResource(int row, int col, unsigned id, ...);
 
-  // --- Clipboard and edit commands (gridcore_clipboard.cpp) ---------------
   // The selection as clipboard text; false when nothing is selected.
-  virtual bool CopySelectionText(std::string* text);
-  virtual bool PasteTextAt(CCellID start, const std::string& text, bool selectPasted = true);
-  virtual void EmptySelectedCells();
-  virtual void OnEditCopy();
-  virtual void OnEditCut();
-  virtual void OnEditPaste();
-  virtual void OnEditSelectAll();
-  bool CanEditCopy() const;
-  bool CanEditCut() const;
-  bool CanEditPaste() const;
+  virtual bool CopySelectionText(std::string* text) { return m_Transfer.CopySelectionText(text); }
+  virtual bool PasteTextAt(CCellID start, const std::string& text, bool selectPasted = true) {
+    return m_Transfer.PasteTextAt(start, text, selectPasted);
+  }
+  virtual void EmptySelectedCells() { m_Transfer.EmptySelectedCells(); }
+  virtual void OnEditCopy() { m_Transfer.OnEditCopy(); }
+  virtual void OnEditCut() { m_Transfer.OnEditCut(); }
+  virtual void OnEditPaste() { m_Transfer.OnEditPaste(); }
+  virtual void OnEditSelectAll() { m_Transfer.OnEditSelectAll(); }
+  bool CanEditCopy() const { return m_Transfer.CanEditCopy(); }
+  bool CanEditCut() const { return m_Transfer.CanEditCut(); }
+  bool CanEditPaste() const { return m_Transfer.CanEditPaste(); }
   bool CanEditSelectAll() const { return m_bCanSelect; }
 
   // --- Drag and drop (gridcore_drag.cpp) ----------------------------------
@@ -549,10 +574,7 @@ class CGridCore {
   // Drop helpers (gridcore_drag.cpp).
   bool RowDragMode() const;
   bool HeaderDragUnderway() const;
-  CCellID PasteStartCell();
   void MoveDropHighlight(CCellID cell);
-  void MoveRowCells(const std::vector<int>& order);
-  void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc);
   bool SetItemTextFormatted(int row, int col, const char* format, va_list args)
       __attribute__((format(printf, 4, 0)));
 
@@ -592,12 +614,8 @@ class CGridCore {
   int m_nWheelScrollLines = 3;
   std::unordered_map<uint64_t, CCellID> m_mapSelection;
   std::unordered_map<uint64_t, CCellID> m_mapKeptSelection;
-  bool m_bSortUp = true;
-  int m_nSortedColumn = -1;
-  CompareFn m_pfnSortCompare = nullptr;
   int m_nDragColumn = -1;
   std::vector<int> m_arRowMap;
-  RowOrderCompareFn m_pfnRowOrderCompare;
   bool m_bMoveRowsOnDrop = true;
   CCellID m_idDropTarget;
   // The grid's own selection drag is under way, and whether its drop moved
@@ -659,5 +677,6 @@ class CGridCore {
 
   CGridPainter m_Painter{*this};
   CGridEditing m_Editing{*this};
+  CGridTransfer m_Transfer{*this};
   CGridPrinter m_Printer{*this};
 };

@@ -249,7 +249,7 @@ bool CGridCore::GetItem(CELL_INFO* item) const {
 // ---- Modified flags ------------------------------------------------------
 
 void CGridCore::SetModified(bool modified, int row, int col) {
-  if (col < 0 || col == m_nSortedColumn) SetSortColumn(-1);
+  if (col < 0 || col == GetSortColumn()) SetSortColumn(-1);
   if (row < 0 || col < 0) {
     m_bChanged = modified;
   } else if (CGridCellBase* cell = m_bVirtual ? nullptr : GetCell(row, col)) {
@@ -387,10 +387,19 @@ void CGridCore::SetWholeRowMode(bool on) {
   Refresh();
 }
 
-void CGridCore::SetSortColumn(int col) {
-  if (m_nSortedColumn >= 0) InvalidateCells(0, m_nSortedColumn);
-  m_nSortedColumn = col;
-  if (col >= 0) InvalidateCells(0, col);
+// ---- Texts from the string table -------------------------------------------
+
+bool CGridCore::SetItemTextFromResource(int row, int col, unsigned id, ...) {
+  std::string format;
+  if (!GRID_CHECK(LoadStringResource(id, &format))) return false;
+  va_list args;
+  va_start(args, id);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  const bool done = SetItemTextFormatted(row, col, format.c_str(), args);
+#pragma GCC diagnostic pop
+  va_end(args);
+  return done;
 }
 
 // ---- Editing hooks -------------------------------------------------------
@@ -567,4 +576,11 @@ CCellArea CGridCore::GetSelectionBounds() const {
     bounds.SetMaxCol(std::max(bounds.GetMaxCol(), id.col));
   }
   return bounds;
+}
+
+std::vector<CCellID> CGridCore::GetSelectedCells() const {
+  std::vector<CCellID> cells;
+  cells.reserve(m_mapSelection.size());
+  for (const auto& entry : m_mapSelection) cells.push_back(entry.second);
+  return cells;
 }

@@ -246,7 +246,7 @@ void CGridCore::PressInFixedRow(CCellID cell) {
   if (!IsValid(cell)) return;
   if (m_bSortOnHeaderClick) {
     if (m_pHost) m_pHost->SetWaitCursor(true);
-    const bool descending = cell.col == m_nSortedColumn && m_bSortUp;
+    const bool descending = cell.col == GetSortColumn() && GetSortAscending();
     SortItems(cell.col, !descending);
     if (m_pHost) m_pHost->SetWaitCursor(false);
     InvalidateRect(nullptr, true);

@@ -1,6 +1,9 @@
 // The selection as clipboard text, pasting text into the cells, the four
 // edit commands with their enable rules, and texts from the application's
 // string table.
+#include "gridtransfer.h"
+
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -20,12 +23,12 @@ std::map<unsigned, std::string>& StringTable() {
 }
 }  // namespace
 
-void CGridCore::RegisterStringResource(unsigned id, const std::string& text) {
+void CGridTransfer::RegisterStringResource(unsigned id, const std::string& text) {
   std::lock_guard<std::mutex> hold(StringTableLock());
   StringTable()[id] = text;
 }
 
-bool CGridCore::LoadStringResource(unsigned id, std::string* text) {
+bool CGridTransfer::LoadStringResource(unsigned id, std::string* text) {
   std::lock_guard<std::mutex> hold(StringTableLock());
   const auto it = StringTable().find(id);
   if (it == StringTable().end()) return false;
@@ -33,67 +36,52 @@ bool CGridCore::LoadStringResource(unsigned id, std::string* text) {
   return true;
 }
 
-bool CGridCore::SetItemTextFromResource(int row, int col, unsigned id, ...) {
-  std::string format;
-  if (!GRID_CHECK(LoadStringResource(id, &format))) return false;
-  va_list args;
-  va_start(args, id);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const bool done = SetItemTextFormatted(row, col, format.c_str(), args);
-#pragma GCC diagnostic pop
-  va_end(args);
-  return done;
-}
-
 // ---- Copy -------------------------------------------------------------------
 
 // One line per shown row of the selection's bounds, one field per shown
 // column; cells inside the bounds but not selected give empty fields.
-bool CGridCore::CopySelectionText(std::string* text) {
-  const CCellArea range = GetSelectionBounds();
-  if (!IsValid(range)) return false;
-  if (m_bVirtual) NotifyCacheRange(range);
+bool CGridTransfer::CopySelectionText(std::string* text) {
+  const CCellArea range = m_grid.GetSelectionBounds();
+  if (!m_grid.IsValid(range)) return false;
+  if (m_grid.GetVirtualMode()) m_grid.NotifyCacheRange(range);
   std::vector<int> columns;
   for (int col = range.GetMinCol(); col <= range.GetMaxCol(); ++col)
-    if (GetColumnWidth(col) > 0) columns.push_back(col);
+    if (m_grid.GetColumnWidth(col) > 0) columns.push_back(col);
   std::string out;
   for (int row = range.GetMinRow(); row <= range.GetMaxRow(); ++row) {
-    if (GetRowHeight(row) <= 0) continue;
+    if (m_grid.GetRowHeight(row) <= 0) continue;
     for (int col : columns) {
       // Outside virtual mode the cell's own state bit follows the map.
-      CGridCellBase* cell = GetCell(row, col);
+      CGridCellBase* cell = m_grid.GetCell(row, col);
       const bool selected =
-          m_bVirtual ? IsCellSelected(row, col) : cell && (cell->GetState() & CELL_STATE_SELECTED);
+          m_grid.GetVirtualMode() ? m_grid.IsCellSelected(row, col) : cell && (cell->GetState() & CELL_STATE_SELECTED);
       if (cell && selected) out.append(cell->GetText());
       if (col != range.GetMaxCol()) out.push_back('\t');
     }
     if (row != range.GetMaxRow()) out.append("\r\n");
   }
-  if (m_bVirtual) NotifyCacheRange(CCellArea(-1, -1, -1, -1));
+  if (m_grid.GetVirtualMode()) m_grid.NotifyCacheRange(CCellArea(-1, -1, -1, -1));
   *text = std::move(out);
   return true;
 }
 
-void CGridCore::OnEditCopy() {
+void CGridTransfer::OnEditCopy() {
   std::string text;
-  if (CopySelectionText(&text) && m_pHost) m_pHost->SetClipboardText(text);
+  if (m_grid.CopySelectionText(&text) && m_grid.GetHost()) m_grid.GetHost()->SetClipboardText(text);
 }
 
 // The cells are emptied only once the clipboard holds their texts.
-void CGridCore::OnEditCut() {
-  if (!IsEditable()) return;
+void CGridTransfer::OnEditCut() {
+  if (!m_grid.IsEditable()) return;
   std::string text;
-  if (!CopySelectionText(&text) || !m_pHost || !m_pHost->SetClipboardText(text)) return;
-  EmptySelectedCells();
+  if (!m_grid.CopySelectionText(&text) || !m_grid.GetHost() || !m_grid.GetHost()->SetClipboardText(text)) return;
+  m_grid.EmptySelectedCells();
 }
 
-void CGridCore::EmptySelectedCells() {
-  if (!IsEditable()) return;
-  std::vector<CCellID> cells;
-  cells.reserve(m_mapSelection.size());
-  for (const auto& entry : m_mapSelection) cells.push_back(entry.second);
-  for (const CCellID& id : cells) ModifyCellTextChecked(id.row, id.col, "");
+void CGridTransfer::EmptySelectedCells() {
+  if (!m_grid.IsEditable()) return;
+  const std::vector<CCellID> cells = m_grid.GetSelectedCells();
+  for (const CCellID& id : cells) m_grid.ModifyCellTextChecked(id.row, id.col, "");
 }
 
 // ---- Paste ------------------------------------------------------------------
@@ -110,8 +98,8 @@ std::string Trimmed(const std::string& s, size_t from, size_t to) {
 
 // Fields end at tabs only, as copying writes them: a comma is part of a
 // text ("1,5", or a list of checked items).
-bool CGridCore::PasteTextAt(CCellID start, const std::string& text, bool selectPasted) {
-  if (!IsValid(start) || !IsCellEditable(start)) return false;
+bool CGridTransfer::PasteTextAt(CCellID start, const std::string& text, bool selectPasted) {
+  if (!m_grid.IsValid(start) || !m_grid.IsCellEditable(start)) return false;
   CCellArea pasted(start.row, start.col, -1, -1);
   int rowOffset = 0;
   size_t lineStart = 0;
@@ -120,17 +108,17 @@ bool CGridCore::PasteTextAt(CCellID start, const std::string& text, bool selectP
     const bool last = lineEnd == std::string::npos;
     if (last) lineEnd = text.size();
     int row = start.row + rowOffset;
-    while (row < m_nRowCount && GetRowHeight(row) < 1) ++row, ++rowOffset;
+    while (row < m_grid.GetRowCount() && m_grid.GetRowHeight(row) < 1) ++row, ++rowOffset;
     int colOffset = 0;
     size_t pos = lineStart;
     while (pos < lineEnd) {
       size_t fieldEnd = text.find('\t', pos);
       if (fieldEnd == std::string::npos || fieldEnd > lineEnd) fieldEnd = lineEnd;
       int col = start.col + colOffset;
-      while (col < m_nColumnCount && GetColumnWidth(col) < 1) ++col, ++colOffset;
-      if (IsValid(row, col)) {
-        ModifyCellTextChecked(row, col, Trimmed(text, pos, fieldEnd));
-        SetItemState(row, col, GetItemState(row, col) & ~CELL_STATE_SELECTED);
+      while (col < m_grid.GetColumnCount() && m_grid.GetColumnWidth(col) < 1) ++col, ++colOffset;
+      if (m_grid.IsValid(row, col)) {
+        m_grid.ModifyCellTextChecked(row, col, Trimmed(text, pos, fieldEnd));
+        m_grid.SetItemState(row, col, m_grid.GetItemState(row, col) & ~CELL_STATE_SELECTED);
         pasted.SetMaxRow(std::max(pasted.GetMaxRow(), row));
         pasted.SetMaxCol(std::max(pasted.GetMaxCol(), col));
       }
@@ -142,27 +130,27 @@ bool CGridCore::PasteTextAt(CCellID start, const std::string& text, bool selectP
     lineStart = lineEnd + 1;
   }
   if (selectPasted) {
-    if (pasted.GetMaxRow() >= 0) SetSelectionArea(pasted, true, true);
+    if (pasted.GetMaxRow() >= 0) m_grid.SetSelectionArea(pasted, true, true);
   } else {
-    ClearSelection();
-    Refresh();
+    m_grid.ClearSelection();
+    m_grid.Refresh();
   }
   return true;
 }
 
-CCellID CGridCore::PasteStartCell() {
-  const CCellArea bounds = GetSelectionBounds();
-  if (IsValid(bounds)) return bounds.GetTopLeft();
-  if (IsValid(m_idFocus)) return m_idFocus;
-  return GetFirstScrollCell();
+CCellID CGridTransfer::PasteStartCell() {
+  const CCellArea bounds = m_grid.GetSelectionBounds();
+  if (m_grid.IsValid(bounds)) return bounds.GetTopLeft();
+  if (m_grid.IsValid(m_grid.GetFocusCell())) return m_grid.GetFocusCell();
+  return m_grid.GetFirstScrollCell();
 }
 
-void CGridCore::OnEditPaste() {
-  if (!IsEditable() || !m_pHost) return;
+void CGridTransfer::OnEditPaste() {
+  if (!m_grid.IsEditable() || !m_grid.GetHost()) return;
   const CCellID start = PasteStartCell();
-  if (!IsValid(start)) return;
-  if (IsCellBeingEdited(start.row, start.col)) {
-    CGridCellBase* cell = GetCell(start.row, start.col);
+  if (!m_grid.IsValid(start)) return;
+  if (m_grid.IsCellBeingEdited(start.row, start.col)) {
+    CGridCellBase* cell = m_grid.GetCell(start.row, start.col);
     IGridEditor* editor = cell ? cell->GetEditorWindow() : nullptr;
     if (editor && editor->IsTextField()) {
       editor->PasteClipboard();
@@ -170,21 +158,22 @@ void CGridCore::OnEditPaste() {
     }
   }
   // Any other editor would write its text over the paste when it ends.
-  StopEditing();
+  m_grid.StopEditing();
   std::string text;
-  if (m_pHost->GetClipboardText(&text)) PasteTextAt(start, text, true);
+  if (m_grid.GetHost()->GetClipboardText(&text)) m_grid.PasteTextAt(start, text, true);
 }
 
-void CGridCore::OnEditSelectAll() {
-  NotifyParent(m_idPressed.row, m_idPressed.col, GRID_SEL_CHANGING);
-  SelectAllScrollCells();
-  NotifyParent(m_idFocus.row, m_idFocus.col, GRID_SEL_CHANGED);
+void CGridTransfer::OnEditSelectAll() {
+  m_grid.NotifyParent(m_grid.GetPressedCell().row, m_grid.GetPressedCell().col, GRID_SEL_CHANGING);
+  m_grid.SelectAllScrollCells();
+  m_grid.NotifyParent(m_grid.GetFocusCell().row, m_grid.GetFocusCell().col, GRID_SEL_CHANGED);
 }
 
-bool CGridCore::CanEditCopy() const { return !m_mapSelection.empty(); }
+bool CGridTransfer::CanEditCopy() const { return m_grid.GetSelectedCount() > 0; }
 
-bool CGridCore::CanEditCut() const { return IsEditable() && !m_mapSelection.empty(); }
+bool CGridTransfer::CanEditCut() const { return m_grid.IsEditable() && m_grid.GetSelectedCount() > 0; }
 
-bool CGridCore::CanEditPaste() const {
-  return IsValid(m_idFocus) && IsCellEditable(m_idFocus) && m_pHost && m_pHost->ClipboardHasText();
+bool CGridTransfer::CanEditPaste() const {
+  const CCellID focus = m_grid.GetFocusCell();
+  return m_grid.IsValid(focus) && m_grid.IsCellEditable(focus) && m_grid.GetHost() && m_grid.GetHost()->ClipboardHasText();
 }
