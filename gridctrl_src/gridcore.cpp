@@ -31,8 +31,6 @@ CGridCore::CGridCore(int nRows, int nCols, int nFixedRows, int nFixedCols, IGrid
   SetFixedColumnCount(nFixedCols);
   SetTipBackColour(CLR_DEFAULT_MARKER);
   SetTipTextColour(CLR_DEFAULT_MARKER);
-  m_mapSelection.clear();
-  m_mapKeptSelection.clear();
 }
 
 CGridCore::~CGridCore() {
@@ -193,7 +191,7 @@ void CGridCore::DestroyRowArray(RowArray* rowArray, int row) {
   if (!rowArray) return;
   for (size_t s = 0; s < rowArray->size(); ++s) {
     if (CGridCellBase* cell = (*rowArray)[s]) {
-      m_mapSelection.erase(CellKey(row, static_cast<int>(s)));
+      m_Selection.MarkSelected(row, static_cast<int>(s), false);
       delete cell;
     }
   }
@@ -211,10 +209,7 @@ bool CGridCore::SetCell(int row, int col, CGridCellBase* cell) {
   slot = cell;
   // Keep the selected-cell map in step with the new cell's state.
   const bool selected = cell->GetState() & CELL_STATE_SELECTED;
-  if (selected)
-    m_mapSelection[CellKey(row, col)] = CCellID(row, col);
-  else
-    m_mapSelection.erase(CellKey(row, col));
+  m_Selection.MarkSelected(row, col, selected);
   return true;
 }
 
@@ -288,7 +283,7 @@ bool CGridCore::SetRowCount(int nRows) {
   } else {
     m_idFirstScroll.col = -1;
     if (m_nFixedRowCount > nRows) m_nFixedRowCount = nRows;
-    if (m_idFocus.row >= nRows) m_idFocus = CCellID();
+    if (GetFocusCell().row >= nRows) m_Selection.KeepFocusAt(CCellID());
     if (!m_bVirtual) {
       for (int row = nRows; row < oldCount; ++row) {
         for (int col = 0; col < m_nColumnCount; ++col) DestroyCell(row, col);
@@ -301,7 +296,7 @@ bool CGridCore::SetRowCount(int nRows) {
     m_rowSums.MarkStale();
     m_nRowCount = nRows;
     if (m_bVirtual) ResetRowOrder();
-    DropSelectionOutside(nRows, m_nColumnCount);
+    m_Selection.DropOutside(nRows, m_nColumnCount);
   }
   SetModified(true);
   RecalcScrollBars();
@@ -351,7 +346,7 @@ bool CGridCore::SetColumnCount(int nCols) {
   } else {
     m_idFirstScroll.col = -1;
     if (m_nFixedColumnCount > nCols) m_nFixedColumnCount = nCols;
-    if (m_idFocus.col >= nCols) m_idFocus = CCellID();
+    if (GetFocusCell().col >= nCols) m_Selection.KeepFocusAt(CCellID());
     if (!m_bVirtual) {
       for (int row = 0; row < m_nRowCount; ++row) {
         RowArray* cells = m_arRowCells[row];
@@ -366,22 +361,11 @@ bool CGridCore::SetColumnCount(int nCols) {
   m_idFirstScroll.col = -1;
   m_nColumnCount = nCols;
   ResetColumnOrder();
-  if (nCols < oldCount) DropSelectionOutside(m_nRowCount, nCols);
+  if (nCols < oldCount) m_Selection.DropOutside(m_nRowCount, nCols);
   SetModified(true);
   RecalcScrollBars();
   Refresh();
   return true;
-}
-
-void CGridCore::DropSelectionOutside(int rows, int cols) {
-  for (auto* map : {&m_mapSelection, &m_mapKeptSelection}) {
-    for (auto it = map->begin(); it != map->end();) {
-      if (it->second.row >= rows || it->second.col >= cols)
-        it = map->erase(it);
-      else
-        ++it;
-    }
-  }
 }
 
 void CGridCore::MarkFixedRows(int from, int to, bool fixed) {
@@ -429,7 +413,7 @@ bool CGridCore::SetFixedRowCount(int n) {
   ClearSelection();
   m_idFirstScroll.col = -1;
   if (m_nRowCount < n && !SetRowCount(n)) return false;
-  if (m_idFocus.row < n) m_idFocus = CCellID();
+  if (GetFocusCell().row < n) m_Selection.KeepFocusAt(CCellID());
   if (!m_bVirtual) {
     if (n > m_nFixedRowCount)
       MarkFixedRows(m_nFixedRowCount, n, true);
@@ -447,7 +431,7 @@ bool CGridCore::SetFixedColumnCount(int n) {
   if (!GRID_CHECK(n >= 0)) return false;
   if (n == m_nFixedColumnCount) return true;
   if (m_nColumnCount < n && !SetColumnCount(n)) return false;
-  if (m_idFocus.col < n) m_idFocus = CCellID();
+  if (GetFocusCell().col < n) m_Selection.KeepFocusAt(CCellID());
   ClearSelection();
   m_idFirstScroll.col = -1;
   if (!m_bVirtual) {
@@ -481,7 +465,7 @@ int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col
   }
   if (col > m_nColumnCount) return -1;
   m_idFirstScroll.col = -1;
-  ResetSelection();
+  m_Selection.ResetSelection();
   if (m_nRowCount == 0 && !SetRowCount(1)) return -1;
   ResetColumnOrder();
   if (col < 0 || col == m_nColumnCount) col = m_nColumnCount;
@@ -519,7 +503,8 @@ int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col
     if (CGridCellBase* cell = GetCell(row, col)) cell->SetFormat(format);
   StoreColumnWidth(col, MeasureText(0, col, heading.c_str()).cx);
 
-  if (m_idFocus.col != -1 && col <= m_idFocus.col) m_idFocus.col++;
+  CCellID focus = GetFocusCell();
+  if (focus.col != -1 && col <= focus.col) m_Selection.KeepFocusAt(CCellID(focus.row, focus.col + 1));
   RecalcScrollBars();
   SetModified(true);
   return col;
@@ -533,7 +518,7 @@ int CGridCore::InsertRow(const std::string& heading, int row) {
   }
   if (row >= m_nRowCount) return -1;
   m_idFirstScroll.col = -1;
-  ResetSelection();
+  m_Selection.ResetSelection();
   if (m_nColumnCount == 0 && !SetColumnCount(1)) return -1;
   const bool append = row < 0;
   if (append) row = m_nRowCount;
@@ -577,7 +562,8 @@ int CGridCore::InsertRow(const std::string& heading, int row) {
   const int height = heading.empty() ? m_defFixedRow.GetHeight() : MeasureText(row, 0, heading.c_str()).cy;
   StoreRowHeight(row, height);
 
-  if (m_idFocus.row != -1 && row <= m_idFocus.row) m_idFocus.row++;
+  CCellID focus = GetFocusCell();
+  if (focus.row != -1 && row <= focus.row) m_Selection.KeepFocusAt(CCellID(focus.row + 1, focus.col));
   RecalcScrollBars();
   SetModified(true);
   return row;
@@ -586,12 +572,12 @@ int CGridCore::InsertRow(const std::string& heading, int row) {
 bool CGridCore::DeleteColumn(int col) {
   StopEditing();  // an open editor reports into the shape it began in
   if (col < 0 || col >= m_nColumnCount) return false;
-  ResetSelection();
+  m_Selection.ResetSelection();
   // The column shown at col goes, whatever the storage order. The order
   // becomes the identity, so the focus follows its cell's storage column.
   const int storage = m_arColumnMap[col];
   const int focusStorage =
-      m_idFocus.col >= 0 && m_idFocus.col < m_nColumnCount ? m_arColumnMap[m_idFocus.col] : -1;
+      GetFocusCell().col >= 0 && GetFocusCell().col < m_nColumnCount ? m_arColumnMap[GetFocusCell().col] : -1;
   ResetColumnOrder();
   if (!m_bVirtual) {
     for (int row = 0; row < m_nRowCount; ++row) {
@@ -609,9 +595,9 @@ bool CGridCore::DeleteColumn(int col) {
   ResetColumnOrder();
   m_idFirstScroll.col = -1;
   if (focusStorage == storage)
-    m_idFocus = CCellID();
+    m_Selection.KeepFocusAt(CCellID());
   else if (focusStorage >= 0)
-    m_idFocus.col = focusStorage > storage ? focusStorage - 1 : focusStorage;
+    m_Selection.KeepFocusAt(CCellID(GetFocusCell().row, focusStorage > storage ? focusStorage - 1 : focusStorage));
   RecalcScrollBars();
   SetModified(true);
   return true;
@@ -620,7 +606,7 @@ bool CGridCore::DeleteColumn(int col) {
 bool CGridCore::DeleteRow(int row) {
   StopEditing();  // an open editor reports into the shape it began in
   if (row < 0 || row >= m_nRowCount) return false;
-  ResetSelection();
+  m_Selection.ResetSelection();
   if (m_bVirtual) {
     AdjustRowOrder(row, -1);
   } else {
@@ -639,10 +625,11 @@ bool CGridCore::DeleteRow(int row) {
   m_nRowCount--;
   if (row < m_nFixedRowCount) m_nFixedRowCount--;
   m_idFirstScroll.col = -1;
-  if (m_idFocus.row == row)
-    m_idFocus = CCellID();
-  else if (m_idFocus.row != -1 && row < m_idFocus.row)
-    m_idFocus.row--;
+  const CCellID focus = GetFocusCell();
+  if (focus.row == row)
+    m_Selection.KeepFocusAt(CCellID());
+  else if (focus.row != -1 && row < focus.row)
+    m_Selection.KeepFocusAt(CCellID(focus.row - 1, focus.col));
   RecalcScrollBars();
   SetModified(true);
   return true;
@@ -650,12 +637,12 @@ bool CGridCore::DeleteRow(int row) {
 
 bool CGridCore::DeleteScrollRows() {
   StopEditing();  // an open editor reports into the shape it began in
-  ResetSelection();
+  m_Selection.ResetSelection();
   if (!m_bVirtual) {
     for (int row = m_nRowCount - 1; row >= m_nFixedRowCount; --row) DeleteRow(row);
   } else if (m_nRowCount > m_nFixedRowCount) {
     SetRowCount(m_nFixedRowCount);
-    m_idFocus = CCellID();
+    m_Selection.KeepFocusAt(CCellID());
     RecalcScrollBars();
     SetModified(true);
   }
@@ -664,7 +651,7 @@ bool CGridCore::DeleteScrollRows() {
 
 bool CGridCore::DeleteAllItems() {
   StopEditing();  // an open editor reports into the shape it began in
-  ResetSelection();
+  m_Selection.ResetSelection();
   m_arWidths.clear();
   m_arHeights.clear();
   if (m_bVirtual) {
@@ -677,12 +664,11 @@ bool CGridCore::DeleteAllItems() {
     m_arRowCells.clear();
   }
   m_arColumnMap.clear();
-  m_idFocus = CCellID();
+  m_Selection.KeepFocusAt(CCellID());
   m_idFirstScroll = CCellID();
   m_nRowCount = m_nColumnCount = m_nFixedRowCount = m_nFixedColumnCount = 0;
   RecountTotals();
-  m_mapSelection.clear();
-  m_mapKeptSelection.clear();
+  m_Selection.ForgetAll();
   RecalcScrollBars();
   SetModified(true);
   return true;
@@ -795,10 +781,7 @@ void CGridCore::MoveRowCells(const std::vector<int>& order) {
       CGridCellBase* cell = (*cells[k])[m_arColumnMap[col]];
       if (!cell) continue;
       cell->SetCellPosition(row, col);
-      if (cell->GetState() & CELL_STATE_SELECTED)
-        m_mapSelection[CellKey(row, col)] = CCellID(row, col);
-      else if (!m_mapSelection.empty())
-        m_mapSelection.erase(CellKey(row, col));
+      m_Selection.MarkSelected(row, col, (cell->GetState() & CELL_STATE_SELECTED) != 0);
     }
   }
   m_rowSums.MarkStale();

@@ -16,6 +16,7 @@
 #include "gridcell.h"
 #include "gridediting.h"
 #include "gridpainter.h"
+#include "gridselection.h"
 #include "gridtransfer.h"
 #include "gridhost.h"
 #include "gridprint.h"
@@ -172,10 +173,10 @@ class CGridCore {
   using CompareFn = CGridTransfer::CompareFn;
   void SetCompareCallback(CompareFn fn) { m_Transfer.SetCompareCallback(fn); }
   CompareFn GetCompareCallback() const { return m_Transfer.GetCompareCallback(); }
-  void SetHeaderRowSelects(bool on) { m_bHeaderRowSelects = on; }
-  bool GetHeaderRowSelects() const { return m_bHeaderRowSelects; }
-  void SetHeaderColumnSelects(bool on) { m_bHeaderColumnSelects = on; }
-  bool GetHeaderColumnSelects() const { return m_bHeaderColumnSelects; }
+  void SetHeaderRowSelects(bool on) { m_Selection.SetHeaderRowSelects(on); }
+  bool GetHeaderRowSelects() const { return m_Selection.GetHeaderRowSelects(); }
+  void SetHeaderColumnSelects(bool on) { m_Selection.SetHeaderColumnSelects(on); }
+  bool GetHeaderColumnSelects() const { return m_Selection.GetHeaderColumnSelects(); }
   void SetTipBackColour(COLORREF c) { m_crTipBack = c; }
   void SetTipTextColour(COLORREF c) { m_crTipText = c; }
   COLORREF GetTipBackColour() const { return m_crTipBack; }
@@ -192,28 +193,37 @@ class CGridCore {
   void SetSortAscending(bool up) { m_Transfer.SetSortAscending(up); }
   bool GetSortAscending() const { return m_Transfer.GetSortAscending(); }
 
-  // --- Focus and selection ----------------------------------------------
-  CCellID SetFocusCell(CCellID cell);
+  // --- Focus and selection (gridselection.h) --------------------------------
+  CGridSelection& Selection() { return m_Selection; }
+  CCellID SetFocusCell(CCellID cell) { return m_Selection.SetFocusCell(cell); }
   CCellID SetFocusCell(int row, int col) { return SetFocusCell(CCellID(row, col)); }
-  CCellID GetFocusCell() const { return m_idFocus; }
+  CCellID GetFocusCell() const { return m_Selection.GetFocusCell(); }
   void SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint = false,
-                        bool selectCells = true);
+                        bool selectCells = true) {
+    m_Selection.SetSelectionArea(minRow, minCol, maxRow, maxCol, forceRepaint, selectCells);
+  }
   void SetSelectionArea(const CCellArea& r, bool forceRepaint = false, bool selectCells = true) {
     SetSelectionArea(r.GetMinRow(), r.GetMinCol(), r.GetMaxRow(), r.GetMaxCol(), forceRepaint, selectCells);
   }
-  void SelectAllScrollCells();
-  void SelectCellBlock(CCellID cell, bool forceRepaint = false, bool selectCells = true);
-  void SelectColumnBlock(CCellID cell, bool forceRepaint = false, bool selectCells = true);
-  void SelectRowBlock(CCellID cell, bool forceRepaint = false, bool selectCells = true);
-  void SetAnchor(CCellID cell) { m_idAnchor = cell; }
-  CCellID GetAnchor() const { return m_idAnchor; }
-  void ClearSelection();
-  bool IsCellSelected(int row, int col) const;
+  void SelectAllScrollCells() { m_Selection.SelectAllScrollCells(); }
+  void SelectCellBlock(CCellID cell, bool forceRepaint = false, bool selectCells = true) {
+    m_Selection.SelectCellBlock(cell, forceRepaint, selectCells);
+  }
+  void SelectColumnBlock(CCellID cell, bool forceRepaint = false, bool selectCells = true) {
+    m_Selection.SelectColumnBlock(cell, forceRepaint, selectCells);
+  }
+  void SelectRowBlock(CCellID cell, bool forceRepaint = false, bool selectCells = true) {
+    m_Selection.SelectRowBlock(cell, forceRepaint, selectCells);
+  }
+  void SetAnchor(CCellID cell) { m_Selection.SetAnchor(cell); }
+  CCellID GetAnchor() const { return m_Selection.GetAnchor(); }
+  void ClearSelection() { m_Selection.ClearSelection(); }
+  bool IsCellSelected(int row, int col) const { return m_Selection.IsCellSelected(row, col); }
   bool IsCellSelected(CCellID c) const { return IsCellSelected(c.row, c.col); }
-  int GetSelectedCount() const { return static_cast<int>(m_mapSelection.size()); }
+  int GetSelectedCount() const { return m_Selection.GetSelectedCount(); }
   // The selected cells, in no order.
-  std::vector<CCellID> GetSelectedCells() const;
-  bool IsSelectionEnabled() const { return m_bCanSelect; }
+  std::vector<CCellID> GetSelectedCells() const { return m_Selection.GetSelectedCells(); }
+  bool IsSelectionEnabled() const { return m_Selection.IsSelectionEnabled(); }
 
   // --- In-place editing (gridediting.h) ------------------------------------
   CGridEditing& Editing() { return m_Editing; }
@@ -332,7 +342,7 @@ class CGridCore {
   bool CanEditCopy() const { return m_Transfer.CanEditCopy(); }
   bool CanEditCut() const { return m_Transfer.CanEditCut(); }
   bool CanEditPaste() const { return m_Transfer.CanEditPaste(); }
-  bool CanEditSelectAll() const { return m_bCanSelect; }
+  bool CanEditSelectAll() const { return m_Selection.IsSelectionEnabled(); }
 
   // --- Drag and drop (gridcore_drag.cpp) ----------------------------------
   // text: the dragged text, null when the data offers none.
@@ -389,15 +399,15 @@ class CGridCore {
   void DismissTitleTip();
 
   // --- Interaction switches ---------------------------------------------
-  void SetSingleRowSelection(bool on) { m_bSingleRowOnly = on; }
-  bool GetSingleRowSelection() const { return m_bSingleRowOnly; }
-  void SetSingleColumnSelection(bool on) { m_bSingleColumnOnly = on; }
-  bool GetSingleColumnSelection() const { return m_bSingleColumnOnly; }
-  void EnableSelection(bool on);
-  void SetHighlightFocusHeaders(bool on) { m_bHighlightFocusHeaders = on; }
-  bool GetHighlightFocusHeaders() const { return m_bHighlightFocusHeaders; }
-  void SetRowSelectIncludesFixedColumns(bool on) { m_bRowSelectIncludesFixedColumns = on; }
-  bool GetRowSelectIncludesFixedColumns() const { return m_bRowSelectIncludesFixedColumns; }
+  void SetSingleRowSelection(bool on) { m_Selection.SetSingleRowSelection(on); }
+  bool GetSingleRowSelection() const { return m_Selection.GetSingleRowSelection(); }
+  void SetSingleColumnSelection(bool on) { m_Selection.SetSingleColumnSelection(on); }
+  bool GetSingleColumnSelection() const { return m_Selection.GetSingleColumnSelection(); }
+  void EnableSelection(bool on) { m_Selection.EnableSelection(on); }
+  void SetHighlightFocusHeaders(bool on) { m_Selection.SetHighlightFocusHeaders(on); }
+  bool GetHighlightFocusHeaders() const { return m_Selection.GetHighlightFocusHeaders(); }
+  void SetRowSelectIncludesFixedColumns(bool on) { m_Selection.SetRowSelectIncludesFixedColumns(on); }
+  bool GetRowSelectIncludesFixedColumns() const { return m_Selection.GetRowSelectIncludesFixedColumns(); }
   void SetTrackFocusCell(bool on) { m_Painter.SetTrackFocusCell(on); }
   void SetFrameFocusCell(bool on) { m_Painter.SetFrameFocusCell(on); }
   void SetResizeHiddenColumns(bool on) { m_bResizeHiddenColumns = on; }
@@ -458,7 +468,7 @@ class CGridCore {
   bool IsCellEditable(int row, int col) const { return m_Editing.IsCellEditable(row, col); }
   bool IsCellEditable(const CCellID& c) const { return IsCellEditable(c.row, c.col); }
   bool IsCellBeingEdited(int row, int col) const { return m_Editing.IsCellBeingEdited(row, col); }
-  CCellArea GetSelectionBounds() const;
+  CCellArea GetSelectionBounds() const { return m_Selection.GetSelectionBounds(); }
   bool HasHorzScrollBar() const { return m_nBarState & 0x1; }
   bool HasVertScrollBar() const { return m_nBarState & 0x2; }
 
@@ -543,9 +553,6 @@ class CGridCore {
   void StoreRowHeight(int row, int height);
   void StoreColumnWidth(int col, int width);
   void ResetColumnOrder();
-  void DropSelectionOutside(int rows, int cols);
-  // Deselects everything and forgets the kept selection; the focus stays.
-  void ResetSelection();
   void MarkFixedRows(int from, int to, bool fixed);
   void MarkFixedColumns(int from, int to, bool fixed);
   void DestroyRowArray(RowArray* rowArray, int row);
@@ -554,8 +561,6 @@ class CGridCore {
   void Scroll(int bar, int code);
   void ScrollByLines(int bar, int lines);
   void ClampScrollPos(int bar);
-  void RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool forceRepaint, const CCellArea& visScroll,
-                           const CCellArea& visFixed);
   void ResolveFitRows(unsigned style, int* first, int* last) const;
   // Pointer helpers (gridcore_pointer.cpp).
   void Capture();
@@ -589,9 +594,6 @@ class CGridCore {
   bool m_bVirtual = false;
   bool m_bChanged = false;
   bool m_bWholeRowMode = false;
-  bool m_bCanSelect = true;
-  bool m_bHeaderColumnSelects = true;
-  bool m_bHeaderRowSelects = true;
   bool m_bTipsOn = true;
   int m_nFitScope = FIT_SCOPE_BOTH;
   int m_nRowCount = 0;
@@ -607,13 +609,9 @@ class CGridCore {
   const GridCellClass* m_pDefaultCellClass;
   CGridDefaultCell m_defBody, m_defFixedCol, m_defFixedRow, m_defCorner;
   std::vector<RowArray*> m_arRowCells;
-  CCellID m_idFocus;
-  CCellID m_idAnchor;
   CCellID m_idFirstScroll;
   int m_nBorderGrip = 3;
   int m_nWheelScrollLines = 3;
-  std::unordered_map<uint64_t, CCellID> m_mapSelection;
-  std::unordered_map<uint64_t, CCellID> m_mapKeptSelection;
   int m_nDragColumn = -1;
   std::vector<int> m_arRowMap;
   bool m_bMoveRowsOnDrop = true;
@@ -656,10 +654,6 @@ class CGridCore {
 
   // Read by the cells.
   IGridImageList* m_pImageList = nullptr;
-  bool m_bHighlightFocusHeaders = true;
-  bool m_bSingleRowOnly = false;
-  bool m_bSingleColumnOnly = false;
-  bool m_bRowSelectIncludesFixedColumns = false;
 
   struct ScrollInfo {
     int pos = 0;
@@ -675,6 +669,7 @@ class CGridCore {
   // GetCell, valid until the next one.
   mutable CGridCell m_virtualCell;
 
+  CGridSelection m_Selection{*this};
   CGridPainter m_Painter{*this};
   CGridEditing m_Editing{*this};
   CGridTransfer m_Transfer{*this};

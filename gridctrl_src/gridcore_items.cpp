@@ -37,10 +37,10 @@ CGridCellBase* CGridCore::GetVirtualCell(int row, int col) const {
   item.data = def->GetData();
   if (const LOGFONT* font = def->GetFont()) item.font = *font;
   item.margin = def->GetMargin();
-  if (m_mapSelection.count(CellKey(row, col))) item.state |= CELL_STATE_SELECTED;
+  if (m_Selection.IsMarked(row, col)) item.state |= CELL_STATE_SELECTED;
   if (fixedRow) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
   if (fixedCol) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
-  if (CCellID(row, col) == m_idFocus) item.state |= CELL_STATE_FOCUS;
+  if (CCellID(row, col) == GetFocusCell()) item.state |= CELL_STATE_FOCUS;
   if (CCellID(row, col) == m_idDropTarget) item.state |= CELL_STATE_DROPTARGET;
   if (!m_bDestroying) {
     item.row = row < static_cast<int>(m_arRowMap.size()) ? m_arRowMap[row] : row;
@@ -196,12 +196,7 @@ bool CGridCore::SetItemFont(int row, int col, const LOGFONT* font) {
 // where there is no cell to hold the bit.
 bool CGridCore::SetItemState(int row, int col, uint32_t state) {
   if (IsValid(row, col)) {
-    const uint64_t key = CellKey(row, col);
-    const bool selected = m_mapSelection.count(key) != 0;
-    if (selected && !(state & CELL_STATE_SELECTED))
-      m_mapSelection.erase(key);
-    else if (!selected && (state & CELL_STATE_SELECTED))
-      m_mapSelection.emplace(key, CCellID(row, col));
+    m_Selection.MarkSelected(row, col, (state & CELL_STATE_SELECTED) != 0);
   }
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
@@ -373,17 +368,17 @@ void CGridCore::SetVirtualMode(bool on) {
   if (on) {
     m_Editing.SetEditable(false);
     m_nFitScope = FIT_SCOPE_HEADERS;
-    m_bHeaderColumnSelects = false;
-    m_bHeaderRowSelects = false;
+    SetHeaderColumnSelects(false);
+    SetHeaderRowSelects(false);
     ResetRowOrder();
   }
 }
 
 void CGridCore::SetWholeRowMode(bool on) {
   m_bWholeRowMode = on;
-  ResetSelection();
+  m_Selection.ResetSelection();
   SetSortColumn(-1);
-  m_bHeaderColumnSelects = false;
+  SetHeaderColumnSelects(false);
   Refresh();
 }
 
@@ -410,177 +405,3 @@ bool CGridCore::ValidateText(int row, int col, const std::string& text) {
 }
 
 
-// ---- Focus and selection -------------------------------------------------
-
-CCellID CGridCore::SetFocusCell(CCellID cell) {
-  if (cell == m_idFocus) return cell;
-  const CCellID prev = m_idFocus;
-  if (cell.row != -1 && cell.row < m_nFixedRowCount) cell.row = m_nFixedRowCount;
-  if (cell.col != -1 && cell.col < m_nFixedColumnCount) cell.col = m_nFixedColumnCount;
-  // A cell outside the table is no focus: the keys would act on nothing.
-  if (!IsValid(cell)) cell = CCellID();
-  if (cell == prev) return prev;
-  m_idFocus = cell;
-  const bool colChanged = prev.col != cell.col, rowChanged = prev.row != cell.row;
-  auto redrawHeaders = [&](const CCellID& id) {
-    if (!m_bHighlightFocusHeaders) return;
-    if (colChanged)
-      for (int r = 0; r < m_nFixedRowCount; ++r) RedrawCell(r, id.col);
-    if (rowChanged)
-      for (int c = 0; c < m_nFixedColumnCount; ++c) RedrawCell(id.row, c);
-  };
-  if (IsValid(prev)) {
-    if (!m_bVirtual) {
-      if (CGridCellBase* c = GetCell(prev.row, prev.col)) c->SetState(c->GetState() & ~CELL_STATE_FOCUS);
-    }
-    RedrawCell(prev);
-    redrawHeaders(prev);
-  }
-  if (IsValid(m_idFocus)) {
-    if (!m_bVirtual) {
-      if (CGridCellBase* c = GetCell(m_idFocus.row, m_idFocus.col)) c->SetState(c->GetState() | CELL_STATE_FOCUS);
-    }
-    RedrawCell(m_idFocus);
-    redrawHeaders(m_idFocus);
-  }
-  return prev;
-}
-
-bool CGridCore::IsCellSelected(int row, int col) const {
-  if (!m_bCanSelect) return false;
-  if (m_bVirtual) return m_mapSelection.count(CellKey(row, col)) != 0;
-  CGridCellBase* cell = GetCell(row, col);
-  return cell && (cell->GetState() & CELL_STATE_SELECTED);
-}
-
-void CGridCore::RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool forceRepaint, const CCellArea& visScroll,
-                                    const CCellArea& visFixed) {
-  const bool onScreen = (visScroll.IsValid() && visScroll.Contains(id)) || (visFixed.IsValid() && visFixed.Contains(id));
-  if (!onScreen) return;
-  if (forceRepaint && dc)
-    RedrawCell(id.row, id.col, dc);
-  else
-    InvalidateCells(id.row, id.col);
-}
-
-void CGridCore::SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint,
-                                 bool selectCells) {
-  if (!m_bCanSelect) return;
-  if (m_pHost) m_pHost->SetWaitCursor(true);
-  IGridDC* dc = forceRepaint ? AcquireDC(true) : nullptr;
-  CCellArea visScroll, visFixed;
-  if (WindowExists()) {
-    visScroll = GetVisibleScrollArea();
-    visFixed = GetVisibleFixedArea();
-  }
-  auto clampRow = [this](int r) { return r >= 0 && r < m_nFixedRowCount ? m_nFixedRowCount : r; };
-  const int colLimit = m_bRowSelectIncludesFixedColumns ? 0 : m_nFixedColumnCount;
-  auto clampCol = [this, colLimit](int c) { return c >= 0 && c < colLimit ? m_nFixedColumnCount : c; };
-  minRow = clampRow(minRow), maxRow = clampRow(maxRow);
-  minCol = clampCol(minCol), maxCol = clampCol(maxCol);
-  const CCellArea area(minRow, minCol, maxRow, maxCol);
-  const bool allSet = minRow >= 0 && minCol >= 0 && maxRow >= 0 && maxCol >= 0;
-  const bool fillsArea =
-      allSet && maxRow < m_nRowCount && maxCol < m_nColumnCount && maxRow >= minRow && maxCol >= minCol;
-
-  if (selectCells) {
-    std::vector<CCellID> previous;
-    previous.reserve(m_mapSelection.size());
-    for (const auto& entry : m_mapSelection) previous.push_back(entry.second);
-    for (const CCellID& id : previous) {
-      // A cell the new area selects again keeps its bit: a drag step then
-      // costs the cells it adds or drops, not the whole block twice.
-      if (fillsArea && area.Contains(id) && IsValid(id)) continue;
-      if (IsValid(id)) {
-        uint32_t state = m_bVirtual ? 0 : GetItemState(id.row, id.col);
-        SetItemState(id.row, id.col, state & ~CELL_STATE_SELECTED);
-        if (!area.Contains(id)) RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
-      } else {
-        m_mapSelection.erase(CellKey(id.row, id.col));
-      }
-    }
-    if (!(m_bWholeRowMode && m_bSingleRowOnly) && allSet) {
-      for (const auto& entry : m_mapKeptSelection) {
-        const CCellID& id = entry.second;
-        if (!IsValid(id)) continue;
-        uint32_t state = m_bVirtual ? 0 : GetItemState(id.row, id.col);
-        SetItemState(id.row, id.col, state | CELL_STATE_SELECTED);
-        RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
-      }
-    }
-  }
-
-  if (fillsArea) {
-    for (int row = minRow; row <= maxRow; ++row) {
-      for (int col = minCol; col <= maxCol; ++col) {
-        if (IsCellSelected(row, col) == selectCells) continue;
-        uint32_t state = m_bVirtual ? 0 : GetItemState(row, col);
-        SetItemState(row, col, selectCells ? state | CELL_STATE_SELECTED : state & ~CELL_STATE_SELECTED);
-        RepaintSelectedCell(CCellID(row, col), dc, forceRepaint, visScroll, visFixed);
-      }
-    }
-  }
-  if (dc) ReleaseDC(dc);
-  if (m_pHost) m_pHost->SetWaitCursor(false);
-}
-
-void CGridCore::ResetSelection() {
-  m_mapKeptSelection.clear();
-  SetSelectionArea(-1, -1, -1, -1, false, true);
-  // Without selection enabled the map can still hold entries set through
-  // SetItemState; they go too.
-  m_mapSelection.clear();
-}
-
-void CGridCore::ClearSelection() {
-  ResetSelection();
-  SetFocusCell(-1, -1);
-}
-
-void CGridCore::SelectAllScrollCells() {
-  if (!m_bCanSelect) return;
-  SetSelectionArea(m_nFixedRowCount, m_nFixedColumnCount, m_nRowCount - 1, m_nColumnCount - 1, false, true);
-}
-
-void CGridCore::SelectCellBlock(CCellID cell, bool forceRepaint, bool selectCells) {
-  if (!m_bCanSelect || !IsValid(cell)) return;
-  if (cell.row < m_nFixedRowCount || cell.col < m_nFixedColumnCount) return;
-  SetSelectionArea(std::min(m_idAnchor.row, cell.row), std::min(m_idAnchor.col, cell.col),
-                   std::max(m_idAnchor.row, cell.row), std::max(m_idAnchor.col, cell.col), forceRepaint, selectCells);
-}
-
-void CGridCore::SelectColumnBlock(CCellID cell, bool forceRepaint, bool selectCells) {
-  if (!m_bCanSelect || !IsValid(cell) || cell.col < m_nFixedColumnCount) return;
-  SetSelectionArea(m_nFixedRowCount, m_bSingleColumnOnly ? cell.col : std::min(m_idAnchor.col, cell.col),
-                   m_nRowCount - 1, m_bSingleColumnOnly ? cell.col : std::max(m_idAnchor.col, cell.col),
-                   forceRepaint, selectCells);
-}
-
-void CGridCore::SelectRowBlock(CCellID cell, bool forceRepaint, bool selectCells) {
-  if (!m_bCanSelect || !IsValid(cell) || cell.row < m_nFixedRowCount) return;
-  const bool single = m_bWholeRowMode && m_bSingleRowOnly;
-  SetSelectionArea(single ? cell.row : std::min(m_idAnchor.row, cell.row),
-                   m_bRowSelectIncludesFixedColumns ? 0 : m_nFixedColumnCount,
-                   single ? cell.row : std::max(m_idAnchor.row, cell.row), m_nColumnCount - 1, forceRepaint,
-                   selectCells);
-}
-
-CCellArea CGridCore::GetSelectionBounds() const {
-  if (m_mapSelection.empty()) return CCellArea(m_nRowCount, m_nColumnCount, -1, -1);
-  CCellArea bounds(m_nRowCount, m_nColumnCount, -1, -1);
-  for (const auto& entry : m_mapSelection) {
-    const CCellID& id = entry.second;
-    bounds.SetMinRow(std::min(bounds.GetMinRow(), id.row));
-    bounds.SetMinCol(std::min(bounds.GetMinCol(), id.col));
-    bounds.SetMaxRow(std::max(bounds.GetMaxRow(), id.row));
-    bounds.SetMaxCol(std::max(bounds.GetMaxCol(), id.col));
-  }
-  return bounds;
-}
-
-std::vector<CCellID> CGridCore::GetSelectedCells() const {
-  std::vector<CCellID> cells;
-  cells.reserve(m_mapSelection.size());
-  for (const auto& entry : m_mapSelection) cells.push_back(entry.second);
-  return cells;
-}

@@ -13,7 +13,7 @@ bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
     m_bTipShown = false;
     HideTitleTip();
   }
-  if (!IsValid(m_idFocus)) return false;
+  if (!IsValid(GetFocusCell())) return false;
   const bool ctrl = mods & MK_CONTROL, shift = mods & MK_SHIFT;
   if (ctrl) {
     switch (key) {
@@ -57,7 +57,7 @@ bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
     return -1;
   };
 
-  CCellID next = m_idFocus;
+  CCellID next = GetFocusCell();
   bool changeLine = false, hSent = false, vSent = false;
   const bool backTab = key == VK_TAB && shift;
   if (key == VK_LEFT || backTab) {
@@ -134,7 +134,7 @@ bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
     if (col >= 0) next.col = col;
     while (next.row > fr && !rowShown(next.row)) --next.row;
   } else if (key == VK_F2) {
-    StartCellEdit(m_idFocus.row, m_idFocus.col, GridPoint{-1, -1}, VK_LBUTTON, GRID_START_MOUSE);
+    StartCellEdit(GetFocusCell().row, GetFocusCell().col, GridPoint{-1, -1}, VK_LBUTTON, GRID_START_MOUSE);
     return true;
   } else if (key == VK_DELETE) {
     EmptySelectedCells();
@@ -143,11 +143,11 @@ bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
     return false;
   }
 
-  if (next != m_idFocus) {
+  if (next != GetFocusCell()) {
     if (m_nPointerMode == POINTER_IDLE) {
-      m_mapKeptSelection.clear();
+      m_Selection.KeepSelection(false);
       m_nPointerMode = m_bWholeRowMode ? POINTER_SELECT_ROWS : POINTER_SELECT_CELLS;
-      if (!shift || key == VK_TAB) m_idAnchor = next;
+      if (!shift || key == VK_TAB) SetAnchor(next);
       NotifyParent(next.row, next.col, GRID_SEL_CHANGING);
       SelectByMode(next);
       NotifyParent(next.row, next.col, GRID_SEL_CHANGED);
@@ -190,6 +190,6 @@ void CGridCore::OnChar(unsigned ch, unsigned mods) {
   if (mods & MK_CONTROL) return;
   if (m_nPointerMode != POINTER_IDLE || ch == VK_ESCAPE) return;
   if (ch == VK_TAB && m_bWantTabKey) return;
-  if (!IsValid(m_idFocus)) return;
-  StartCellEdit(m_idFocus.row, m_idFocus.col, GridPoint{-1, -1}, ch, GRID_START_TYPED);
+  if (!IsValid(GetFocusCell())) return;
+  StartCellEdit(GetFocusCell().row, GetFocusCell().col, GridPoint{-1, -1}, ch, GRID_START_TYPED);
 }

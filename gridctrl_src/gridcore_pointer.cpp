@@ -9,7 +9,7 @@
 // ---- Selection by mode ----------------------------------------------------
 
 void CGridCore::SelectByMode(CCellID cell) {
-  if (!m_bCanSelect) return;
+  if (!IsSelectionEnabled()) return;
   switch (m_nPointerMode) {
     case POINTER_SELECT_ALL: SelectAllScrollCells(); break;
     case POINTER_SELECT_COLUMNS: SelectColumnBlock(cell, false, true); break;
@@ -17,11 +17,6 @@ void CGridCore::SelectByMode(CCellID cell) {
     case POINTER_SELECT_CELLS: SelectCellBlock(cell, false, true); break;
     default: break;
   }
-}
-
-void CGridCore::EnableSelection(bool on) {
-  if (!on) ResetSelection();
-  m_bCanSelect = on;
 }
 
 // ---- Helpers ----------------------------------------------------------------
@@ -173,16 +168,16 @@ void CGridCore::OnLButtonDown(unsigned flags, GridPoint pt) {
   m_nDragRow = m_idPressed.row;
 
   if (!(flags & MK_SHIFT))
-    m_idAnchor = m_idPressed;
-  else if (!IsValid(m_idAnchor))
-    m_idAnchor = m_idFocus;
+    SetAnchor(m_idPressed);
+  else if (!IsValid(GetAnchor()))
+    SetAnchor(GetFocusCell());
 
   StopEditing();
   if (CGridCellBase* cell = GetCell(m_idPressed.row, m_idPressed.col))
     cell->OnCellPress(GetPointInCell(m_idPressed.row, m_idPressed.col, pt));
 
   const bool ctrl = flags & MK_CONTROL;
-  if (m_idPressed == m_idFocus && !ctrl && InCellText(m_idPressed, pt) && IsCellEditable(m_idPressed)) {
+  if (m_idPressed == GetFocusCell() && !ctrl && InCellText(m_idPressed, pt) && IsCellEditable(m_idPressed)) {
     m_nPointerMode = POINTER_PENDING_EDIT;
     return;
   }
@@ -214,8 +209,7 @@ void CGridCore::OnLButtonDown(unsigned flags, GridPoint pt) {
   }
   if (m_nPointerMode != POINTER_PENDING_DRAG) {
     NotifyParent(m_idPressed.row, m_idPressed.col, GRID_SEL_CHANGING);
-    m_mapKeptSelection.clear();
-    if (ctrl) m_mapKeptSelection = m_mapSelection;
+    m_Selection.KeepSelection(ctrl);
     if (m_idPressed.row < m_nFixedRowCount) {
       PressInFixedRow(m_idPressed);
       if (m_bColumnsMovable && m_idPressed.col >= m_nFixedColumnCount) {
@@ -237,7 +231,7 @@ void CGridCore::OnLButtonDown(unsigned flags, GridPoint pt) {
 }
 
 void CGridCore::PressInFixedColumn(CCellID cell) {
-  if (!IsValid(cell) || !m_bHeaderColumnSelects) return;
+  if (!IsValid(cell) || !GetHeaderColumnSelects()) return;
   m_nPointerMode = cell.row < m_nFixedRowCount ? POINTER_SELECT_ALL : POINTER_SELECT_ROWS;
   SelectByMode(cell);
 }
@@ -251,7 +245,7 @@ void CGridCore::PressInFixedRow(CCellID cell) {
     if (m_pHost) m_pHost->SetWaitCursor(false);
     InvalidateRect(nullptr, true);
   }
-  if (m_bHeaderRowSelects) {
+  if (GetHeaderRowSelects()) {
     m_nPointerMode = cell.col < m_nFixedColumnCount ? POINTER_SELECT_ALL : POINTER_SELECT_COLUMNS;
     SelectByMode(cell);
   }
@@ -301,7 +295,7 @@ void CGridCore::OnMouseMove(unsigned flags, GridPoint pt) {
     case POINTER_SELECT_CELLS: {
       const CCellID id = HitTestCell(pt, true);
       if (!IsValid(id)) return;
-      if (id != m_idFocus) {
+      if (id != GetFocusCell()) {
         SelectByMode(id);
         if (!IsCellFixed(id.row, id.col) || m_nPointerMode != POINTER_SELECT_CELLS) SetFocusCell(id);
       }
@@ -342,8 +336,8 @@ void CGridCore::OnLButtonUp(unsigned flags, GridPoint pt) {
       if (HeaderDragUnderway()) OnDrop(nullptr, GRID_DROP_MOVE, pt);
       break;
     case POINTER_PENDING_EDIT:
-      if (pressed && IsValid(m_idFocus)) {
-        const CCellID focus = m_idFocus;
+      if (pressed && IsValid(GetFocusCell())) {
+        const CCellID focus = GetFocusCell();
         const GridPoint inCell = GetPointInCell(focus.row, focus.col, pt);
         StartCellEdit(focus.row, focus.col, inCell, VK_LBUTTON, GRID_START_MOUSE);
         // A cell that edits nothing in place (a link) takes the release as
@@ -353,13 +347,13 @@ void CGridCore::OnLButtonUp(unsigned flags, GridPoint pt) {
       }
       break;
     case POINTER_PENDING_DRAG:
-      if (IsValid(m_idFocus))
-        if (CGridCellBase* cell = GetCell(m_idFocus.row, m_idFocus.col))
-          cell->OnCellClick(GetPointInCell(m_idFocus.row, m_idFocus.col, pt));
+      if (IsValid(GetFocusCell()))
+        if (CGridCellBase* cell = GetCell(GetFocusCell().row, GetFocusCell().col))
+          cell->OnCellClick(GetPointInCell(GetFocusCell().row, GetFocusCell().col, pt));
       NotifyParent(press.row, press.col, NM_CLICK);
       NotifyParent(press.row, press.col, GRID_SEL_CHANGING);
       ClearSelection();
-      NotifyParent(m_idFocus.row, m_idFocus.col, GRID_SEL_CHANGED);
+      NotifyParent(GetFocusCell().row, GetFocusCell().col, GRID_SEL_CHANGED);
       break;
     case POINTER_SIZING_COLUMN:
     case POINTER_SIZING_ROW:
@@ -367,10 +361,10 @@ void CGridCore::OnLButtonUp(unsigned flags, GridPoint pt) {
       break;
     default:
       if (!pressed || !IsValid(press)) break;
-      NotifyParent(m_idFocus.row, m_idFocus.col, GRID_SEL_CHANGED);
-      if (IsValid(m_idFocus))
-        if (CGridCellBase* cell = GetCell(m_idFocus.row, m_idFocus.col))
-          cell->OnCellClick(GetPointInCell(m_idFocus.row, m_idFocus.col, pt));
+      NotifyParent(GetFocusCell().row, GetFocusCell().col, GRID_SEL_CHANGED);
+      if (IsValid(GetFocusCell()))
+        if (CGridCellBase* cell = GetCell(GetFocusCell().row, GetFocusCell().col))
+          cell->OnCellClick(GetPointInCell(GetFocusCell().row, GetFocusCell().col, pt));
       NotifyParent(press.row, press.col, NM_CLICK);
       break;
   }
