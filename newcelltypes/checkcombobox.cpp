@@ -1,9 +1,7 @@
 #include "checkcombobox.h"
 
-#include <wx/dc.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
-#include <wx/vlbox.h>
 
 #include <algorithm>
 
@@ -11,61 +9,10 @@
 #include "gridcellcheckcombo.h"
 #include "wxgriddc.h"
 
-// The dropped list: a box and a text per item. It hit-tests its own lines,
-// so a click below the last item finds none.
-class CCheckListPopup : public wxVListBox, public wxComboPopup {
- public:
-  explicit CCheckListPopup(CCheckComboBox* owner) : m_owner(owner) {}
-  bool Create(wxWindow* parent) override {
-    if (!wxVListBox::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE)) return false;
-    SetItemCount(m_owner->GetCount());
-    Bind(wxEVT_LEFT_DOWN, &CCheckListPopup::OnClick, this);
-    Bind(wxEVT_LEFT_DCLICK, &CCheckListPopup::OnClick, this);
-    Bind(wxEVT_LEFT_UP, [](wxMouseEvent&) {});  // a click leaves the list open
-    Bind(wxEVT_MOTION, &CCheckListPopup::OnMotion, this);
-    return true;
-  }
-  wxWindow* GetControl() override { return this; }
-  // The value is the ticks, not a line of the list.
-  void SetStringValue(const wxString&) override {}
-  wxString GetStringValue() const override { return m_owner->GetValue(); }
-  wxSize GetAdjustedSize(int minWidth, int, int) override {
-    return wxSize(std::max(minWidth, m_owner->CalcDropWidth()),
-                  m_owner->GetDropLines() * m_owner->GetLineHeight() + 2);
-  }
-
- protected:
-  void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override {
-    const int side = std::min(wxRendererNative::Get().GetCheckBoxSize(m_owner).x, rect.height);
-    const wxRect box(rect.x + 2, rect.y + (rect.height - side) / 2, side, side);
-    wxRendererNative::Get().DrawCheckBox(const_cast<CCheckListPopup*>(this), dc, box,
-                                         m_owner->GetCheck(static_cast<int>(n)) > 0 ? int(wxCONTROL_CHECKED) : 0);
-    dc.SetFont(m_owner->GetFont());
-    dc.SetTextForeground(IsSelected(n) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
-                                       : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-    const wxString text = wxString::FromUTF8(m_owner->GetItems()[n]);
-    dc.DrawText(text, rect.x + m_owner->GetBoxWidth(), rect.y + (rect.height - dc.GetCharHeight()) / 2);
-  }
-  wxCoord OnMeasureItem(size_t) const override { return m_owner->GetLineHeight(); }
-
- private:
-  void OnMotion(wxMouseEvent& event) {
-    const int n = VirtualHitTest(event.GetPosition().y);
-    if (n != wxNOT_FOUND) SetSelection(n);
-  }
-  void OnClick(wxMouseEvent& event) {
-    const int n = VirtualHitTest(event.GetPosition().y);
-    if (n == wxNOT_FOUND) return;
-    SetSelection(n);
-    m_owner->Toggle(n);
-  }
-  CCheckComboBox* m_owner;
-};
-
 bool CCheckComboBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
   if (!wxComboCtrl::Create(parent, id, wxEmptyString, pos, size, style | wxCB_READONLY)) return false;
   if (m_nLineHeight <= 0) m_nLineHeight = GetCharHeight() + 2;
-  m_popup = new CCheckListPopup(this);
+  m_popup = new CComboListPopup(this, this, true);
   UseAltPopupWindow();  // the focus stays in the combo, which takes the keys
   SetPopupControl(m_popup);
   Bind(wxEVT_CHAR_HOOK, &CCheckComboBox::OnCharHook, this);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-class CCheckListPopup;
+#include "combolistpopup.h"
 
-class CCheckComboBox : public wxComboCtrl {
+class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
  public:
   CCheckComboBox() = default;
   // Always a selection-only combo: the style's own text field is dropped.
@@ -34,12 +34,17 @@ class CCheckComboBox : public wxComboCtrl {
 
   // The user flips an item: the tick, the shown text and the parent's event.
   void Toggle(int index);
-  // Width of the dropped list.
-  int CalcDropWidth();
-  int GetLineHeight() const { return m_nLineHeight; }
-  int GetDropLines() const { return m_nDropLines; }
   // Room of an item's box at its left.
   int GetBoxWidth() const;
+
+  // IComboListOwner
+  const std::vector<std::string>& GetListItems() const override { return m_items; }
+  int GetLineHeight() const override { return m_nLineHeight; }
+  int GetDropLines() const override { return m_nDropLines; }
+  int CalcDropWidth() override;
+  bool IsItemChecked(int index) const override { return GetCheck(index) > 0; }
+  int GetItemTextIndent() const override { return GetBoxWidth(); }
+  void OnItemClicked(int index) override { Toggle(index); }
 
  protected:
   // What the closed field shows (the joined text here).
@@ -50,7 +55,6 @@ class CCheckComboBox : public wxComboCtrl {
   virtual void OnTicksChanged() {}
   void UpdateDisplay();
   void MoveSelection(int delta);
-  CCheckListPopup* Popup_() const { return m_popup; }
 
   int m_nLineHeight = 0;
   int m_nDropLines = 4;
@@ -60,5 +64,5 @@ class CCheckComboBox : public wxComboCtrl {
 
   std::vector<std::string> m_items;
   std::vector<bool> m_ticks;
-  CCheckListPopup* m_popup = nullptr;
+  CComboListPopup* m_popup = nullptr;
 };

@@ -1,61 +1,9 @@
 #include "inplacelist.h"
 
-#include <wx/dc.h>
-#include <wx/settings.h>
-#include <wx/vlbox.h>
-
 #include <algorithm>
 
 #include "inplaceedit.h"
 #include "wxgriddc.h"
-
-// The dropped list: one line per option, as high as the cell.
-class CListPopup : public wxVListBox, public wxComboPopup {
- public:
-  explicit CListPopup(CInPlaceList* owner) : m_owner(owner) {}
-  bool Create(wxWindow* parent) override {
-    if (!wxVListBox::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE)) return false;
-    SetItemCount(m_owner->GetOptions().size());
-    Bind(wxEVT_LEFT_UP, &CListPopup::OnClick, this);
-    Bind(wxEVT_MOTION, &CListPopup::OnMotion, this);
-    return true;
-  }
-  wxWindow* GetControl() override { return this; }
-  // The value is the combo's text; the list only shows where it is.
-  void SetStringValue(const wxString& value) override { SetSelection(IndexOf(value)); }
-  wxString GetStringValue() const override { return m_owner->GetValue(); }
-  wxSize GetAdjustedSize(int minWidth, int, int) override {
-    return wxSize(std::max(minWidth, m_owner->CalcDropWidth()), m_owner->GetDropLines() * m_owner->GetLineHeight() + 2);
-  }
-  int IndexOf(const wxString& value) const {
-    const auto& options = m_owner->GetOptions();
-    auto it = std::find(options.begin(), options.end(), value.utf8_string());
-    return it == options.end() ? wxNOT_FOUND : static_cast<int>(it - options.begin());
-  }
-
- protected:
-  void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override {
-    dc.SetFont(m_owner->GetFont());
-    dc.SetTextForeground(IsSelected(n) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
-                                       : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-    const wxString text = wxString::FromUTF8(m_owner->GetOptions()[n]);
-    dc.DrawText(text, rect.x + 2, rect.y + (rect.height - dc.GetCharHeight()) / 2);
-  }
-  wxCoord OnMeasureItem(size_t) const override { return m_owner->GetLineHeight(); }
-
- private:
-  void OnMotion(wxMouseEvent& event) {
-    const int n = VirtualHitTest(event.GetPosition().y);
-    if (n != wxNOT_FOUND) SetSelection(n);
-  }
-  void OnClick(wxMouseEvent& event) {
-    const int n = VirtualHitTest(event.GetPosition().y);
-    if (n == wxNOT_FOUND) return;
-    // After the popup's own handling: the choice ends the edit.
-    m_owner->CallAfter([owner = m_owner, n] { owner->Choose(n); });
-  }
-  CInPlaceList* m_owner;
-};
 
 CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request)
     : m_grid(grid),
@@ -74,7 +22,7 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
   if (const LOGFONT* font = grid.GetDefaultCell(false, false)->GetFont()) SetFont(ToWxFont(*font));
   if (GetTextCtrl()) FitEditorToRow(GetTextCtrl());
   SetSize(cell);
-  m_popup = new CListPopup(this);
+  m_popup = new CComboListPopup(this, this, false);
   UseAltPopupWindow();  // a child-free popup that leaves the focus in the combo
   SetPopupControl(m_popup);
   SetPopupMaxHeight(m_nDropLines * m_nLineHeight + 2);
@@ -100,6 +48,11 @@ int CInPlaceList::CalcDropWidth() {
   CWxMeasureDC dc;
   if (const LOGFONT* font = m_grid.GetDefaultCell(false, false)->GetFont()) dc.SelectFont(*font);
   return ::CalcDropWidth(dc, m_options, m_grid.Platform().SysMetric(SM_CXVSCROLL));
+}
+
+// After the list's own handling of the click: the choice ends the edit.
+void CInPlaceList::OnItemClicked(int index) {
+  CallAfter([this, index] { Choose(index); });
 }
 
 void CInPlaceList::SendChar(unsigned ch) {

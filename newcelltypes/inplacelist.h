@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "combolistpopup.h"
 #include "gridcellcombo.h"
 #include "gridcore.h"
 
-class CListPopup;
-
-class CInPlaceList : public wxComboCtrl, public IGridEditor {
+class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOwner {
  public:
   // rect: the cell; the list below it is 4 cell heights high.
   CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request);
@@ -26,12 +25,16 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor {
   void EndWithoutReport() override;
   bool IsTextField() const override { return !IsDropListStyle(m_dwStyle); }
 
-  int CalcDropWidth();
   // The user picked an option: it becomes the value and the edit ends.
   void Choose(int index);
   const std::vector<std::string>& GetOptions() const { return m_options; }
-  int GetDropLines() const { return m_nDropLines; }
-  int GetLineHeight() const { return m_nLineHeight; }
+
+  // IComboListOwner
+  const std::vector<std::string>& GetListItems() const override { return m_options; }
+  int GetDropLines() const override { return m_nDropLines; }
+  int GetLineHeight() const override { return m_nLineHeight; }
+  int CalcDropWidth() override;
+  void OnItemClicked(int index) override;
 
  private:
   void OnCharHook(wxKeyEvent& event);
@@ -51,7 +54,7 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor {
   int m_nEditRow;
   int m_nEditCol;
   unsigned m_nExitChar = 0;
-  CListPopup* m_popup = nullptr;
+  CComboListPopup* m_popup = nullptr;
   bool m_bDone = false;
 };
 

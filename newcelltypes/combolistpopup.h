@@ -1,0 +1,53 @@
+// The list a combo control drops down: one line per item, as high as the
+// combo says, following the pointer. The combo tells it what the items are
+// and what a click does; a list of check items draws a box before each
+// text, and a click on one ticks it with the list left open.
+#pragma once
+
+#include <wx/combo.h>
+#include <wx/vlbox.h>
+
+#include <string>
+#include <vector>
+
+class IComboListOwner {
+ public:
+  virtual ~IComboListOwner() = default;
+  virtual const std::vector<std::string>& GetListItems() const = 0;
+  virtual int GetLineHeight() const = 0;
+  virtual int GetDropLines() const = 0;
+  // Width of the dropped list.
+  virtual int CalcDropWidth() = 0;
+  // The item's tick (check lists only).
+  virtual bool IsItemChecked(int) const { return false; }
+  // Room at an item's left before its text.
+  virtual int GetItemTextIndent() const { return 2; }
+  // The user clicked an item.
+  virtual void OnItemClicked(int index) = 0;
+};
+
+class CComboListPopup : public wxVListBox, public wxComboPopup {
+ public:
+  // combo: the control the list drops from, which is also its owner.
+  CComboListPopup(wxComboCtrl* combo, IComboListOwner* owner, bool checks)
+      : m_combo(combo), m_owner(owner), m_bChecks(checks) {}
+  bool Create(wxWindow* parent) override;
+  wxWindow* GetControl() override { return this; }
+  // A plain list shows where the combo's text is among the items; a check
+  // list's value is its ticks, not a line.
+  void SetStringValue(const wxString& value) override;
+  wxString GetStringValue() const override { return m_combo->GetValue(); }
+  wxSize GetAdjustedSize(int minWidth, int, int) override;
+
+ protected:
+  void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+  wxCoord OnMeasureItem(size_t) const override { return m_owner->GetLineHeight(); }
+
+ private:
+  void OnMotion(wxMouseEvent& event);
+  void OnClick(wxMouseEvent& event);
+
+  wxComboCtrl* m_combo;
+  IComboListOwner* m_owner;
+  bool m_bChecks;
+};
