@@ -39,30 +39,48 @@ bool ReadQuoted(const std::string& t, size_t i, char sep, size_t lastQuote, std:
 void ParseDelimitedText(const std::string& t, char sep,
                         const std::function<void(std::vector<std::string>& fields)>& onRecord) {
   const size_t lastQuote = t.rfind('"');
+  const size_t n = t.size();
+  // The strings of the record before are reused: most records have as many
+  // fields as the one before, so a file is split without an allocation per
+  // field.
   std::vector<std::string> fields;
+  size_t count = 0;
+  auto next = [&]() -> std::string& {
+    if (count == fields.size()) fields.emplace_back();
+    return fields[count++];
+  };
   size_t i = 0;
-  while (i < t.size()) {
+  while (i < n) {
     // One field from i.
-    std::string field;
+    std::string quoted;
     size_t end = 0;
-    if (t[i] == '"' && ReadQuoted(t, i, sep, lastQuote, &field, &end)) {
+    if (t[i] == '"' && ReadQuoted(t, i, sep, lastQuote, &quoted, &end)) {
+      next() = std::move(quoted);
       i = end;
     } else {
       size_t j = i;
-      while (j < t.size() && t[j] != sep && !AtRecordEnd(t, j)) ++j;
-      field.assign(t, i, j - i);
+      for (;;) {
+        while (j < n && t[j] != sep && t[j] != '\n' && t[j] != '\r') ++j;
+        // A carriage return not followed by a line feed is part of the field.
+        if (j < n && t[j] == '\r' && !AtRecordEnd(t, j)) {
+          ++j;
+          continue;
+        }
+        break;
+      }
+      next().assign(t, i, j - i);
       i = j;
     }
-    fields.push_back(std::move(field));
-    if (i < t.size() && t[i] == sep) {
+    if (i < n && t[i] == sep) {
       ++i;
       // A separator at the very end of the text has no field after it.
-      if (i < t.size()) continue;
-    } else if (i < t.size()) {
+      if (i < n) continue;
+    } else if (i < n) {
       i += t[i] == '\r' ? 2 : 1;
     }
+    fields.resize(count);
     onRecord(fields);
-    fields.clear();
+    count = 0;
   }
 }
 
