@@ -22,7 +22,6 @@ constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
 
 CGridCore::CGridCore(int nRows, int nCols, int nFixedRows, int nFixedCols, IGridPlatform* platform)
     : m_pPlatform(platform ? platform : &HeadlessGridPlatform()), m_pDefaultCellClass(CGridCell::GetThisClass()) {
-  m_nWheelScrollLines = m_pPlatform->WheelScrollLines();
   InitDefaultCells();
   m_virtualCell.SetOwnerGrid(this);
   SetRowCount(nRows);
@@ -66,64 +65,19 @@ void CGridCore::OnSetFont(const LOGFONT& font) {
 
 bool CGridCore::OnWindowCreated() {
   try {
-    m_arHeights.assign(m_nRowCount, m_defBody.GetHeight());
-    m_arWidths.assign(m_nColumnCount, m_defBody.GetWidth());
+    m_Geometry.Rows().Assign(m_nRowCount, m_defBody.GetHeight());
+    m_Geometry.Columns().Assign(m_nColumnCount, m_defBody.GetWidth());
   } catch (const std::bad_alloc&) {
     if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
     return false;
   }
-  RecountTotals();
   return true;
-}
-
-// ---- Size bookkeeping ----------------------------------------------------
-
-void CGridCore::RecountTotals() {
-  m_nTotalHeight = std::accumulate(m_arHeights.begin(), m_arHeights.end(), int64_t{0});
-  m_nTotalWidth = std::accumulate(m_arWidths.begin(), m_arWidths.end(), int64_t{0});
-  m_rowSums.MarkStale();
-  m_colSums.MarkStale();
-}
-
-void CGridCore::StoreRowHeight(int row, int height) {
-  const int64_t delta = static_cast<int64_t>(height) - m_arHeights[row];
-  m_arHeights[row] = height;
-  m_nTotalHeight += delta;
-  m_rowSums.Add(row, delta);
-}
-
-void CGridCore::StoreColumnWidth(int col, int width) {
-  const int storage = m_arColumnMap[col];
-  const int64_t delta = static_cast<int64_t>(width) - m_arWidths[storage];
-  m_arWidths[storage] = width;
-  m_nTotalWidth += delta;
-  m_colSums.Add(col, delta);
-}
-
-int64_t CGridCore::RowPrefix(int k) {
-  if (m_rowSums.IsStale() || m_rowSums.Count() != m_nRowCount) m_rowSums.Rebuild(m_arHeights, nullptr);
-  return m_rowSums.Prefix(k);
-}
-
-int64_t CGridCore::ColPrefix(int k) {
-  if (m_colSums.IsStale() || m_colSums.Count() != m_nColumnCount) m_colSums.Rebuild(m_arWidths, &m_arColumnMap);
-  return m_colSums.Prefix(k);
-}
-
-int CGridCore::RowAtOffset(int64_t target) {
-  RowPrefix(0);
-  return m_rowSums.LowerBound(target);
-}
-
-int CGridCore::ColAtOffset(int64_t target) {
-  ColPrefix(0);
-  return m_colSums.LowerBound(target);
 }
 
 void CGridCore::ResetColumnOrder() {
   m_arColumnMap.resize(m_nColumnCount);
   std::iota(m_arColumnMap.begin(), m_arColumnMap.end(), 0);
-  m_colSums.MarkStale();
+  m_Geometry.Columns().MarkStale();
 }
 
 namespace {
@@ -148,8 +102,8 @@ bool CGridCore::SetColumnOrder(const std::vector<int>& order) {
   StopEditing();  // an open editor reports into the shape it began in
   if (static_cast<int>(order.size()) != m_nColumnCount || !IsPermutation(order)) return false;
   m_arColumnMap = order;
-  m_colSums.MarkStale();
-  m_idFirstScroll.col = -1;
+  m_Geometry.Columns().MarkStale();
+  m_Geometry.ForgetFirstScrollCell();
   return true;
 }
 
@@ -250,7 +204,7 @@ bool CGridCore::SetRowCount(int nRows) {
     // Allocate everything first so that a failure leaves the grid as it was.
     std::vector<RowArray*> made;
     try {
-      m_arHeights.reserve(nRows);
+      m_Geometry.Rows().Reserve(nRows);
       if (!m_bVirtual) {
         m_arRowCells.reserve(nRows);
         made.reserve(nRows - oldCount);
@@ -271,17 +225,15 @@ bool CGridCore::SetRowCount(int nRows) {
       if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
       return false;
     }
-    m_idFirstScroll.col = -1;
+    m_Geometry.ForgetFirstScrollCell();
     for (int row = oldCount; row < nRows; ++row) {
-      m_arHeights.push_back(defHeight);
-      m_nTotalHeight += defHeight;
-      m_rowSums.Append(defHeight);
+      m_Geometry.Rows().Append(defHeight);
       if (!m_bVirtual) m_arRowCells.push_back(made[row - oldCount]);
     }
     m_nRowCount = nRows;
     if (m_bVirtual) ResetRowOrder();
   } else {
-    m_idFirstScroll.col = -1;
+    m_Geometry.ForgetFirstScrollCell();
     if (m_nFixedRowCount > nRows) m_nFixedRowCount = nRows;
     if (GetFocusCell().row >= nRows) m_Selection.KeepFocusAt(CCellID());
     if (!m_bVirtual) {
@@ -291,9 +243,7 @@ bool CGridCore::SetRowCount(int nRows) {
       }
       m_arRowCells.resize(nRows);
     }
-    for (int row = nRows; row < oldCount; ++row) m_nTotalHeight -= m_arHeights[row];
-    m_arHeights.resize(nRows);
-    m_rowSums.MarkStale();
+    m_Geometry.Rows().Resize(nRows);
     m_nRowCount = nRows;
     if (m_bVirtual) ResetRowOrder();
     m_Selection.DropOutside(nRows, m_nColumnCount);
@@ -316,7 +266,7 @@ bool CGridCore::SetColumnCount(int nCols) {
   if (nCols > oldCount) {
     int rowsDone = 0;
     try {
-      m_arWidths.reserve(nCols);
+      m_Geometry.Columns().Reserve(nCols);
       m_arColumnMap.reserve(nCols);
       if (!m_bVirtual) {
         for (RowArray* cells : m_arRowCells)
@@ -341,10 +291,9 @@ bool CGridCore::SetColumnCount(int nCols) {
       if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
       return false;
     }
-    m_arWidths.resize(nCols, defWidth);
-    m_nTotalWidth += static_cast<int64_t>(defWidth) * (nCols - oldCount);
+    m_Geometry.Columns().Resize(nCols, defWidth);
   } else {
-    m_idFirstScroll.col = -1;
+    m_Geometry.ForgetFirstScrollCell();
     if (m_nFixedColumnCount > nCols) m_nFixedColumnCount = nCols;
     if (GetFocusCell().col >= nCols) m_Selection.KeepFocusAt(CCellID());
     if (!m_bVirtual) {
@@ -355,10 +304,9 @@ bool CGridCore::SetColumnCount(int nCols) {
         cells->resize(nCols);
       }
     }
-    for (int col = nCols; col < oldCount; ++col) m_nTotalWidth -= m_arWidths[col];
-    m_arWidths.resize(nCols);
+    m_Geometry.Columns().Resize(nCols);
   }
-  m_idFirstScroll.col = -1;
+  m_Geometry.ForgetFirstScrollCell();
   m_nColumnCount = nCols;
   ResetColumnOrder();
   if (nCols < oldCount) m_Selection.DropOutside(m_nRowCount, nCols);
@@ -411,7 +359,7 @@ bool CGridCore::SetFixedRowCount(int n) {
   if (!GRID_CHECK(n >= 0)) return false;
   if (n == m_nFixedRowCount) return true;
   ClearSelection();
-  m_idFirstScroll.col = -1;
+  m_Geometry.ForgetFirstScrollCell();
   if (m_nRowCount < n && !SetRowCount(n)) return false;
   if (GetFocusCell().row < n) m_Selection.KeepFocusAt(CCellID());
   if (!m_bVirtual) {
@@ -433,7 +381,7 @@ bool CGridCore::SetFixedColumnCount(int n) {
   if (m_nColumnCount < n && !SetColumnCount(n)) return false;
   if (GetFocusCell().col < n) m_Selection.KeepFocusAt(CCellID());
   ClearSelection();
-  m_idFirstScroll.col = -1;
+  m_Geometry.ForgetFirstScrollCell();
   if (!m_bVirtual) {
     if (n > m_nFixedColumnCount)
       MarkFixedColumns(m_nFixedColumnCount, n, true);
@@ -446,14 +394,6 @@ bool CGridCore::SetFixedColumnCount(int n) {
   return true;
 }
 
-int CGridCore::GetFixedRowHeight() const {
-  return static_cast<int>(const_cast<CGridCore*>(this)->RowPrefix(m_nFixedRowCount));
-}
-
-int CGridCore::GetFixedColumnWidth() const {
-  return static_cast<int>(const_cast<CGridCore*>(this)->ColPrefix(m_nFixedColumnCount));
-}
-
 // ---- Insert and delete ---------------------------------------------------
 
 int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col) {
@@ -464,7 +404,7 @@ int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col
     return -1;
   }
   if (col > m_nColumnCount) return -1;
-  m_idFirstScroll.col = -1;
+  m_Geometry.ForgetFirstScrollCell();
   m_Selection.ResetSelection();
   if (m_nRowCount == 0 && !SetRowCount(1)) return -1;
   ResetColumnOrder();
@@ -472,7 +412,7 @@ int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col
 
   int rowsDone = 0;
   try {
-    Grow(m_arWidths, m_nColumnCount + 1);
+    m_Geometry.Columns().Grow(m_nColumnCount + 1);
     Grow(m_arColumnMap, m_nColumnCount + 1);
     if (!m_bVirtual) {
       for (int row = 0; row < m_nRowCount; ++row) {
@@ -494,14 +434,14 @@ int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col
     if (dynamic_cast<const std::bad_alloc*>(&e) && m_pHost) m_pHost->ShowUserMessage("Out of memory.");
     return -1;
   }
-  m_arWidths.insert(m_arWidths.begin() + col, 0);
+  m_Geometry.Columns().Insert(col, 0);
   m_nColumnCount++;
   ResetColumnOrder();
 
   SetItemText(0, col, heading);
   for (int row = 0; row < m_nRowCount; ++row)
     if (CGridCellBase* cell = GetCell(row, col)) cell->SetFormat(format);
-  StoreColumnWidth(col, MeasureText(0, col, heading.c_str()).cx);
+  m_Geometry.StoreColumnWidth(col, MeasureText(0, col, heading.c_str()).cx);
 
   CCellID focus = GetFocusCell();
   if (focus.col != -1 && col <= focus.col) m_Selection.KeepFocusAt(CCellID(focus.row, focus.col + 1));
@@ -517,7 +457,7 @@ int CGridCore::InsertRow(const std::string& heading, int row) {
     return -1;
   }
   if (row >= m_nRowCount) return -1;
-  m_idFirstScroll.col = -1;
+  m_Geometry.ForgetFirstScrollCell();
   m_Selection.ResetSelection();
   if (m_nColumnCount == 0 && !SetColumnCount(1)) return -1;
   const bool append = row < 0;
@@ -525,7 +465,7 @@ int CGridCore::InsertRow(const std::string& heading, int row) {
 
   RowArray* cells = nullptr;
   try {
-    Grow(m_arHeights, m_nRowCount + 1);
+    m_Geometry.Rows().Grow(m_nRowCount + 1);
     if (m_bVirtual) {
       Grow(m_arRowMap, m_nRowCount + 1);
     } else {
@@ -544,15 +484,13 @@ int CGridCore::InsertRow(const std::string& heading, int row) {
   }
 
   if (append) {
-    m_arHeights.push_back(0);
-    m_rowSums.Append(0);
+    m_Geometry.Rows().Append(0);
     if (m_bVirtual)
       m_arRowMap.push_back(m_nRowCount);
     else
       m_arRowCells.push_back(cells);
   } else {
-    m_arHeights.insert(m_arHeights.begin() + row, 0);
-    m_rowSums.MarkStale();
+    m_Geometry.Rows().Insert(row, 0);
     if (!m_bVirtual) m_arRowCells.insert(m_arRowCells.begin() + row, cells);
   }
   m_nRowCount++;
@@ -560,7 +498,7 @@ int CGridCore::InsertRow(const std::string& heading, int row) {
 
   SetItemText(row, 0, heading);
   const int height = heading.empty() ? m_defFixedRow.GetHeight() : MeasureText(row, 0, heading.c_str()).cy;
-  StoreRowHeight(row, height);
+  m_Geometry.StoreRowHeight(row, height);
 
   CCellID focus = GetFocusCell();
   if (focus.row != -1 && row <= focus.row) m_Selection.KeepFocusAt(CCellID(focus.row + 1, focus.col));
@@ -588,12 +526,12 @@ bool CGridCore::DeleteColumn(int col) {
       m_arRowCells[row]->erase(m_arRowCells[row]->begin() + storage);
     }
   }
-  m_nTotalWidth -= m_arWidths[storage];
-  m_arWidths.erase(m_arWidths.begin() + storage);
+  m_Geometry.Columns().Erase(storage);
+  m_Geometry.Columns().MarkStale();
   m_nColumnCount--;
   if (storage < m_nFixedColumnCount) m_nFixedColumnCount--;
   ResetColumnOrder();
-  m_idFirstScroll.col = -1;
+  m_Geometry.ForgetFirstScrollCell();
   if (focusStorage == storage)
     m_Selection.KeepFocusAt(CCellID());
   else if (focusStorage >= 0)
@@ -615,16 +553,11 @@ bool CGridCore::DeleteRow(int row) {
     DestroyRowArray(m_arRowCells[row], row);
     m_arRowCells.erase(m_arRowCells.begin() + row);
   }
-  m_nTotalHeight -= m_arHeights[row];
-  m_arHeights.erase(m_arHeights.begin() + row);
   // Rows deleted from the end one by one (DeleteScrollRows) keep the sums.
-  if (row == m_nRowCount - 1)
-    m_rowSums.PopBack();
-  else
-    m_rowSums.MarkStale();
+  m_Geometry.Rows().Erase(row);
   m_nRowCount--;
   if (row < m_nFixedRowCount) m_nFixedRowCount--;
-  m_idFirstScroll.col = -1;
+  m_Geometry.ForgetFirstScrollCell();
   const CCellID focus = GetFocusCell();
   if (focus.row == row)
     m_Selection.KeepFocusAt(CCellID());
@@ -652,8 +585,8 @@ bool CGridCore::DeleteScrollRows() {
 bool CGridCore::DeleteAllItems() {
   StopEditing();  // an open editor reports into the shape it began in
   m_Selection.ResetSelection();
-  m_arWidths.clear();
-  m_arHeights.clear();
+  m_Geometry.Columns().Clear();
+  m_Geometry.Rows().Clear();
   if (m_bVirtual) {
     m_arRowMap.clear();
   } else {
@@ -665,9 +598,8 @@ bool CGridCore::DeleteAllItems() {
   }
   m_arColumnMap.clear();
   m_Selection.KeepFocusAt(CCellID());
-  m_idFirstScroll = CCellID();
+  m_Geometry.ForgetFirstScrollCell();
   m_nRowCount = m_nColumnCount = m_nFixedRowCount = m_nFixedColumnCount = 0;
-  RecountTotals();
   m_Selection.ForgetAll();
   RecalcScrollBars();
   SetModified(true);
@@ -724,9 +656,7 @@ void CGridCore::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) {
   const int height =
       heading.empty() ? m_defFixedRow.GetHeight() : (*cells)[m_arColumnMap[0]]->MeasureText(heading.c_str(), dc).cy;
   m_arRowCells.push_back(cells);
-  m_arHeights.push_back(height);
-  m_nTotalHeight += height;
-  m_rowSums.MarkStale();
+  m_Geometry.Rows().AppendUnsummed(height);
   m_nRowCount++;
 }
 
@@ -737,7 +667,7 @@ std::vector<int> CGridCore::SaveColumnLayout() const {
   record.push_back(kLayoutMagic);
   record.push_back(m_nColumnCount);
   record.insert(record.end(), m_arColumnMap.begin(), m_arColumnMap.end());
-  for (int col = 0; col < m_nColumnCount; ++col) record.push_back(m_arWidths[col]);
+  for (int col = 0; col < m_nColumnCount; ++col) record.push_back(m_Geometry.GetStorageWidths()[static_cast<size_t>(col)]);
   return record;
 }
 
@@ -755,9 +685,9 @@ bool CGridCore::RestoreColumnLayout(const int* record, size_t count) {
   for (size_t i = 0; i < n; ++i)
     if (record[2 + n + i] < 0) return false;
   m_arColumnMap = order;
-  for (size_t i = 0; i < n; ++i) m_arWidths[i] = record[2 + n + i];
-  RecountTotals();
-  m_idFirstScroll.col = -1;
+  for (size_t i = 0; i < n; ++i) m_Geometry.Columns().Put(static_cast<int>(i), record[2 + n + i]);
+  m_Geometry.RecountTotals();
+  m_Geometry.ForgetFirstScrollCell();
   return true;
 }
 
@@ -770,12 +700,12 @@ void CGridCore::MoveRowCells(const std::vector<int>& order) {
   std::vector<int> heights(order.size());
   for (size_t k = 0; k < order.size(); ++k) {
     cells[k] = m_arRowCells[order[k]];
-    heights[k] = m_arHeights[order[k]];
+    heights[k] = m_Geometry.Rows().Size(order[k]);
   }
   for (size_t k = 0; k < order.size(); ++k) {
     const int row = low + static_cast<int>(k);
     m_arRowCells[row] = cells[k];
-    m_arHeights[row] = heights[k];
+    m_Geometry.Rows().Put(row, heights[k]);
     if (!cells[k]) continue;
     for (int col = 0; col < m_nColumnCount; ++col) {
       CGridCellBase* cell = (*cells[k])[m_arColumnMap[col]];
@@ -784,6 +714,6 @@ void CGridCore::MoveRowCells(const std::vector<int>& order) {
       m_Selection.MarkSelected(row, col, (cell->GetState() & CELL_STATE_SELECTED) != 0);
     }
   }
-  m_rowSums.MarkStale();
-  m_idFirstScroll.col = -1;
+  m_Geometry.Rows().MarkStale();
+  m_Geometry.ForgetFirstScrollCell();
 }

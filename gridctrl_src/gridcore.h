@@ -15,6 +15,7 @@
 
 #include "gridcell.h"
 #include "gridediting.h"
+#include "gridgeometry.h"
 #include "gridpainter.h"
 #include "gridselection.h"
 #include "gridtransfer.h"
@@ -22,12 +23,6 @@
 #include "gridprint.h"
 #include "gridrecords.h"
 #include "sizeaxis.h"
-
-// Auto-size styles.
-constexpr unsigned FIT_SCOPE_DEFAULT = 0;
-constexpr unsigned FIT_SCOPE_HEADERS = 1;
-constexpr unsigned FIT_SCOPE_BODY = 2;
-constexpr unsigned FIT_SCOPE_BOTH = 3;
 
 // GetNextItem request and direction bits.
 constexpr int GRID_FIND_FOCUSED = 0x01;
@@ -91,8 +86,8 @@ class CGridCore {
   int GetColumnCount() const { return m_nColumnCount; }
   int GetFixedRowCount() const { return m_nFixedRowCount; }
   int GetFixedColumnCount() const { return m_nFixedColumnCount; }
-  int GetFixedRowHeight() const;
-  int GetFixedColumnWidth() const;
+  int GetFixedRowHeight() const { return const_cast<CGridGeometry&>(m_Geometry).GetFixedRowHeight(); }
+  int GetFixedColumnWidth() const { return const_cast<CGridGeometry&>(m_Geometry).GetFixedColumnWidth(); }
   int InsertColumn(const std::string& heading, uint32_t format = DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                    int col = -1);
   int InsertRow(const std::string& heading, int row = -1);
@@ -168,8 +163,8 @@ class CGridCore {
   COLORREF GetBackgroundColour() const { return m_Painter.GetBackgroundColour(); }
   void SetLineColour(COLORREF c) { m_Painter.SetLineColour(c); }
   COLORREF GetLineColour() const { return m_Painter.GetLineColour(); }
-  void SetFitScope(int scope) { m_nFitScope = scope; }
-  int GetFitScope() const { return m_nFitScope; }
+  void SetFitScope(int scope) { m_Geometry.SetFitScope(scope); }
+  int GetFitScope() const { return m_Geometry.GetFitScope(); }
   using CompareFn = CGridTransfer::CompareFn;
   void SetCompareCallback(CompareFn fn) { m_Transfer.SetCompareCallback(fn); }
   CompareFn GetCompareCallback() const { return m_Transfer.GetCompareCallback(); }
@@ -431,31 +426,38 @@ class CGridCore {
   void SetTabLeavesGrid(bool on) { m_bTabLeavesGrid = on; }
   bool GetTabLeavesGrid() const { return m_bTabLeavesGrid; }
 
-  // --- Geometry ---------------------------------------------------------
-  int GetRowHeight(int row) const;
+  // --- Geometry and scrolling (gridgeometry.h) ------------------------------
+  CGridGeometry& Geometry() { return m_Geometry; }
+  int GetRowHeight(int row) const { return m_Geometry.GetRowHeight(row); }
+  int GetColumnWidth(int col) const { return m_Geometry.GetColumnWidth(col); }
   // Every row's height, by row.
-  const std::vector<int>& GetRowHeights() const { return m_arHeights; }
-  int GetColumnWidth(int col) const;
-  int64_t GetTotalWidth64() const { return m_nTotalWidth; }
-  int64_t GetTotalHeight64() const { return m_nTotalHeight; }
-  int GetTotalWidth() const;
-  int GetTotalHeight() const;
-  bool GetCellCorner(int row, int col, GridPoint* p);
+  const std::vector<int>& GetRowHeights() const { return m_Geometry.GetRowHeights(); }
+  int64_t GetTotalWidth64() const { return m_Geometry.GetTotalWidth64(); }
+  int64_t GetTotalHeight64() const { return m_Geometry.GetTotalHeight64(); }
+  int GetTotalWidth() const { return m_Geometry.GetTotalWidth(); }
+  int GetTotalHeight() const { return m_Geometry.GetTotalHeight(); }
+  bool GetCellCorner(int row, int col, GridPoint* p) { return m_Geometry.GetCellCorner(row, col, p); }
   bool GetCellCorner(const CCellID& c, GridPoint* p) { return GetCellCorner(c.row, c.col, p); }
-  bool GetCellRect(int row, int col, GridRect* r);
+  bool GetCellRect(int row, int col, GridRect* r) { return m_Geometry.GetCellRect(row, col, r); }
   bool GetCellRect(const CCellID& c, GridRect* r) { return GetCellRect(c.row, c.col, r); }
-  bool GetAreaRect(const CCellArea& area, GridRect* r);
+  bool GetAreaRect(const CCellArea& area, GridRect* r) { return m_Geometry.GetAreaRect(area, r); }
   CCellArea GetWholeArea() const { return CCellArea(0, 0, m_nRowCount - 1, m_nColumnCount - 1); }
-  bool GetTextArea(int row, int col, GridRect* r);
-  GridSize MeasureText(int row, int col, const char* text);
-  CCellID HitTestCell(GridPoint pt, bool allowFixed = false);
-  CCellID GetFirstScrollCell(bool forceRecalc = false);
-  CCellArea GetVisibleScrollArea(GridRect* r = nullptr, bool forceRecalc = false);
-  CCellArea GetVisibleFixedArea(GridRect* r = nullptr, bool forceRecalc = false);
-  CCellArea GetFullyVisibleScrollArea(bool forceRecalc = false);
-  bool IsOnColumnBorder(GridPoint pt);
-  bool IsOnRowBorder(GridPoint pt);
-  int GetBorderGrip() const { return m_nBorderGrip; }
+  bool GetTextArea(int row, int col, GridRect* r) { return m_Geometry.GetTextArea(row, col, r); }
+  GridSize MeasureText(int row, int col, const char* text) { return m_Geometry.MeasureText(row, col, text); }
+  CCellID HitTestCell(GridPoint pt, bool allowFixed = false) { return m_Geometry.HitTestCell(pt, allowFixed); }
+  CCellID GetFirstScrollCell(bool forceRecalc = false) { return m_Geometry.GetFirstScrollCell(forceRecalc); }
+  CCellArea GetVisibleScrollArea(GridRect* r = nullptr, bool forceRecalc = false) {
+    return m_Geometry.GetVisibleScrollArea(r, forceRecalc);
+  }
+  CCellArea GetVisibleFixedArea(GridRect* r = nullptr, bool forceRecalc = false) {
+    return m_Geometry.GetVisibleFixedArea(r, forceRecalc);
+  }
+  CCellArea GetFullyVisibleScrollArea(bool forceRecalc = false) {
+    return m_Geometry.GetFullyVisibleScrollArea(forceRecalc);
+  }
+  bool IsOnColumnBorder(GridPoint pt) { return m_Geometry.IsOnColumnBorder(pt); }
+  bool IsOnRowBorder(GridPoint pt) { return m_Geometry.IsOnRowBorder(pt); }
+  int GetBorderGrip() const { return m_Geometry.GetBorderGrip(); }
 
   bool IsValid(int row, int col) const {
     return row >= 0 && row < m_nRowCount && col >= 0 && col < m_nColumnCount;
@@ -463,32 +465,31 @@ class CGridCore {
   bool IsValid(const CCellID& c) const { return IsValid(c.row, c.col); }
   bool IsValid(const CCellArea& a) const;
   bool IsCellFixed(int row, int col) const { return row < m_nFixedRowCount || col < m_nFixedColumnCount; }
-  bool IsCellVisible(int row, int col);
+  bool IsCellVisible(int row, int col) { return m_Geometry.IsCellVisible(row, col); }
   bool IsCellVisible(const CCellID& c) { return IsCellVisible(c.row, c.col); }
   bool IsCellEditable(int row, int col) const { return m_Editing.IsCellEditable(row, col); }
   bool IsCellEditable(const CCellID& c) const { return IsCellEditable(c.row, c.col); }
   bool IsCellBeingEdited(int row, int col) const { return m_Editing.IsCellBeingEdited(row, col); }
   CCellArea GetSelectionBounds() const { return m_Selection.GetSelectionBounds(); }
-  bool HasHorzScrollBar() const { return m_nBarState & 0x1; }
-  bool HasVertScrollBar() const { return m_nBarState & 0x2; }
+  bool HasHorzScrollBar() const { return m_Geometry.HasHorzScrollBar(); }
+  bool HasVertScrollBar() const { return m_Geometry.HasVertScrollBar(); }
 
-  // --- Scrolling --------------------------------------------------------
-  void RecalcScrollBars();
-  void SwitchScrollBars(int bar, bool show);
-  int ReadScrollPos(int bar, bool trackPos = false) const;
-  bool WriteScrollPos(int bar, int pos, bool redraw = true);
+  void RecalcScrollBars() { m_Geometry.RecalcScrollBars(); }
+  void SwitchScrollBars(int bar, bool show) { m_Geometry.SwitchScrollBars(bar, show); }
+  int ReadScrollPos(int bar, bool trackPos = false) const { return m_Geometry.ReadScrollPos(bar, trackPos); }
+  bool WriteScrollPos(int bar, int pos, bool redraw = true) { return m_Geometry.WriteScrollPos(bar, pos); }
   // The window's thumb drag reports its position here before SB_THUMBTRACK.
-  void SetScrollTrackPos(int bar, int pos);
-  int GetScrollMax(int bar) const { return m_scroll[bar == SB_VERT].max; }
-  int GetScrollPage(int bar) const { return m_scroll[bar == SB_VERT].page; }
-  void EnsureVisible(int row, int col);
+  void SetScrollTrackPos(int bar, int pos) { m_Geometry.SetScrollTrackPos(bar, pos); }
+  int GetScrollMax(int bar) const { return m_Geometry.GetScrollMax(bar); }
+  int GetScrollPage(int bar) const { return m_Geometry.GetScrollPage(bar); }
+  void EnsureVisible(int row, int col) { m_Geometry.EnsureVisible(row, col); }
   void EnsureVisible(const CCellID& c) { EnsureVisible(c.row, c.col); }
-  int GetWheelScrollLines() const { return m_nWheelScrollLines; }
-  void SetWheelScrollLines(int lines) { m_nWheelScrollLines = lines; }
-  void OnHScroll(int code);
-  void OnVScroll(int code);
-  void OnMouseWheel(int delta);
-  void OnSize();
+  int GetWheelScrollLines() const { return m_Geometry.GetWheelScrollLines(); }
+  void SetWheelScrollLines(int lines) { m_Geometry.SetWheelScrollLines(lines); }
+  void OnHScroll(int code) { m_Geometry.Scroll(SB_HORZ, code); }
+  void OnVScroll(int code) { m_Geometry.Scroll(SB_VERT, code); }
+  void OnMouseWheel(int delta) { m_Geometry.OnMouseWheel(delta); }
+  void OnSize() { m_Geometry.OnSize(); }
 
   // --- Painting (gridpainter.h) --------------------------------------------
   CGridPainter& Painter() { return m_Painter; }
@@ -515,19 +516,26 @@ class CGridCore {
   void ReleaseDC(IGridDC* dc) const;
   void InvalidateRect(const GridRect* r, bool erase);
 
-  // --- Sizing -----------------------------------------------------------
-  bool SetRowHeight(int row, int height);
-  bool SetColumnWidth(int col, int width);
-  bool FitColumnToContent(int col, unsigned style = FIT_SCOPE_DEFAULT, bool resetScroll = true);
-  void FitColumnsToContent(unsigned style = FIT_SCOPE_DEFAULT);
-  bool FitRowToContent(int row, bool resetScroll = true);
-  void FitRowsToContent();
-  void FitAllToContent(unsigned style = FIT_SCOPE_DEFAULT);
-  void StretchColumns(bool expandFixed = false);
-  void StretchRows(bool expandFixed = false);
-  void StretchAll(bool expandFixed = false);
-  void StretchLastColumn();
-  void FillClientArea();
+  // --- Sizing (gridsizing.cpp) --------------------------------------------------
+  bool SetRowHeight(int row, int height) { return m_Geometry.SetRowHeight(row, height); }
+  bool SetColumnWidth(int col, int width) { return m_Geometry.SetColumnWidth(col, width); }
+  bool FitColumnToContent(int col, unsigned style = FIT_SCOPE_DEFAULT, bool resetScroll = true) {
+    return m_Geometry.FitColumnToContent(col, style, resetScroll);
+  }
+  void FitColumnsToContent(unsigned style = FIT_SCOPE_DEFAULT) { m_Geometry.FitColumnsToContent(style); }
+  bool FitRowToContent(int row, bool resetScroll = true) { return m_Geometry.FitRowToContent(row, resetScroll); }
+  void FitRowsToContent() { m_Geometry.FitRowsToContent(); }
+  void FitAllToContent(unsigned style = FIT_SCOPE_DEFAULT) { m_Geometry.FitAllToContent(style); }
+  void StretchColumns(bool expandFixed = false) { m_Geometry.StretchAxis(true, expandFixed); }
+  void StretchRows(bool expandFixed = false) { m_Geometry.StretchAxis(false, expandFixed); }
+  void StretchAll(bool expandFixed = false) {
+    StretchColumns(expandFixed);
+    StretchRows(expandFixed);
+    StretchColumns(expandFixed);
+    Refresh();
+  }
+  void StretchLastColumn() { m_Geometry.StretchLastColumn(); }
+  void FillClientArea() { m_Geometry.FillClientArea(); }
 
  protected:
   // Closes the open editor without its report (the grid is going away).
@@ -543,25 +551,11 @@ class CGridCore {
  private:
   using RowArray = std::vector<CGridCellBase*>;
 
-  int64_t RowPrefix(int k);
-  int64_t ColPrefix(int k);
-  int RowAtOffset(int64_t target);
-  int ColAtOffset(int64_t target);
-  void RowHeightsChanged() { m_rowSums.MarkStale(); }
-  void ColumnWidthsChanged() { m_colSums.MarkStale(); }
-  void RecountTotals();
-  void StoreRowHeight(int row, int height);
-  void StoreColumnWidth(int col, int width);
   void ResetColumnOrder();
   void MarkFixedRows(int from, int to, bool fixed);
   void MarkFixedColumns(int from, int to, bool fixed);
   void DestroyRowArray(RowArray* rowArray, int row);
   CGridCellBase* GetVirtualCell(int row, int col) const;
-  void UpdateScrollBar(int bar);
-  void Scroll(int bar, int code);
-  void ScrollByLines(int bar, int lines);
-  void ClampScrollPos(int bar);
-  void ResolveFitRows(unsigned style, int* first, int* last) const;
   // Pointer helpers (gridcore_pointer.cpp).
   void Capture();
   void ReleaseCapture();
@@ -583,7 +577,6 @@ class CGridCore {
   bool SetItemTextFormatted(int row, int col, const char* format, va_list args)
       __attribute__((format(printf, 4, 0)));
 
-  void StretchAxis(bool columns, bool expandFixed);
 
   IGridPlatform* m_pPlatform;
   IGridHost* m_pHost = nullptr;
@@ -595,23 +588,13 @@ class CGridCore {
   bool m_bChanged = false;
   bool m_bWholeRowMode = false;
   bool m_bTipsOn = true;
-  int m_nFitScope = FIT_SCOPE_BOTH;
   int m_nRowCount = 0;
   int m_nFixedRowCount = 0;
   int m_nColumnCount = 0;
   int m_nFixedColumnCount = 0;
-  std::vector<int> m_arHeights;
-  std::vector<int> m_arWidths;  // by storage column
-  int64_t m_nTotalHeight = 0;
-  int64_t m_nTotalWidth = 0;
-  SizeAxis m_rowSums;  // display rows
-  SizeAxis m_colSums;  // display columns
   const GridCellClass* m_pDefaultCellClass;
   CGridDefaultCell m_defBody, m_defFixedCol, m_defFixedRow, m_defCorner;
   std::vector<RowArray*> m_arRowCells;
-  CCellID m_idFirstScroll;
-  int m_nBorderGrip = 3;
-  int m_nWheelScrollLines = 3;
   int m_nDragColumn = -1;
   std::vector<int> m_arRowMap;
   bool m_bMoveRowsOnDrop = true;
@@ -655,20 +638,12 @@ class CGridCore {
   // Read by the cells.
   IGridImageList* m_pImageList = nullptr;
 
-  struct ScrollInfo {
-    int pos = 0;
-    int trackPos = 0;
-    int max = 0;
-    int page = 0;
-  };
-  ScrollInfo m_scroll[2];  // [0] horizontal, [1] vertical
-  int m_nBarState = 0;
-  bool m_bInSize = false;
 
   // The cell handed out in virtual mode: one per grid, refilled by each
   // GetCell, valid until the next one.
   mutable CGridCell m_virtualCell;
 
+  CGridGeometry m_Geometry{*this};
   CGridSelection m_Selection{*this};
   CGridPainter m_Painter{*this};
   CGridEditing m_Editing{*this};

@@ -7,6 +7,28 @@
 #include "gridcheck.h"
 #include "gridcore.h"
 
+// ---- The window around the grid ------------------------------------------
+
+GridRect CGridCore::ClientRect() const { return m_pHost ? m_pHost->ClientRect() : GridRect{}; }
+
+IGridDC* CGridCore::AcquireDC(bool forDrawing) const {
+  return WindowExists() ? m_pHost->AcquireDC(forDrawing) : nullptr;
+}
+
+void CGridCore::ReleaseDC(IGridDC* dc) const {
+  if (dc && m_pHost) m_pHost->ReleaseDC(dc);
+}
+
+void CGridCore::InvalidateRect(const GridRect* r, bool erase) {
+  if (m_pHost) m_pHost->Invalidate(r, erase);
+}
+
+bool CGridCore::IsValid(const CCellArea& a) const {
+  return a.GetMinRow() >= 0 && a.GetMinCol() >= 0 && a.GetMaxRow() >= 0 && a.GetMaxCol() >= 0 &&
+         a.GetMaxRow() < m_nRowCount && a.GetMaxCol() < m_nColumnCount && a.GetMinRow() <= a.GetMaxRow() &&
+         a.GetMinCol() <= a.GetMaxCol();
+}
+
 // ---- Cell look-up --------------------------------------------------------
 
 CGridCellBase* CGridCore::GetCell(int row, int col) const {
@@ -367,7 +389,7 @@ void CGridCore::SetVirtualMode(bool on) {
   m_bVirtual = on;
   if (on) {
     m_Editing.SetEditable(false);
-    m_nFitScope = FIT_SCOPE_HEADERS;
+    SetFitScope(FIT_SCOPE_HEADERS);
     SetHeaderColumnSelects(false);
     SetHeaderRowSelects(false);
     ResetRowOrder();

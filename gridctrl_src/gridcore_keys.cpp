@@ -34,7 +34,7 @@ bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
 
   const int fr = m_nFixedRowCount, fc = m_nFixedColumnCount;
   const int lastRow = m_nRowCount - 1, lastCol = m_nColumnCount - 1;
-  auto rowShown = [this](int r) { return m_arHeights[r] > 0; };
+  auto rowShown = [this](int r) { return GetRowHeight(r) > 0; };
   auto colShown = [this](int c) { return GetColumnWidth(c) > 0; };
   auto shownLeftOf = [&](int c) {
     for (--c; c >= fc; --c)

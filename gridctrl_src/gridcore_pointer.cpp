@@ -98,7 +98,7 @@ void CGridCore::EndPress() {
 // A border press: choose the column (row) to resize. The border at the
 // left (top) of a cell belongs to the one before it.
 bool CGridCore::BeginSizing(bool columns, GridPoint pt) {
-  const int grip = m_nBorderGrip;
+  const int grip = GetBorderGrip();
   const int count = columns ? m_nColumnCount : m_nRowCount;
   auto size = [&](int i) { return columns ? GetColumnWidth(i) : GetRowHeight(i); };
   auto corner = [&](int i, GridPoint* p) {
@@ -377,7 +377,7 @@ void CGridCore::AutoSizeAtBorder(bool columns, CCellID cell, GridPoint pt) {
   GridPoint start;
   if (!GetCellCorner(cell, &start)) return;
   int index = columns ? cell.col : cell.row;
-  if ((columns ? pt.x - start.x : pt.y - start.y) < m_nBorderGrip) --index;
+  if ((columns ? pt.x - start.x : pt.y - start.y) < GetBorderGrip()) --index;
   while (index >= 0 && (columns ? GetColumnWidth(index) : GetRowHeight(index)) <= 0) --index;
   if (index < 0) return;
   if (columns)
