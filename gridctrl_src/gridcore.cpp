@@ -717,3 +717,15 @@ void CGridCore::MoveRowCells(const std::vector<int>& order) {
   m_Geometry.Rows().MarkStale();
   m_Geometry.ForgetFirstScrollCell();
 }
+
+// The moved row comes directly below the drop row, in both directions.
+bool CGridCore::MoveRow(int from, int to) {
+  if (!m_bVirtual || static_cast<int>(m_arRowMap.size()) != m_nRowCount) return false;
+  if (!GRID_CHECK(from >= m_nFixedRowCount && from < m_nRowCount && to >= m_nFixedRowCount - 1 && to < m_nRowCount))
+    return false;
+  if (from == to) return true;
+  const int entry = m_arRowMap[from];
+  m_arRowMap.erase(m_arRowMap.begin() + from);
+  m_arRowMap.insert(m_arRowMap.begin() + (from > to ? to + 1 : to), entry);
+  return true;
+}

@@ -16,6 +16,7 @@
 #include "gridcell.h"
 #include "gridediting.h"
 #include "gridgeometry.h"
+#include "gridinput.h"
 #include "gridpainter.h"
 #include "gridselection.h"
 #include "gridtransfer.h"
@@ -36,29 +37,8 @@ constexpr int GRID_FIND_BELOW = 0x200;
 constexpr int GRID_FIND_TOLEFT = 0x400;
 constexpr int GRID_FIND_TORIGHT = 0x800;
 
-// Pointer modes: what a left press under way does.
-constexpr int POINTER_IDLE = 0;
-constexpr int POINTER_SELECT_ALL = 1;
-constexpr int POINTER_SELECT_COLUMNS = 2;
-constexpr int POINTER_SELECT_ROWS = 3;
-constexpr int POINTER_SELECT_CELLS = 4;
-constexpr int POINTER_OVER_ROW_BORDER = 6;
-constexpr int POINTER_SIZING_ROW = 7;
-constexpr int POINTER_OVER_COLUMN_BORDER = 8;
-constexpr int POINTER_SIZING_COLUMN = 9;
-constexpr int POINTER_PENDING_EDIT = 10;
-constexpr int POINTER_PENDING_DRAG = 11;
-constexpr int POINTER_DRAGGING = 12;
-
-// The timer that scrolls while the button is held outside the cells.
-constexpr unsigned GRID_AUTOSCROLL_TIMER = 0x201;
 // Control id of the in-place editors.
 constexpr unsigned IDC_CELL_EDITOR = 8;
-
-// Dialog codes: what keys the grid wants from a dialog around it.
-constexpr unsigned DLGC_WANTARROWS = 0x01;
-constexpr unsigned DLGC_WANTTAB = 0x02;
-constexpr unsigned DLGC_WANTCHARS = 0x80;
 
 class CGridCore {
  public:
@@ -172,11 +152,11 @@ class CGridCore {
   bool GetHeaderRowSelects() const { return m_Selection.GetHeaderRowSelects(); }
   void SetHeaderColumnSelects(bool on) { m_Selection.SetHeaderColumnSelects(on); }
   bool GetHeaderColumnSelects() const { return m_Selection.GetHeaderColumnSelects(); }
-  void SetTipBackColour(COLORREF c) { m_crTipBack = c; }
-  void SetTipTextColour(COLORREF c) { m_crTipText = c; }
-  COLORREF GetTipBackColour() const { return m_crTipBack; }
-  COLORREF GetTipTextColour() const { return m_crTipText; }
-  bool GetTipsOn() const { return m_bTipsOn; }
+  void SetTipBackColour(COLORREF c) { m_Input.SetTipBackColour(c); }
+  void SetTipTextColour(COLORREF c) { m_Input.SetTipTextColour(c); }
+  COLORREF GetTipBackColour() const { return m_Input.GetTipBackColour(); }
+  COLORREF GetTipTextColour() const { return m_Input.GetTipTextColour(); }
+  bool GetTipsOn() const { return m_Input.GetTipsOn(); }
   void SetDefaultCellBackColour(COLORREF c) { m_defBody.SetBackColour(c); }
   void SetImageList(IGridImageList* list) { m_pImageList = list; }
   IGridImageList* GetImageList() const { return m_pImageList; }
@@ -248,29 +228,30 @@ class CGridCore {
   int GetEditStartKind() const { return m_Editing.GetEditStartKind(); }
   virtual void HideTitleTip() {}
 
-  // --- Pointer and keys (plain event records from the window) -----------
+  // --- Pointer and keys (gridinput.h; plain event records from the window) --
+  CGridInput& Input() { return m_Input; }
   // flags: MK_* of the event; points in client coordinates.
-  void OnLButtonDown(unsigned flags, GridPoint point);
-  void OnMouseMove(unsigned flags, GridPoint point);
-  void OnLButtonUp(unsigned flags, GridPoint point);
-  void OnLButtonDblClk(unsigned flags, GridPoint point);
-  void OnRButtonUp(unsigned flags, GridPoint point);
-  void OnTimer(unsigned id);
+  void OnLButtonDown(unsigned flags, GridPoint point) { m_Input.OnLButtonDown(flags, point); }
+  void OnMouseMove(unsigned flags, GridPoint point) { m_Input.OnMouseMove(flags, point); }
+  void OnLButtonUp(unsigned flags, GridPoint point) { m_Input.OnLButtonUp(flags, point); }
+  void OnLButtonDblClk(unsigned flags, GridPoint point) { m_Input.OnLButtonDblClk(flags, point); }
+  void OnRButtonUp(unsigned flags, GridPoint point) { m_Input.OnRButtonUp(flags, point); }
+  void OnTimer(unsigned id) { m_Input.OnTimer(id); }
   // Sets the cursor for a pointer at point; false when the grid leaves it.
-  bool OnSetCursor(GridPoint point);
+  bool OnSetCursor(GridPoint point) { return m_Input.OnSetCursor(point); }
   // The window lost the pointer capture.
-  void OnCaptureChanged();
+  void OnCaptureChanged() { m_Input.OnCaptureChanged(); }
   // False when the key is not the grid's (the window's default handling).
-  bool OnKeyDown(unsigned key, unsigned mods);
-  void OnChar(unsigned ch, unsigned mods);
-  unsigned OnGetDlgCode(unsigned mods) const;
-  virtual void PressInFixedColumn(CCellID cell);
-  virtual void PressInFixedRow(CCellID cell);
-  void SelectByMode(CCellID cell);
-  int GetPointerMode() const { return m_nPointerMode; }
-  CCellID GetPressedCell() const { return m_idPressed; }
+  bool OnKeyDown(unsigned key, unsigned mods) { return m_Input.OnKeyDown(key, mods); }
+  void OnChar(unsigned ch, unsigned mods) { m_Input.OnChar(ch, mods); }
+  unsigned OnGetDlgCode(unsigned mods) const { return m_Input.OnGetDlgCode(mods); }
+  virtual void PressInFixedColumn(CCellID cell) { m_Input.PressInFixedColumn(cell); }
+  virtual void PressInFixedRow(CCellID cell) { m_Input.PressInFixedRow(cell); }
+  void SelectByMode(CCellID cell) { m_Input.SelectByMode(cell); }
+  int GetPointerMode() const { return m_Input.GetPointerMode(); }
+  CCellID GetPressedCell() const { return m_Input.GetPressedCell(); }
   // The resize line while a border is dragged (exclusive rectangle).
-  bool GetSizingLine(GridRect* r) const;
+  bool GetSizingLine(GridRect* r) const { return m_Input.GetSizingLine(r); }
 
   // --- Sorting, text files and the clipboard (gridtransfer.h) --------------
   CGridTransfer& Transfer() { return m_Transfer; }
@@ -279,8 +260,8 @@ class CGridCore {
   // GetDragColumn().
   using RowOrderCompareFn = CGridTransfer::RowOrderCompareFn;
   void SetRowOrderCompare(RowOrderCompareFn fn) { m_Transfer.SetRowOrderCompare(std::move(fn)); }
-  int GetDragColumn() const { return m_nDragColumn; }
-  void SetDragColumn(int storageCol) { m_nDragColumn = storageCol; }
+  int GetDragColumn() const { return m_Input.GetDragColumn(); }
+  void SetDragColumn(int storageCol) { m_Input.SetDragColumn(storageCol); }
   virtual bool SortItems(int col, bool ascending, intptr_t data = 0) {
     return m_Transfer.SortItems(col, ascending, data);
   }
@@ -339,22 +320,29 @@ class CGridCore {
   bool CanEditPaste() const { return m_Transfer.CanEditPaste(); }
   bool CanEditSelectAll() const { return m_Selection.IsSelectionEnabled(); }
 
-  // --- Drag and drop (gridcore_drag.cpp) ----------------------------------
+  // --- Drag and drop (gridinput.h) ----------------------------------------
   // text: the dragged text, null when the data offers none.
-  virtual void BeginSelectionDrag();
-  virtual int OnDragEnter(const std::string* text, unsigned keys, GridPoint point);
-  virtual int OnDragOver(const std::string* text, unsigned keys, GridPoint point);
-  virtual void OnDragLeave();
-  virtual bool OnDrop(const std::string* text, int effect, GridPoint point);
+  virtual void BeginSelectionDrag() { m_Input.BeginSelectionDrag(); }
+  virtual int OnDragEnter(const std::string* text, unsigned keys, GridPoint point) {
+    return m_Input.OnDragEnter(text, keys, point);
+  }
+  virtual int OnDragOver(const std::string* text, unsigned keys, GridPoint point) {
+    return m_Input.OnDragOver(text, keys, point);
+  }
+  virtual void OnDragLeave() { m_Input.OnDragLeave(); }
+  virtual bool OnDrop(const std::string* text, int effect, GridPoint point) {
+    return m_Input.OnDrop(text, effect, point);
+  }
+  // Virtual mode: the row shown at from goes directly below the row at to.
   bool MoveRow(int from, int to);
-  void SetDragDropOn(bool on) { m_bDragDropOn = on; }
-  bool GetDragDropOn() const { return m_bDragDropOn; }
-  void SetMoveRowsOnDrop(bool on) { m_bMoveRowsOnDrop = on; }
-  bool GetMoveRowsOnDrop() const { return m_bMoveRowsOnDrop; }
-  void SetColumnsMovable(bool on) { m_bColumnsMovable = on; }
-  bool GetColumnsMovable() const { return m_bColumnsMovable; }
-  int GetDragRow() const { return m_nDragRow; }
-  CCellID GetDropTargetCell() const { return m_idDropTarget; }
+  void SetDragDropOn(bool on) { m_Input.SetDragDropOn(on); }
+  bool GetDragDropOn() const { return m_Input.GetDragDropOn(); }
+  void SetMoveRowsOnDrop(bool on) { m_Input.SetMoveRowsOnDrop(on); }
+  bool GetMoveRowsOnDrop() const { return m_Input.GetMoveRowsOnDrop(); }
+  void SetColumnsMovable(bool on) { m_Input.SetColumnsMovable(on); }
+  bool GetColumnsMovable() const { return m_Input.GetColumnsMovable(); }
+  int GetDragRow() const { return m_Input.GetDragRow(); }
+  CCellID GetDropTargetCell() const { return m_Input.GetDropTargetCell(); }
 
   // --- Printing (gridprint.h) ----------------------------------------------
   CGridPrinter& Printer() { return m_Printer; }
@@ -383,15 +371,15 @@ class CGridCore {
   std::string GetPrintDocumentTitle() const { return m_Printer.GetDocumentTitle(); }
 
   // --- Title tip (the window shows it) -------------------------------------
-  void SetTipsOn(bool on);
+  void SetTipsOn(bool on) { m_Input.SetTipsOn(on); }
   // Shows the tip; false when the window cannot.
   virtual bool ShowTitleTip(const GridTitleTip& tip) { return false; }
   // The window hid the tip (HideTitleTip, or on its own).
-  void TitleTipHidden() { m_bTipShown = false; }
-  bool IsTitleTipShown() const { return m_bTipShown; }
+  void TitleTipHidden() { m_Input.TitleTipHidden(); }
+  bool IsTitleTipShown() const { return m_Input.IsTitleTipShown(); }
   // A press anywhere in the grid hides a tip shown (the tip lets presses
   // through to the grid, so the grid sees them first).
-  void DismissTitleTip();
+  void DismissTitleTip() { m_Input.DismissTitleTip(); }
 
   // --- Interaction switches ---------------------------------------------
   void SetSingleRowSelection(bool on) { m_Selection.SetSingleRowSelection(on); }
@@ -405,26 +393,26 @@ class CGridCore {
   bool GetRowSelectIncludesFixedColumns() const { return m_Selection.GetRowSelectIncludesFixedColumns(); }
   void SetTrackFocusCell(bool on) { m_Painter.SetTrackFocusCell(on); }
   void SetFrameFocusCell(bool on) { m_Painter.SetFrameFocusCell(on); }
-  void SetResizeHiddenColumns(bool on) { m_bResizeHiddenColumns = on; }
-  bool GetResizeHiddenColumns() const { return m_bResizeHiddenColumns; }
-  void SetResizeHiddenRows(bool on) { m_bResizeHiddenRows = on; }
-  bool GetResizeHiddenRows() const { return m_bResizeHiddenRows; }
-  void SetColumnsCanHide(bool on) { m_bColumnsCanHide = on; }
-  bool GetColumnsCanHide() const { return m_bColumnsCanHide; }
-  void SetRowsCanHide(bool on) { m_bRowsCanHide = on; }
-  bool GetRowsCanHide() const { return m_bRowsCanHide; }
-  void SetColumnsSizable(bool on) { m_bColumnsSizable = on; }
-  bool GetColumnsSizable() const { return m_bColumnsSizable; }
-  void SetRowsSizable(bool on) { m_bRowsSizable = on; }
-  bool GetRowsSizable() const { return m_bRowsSizable; }
-  void SetAutoScrollInterval(int ms) { m_nAutoScrollInterval = ms > 0 ? ms : 1; }
-  int GetAutoScrollInterval() const { return m_nAutoScrollInterval; }
-  void SetSortOnHeaderClick(bool on) { m_bSortOnHeaderClick = on; }
-  bool GetSortOnHeaderClick() const { return m_bSortOnHeaderClick; }
-  void SetWantTabKey(bool on) { m_bWantTabKey = on; }
-  bool GetWantTabKey() const { return m_bWantTabKey; }
-  void SetTabLeavesGrid(bool on) { m_bTabLeavesGrid = on; }
-  bool GetTabLeavesGrid() const { return m_bTabLeavesGrid; }
+  void SetResizeHiddenColumns(bool on) { m_Input.SetResizeHiddenColumns(on); }
+  bool GetResizeHiddenColumns() const { return m_Input.GetResizeHiddenColumns(); }
+  void SetResizeHiddenRows(bool on) { m_Input.SetResizeHiddenRows(on); }
+  bool GetResizeHiddenRows() const { return m_Input.GetResizeHiddenRows(); }
+  void SetColumnsCanHide(bool on) { m_Input.SetColumnsCanHide(on); }
+  bool GetColumnsCanHide() const { return m_Input.GetColumnsCanHide(); }
+  void SetRowsCanHide(bool on) { m_Input.SetRowsCanHide(on); }
+  bool GetRowsCanHide() const { return m_Input.GetRowsCanHide(); }
+  void SetColumnsSizable(bool on) { m_Input.SetColumnsSizable(on); }
+  bool GetColumnsSizable() const { return m_Input.GetColumnsSizable(); }
+  void SetRowsSizable(bool on) { m_Input.SetRowsSizable(on); }
+  bool GetRowsSizable() const { return m_Input.GetRowsSizable(); }
+  void SetAutoScrollInterval(int ms) { m_Input.SetAutoScrollInterval(ms); }
+  int GetAutoScrollInterval() const { return m_Input.GetAutoScrollInterval(); }
+  void SetSortOnHeaderClick(bool on) { m_Input.SetSortOnHeaderClick(on); }
+  bool GetSortOnHeaderClick() const { return m_Input.GetSortOnHeaderClick(); }
+  void SetWantTabKey(bool on) { m_Input.SetWantTabKey(on); }
+  bool GetWantTabKey() const { return m_Input.GetWantTabKey(); }
+  void SetTabLeavesGrid(bool on) { m_Input.SetTabLeavesGrid(on); }
+  bool GetTabLeavesGrid() const { return m_Input.GetTabLeavesGrid(); }
 
   // --- Geometry and scrolling (gridgeometry.h) ------------------------------
   CGridGeometry& Geometry() { return m_Geometry; }
@@ -556,24 +544,6 @@ class CGridCore {
   void MarkFixedColumns(int from, int to, bool fixed);
   void DestroyRowArray(RowArray* rowArray, int row);
   CGridCellBase* GetVirtualCell(int row, int col) const;
-  // Pointer helpers (gridcore_pointer.cpp).
-  void Capture();
-  void ReleaseCapture();
-  void StopAutoScroll();
-  void SetPointerMode(int mode, int cursor);
-  int BorderModeAt(GridPoint pt);
-  bool BeginSizing(bool columns, GridPoint pt);
-  void EndPress();
-  GridPoint ClampToSizingRange(GridPoint pt) const;
-  void InvalidateSizingLine();
-  void FinishSizing(GridPoint pt);
-  void AutoSizeAtBorder(bool columns, CCellID cell, GridPoint pt);
-  bool InCellText(CCellID cell, GridPoint pt);
-  void UpdateTitleTip(GridPoint pt);
-  // Drop helpers (gridcore_drag.cpp).
-  bool RowDragMode() const;
-  bool HeaderDragUnderway() const;
-  void MoveDropHighlight(CCellID cell);
   bool SetItemTextFormatted(int row, int col, const char* format, va_list args)
       __attribute__((format(printf, 4, 0)));
 
@@ -582,12 +552,9 @@ class CGridCore {
   IGridHost* m_pHost = nullptr;
   IGridOwner* m_pOwner = nullptr;
 
-  COLORREF m_crTipBack = CLR_DEFAULT_MARKER;
-  COLORREF m_crTipText = CLR_DEFAULT_MARKER;
   bool m_bVirtual = false;
   bool m_bChanged = false;
   bool m_bWholeRowMode = false;
-  bool m_bTipsOn = true;
   int m_nRowCount = 0;
   int m_nFixedRowCount = 0;
   int m_nColumnCount = 0;
@@ -595,44 +562,8 @@ class CGridCore {
   const GridCellClass* m_pDefaultCellClass;
   CGridDefaultCell m_defBody, m_defFixedCol, m_defFixedRow, m_defCorner;
   std::vector<RowArray*> m_arRowCells;
-  int m_nDragColumn = -1;
   std::vector<int> m_arRowMap;
-  bool m_bMoveRowsOnDrop = true;
-  CCellID m_idDropTarget;
-  // The grid's own selection drag is under way, and whether its drop moved
-  // a row inside the grid.
-  bool m_bOwnDrag = false;
-  bool m_bOwnDropMovedRow = false;
-  bool m_bTipShown = false;
-  GridRect m_rcTipHover;
 
-  // Pointer state.
-  bool m_bResizeHiddenColumns = true;
-  bool m_bResizeHiddenRows = true;
-  bool m_bColumnsCanHide = true;
-  bool m_bRowsCanHide = true;
-  int m_nPointerMode = POINTER_IDLE;
-  bool m_bButtonHeld = false;
-  GridPoint m_ptClickDown;
-  GridPoint m_ptLastMouse;
-  CCellID m_idPressed;
-  unsigned m_nAutoScrollTimer = 0;
-  int m_nAutoScrollInterval = 25;
-  bool m_bRowsSizable = true;
-  bool m_bColumnsSizable = true;
-  int m_nDragRow = -1;
-  bool m_bSortOnHeaderClick = false;
-  bool m_bDragDropOn = false;
-  bool m_bColumnsMovable = false;
-  bool m_bCaptured = false;
-  // The row or column a border press resizes, and the range the tracked
-  // coordinate is kept in (the window system cannot clip the cursor).
-  int m_nSizingIndex = -1;
-  int m_nSizingMin = 0;
-  int m_nSizingMax = 0;
-  // Keys.
-  bool m_bWantTabKey = true;
-  bool m_bTabLeavesGrid = false;
   std::vector<int> m_arColumnMap;
 
   // Read by the cells.
@@ -644,6 +575,7 @@ class CGridCore {
   mutable CGridCell m_virtualCell;
 
   CGridGeometry m_Geometry{*this};
+  CGridInput m_Input{*this};
   CGridSelection m_Selection{*this};
   CGridPainter m_Painter{*this};
   CGridEditing m_Editing{*this};

@@ -63,7 +63,7 @@ CGridCellBase* CGridCore::GetVirtualCell(int row, int col) const {
   if (fixedRow) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
   if (fixedCol) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
   if (CCellID(row, col) == GetFocusCell()) item.state |= CELL_STATE_FOCUS;
-  if (CCellID(row, col) == m_idDropTarget) item.state |= CELL_STATE_DROPTARGET;
+  if (CCellID(row, col) == GetDropTargetCell()) item.state |= CELL_STATE_DROPTARGET;
   if (!m_bDestroying) {
     item.row = row < static_cast<int>(m_arRowMap.size()) ? m_arRowMap[row] : row;
     item.col = col < static_cast<int>(m_arColumnMap.size()) ? m_arColumnMap[col] : col;

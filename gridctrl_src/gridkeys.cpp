@@ -1,41 +1,44 @@
 // Moving the focus cell by key, over hidden rows and columns, and starting
 // edits from F2 and typed characters.
+#include "gridinput.h"
+
 #include <algorithm>
 
+#include "gridcheck.h"
 #include "gridcore.h"
 
-unsigned CGridCore::OnGetDlgCode(unsigned mods) const {
+unsigned CGridInput::OnGetDlgCode(unsigned mods) const {
   return DLGC_WANTARROWS | DLGC_WANTCHARS | (m_bWantTabKey && !(mods & MK_CONTROL) ? DLGC_WANTTAB : 0);
 }
 
-bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
+bool CGridInput::OnKeyDown(unsigned key, unsigned mods) {
   if (m_bTipShown) {
     m_bTipShown = false;
-    HideTitleTip();
+    m_grid.HideTitleTip();
   }
-  if (!IsValid(GetFocusCell())) return false;
+  if (!m_grid.IsValid(m_grid.GetFocusCell())) return false;
   const bool ctrl = mods & MK_CONTROL, shift = mods & MK_SHIFT;
   if (ctrl) {
     switch (key) {
       case VK_INSERT:
-      case 'C': OnEditCopy(); break;
-      case 'A': OnEditSelectAll(); break;
-      case 'V': OnEditPaste(); break;
-      case 'X': OnEditCut(); break;
+      case 'C': m_grid.OnEditCopy(); break;
+      case 'A': m_grid.OnEditSelectAll(); break;
+      case 'V': m_grid.OnEditPaste(); break;
+      case 'X': m_grid.OnEditCut(); break;
       case VK_ADD:
-        FitColumnsToContent(FIT_SCOPE_DEFAULT);
-        InvalidateRect(nullptr, true);
+        m_grid.FitColumnsToContent(FIT_SCOPE_DEFAULT);
+        m_grid.InvalidateRect(nullptr, true);
         break;
       default: break;
     }
   } else if (shift && key == VK_INSERT) {
-    OnEditPaste();
+    m_grid.OnEditPaste();
   }
 
-  const int fr = m_nFixedRowCount, fc = m_nFixedColumnCount;
-  const int lastRow = m_nRowCount - 1, lastCol = m_nColumnCount - 1;
-  auto rowShown = [this](int r) { return GetRowHeight(r) > 0; };
-  auto colShown = [this](int c) { return GetColumnWidth(c) > 0; };
+  const int fr = m_grid.GetFixedRowCount(), fc = m_grid.GetFixedColumnCount();
+  const int lastRow = m_grid.GetRowCount() - 1, lastCol = m_grid.GetColumnCount() - 1;
+  auto rowShown = [this](int r) { return m_grid.GetRowHeight(r) > 0; };
+  auto colShown = [this](int c) { return m_grid.GetColumnWidth(c) > 0; };
   auto shownLeftOf = [&](int c) {
     for (--c; c >= fc; --c)
       if (colShown(c)) return c;
@@ -57,7 +60,7 @@ bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
     return -1;
   };
 
-  CCellID next = GetFocusCell();
+  CCellID next = m_grid.GetFocusCell();
   bool changeLine = false, hSent = false, vSent = false;
   const bool backTab = key == VK_TAB && shift;
   if (key == VK_LEFT || backTab) {
@@ -74,7 +77,7 @@ bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
     if (col >= 0) next.col = col;
   } else if (key == VK_RIGHT || key == VK_TAB) {
     if (key == VK_TAB && m_bTabLeavesGrid) {
-      if (m_pHost) m_pHost->FocusNextControl(true);
+      if (m_grid.GetHost()) m_grid.GetHost()->FocusNextControl(true);
       return true;
     }
     int col = shownRightOf(next.col);
@@ -94,10 +97,10 @@ bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
     const int row = shownBelow(next.row);
     if (row >= 0) next.row = row;
   } else if (key == VK_PRIOR || key == VK_NEXT) {
-    const int before = GetFirstScrollCell().row;
-    OnVScroll(key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN);
+    const int before = m_grid.GetFirstScrollCell().row;
+    m_grid.OnVScroll(key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN);
     vSent = true;
-    const int after = GetFirstScrollCell().row;
+    const int after = m_grid.GetFirstScrollCell().row;
     if (after == before)
       next.row = key == VK_PRIOR ? fr : lastRow;
     else
@@ -109,12 +112,12 @@ bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
       while (next.row < lastRow && !rowShown(next.row)) ++next.row;
   } else if (key == VK_HOME) {
     if (ctrl) {
-      OnVScroll(SB_TOP);
-      OnHScroll(SB_LEFT);
+      m_grid.OnVScroll(SB_TOP);
+      m_grid.OnHScroll(SB_LEFT);
       vSent = hSent = true;
       next.row = fr;
     } else {
-      OnHScroll(SB_LEFT);
+      m_grid.OnHScroll(SB_LEFT);
       hSent = true;
     }
     const int col = shownRightOf(fc - 1);
@@ -122,74 +125,74 @@ bool CGridCore::OnKeyDown(unsigned key, unsigned mods) {
     while (next.row < lastRow && !rowShown(next.row)) ++next.row;
   } else if (key == VK_END) {
     if (ctrl) {
-      OnVScroll(SB_BOTTOM);
-      OnHScroll(SB_RIGHT);
+      m_grid.OnVScroll(SB_BOTTOM);
+      m_grid.OnHScroll(SB_RIGHT);
       vSent = hSent = true;
       next.row = lastRow;
     } else {
-      OnHScroll(SB_RIGHT);
+      m_grid.OnHScroll(SB_RIGHT);
       hSent = true;
     }
     const int col = shownLeftOf(lastCol + 1);
     if (col >= 0) next.col = col;
     while (next.row > fr && !rowShown(next.row)) --next.row;
   } else if (key == VK_F2) {
-    StartCellEdit(GetFocusCell().row, GetFocusCell().col, GridPoint{-1, -1}, VK_LBUTTON, GRID_START_MOUSE);
+    m_grid.StartCellEdit(m_grid.GetFocusCell().row, m_grid.GetFocusCell().col, GridPoint{-1, -1}, VK_LBUTTON, GRID_START_MOUSE);
     return true;
   } else if (key == VK_DELETE) {
-    EmptySelectedCells();
+    m_grid.EmptySelectedCells();
     return true;
   } else {
     return false;
   }
 
-  if (next != GetFocusCell()) {
+  if (next != m_grid.GetFocusCell()) {
     if (m_nPointerMode == POINTER_IDLE) {
-      m_Selection.KeepSelection(false);
-      m_nPointerMode = m_bWholeRowMode ? POINTER_SELECT_ROWS : POINTER_SELECT_CELLS;
-      if (!shift || key == VK_TAB) SetAnchor(next);
-      NotifyParent(next.row, next.col, GRID_SEL_CHANGING);
+      m_grid.Selection().KeepSelection(false);
+      m_nPointerMode = m_grid.GetWholeRowMode() ? POINTER_SELECT_ROWS : POINTER_SELECT_CELLS;
+      if (!shift || key == VK_TAB) m_grid.SetAnchor(next);
+      m_grid.NotifyParent(next.row, next.col, GRID_SEL_CHANGING);
       SelectByMode(next);
-      NotifyParent(next.row, next.col, GRID_SEL_CHANGED);
+      m_grid.NotifyParent(next.row, next.col, GRID_SEL_CHANGED);
       m_nPointerMode = POINTER_IDLE;
     }
-    SetFocusCell(next);
-    if (!IsCellVisible(next)) {
+    m_grid.SetFocusCell(next);
+    if (!m_grid.IsCellVisible(next)) {
       if (backTab && changeLine) {
-        OnVScroll(SB_LINEUP);
-        WriteScrollPos(SB_HORZ, GetScrollMax(SB_HORZ));
+        m_grid.OnVScroll(SB_LINEUP);
+        m_grid.WriteScrollPos(SB_HORZ, m_grid.GetScrollMax(SB_HORZ));
         vSent = true;
       } else if (key == VK_TAB && changeLine) {
-        OnVScroll(SB_LINEDOWN);
-        WriteScrollPos(SB_HORZ, 0);
+        m_grid.OnVScroll(SB_LINEDOWN);
+        m_grid.WriteScrollPos(SB_HORZ, 0);
         vSent = true;
       } else if (backTab || key == VK_LEFT) {
-        OnHScroll(SB_LINELEFT);
+        m_grid.OnHScroll(SB_LINELEFT);
         hSent = true;
       } else if (key == VK_TAB || key == VK_RIGHT) {
-        OnHScroll(SB_LINERIGHT);
+        m_grid.OnHScroll(SB_LINERIGHT);
         hSent = true;
       } else if (key == VK_UP) {
-        OnVScroll(SB_LINEUP);
+        m_grid.OnVScroll(SB_LINEUP);
         vSent = true;
       } else if (key == VK_DOWN) {
-        OnVScroll(SB_LINEDOWN);
+        m_grid.OnVScroll(SB_LINEDOWN);
         vSent = true;
       }
-      EnsureVisible(next);
-      InvalidateRect(nullptr, true);
+      m_grid.EnsureVisible(next);
+      m_grid.InvalidateRect(nullptr, true);
     }
-    EnsureVisible(next);
-    if (hSent) OnHScroll(SB_ENDSCROLL);
-    if (vSent) OnVScroll(SB_ENDSCROLL);
+    m_grid.EnsureVisible(next);
+    if (hSent) m_grid.OnHScroll(SB_ENDSCROLL);
+    if (vSent) m_grid.OnVScroll(SB_ENDSCROLL);
   }
   return true;
 }
 
-void CGridCore::OnChar(unsigned ch, unsigned mods) {
+void CGridInput::OnChar(unsigned ch, unsigned mods) {
   if (mods & MK_CONTROL) return;
   if (m_nPointerMode != POINTER_IDLE || ch == VK_ESCAPE) return;
   if (ch == VK_TAB && m_bWantTabKey) return;
-  if (!IsValid(GetFocusCell())) return;
-  StartCellEdit(GetFocusCell().row, GetFocusCell().col, GridPoint{-1, -1}, ch, GRID_START_TYPED);
+  if (!m_grid.IsValid(m_grid.GetFocusCell())) return;
+  m_grid.StartCellEdit(m_grid.GetFocusCell().row, m_grid.GetFocusCell().col, GridPoint{-1, -1}, ch, GRID_START_TYPED);
 }
