@@ -1,29 +1,18 @@
-// Construction, storage and the operations that change the table's shape.
+// The grid's face: it owns its parts and wires them, and it is what binds
+// the grid to the outside (the window it lives in, its owner and the
+// platform).
 #include "gridcore.h"
 
-#include <algorithm>
-#include <numeric>
-#include <stdexcept>
+#include <cstdarg>
+#include <cstdio>
 
 #include "gridcheck.h"
 
-namespace {
-// Room for n entries, growing geometrically so that loops of single inserts
-// stay linear overall.
-template <class V>
-void Grow(V& v, size_t n) {
-  if (v.capacity() < n) v.reserve(std::max(n, v.capacity() * 2));
-}
-
-constexpr int kLayoutMagic = 0x5FD4E64;
-constexpr uint32_t kFixedRowBits = CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
-constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
-}  // namespace
-
 CGridCore::CGridCore(int nRows, int nCols, int nFixedRows, int nFixedCols, IGridPlatform* platform)
-    : m_pPlatform(platform ? platform : &HeadlessGridPlatform()), m_pDefaultCellClass(CGridCell::GetThisClass()) {
+    : m_pPlatform(platform ? platform : &HeadlessGridPlatform()) {
+  // The default cells take the painter's system colours: every part
+  // exists by now.
   InitDefaultCells();
-  m_virtualCell.SetOwnerGrid(this);
   SetRowCount(nRows);
   SetColumnCount(nCols);
   SetFixedRowCount(nFixedRows);
@@ -40,33 +29,17 @@ CGridCore::~CGridCore() {
   DeleteAllItems();
 }
 
-void CGridCore::InitDefaultCells() {
-  const LOGFONT font = m_pPlatform->MessageFont();
-  for (CGridDefaultCell* cell : {&m_defBody, &m_defFixedCol, &m_defFixedRow, &m_defCorner}) {
-    cell->SetOwnerGrid(this);
-    cell->SetFont(&font);
-    cell->SetTextColour(m_Painter.GetSysTextColour());
-    cell->SetBackColour(cell == &m_defBody ? m_Painter.GetSysWindowColour() : m_Painter.GetSysFaceColour());
-  }
-}
-
-CGridDefaultCell* CGridCore::GetDefaultCell(bool fixedRow, bool fixedCol) const {
-  CGridCore* self = const_cast<CGridCore*>(this);
-  if (fixedRow && fixedCol) return &self->m_defCorner;
-  if (fixedRow) return &self->m_defFixedRow;
-  if (fixedCol) return &self->m_defFixedCol;
-  return &self->m_defBody;
-}
-
 void CGridCore::OnSetFont(const LOGFONT& font) {
-  for (CGridDefaultCell* cell : {&m_defBody, &m_defFixedCol, &m_defFixedRow, &m_defCorner}) cell->SetFont(&font);
+  for (bool fixedRow : {false, true})
+    for (bool fixedCol : {false, true}) GetDefaultCell(fixedRow, fixedCol)->SetFont(&font);
   Refresh();
 }
 
 bool CGridCore::OnWindowCreated() {
   try {
-    m_Geometry.Rows().Assign(m_nRowCount, m_defBody.GetHeight());
-    m_Geometry.Columns().Assign(m_nColumnCount, m_defBody.GetWidth());
+    const CGridDefaultCell* body = GetDefaultCell(false, false);
+    m_Geometry.Rows().Assign(GetRowCount(), body->GetHeight());
+    m_Geometry.Columns().Assign(GetColumnCount(), body->GetWidth());
   } catch (const std::bad_alloc&) {
     if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
     return false;
@@ -74,658 +47,100 @@ bool CGridCore::OnWindowCreated() {
   return true;
 }
 
-void CGridCore::ResetColumnOrder() {
-  m_arColumnMap.resize(m_nColumnCount);
-  std::iota(m_arColumnMap.begin(), m_arColumnMap.end(), 0);
-  m_Geometry.Columns().MarkStale();
+// ---- The window around the grid ------------------------------------------
+
+GridRect CGridCore::ClientRect() const { return m_pHost ? m_pHost->ClientRect() : GridRect{}; }
+
+IGridDC* CGridCore::AcquireDC(bool forDrawing) const {
+  return WindowExists() ? m_pHost->AcquireDC(forDrawing) : nullptr;
+}
+
+void CGridCore::ReleaseDC(IGridDC* dc) const {
+  if (dc && m_pHost) m_pHost->ReleaseDC(dc);
+}
+
+void CGridCore::InvalidateRect(const GridRect* r, bool erase) {
+  if (m_pHost) m_pHost->Invalidate(r, erase);
+}
+
+bool CGridCore::IsValid(const CCellArea& a) const {
+  return a.GetMinRow() >= 0 && a.GetMinCol() >= 0 && a.GetMaxRow() >= 0 && a.GetMaxCol() >= 0 &&
+         a.GetMaxRow() < GetRowCount() && a.GetMaxCol() < GetColumnCount() && a.GetMinRow() <= a.GetMaxRow() &&
+         a.GetMinCol() <= a.GetMaxCol();
+}
+
+bool CGridCore::SetItemTextFromFormat(int row, int col, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const bool done = m_Cells.SetItemTextFormatted(row, col, format, args);
+  va_end(args);
+  return done;
+}
+
+GridPoint CGridCore::GetPointInCell(int row, int col, GridPoint point) {
+  GridPoint corner;
+  if (!GetCellCorner(row, col, &corner)) return GridPoint{};
+  return GridPoint{point.x - corner.x, point.y - corner.y};
 }
 
 namespace {
-bool IsPermutation(const std::vector<int>& order) {
-  std::vector<bool> seen(order.size());
-  for (int v : order) {
-    if (v < 0 || v >= static_cast<int>(order.size()) || seen[v]) return false;
-    seen[v] = true;
-  }
-  return true;
+void FillHeader(GRID_NMHDR& hdr, IGridHost* host, int code) {
+  hdr.hwndFrom = host->NativeWindow();
+  hdr.idFrom = host->ControlId();
+  hdr.code = code;
 }
 }  // namespace
 
-bool CGridCore::SetRowOrder(const std::vector<int>& order) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (!m_bVirtual || static_cast<int>(order.size()) != m_nRowCount || !IsPermutation(order)) return false;
-  m_arRowMap = order;
-  return true;
+intptr_t CGridCore::NotifyParent(int row, int col, int code) const {
+  if (!WindowExists() || !m_pOwner) return 0;
+  CELL_NOTIFY notify;
+  FillHeader(notify.hdr, m_pHost, code);
+  notify.row = row;
+  notify.col = col;
+  return m_pOwner->OnGridNotify(notify.hdr);
 }
 
-bool CGridCore::SetColumnOrder(const std::vector<int>& order) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (static_cast<int>(order.size()) != m_nColumnCount || !IsPermutation(order)) return false;
-  m_arColumnMap = order;
-  m_Geometry.Columns().MarkStale();
-  m_Geometry.ForgetFirstScrollCell();
-  return true;
+intptr_t CGridCore::RequestCellInfo(CELL_REQUEST* request) const {
+  if (!request || !WindowExists() || !m_pOwner) return 0;
+  FillHeader(request->hdr, m_pHost, GRID_NEED_CELL_INFO);
+  return m_pOwner->OnGridNotify(request->hdr);
 }
 
-// ---- Cells ---------------------------------------------------------------
-
-CGridCellBase* CGridCore::CreateCell(int row, int col) {
-  if (!GRID_CHECK(!m_bVirtual)) return nullptr;
-  const GridCellClass* cls = m_pDefaultCellClass;
-  if (!GRID_CHECK(cls && cls->create && cls->IsDerivedFrom(CGridCellBase::GetThisClass()))) return nullptr;
-  CGridCellBase* cell = nullptr;
-  try {
-    cell = cls->create();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (!cell) return nullptr;
-  cell->SetOwnerGrid(this);
-  cell->SetCellPosition(row, col);
-  uint32_t state = 0;
-  if (col < m_nFixedColumnCount) state |= kFixedColBits;
-  if (row < m_nFixedRowCount) state |= kFixedRowBits;
-  cell->SetState(state);
-  cell->SetFormat(GetDefaultCell(row < m_nFixedRowCount, col < m_nFixedColumnCount)->GetFormat());
-  return cell;
+intptr_t CGridCore::NotifyCacheRange(const CCellArea& range) const {
+  if (!WindowExists() || !m_pOwner) return 0;
+  RANGE_HINT hint;
+  FillHeader(hint.hdr, m_pHost, GRID_CACHE_RANGE);
+  hint.range = range;
+  return m_pOwner->OnGridNotify(hint.hdr);
 }
 
-void CGridCore::DestroyCell(int row, int col) {
-  if (!GRID_CHECK(!m_bVirtual)) return;
-  if (row < 0 || row >= static_cast<int>(m_arRowCells.size()) || !m_arRowCells[row]) return;
-  RowArray& cells = *m_arRowCells[row];
-  const int storage = col < static_cast<int>(m_arColumnMap.size()) ? m_arColumnMap[col] : col;
-  if (storage < 0 || storage >= static_cast<int>(cells.size()) || !cells[storage]) return;
-  SetItemState(row, col, 0);
-  delete cells[storage];
-  cells[storage] = nullptr;
-}
-
-void CGridCore::DestroyRowArray(RowArray* rowArray, int row) {
-  if (!rowArray) return;
-  for (size_t s = 0; s < rowArray->size(); ++s) {
-    if (CGridCellBase* cell = (*rowArray)[s]) {
-      m_Selection.MarkSelected(row, static_cast<int>(s), false);
-      delete cell;
-    }
-  }
-  delete rowArray;
-}
-
-bool CGridCore::SetCell(int row, int col, CGridCellBase* cell) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (m_bVirtual || !IsValid(row, col) || !cell) return false;
-  RowArray* cells = m_arRowCells[row];
-  if (!cells) return false;
-  CGridCellBase*& slot = (*cells)[m_arColumnMap[col]];
-  cell->SetCellPosition(row, col);
-  if (slot != cell) delete slot;
-  slot = cell;
-  // Keep the selected-cell map in step with the new cell's state.
-  const bool selected = cell->GetState() & CELL_STATE_SELECTED;
-  m_Selection.MarkSelected(row, col, selected);
-  return true;
-}
-
-bool CGridCore::SetCellType(int row, int col, const GridCellClass* cls) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (!GRID_CHECK(!m_bVirtual && IsValid(row, col))) return false;
-  if (!GRID_CHECK(cls && cls->create && cls->IsDerivedFrom(CGridCellBase::GetThisClass()))) return false;
-  CGridCellBase* old = GetCell(row, col);
-  if (!old) return false;
-  CGridCellBase* cell = nullptr;
-  try {
-    cell = cls->create();
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (!cell) return false;
-  cell->CopyFrom(*old);
-  return SetCell(row, col, cell);
-}
-
-bool CGridCore::SetDefaultCellType(const GridCellClass* cls) {
-  if (!GRID_CHECK(cls)) return false;
-  if (!GRID_CHECK(cls->create && cls->IsDerivedFrom(CGridCellBase::GetThisClass()))) return false;
-  m_pDefaultCellClass = cls;
-  return true;
-}
-
-// ---- Counts --------------------------------------------------------------
-
-bool CGridCore::SetRowCount(int nRows) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (!GRID_CHECK(nRows >= 0)) return false;
-  if (nRows == m_nRowCount) return true;
-  const int oldCount = m_nRowCount;
-  const int defHeight = m_defBody.GetHeight();
-
-  if (nRows > oldCount) {
-    // Allocate everything first so that a failure leaves the grid as it was.
-    std::vector<RowArray*> made;
-    try {
-      m_Geometry.Rows().Reserve(nRows);
-      if (!m_bVirtual) {
-        m_arRowCells.reserve(nRows);
-        made.reserve(nRows - oldCount);
-        for (int row = oldCount; row < nRows; ++row) {
-          made.push_back(new RowArray(m_nColumnCount, nullptr));
-          RowArray& cells = *made.back();
-          for (int col = 0; col < m_nColumnCount; ++col) {
-            CGridCellBase* cell = CreateCell(row, col);
-            if (!cell) throw std::bad_alloc();
-            cells[m_arColumnMap[col]] = cell;
-          }
-        }
-      } else {
-        m_arRowMap.reserve(nRows);
-      }
-    } catch (const std::bad_alloc&) {
-      for (size_t i = 0; i < made.size(); ++i) DestroyRowArray(made[i], oldCount + static_cast<int>(i));
-      if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
-      return false;
-    }
-    m_Geometry.ForgetFirstScrollCell();
-    for (int row = oldCount; row < nRows; ++row) {
-      m_Geometry.Rows().Append(defHeight);
-      if (!m_bVirtual) m_arRowCells.push_back(made[row - oldCount]);
-    }
-    m_nRowCount = nRows;
-    if (m_bVirtual) ResetRowOrder();
-  } else {
-    m_Geometry.ForgetFirstScrollCell();
-    if (m_nFixedRowCount > nRows) m_nFixedRowCount = nRows;
-    if (GetFocusCell().row >= nRows) m_Selection.KeepFocusAt(CCellID());
-    if (!m_bVirtual) {
-      for (int row = nRows; row < oldCount; ++row) {
-        for (int col = 0; col < m_nColumnCount; ++col) DestroyCell(row, col);
-        DestroyRowArray(m_arRowCells[row], row);
-      }
-      m_arRowCells.resize(nRows);
-    }
-    m_Geometry.Rows().Resize(nRows);
-    m_nRowCount = nRows;
-    if (m_bVirtual) ResetRowOrder();
-    m_Selection.DropOutside(nRows, m_nColumnCount);
-  }
-  SetModified(true);
-  RecalcScrollBars();
+void CGridCore::SetWholeRowMode(bool on) {
+  m_bWholeRowMode = on;
+  m_Selection.ResetSelection();
+  SetSortColumn(-1);
+  SetHeaderColumnSelects(false);
   Refresh();
-  return true;
 }
 
-bool CGridCore::SetColumnCount(int nCols) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (!GRID_CHECK(nCols >= 0)) return false;
-  if (nCols == m_nColumnCount) return true;
-  const int oldCount = m_nColumnCount;
-  const int defWidth = m_defFixedCol.GetWidth();
-  // Storage and display agree from here on: the order is reset anyway.
-  ResetColumnOrder();
+// ---- Texts from the string table -------------------------------------------
 
-  if (nCols > oldCount) {
-    int rowsDone = 0;
-    try {
-      m_Geometry.Columns().Reserve(nCols);
-      m_arColumnMap.reserve(nCols);
-      if (!m_bVirtual) {
-        for (RowArray* cells : m_arRowCells)
-          if (cells) cells->reserve(nCols);
-        for (int row = 0; row < m_nRowCount; ++row, ++rowsDone) {
-          RowArray* cells = m_arRowCells[row];
-          if (!cells) continue;
-          for (int col = oldCount; col < nCols; ++col) {
-            CGridCellBase* cell = CreateCell(row, col);
-            if (!cell) throw std::bad_alloc();
-            cells->push_back(cell);
-          }
-        }
-      }
-    } catch (const std::bad_alloc&) {
-      for (int row = 0; row <= rowsDone && row < m_nRowCount; ++row) {
-        RowArray* cells = m_arRowCells[row];
-        if (!cells) continue;
-        for (size_t s = oldCount; s < cells->size(); ++s) delete (*cells)[s];
-        cells->resize(oldCount);
-      }
-      if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
-      return false;
-    }
-    m_Geometry.Columns().Resize(nCols, defWidth);
-  } else {
-    m_Geometry.ForgetFirstScrollCell();
-    if (m_nFixedColumnCount > nCols) m_nFixedColumnCount = nCols;
-    if (GetFocusCell().col >= nCols) m_Selection.KeepFocusAt(CCellID());
-    if (!m_bVirtual) {
-      for (int row = 0; row < m_nRowCount; ++row) {
-        RowArray* cells = m_arRowCells[row];
-        if (!cells) continue;
-        for (int col = nCols; col < oldCount; ++col) DestroyCell(row, col);
-        cells->resize(nCols);
-      }
-    }
-    m_Geometry.Columns().Resize(nCols);
-  }
-  m_Geometry.ForgetFirstScrollCell();
-  m_nColumnCount = nCols;
-  ResetColumnOrder();
-  if (nCols < oldCount) m_Selection.DropOutside(m_nRowCount, nCols);
-  SetModified(true);
-  RecalcScrollBars();
-  Refresh();
-  return true;
+bool CGridCore::SetItemTextFromResource(int row, int col, unsigned id, ...) {
+  std::string format;
+  if (!GRID_CHECK(LoadStringResource(id, &format))) return false;
+  va_list args;
+  va_start(args, id);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  const bool done = m_Cells.SetItemTextFormatted(row, col, format.c_str(), args);
+#pragma GCC diagnostic pop
+  va_end(args);
+  return done;
 }
 
-void CGridCore::MarkFixedRows(int from, int to, bool fixed) {
-  for (int row = from; row < to; ++row) {
-    for (int col = 0; col < m_nColumnCount; ++col) {
-      CGridCellBase* cell = GetCell(row, col);
-      if (!cell) continue;
-      uint32_t state = cell->GetState();
-      if (fixed)
-        state |= kFixedRowBits;
-      else
-        state &= col < m_nFixedColumnCount ? ~CELL_STATE_FIXEDROW : ~kFixedRowBits;
-      cell->SetState(state);
-      if (fixed || col >= m_nFixedColumnCount) {
-        cell->SetBackColour(CLR_DEFAULT_MARKER);
-        cell->SetTextColour(CLR_DEFAULT_MARKER);
-      }
-    }
-  }
+// ---- Editing hooks -------------------------------------------------------
+
+bool CGridCore::ValidateText(int row, int col, const std::string& text) {
+  CGridCellBase* cell = GetCell(row, col);
+  return cell ? cell->ValidateText(text) : true;
 }
 
-void CGridCore::MarkFixedColumns(int from, int to, bool fixed) {
-  for (int row = 0; row < m_nRowCount; ++row) {
-    for (int col = from; col < to; ++col) {
-      CGridCellBase* cell = GetCell(row, col);
-      if (!cell) continue;
-      uint32_t state = cell->GetState();
-      if (fixed)
-        state |= kFixedColBits;
-      else
-        state &= row < m_nFixedRowCount ? ~CELL_STATE_FIXEDCOL : ~kFixedColBits;
-      cell->SetState(state);
-      if (fixed || row >= m_nFixedRowCount) {
-        cell->SetBackColour(CLR_DEFAULT_MARKER);
-        cell->SetTextColour(CLR_DEFAULT_MARKER);
-      }
-    }
-  }
-}
-
-bool CGridCore::SetFixedRowCount(int n) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (!GRID_CHECK(n >= 0)) return false;
-  if (n == m_nFixedRowCount) return true;
-  ClearSelection();
-  m_Geometry.ForgetFirstScrollCell();
-  if (m_nRowCount < n && !SetRowCount(n)) return false;
-  if (GetFocusCell().row < n) m_Selection.KeepFocusAt(CCellID());
-  if (!m_bVirtual) {
-    if (n > m_nFixedRowCount)
-      MarkFixedRows(m_nFixedRowCount, n, true);
-    else
-      MarkFixedRows(n, m_nFixedRowCount, false);
-  }
-  m_nFixedRowCount = n;
-  RecalcScrollBars();
-  Refresh();
-  return true;
-}
-
-bool CGridCore::SetFixedColumnCount(int n) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (!GRID_CHECK(n >= 0)) return false;
-  if (n == m_nFixedColumnCount) return true;
-  if (m_nColumnCount < n && !SetColumnCount(n)) return false;
-  if (GetFocusCell().col < n) m_Selection.KeepFocusAt(CCellID());
-  ClearSelection();
-  m_Geometry.ForgetFirstScrollCell();
-  if (!m_bVirtual) {
-    if (n > m_nFixedColumnCount)
-      MarkFixedColumns(m_nFixedColumnCount, n, true);
-    else
-      MarkFixedColumns(n, m_nFixedColumnCount, false);
-  }
-  m_nFixedColumnCount = n;
-  RecalcScrollBars();
-  Refresh();
-  return true;
-}
-
-// ---- Insert and delete ---------------------------------------------------
-
-int CGridCore::InsertColumn(const std::string& heading, uint32_t format, int col) {
-  StopEditing();  // an open editor reports into the shape it began in
-  GRID_CHECK(std::is_sorted(m_arColumnMap.begin(), m_arColumnMap.end()));
-  if (col >= 0 && col < m_nFixedColumnCount) {
-    GRID_CHECK(!"a column cannot be inserted among the fixed columns");
-    return -1;
-  }
-  if (col > m_nColumnCount) return -1;
-  m_Geometry.ForgetFirstScrollCell();
-  m_Selection.ResetSelection();
-  if (m_nRowCount == 0 && !SetRowCount(1)) return -1;
-  ResetColumnOrder();
-  if (col < 0 || col == m_nColumnCount) col = m_nColumnCount;
-
-  int rowsDone = 0;
-  try {
-    m_Geometry.Columns().Grow(m_nColumnCount + 1);
-    Grow(m_arColumnMap, m_nColumnCount + 1);
-    if (!m_bVirtual) {
-      for (int row = 0; row < m_nRowCount; ++row) {
-        if (!m_arRowCells[row]) throw std::logic_error("missing row");
-        Grow(*m_arRowCells[row], m_nColumnCount + 1);
-      }
-      for (; rowsDone < m_nRowCount; ++rowsDone) {
-        CGridCellBase* cell = CreateCell(rowsDone, col);
-        if (!cell) throw std::bad_alloc();
-        m_arRowCells[rowsDone]->insert(m_arRowCells[rowsDone]->begin() + col, cell);
-      }
-    }
-  } catch (const std::exception& e) {
-    for (int row = 0; row < rowsDone; ++row) {
-      RowArray& cells = *m_arRowCells[row];
-      delete cells[col];
-      cells.erase(cells.begin() + col);
-    }
-    if (dynamic_cast<const std::bad_alloc*>(&e) && m_pHost) m_pHost->ShowUserMessage("Out of memory.");
-    return -1;
-  }
-  m_Geometry.Columns().Insert(col, 0);
-  m_nColumnCount++;
-  ResetColumnOrder();
-
-  SetItemText(0, col, heading);
-  for (int row = 0; row < m_nRowCount; ++row)
-    if (CGridCellBase* cell = GetCell(row, col)) cell->SetFormat(format);
-  m_Geometry.StoreColumnWidth(col, MeasureText(0, col, heading.c_str()).cx);
-
-  CCellID focus = GetFocusCell();
-  if (focus.col != -1 && col <= focus.col) m_Selection.KeepFocusAt(CCellID(focus.row, focus.col + 1));
-  RecalcScrollBars();
-  SetModified(true);
-  return col;
-}
-
-int CGridCore::InsertRow(const std::string& heading, int row) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (row >= 0 && row < m_nFixedRowCount) {
-    GRID_CHECK(!"a row cannot be inserted among the fixed rows");
-    return -1;
-  }
-  if (row >= m_nRowCount) return -1;
-  m_Geometry.ForgetFirstScrollCell();
-  m_Selection.ResetSelection();
-  if (m_nColumnCount == 0 && !SetColumnCount(1)) return -1;
-  const bool append = row < 0;
-  if (append) row = m_nRowCount;
-
-  RowArray* cells = nullptr;
-  try {
-    m_Geometry.Rows().Grow(m_nRowCount + 1);
-    if (m_bVirtual) {
-      Grow(m_arRowMap, m_nRowCount + 1);
-    } else {
-      Grow(m_arRowCells, m_nRowCount + 1);
-      cells = new RowArray(m_nColumnCount, nullptr);
-      for (int col = 0; col < m_nColumnCount; ++col) {
-        CGridCellBase* cell = CreateCell(row, col);
-        if (!cell) throw std::bad_alloc();
-        (*cells)[m_arColumnMap[col]] = cell;
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    DestroyRowArray(cells, -1);
-    if (m_pHost) m_pHost->ShowUserMessage("Out of memory.");
-    return -1;
-  }
-
-  if (append) {
-    m_Geometry.Rows().Append(0);
-    if (m_bVirtual)
-      m_arRowMap.push_back(m_nRowCount);
-    else
-      m_arRowCells.push_back(cells);
-  } else {
-    m_Geometry.Rows().Insert(row, 0);
-    if (!m_bVirtual) m_arRowCells.insert(m_arRowCells.begin() + row, cells);
-  }
-  m_nRowCount++;
-  if (m_bVirtual && !append) ResetRowOrder();
-
-  SetItemText(row, 0, heading);
-  const int height = heading.empty() ? m_defFixedRow.GetHeight() : MeasureText(row, 0, heading.c_str()).cy;
-  m_Geometry.StoreRowHeight(row, height);
-
-  CCellID focus = GetFocusCell();
-  if (focus.row != -1 && row <= focus.row) m_Selection.KeepFocusAt(CCellID(focus.row + 1, focus.col));
-  RecalcScrollBars();
-  SetModified(true);
-  return row;
-}
-
-bool CGridCore::DeleteColumn(int col) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (col < 0 || col >= m_nColumnCount) return false;
-  m_Selection.ResetSelection();
-  // The column shown at col goes, whatever the storage order. The order
-  // becomes the identity, so the focus follows its cell's storage column.
-  const int storage = m_arColumnMap[col];
-  const int focusStorage =
-      GetFocusCell().col >= 0 && GetFocusCell().col < m_nColumnCount ? m_arColumnMap[GetFocusCell().col] : -1;
-  ResetColumnOrder();
-  if (!m_bVirtual) {
-    for (int row = 0; row < m_nRowCount; ++row) {
-      if (!m_arRowCells[row]) return false;
-    }
-    for (int row = 0; row < m_nRowCount; ++row) {
-      DestroyCell(row, storage);
-      m_arRowCells[row]->erase(m_arRowCells[row]->begin() + storage);
-    }
-  }
-  m_Geometry.Columns().Erase(storage);
-  m_Geometry.Columns().MarkStale();
-  m_nColumnCount--;
-  if (storage < m_nFixedColumnCount) m_nFixedColumnCount--;
-  ResetColumnOrder();
-  m_Geometry.ForgetFirstScrollCell();
-  if (focusStorage == storage)
-    m_Selection.KeepFocusAt(CCellID());
-  else if (focusStorage >= 0)
-    m_Selection.KeepFocusAt(CCellID(GetFocusCell().row, focusStorage > storage ? focusStorage - 1 : focusStorage));
-  RecalcScrollBars();
-  SetModified(true);
-  return true;
-}
-
-bool CGridCore::DeleteRow(int row) {
-  StopEditing();  // an open editor reports into the shape it began in
-  if (row < 0 || row >= m_nRowCount) return false;
-  m_Selection.ResetSelection();
-  if (m_bVirtual) {
-    AdjustRowOrder(row, -1);
-  } else {
-    if (!m_arRowCells[row]) return false;
-    for (int col = 0; col < m_nColumnCount; ++col) DestroyCell(row, col);
-    DestroyRowArray(m_arRowCells[row], row);
-    m_arRowCells.erase(m_arRowCells.begin() + row);
-  }
-  // Rows deleted from the end one by one (DeleteScrollRows) keep the sums.
-  m_Geometry.Rows().Erase(row);
-  m_nRowCount--;
-  if (row < m_nFixedRowCount) m_nFixedRowCount--;
-  m_Geometry.ForgetFirstScrollCell();
-  const CCellID focus = GetFocusCell();
-  if (focus.row == row)
-    m_Selection.KeepFocusAt(CCellID());
-  else if (focus.row != -1 && row < focus.row)
-    m_Selection.KeepFocusAt(CCellID(focus.row - 1, focus.col));
-  RecalcScrollBars();
-  SetModified(true);
-  return true;
-}
-
-bool CGridCore::DeleteScrollRows() {
-  StopEditing();  // an open editor reports into the shape it began in
-  m_Selection.ResetSelection();
-  if (!m_bVirtual) {
-    for (int row = m_nRowCount - 1; row >= m_nFixedRowCount; --row) DeleteRow(row);
-  } else if (m_nRowCount > m_nFixedRowCount) {
-    SetRowCount(m_nFixedRowCount);
-    m_Selection.KeepFocusAt(CCellID());
-    RecalcScrollBars();
-    SetModified(true);
-  }
-  return true;
-}
-
-bool CGridCore::DeleteAllItems() {
-  StopEditing();  // an open editor reports into the shape it began in
-  m_Selection.ResetSelection();
-  m_Geometry.Columns().Clear();
-  m_Geometry.Rows().Clear();
-  if (m_bVirtual) {
-    m_arRowMap.clear();
-  } else {
-    for (size_t row = 0; row < m_arRowCells.size(); ++row) {
-      for (int col = 0; col < m_nColumnCount; ++col) DestroyCell(static_cast<int>(row), col);
-      DestroyRowArray(m_arRowCells[row], static_cast<int>(row));
-    }
-    m_arRowCells.clear();
-  }
-  m_arColumnMap.clear();
-  m_Selection.KeepFocusAt(CCellID());
-  m_Geometry.ForgetFirstScrollCell();
-  m_nRowCount = m_nColumnCount = m_nFixedRowCount = m_nFixedColumnCount = 0;
-  m_Selection.ForgetAll();
-  RecalcScrollBars();
-  SetModified(true);
-  return true;
-}
-
-void CGridCore::ResetRowOrder() {
-  m_arRowMap.resize(m_nRowCount);
-  std::iota(m_arRowMap.begin(), m_arRowMap.end(), 0);
-}
-
-// The owner's rows are numbered in their own order; the row order maps
-// display rows to them. Inserting shifts every owner row from row up and
-// shows the new owner row at display row; deleting removes the owner row
-// shown at row and closes its gap, so the order stays a permutation.
-void CGridCore::AdjustRowOrder(int row, int delta) {
-  if (!GRID_CHECK(delta == 1 || delta == -1)) return;
-  if (!GRID_CHECK(m_bVirtual)) return;
-  if (delta == 1) {
-    if (row < 0 || row > static_cast<int>(m_arRowMap.size())) return;
-    for (int& v : m_arRowMap)
-      if (v >= row) ++v;
-    m_arRowMap.insert(m_arRowMap.begin() + row, row);
-  } else {
-    if (row < 0 || row >= static_cast<int>(m_arRowMap.size())) return;
-    const int removed = m_arRowMap[row];
-    m_arRowMap.erase(m_arRowMap.begin() + row);
-    for (int& v : m_arRowMap)
-      if (v > removed) --v;
-  }
-}
-
-// ---- Rows read from a text file and the column layout record ---------------
-
-// Built in one go instead of through InsertRow, whose per-row bookkeeping
-// makes a large file slow.
-void CGridCore::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) {
-  const int row = m_nRowCount;
-  const int used = std::min(static_cast<int>(fields.size()), m_nColumnCount);
-  auto* cells = new RowArray(static_cast<size_t>(m_nColumnCount), nullptr);
-  for (int col = 0; col < m_nColumnCount; ++col) {
-    CGridCellBase* cell = CreateCell(row, col);
-    if (!cell) {
-      DestroyRowArray(cells, -1);
-      return;
-    }
-    (*cells)[m_arColumnMap[col]] = cell;
-    if (col < used || col == 0) {
-      if (col < used) cell->SetText(fields[col]);
-      cell->SetState(cell->GetState() | CELL_STATE_MODIFIED);
-    }
-  }
-  const std::string& heading = (*cells)[m_arColumnMap[0]]->GetText();
-  const int height =
-      heading.empty() ? m_defFixedRow.GetHeight() : (*cells)[m_arColumnMap[0]]->MeasureText(heading.c_str(), dc).cy;
-  m_arRowCells.push_back(cells);
-  m_Geometry.Rows().AppendUnsummed(height);
-  m_nRowCount++;
-}
-
-
-std::vector<int> CGridCore::SaveColumnLayout() const {
-  std::vector<int> record;
-  record.reserve(2 * static_cast<size_t>(m_nColumnCount) + 2);
-  record.push_back(kLayoutMagic);
-  record.push_back(m_nColumnCount);
-  record.insert(record.end(), m_arColumnMap.begin(), m_arColumnMap.end());
-  for (int col = 0; col < m_nColumnCount; ++col) record.push_back(m_Geometry.GetStorageWidths()[static_cast<size_t>(col)]);
-  return record;
-}
-
-// Applied only whole: the right length for this grid, an order that is a
-// permutation and no negative width.
-bool CGridCore::RestoreColumnLayout(const int* record, size_t count) {
-  const size_t n = static_cast<size_t>(m_nColumnCount);
-  if (!record || count != 2 * n + 2 || record[0] != kLayoutMagic || record[1] != m_nColumnCount) return false;
-  std::vector<int> order(record + 2, record + 2 + n);
-  std::vector<bool> seen(n);
-  for (int v : order) {
-    if (v < 0 || static_cast<size_t>(v) >= n || seen[v]) return false;
-    seen[v] = true;
-  }
-  for (size_t i = 0; i < n; ++i)
-    if (record[2 + n + i] < 0) return false;
-  m_arColumnMap = order;
-  for (size_t i = 0; i < n; ++i) m_Geometry.Columns().Put(static_cast<int>(i), record[2 + n + i]);
-  m_Geometry.RecountTotals();
-  m_Geometry.ForgetFirstScrollCell();
-  return true;
-}
-
-// Row low + k takes the cells and height of row order[k]; the cells learn
-// their new rows and the selection map follows their state.
-void CGridCore::MoveRowCells(const std::vector<int>& order) {
-  if (order.empty()) return;
-  const int low = *std::min_element(order.begin(), order.end());
-  std::vector<RowArray*> cells(order.size());
-  std::vector<int> heights(order.size());
-  for (size_t k = 0; k < order.size(); ++k) {
-    cells[k] = m_arRowCells[order[k]];
-    heights[k] = m_Geometry.Rows().Size(order[k]);
-  }
-  for (size_t k = 0; k < order.size(); ++k) {
-    const int row = low + static_cast<int>(k);
-    m_arRowCells[row] = cells[k];
-    m_Geometry.Rows().Put(row, heights[k]);
-    if (!cells[k]) continue;
-    for (int col = 0; col < m_nColumnCount; ++col) {
-      CGridCellBase* cell = (*cells[k])[m_arColumnMap[col]];
-      if (!cell) continue;
-      cell->SetCellPosition(row, col);
-      m_Selection.MarkSelected(row, col, (cell->GetState() & CELL_STATE_SELECTED) != 0);
-    }
-  }
-  m_Geometry.Rows().MarkStale();
-  m_Geometry.ForgetFirstScrollCell();
-}
-
-// The moved row comes directly below the drop row, in both directions.
-bool CGridCore::MoveRow(int from, int to) {
-  if (!m_bVirtual || static_cast<int>(m_arRowMap.size()) != m_nRowCount) return false;
-  if (!GRID_CHECK(from >= m_nFixedRowCount && from < m_nRowCount && to >= m_nFixedRowCount - 1 && to < m_nRowCount))
-    return false;
-  if (from == to) return true;
-  const int entry = m_arRowMap[from];
-  m_arRowMap.erase(m_arRowMap.begin() + from);
-  m_arRowMap.insert(m_arRowMap.begin() + (from > to ? to + 1 : to), entry);
-  return true;
-}

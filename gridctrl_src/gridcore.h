@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gridcell.h"
+#include "gridcellstore.h"
 #include "gridediting.h"
 #include "gridgeometry.h"
 #include "gridinput.h"
@@ -57,78 +58,84 @@ class CGridCore {
   // The window was created: size the rows and columns to the default cell.
   bool OnWindowCreated();
 
-  // --- Shape and storage ------------------------------------------------
-  bool SetRowCount(int nRows);
-  bool SetColumnCount(int nCols);
-  bool SetFixedRowCount(int nFixedRows);
-  bool SetFixedColumnCount(int nFixedCols);
-  int GetRowCount() const { return m_nRowCount; }
-  int GetColumnCount() const { return m_nColumnCount; }
-  int GetFixedRowCount() const { return m_nFixedRowCount; }
-  int GetFixedColumnCount() const { return m_nFixedColumnCount; }
+  // --- Shape and storage (gridcellstore.h) ----------------------------------
+  CGridCellStore& Cells() { return m_Cells; }
+  bool SetRowCount(int nRows) { return m_Cells.SetRowCount(nRows); }
+  bool SetColumnCount(int nCols) { return m_Cells.SetColumnCount(nCols); }
+  bool SetFixedRowCount(int nFixedRows) { return m_Cells.SetFixedRowCount(nFixedRows); }
+  bool SetFixedColumnCount(int nFixedCols) { return m_Cells.SetFixedColumnCount(nFixedCols); }
+  int GetRowCount() const { return m_Cells.GetRowCount(); }
+  int GetColumnCount() const { return m_Cells.GetColumnCount(); }
+  int GetFixedRowCount() const { return m_Cells.GetFixedRowCount(); }
+  int GetFixedColumnCount() const { return m_Cells.GetFixedColumnCount(); }
   int GetFixedRowHeight() const { return const_cast<CGridGeometry&>(m_Geometry).GetFixedRowHeight(); }
   int GetFixedColumnWidth() const { return const_cast<CGridGeometry&>(m_Geometry).GetFixedColumnWidth(); }
   int InsertColumn(const std::string& heading, uint32_t format = DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                   int col = -1);
-  int InsertRow(const std::string& heading, int row = -1);
-  bool DeleteColumn(int col);
-  bool DeleteRow(int row);
-  bool DeleteScrollRows();
-  bool DeleteAllItems();
-  virtual CGridCellBase* CreateCell(int row, int col);
-  virtual void DestroyCell(int row, int col);
+                   int col = -1) {
+    return m_Cells.InsertColumn(heading, format, col);
+  }
+  int InsertRow(const std::string& heading, int row = -1) { return m_Cells.InsertRow(heading, row); }
+  bool DeleteColumn(int col) { return m_Cells.DeleteColumn(col); }
+  bool DeleteRow(int row) { return m_Cells.DeleteRow(row); }
+  bool DeleteScrollRows() { return m_Cells.DeleteScrollRows(); }
+  bool DeleteAllItems() { return m_Cells.DeleteAllItems(); }
+  virtual CGridCellBase* CreateCell(int row, int col) { return m_Cells.CreateCell(row, col); }
+  virtual void DestroyCell(int row, int col) { m_Cells.DestroyCell(row, col); }
   // Takes ownership of cell; the cell it replaces is deleted.
-  bool SetCell(int row, int col, CGridCellBase* cell);
-  bool SetCellType(int row, int col, const GridCellClass* cls);
-  bool SetDefaultCellType(const GridCellClass* cls);
-  const GridCellClass* GetDefaultCellType() const { return m_pDefaultCellClass; }
-  void InitDefaultCells();
-  CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol) const;
+  bool SetCell(int row, int col, CGridCellBase* cell) { return m_Cells.SetCell(row, col, cell); }
+  bool SetCellType(int row, int col, const GridCellClass* cls) { return m_Cells.SetCellType(row, col, cls); }
+  bool SetDefaultCellType(const GridCellClass* cls) { return m_Cells.SetDefaultCellType(cls); }
+  const GridCellClass* GetDefaultCellType() const { return m_Cells.GetDefaultCellType(); }
+  void InitDefaultCells() { m_Cells.InitDefaultCells(); }
+  CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol) const {
+    return m_Cells.GetDefaultCell(fixedRow, fixedCol);
+  }
   // Display column to storage column; a permutation of 0..count-1.
-  const std::vector<int>& GetColumnOrder() const { return m_arColumnMap; }
-  bool SetColumnOrder(const std::vector<int>& order);
+  const std::vector<int>& GetColumnOrder() const { return m_Cells.GetColumnOrder(); }
+  bool SetColumnOrder(const std::vector<int>& order) { return m_Cells.SetColumnOrder(order); }
   // Virtual mode: display row to owner row; a permutation of 0..count-1.
-  const std::vector<int>& GetRowOrder() const { return m_arRowMap; }
-  bool SetRowOrder(const std::vector<int>& order);
+  const std::vector<int>& GetRowOrder() const { return m_Cells.GetRowOrder(); }
+  bool SetRowOrder(const std::vector<int>& order) { return m_Cells.SetRowOrder(order); }
 
-  // --- Item access ------------------------------------------------------
-  CGridCellBase* GetCell(int row, int col) const;
-  std::string GetItemText(int row, int col) const;
-  uint32_t GetItemState(int row, int col) const;
-  uint32_t GetItemFormat(int row, int col) const;
-  int GetItemImage(int row, int col) const;
-  intptr_t GetItemData(int row, int col) const;
-  COLORREF GetCellBackColour(int row, int col) const;
-  COLORREF GetCellTextColour(int row, int col) const;
-  const LOGFONT* GetItemFont(int row, int col) const;
-  bool SetItemText(int row, int col, const std::string& text);
+  // --- Item access (griditems.cpp) ------------------------------------------
+  CGridCellBase* GetCell(int row, int col) const { return m_Cells.GetCell(row, col); }
+  std::string GetItemText(int row, int col) const { return m_Cells.GetItemText(row, col); }
+  uint32_t GetItemState(int row, int col) const { return m_Cells.GetItemState(row, col); }
+  uint32_t GetItemFormat(int row, int col) const { return m_Cells.GetItemFormat(row, col); }
+  int GetItemImage(int row, int col) const { return m_Cells.GetItemImage(row, col); }
+  intptr_t GetItemData(int row, int col) const { return m_Cells.GetItemData(row, col); }
+  COLORREF GetCellBackColour(int row, int col) const { return m_Cells.GetCellBackColour(row, col); }
+  COLORREF GetCellTextColour(int row, int col) const { return m_Cells.GetCellTextColour(row, col); }
+  const LOGFONT* GetItemFont(int row, int col) const { return m_Cells.GetItemFont(row, col); }
+  bool SetItemText(int row, int col, const std::string& text) { return m_Cells.SetItemText(row, col, text); }
   bool SetItemTextFromFormat(int row, int col, const char* format, ...)
       __attribute__((format(printf, 4, 5)));
-  bool SetItemData(int row, int col, intptr_t data);
-  bool SetItemImage(int row, int col, int image);
-  bool SetItemFormat(int row, int col, uint32_t format);
-  bool SetCellBackColour(int row, int col, COLORREF colour);
-  bool SetCellTextColour(int row, int col, COLORREF colour);
-  bool SetItemFont(int row, int col, const LOGFONT* font);
-  bool SetItemState(int row, int col, uint32_t state);
-  bool SetItem(const CELL_INFO* item);
-  bool GetItem(CELL_INFO* item) const;
-  void SetModified(bool modified = true, int row = -1, int col = -1);
-  bool GetModified(int row = -1, int col = -1) const;
-  CCellID GetNextItem(CCellID start, int flags) const;
+  bool SetItemData(int row, int col, intptr_t data) { return m_Cells.SetItemData(row, col, data); }
+  bool SetItemImage(int row, int col, int image) { return m_Cells.SetItemImage(row, col, image); }
+  bool SetItemFormat(int row, int col, uint32_t format) { return m_Cells.SetItemFormat(row, col, format); }
+  bool SetCellBackColour(int row, int col, COLORREF colour) { return m_Cells.SetCellBackColour(row, col, colour); }
+  bool SetCellTextColour(int row, int col, COLORREF colour) { return m_Cells.SetCellTextColour(row, col, colour); }
+  bool SetItemFont(int row, int col, const LOGFONT* font) { return m_Cells.SetItemFont(row, col, font); }
+  bool SetItemState(int row, int col, uint32_t state) { return m_Cells.SetItemState(row, col, state); }
+  bool SetItem(const CELL_INFO* item) { return m_Cells.SetItem(item); }
+  bool GetItem(CELL_INFO* item) const { return m_Cells.GetItem(item); }
+  void SetModified(bool modified = true, int row = -1, int col = -1) { m_Cells.SetModified(modified, row, col); }
+  bool GetModified(int row = -1, int col = -1) const { return m_Cells.GetModified(row, col); }
+  CCellID GetNextItem(CCellID start, int flags) const { return m_Cells.GetNextItem(start, flags); }
   GridPoint GetPointInCell(int row, int col, GridPoint point);
   void ModifyCellTextChecked(int row, int col, const std::string& text) {
     m_Editing.ModifyCellTextChecked(row, col, text);
   }
 
+  // --- The owner ------------------------------------------------------------
   intptr_t NotifyParent(int row, int col, int code) const;
   intptr_t RequestCellInfo(CELL_REQUEST* request) const;
   intptr_t NotifyCacheRange(const CCellArea& range) const;
 
-  void SetVirtualMode(bool on);
-  bool GetVirtualMode() const { return m_bVirtual; }
-  void ResetRowOrder();
-  virtual void AdjustRowOrder(int row, int delta);
+  void SetVirtualMode(bool on) { m_Cells.SetVirtualMode(on); }
+  bool GetVirtualMode() const { return m_Cells.GetVirtualMode(); }
+  void ResetRowOrder() { m_Cells.ResetRowOrder(); }
+  virtual void AdjustRowOrder(int row, int delta) { m_Cells.AdjustRowOrder(row, delta); }
 
   // --- Grid-wide switches -----------------------------------------------
   void SetEditable(bool on) { m_Editing.SetEditable(on); }
@@ -157,7 +164,7 @@ class CGridCore {
   COLORREF GetTipBackColour() const { return m_Input.GetTipBackColour(); }
   COLORREF GetTipTextColour() const { return m_Input.GetTipTextColour(); }
   bool GetTipsOn() const { return m_Input.GetTipsOn(); }
-  void SetDefaultCellBackColour(COLORREF c) { m_defBody.SetBackColour(c); }
+  void SetDefaultCellBackColour(COLORREF c) { GetDefaultCell(false, false)->SetBackColour(c); }
   void SetImageList(IGridImageList* list) { m_pImageList = list; }
   IGridImageList* GetImageList() const { return m_pImageList; }
   bool GetTrackFocusCell() const { return m_Painter.GetTrackFocusCell(); }
@@ -282,7 +289,7 @@ class CGridCore {
   }
   // Row low + k takes the cells and height of row order[k] (outside
   // virtual mode).
-  void MoveRowCells(const std::vector<int>& order);
+  void MoveRowCells(const std::vector<int>& order) { m_Cells.MoveRowCells(order); }
 
   bool Load(const std::string& fileName, char separator) { return m_Transfer.Load(fileName, separator); }
   bool Save(const std::string& fileName, char separator) { return m_Transfer.Save(fileName, separator); }
@@ -290,10 +297,10 @@ class CGridCore {
   bool LoadText(const std::string& bytes, char separator) { return m_Transfer.LoadText(bytes, separator); }
   std::string SaveText(char separator) const { return m_Transfer.SaveText(separator); }
   // A row of texts after the last (what a loaded file's record makes).
-  void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc);
-  std::vector<int> SaveColumnLayout() const;
+  void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) { m_Cells.AppendLoadedRow(fields, dc); }
+  std::vector<int> SaveColumnLayout() const { return m_Cells.SaveColumnLayout(); }
   // False (and nothing changes) unless the record fits this grid.
-  bool RestoreColumnLayout(const int* record, size_t count);
+  bool RestoreColumnLayout(const int* record, size_t count) { return m_Cells.RestoreColumnLayout(record, count); }
 
   // The application's string table: id to UTF-8 text (format texts and
   // the title printed in the page header).
@@ -334,7 +341,7 @@ class CGridCore {
     return m_Input.OnDrop(text, effect, point);
   }
   // Virtual mode: the row shown at from goes directly below the row at to.
-  bool MoveRow(int from, int to);
+  bool MoveRow(int from, int to) { return m_Cells.MoveRow(from, to); }
   void SetDragDropOn(bool on) { m_Input.SetDragDropOn(on); }
   bool GetDragDropOn() const { return m_Input.GetDragDropOn(); }
   void SetMoveRowsOnDrop(bool on) { m_Input.SetMoveRowsOnDrop(on); }
@@ -429,7 +436,7 @@ class CGridCore {
   bool GetCellRect(int row, int col, GridRect* r) { return m_Geometry.GetCellRect(row, col, r); }
   bool GetCellRect(const CCellID& c, GridRect* r) { return GetCellRect(c.row, c.col, r); }
   bool GetAreaRect(const CCellArea& area, GridRect* r) { return m_Geometry.GetAreaRect(area, r); }
-  CCellArea GetWholeArea() const { return CCellArea(0, 0, m_nRowCount - 1, m_nColumnCount - 1); }
+  CCellArea GetWholeArea() const { return CCellArea(0, 0, GetRowCount() - 1, GetColumnCount() - 1); }
   bool GetTextArea(int row, int col, GridRect* r) { return m_Geometry.GetTextArea(row, col, r); }
   GridSize MeasureText(int row, int col, const char* text) { return m_Geometry.MeasureText(row, col, text); }
   CCellID HitTestCell(GridPoint pt, bool allowFixed = false) { return m_Geometry.HitTestCell(pt, allowFixed); }
@@ -447,12 +454,10 @@ class CGridCore {
   bool IsOnRowBorder(GridPoint pt) { return m_Geometry.IsOnRowBorder(pt); }
   int GetBorderGrip() const { return m_Geometry.GetBorderGrip(); }
 
-  bool IsValid(int row, int col) const {
-    return row >= 0 && row < m_nRowCount && col >= 0 && col < m_nColumnCount;
-  }
+  bool IsValid(int row, int col) const { return m_Cells.IsValid(row, col); }
   bool IsValid(const CCellID& c) const { return IsValid(c.row, c.col); }
   bool IsValid(const CCellArea& a) const;
-  bool IsCellFixed(int row, int col) const { return row < m_nFixedRowCount || col < m_nFixedColumnCount; }
+  bool IsCellFixed(int row, int col) const { return row < GetFixedRowCount() || col < GetFixedColumnCount(); }
   bool IsCellVisible(int row, int col) { return m_Geometry.IsCellVisible(row, col); }
   bool IsCellVisible(const CCellID& c) { return IsCellVisible(c.row, c.col); }
   bool IsCellEditable(int row, int col) const { return m_Editing.IsCellEditable(row, col); }
@@ -495,7 +500,7 @@ class CGridCore {
   bool GetRedraw() const { return m_Painter.GetRedraw(); }
   void OnSysColorChange() { m_Painter.OnSysColorChange(); }
   void OnSetFont(const LOGFONT& font);
-  const LOGFONT* OnGetFont() const { return m_defBody.GetGdiFont(); }
+  const LOGFONT* OnGetFont() const { return GetDefaultCell(false, false)->GetGdiFont(); }
 
   // --- The window around the grid ------------------------------------------
   bool WindowExists() const { return m_pHost && m_pHost->WindowExists(); }
@@ -537,43 +542,19 @@ class CGridCore {
  protected:
 
  private:
-  using RowArray = std::vector<CGridCellBase*>;
-
-  void ResetColumnOrder();
-  void MarkFixedRows(int from, int to, bool fixed);
-  void MarkFixedColumns(int from, int to, bool fixed);
-  void DestroyRowArray(RowArray* rowArray, int row);
-  CGridCellBase* GetVirtualCell(int row, int col) const;
-  bool SetItemTextFormatted(int row, int col, const char* format, va_list args)
-      __attribute__((format(printf, 4, 0)));
-
-
   IGridPlatform* m_pPlatform;
   IGridHost* m_pHost = nullptr;
   IGridOwner* m_pOwner = nullptr;
 
-  bool m_bVirtual = false;
-  bool m_bChanged = false;
   bool m_bWholeRowMode = false;
-  int m_nRowCount = 0;
-  int m_nFixedRowCount = 0;
-  int m_nColumnCount = 0;
-  int m_nFixedColumnCount = 0;
-  const GridCellClass* m_pDefaultCellClass;
-  CGridDefaultCell m_defBody, m_defFixedCol, m_defFixedRow, m_defCorner;
-  std::vector<RowArray*> m_arRowCells;
-  std::vector<int> m_arRowMap;
 
-  std::vector<int> m_arColumnMap;
 
   // Read by the cells.
   IGridImageList* m_pImageList = nullptr;
 
 
-  // The cell handed out in virtual mode: one per grid, refilled by each
-  // GetCell, valid until the next one.
-  mutable CGridCell m_virtualCell;
 
+  CGridCellStore m_Cells{*this};
   CGridGeometry m_Geometry{*this};
   CGridInput m_Input{*this};
   CGridSelection m_Selection{*this};

@@ -1,4 +1,7 @@
-// Item access, virtual mode, owner notifications, focus and selection.
+// Item access: the cells' attributes read and written by position, the
+// modified marks, the search for the next item and virtual mode.
+#include "gridcellstore.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -7,31 +10,9 @@
 #include "gridcheck.h"
 #include "gridcore.h"
 
-// ---- The window around the grid ------------------------------------------
-
-GridRect CGridCore::ClientRect() const { return m_pHost ? m_pHost->ClientRect() : GridRect{}; }
-
-IGridDC* CGridCore::AcquireDC(bool forDrawing) const {
-  return WindowExists() ? m_pHost->AcquireDC(forDrawing) : nullptr;
-}
-
-void CGridCore::ReleaseDC(IGridDC* dc) const {
-  if (dc && m_pHost) m_pHost->ReleaseDC(dc);
-}
-
-void CGridCore::InvalidateRect(const GridRect* r, bool erase) {
-  if (m_pHost) m_pHost->Invalidate(r, erase);
-}
-
-bool CGridCore::IsValid(const CCellArea& a) const {
-  return a.GetMinRow() >= 0 && a.GetMinCol() >= 0 && a.GetMaxRow() >= 0 && a.GetMaxCol() >= 0 &&
-         a.GetMaxRow() < m_nRowCount && a.GetMaxCol() < m_nColumnCount && a.GetMinRow() <= a.GetMaxRow() &&
-         a.GetMinCol() <= a.GetMaxCol();
-}
-
 // ---- Cell look-up --------------------------------------------------------
 
-CGridCellBase* CGridCore::GetCell(int row, int col) const {
+CGridCellBase* CGridCellStore::GetCell(int row, int col) const {
   if (row < 0 || row >= m_nRowCount || col < 0 || col >= m_nColumnCount) return nullptr;
   if (m_bVirtual) return GetVirtualCell(row, col);
   if (row >= static_cast<int>(m_arRowCells.size()) || !m_arRowCells[row]) return nullptr;
@@ -43,7 +24,7 @@ CGridCellBase* CGridCore::GetCell(int row, int col) const {
 // The request lives on this call's stack, so an owner that reads other
 // cells while it answers cannot overwrite the answer being built; the grid's
 // one virtual cell is filled only after the owner has returned.
-CGridCellBase* CGridCore::GetVirtualCell(int row, int col) const {
+CGridCellBase* CGridCellStore::GetVirtualCell(int row, int col) const {
   const bool fixedRow = row < m_nFixedRowCount, fixedCol = col < m_nFixedColumnCount;
   const CGridDefaultCell* def = GetDefaultCell(fixedRow, fixedCol);
   CELL_REQUEST request;
@@ -59,20 +40,20 @@ CGridCellBase* CGridCore::GetVirtualCell(int row, int col) const {
   item.data = def->GetData();
   if (const LOGFONT* font = def->GetFont()) item.font = *font;
   item.margin = def->GetMargin();
-  if (m_Selection.IsMarked(row, col)) item.state |= CELL_STATE_SELECTED;
+  if (m_grid.Selection().IsMarked(row, col)) item.state |= CELL_STATE_SELECTED;
   if (fixedRow) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
   if (fixedCol) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
-  if (CCellID(row, col) == GetFocusCell()) item.state |= CELL_STATE_FOCUS;
-  if (CCellID(row, col) == GetDropTargetCell()) item.state |= CELL_STATE_DROPTARGET;
-  if (!m_bDestroying) {
+  if (CCellID(row, col) == m_grid.GetFocusCell()) item.state |= CELL_STATE_FOCUS;
+  if (CCellID(row, col) == m_grid.GetDropTargetCell()) item.state |= CELL_STATE_DROPTARGET;
+  if (!m_grid.IsDestroying()) {
     item.row = row < static_cast<int>(m_arRowMap.size()) ? m_arRowMap[row] : row;
     item.col = col < static_cast<int>(m_arColumnMap.size()) ? m_arColumnMap[col] : col;
-    RequestCellInfo(&request);
+    m_grid.RequestCellInfo(&request);
     item.row = row;
     item.col = col;
   }
-  CGridCell& cell = m_virtualCell;
-  cell.SetOwnerGrid(const_cast<CGridCore*>(this));
+  CGridCell& cell = m_VirtualCell;
+  cell.SetOwnerGrid(&m_grid);
   cell.CGridCellBase::SetState(item.state);
   cell.SetFormat(item.format);
   cell.SetImage(item.image);
@@ -87,44 +68,44 @@ CGridCellBase* CGridCore::GetVirtualCell(int row, int col) const {
 
 // ---- Getters -------------------------------------------------------------
 
-std::string CGridCore::GetItemText(int row, int col) const {
+std::string CGridCellStore::GetItemText(int row, int col) const {
   if (!IsValid(row, col)) return std::string();
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return std::string();
   return cell->GetText();
 }
 
-uint32_t CGridCore::GetItemState(int row, int col) const {
+uint32_t CGridCellStore::GetItemState(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return GRID_CHECK(cell) ? cell->GetState() : 0;
 }
 
-uint32_t CGridCore::GetItemFormat(int row, int col) const {
+uint32_t CGridCellStore::GetItemFormat(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return GRID_CHECK(cell) ? cell->GetFormat() : 0;
 }
 
-int CGridCore::GetItemImage(int row, int col) const {
+int CGridCellStore::GetItemImage(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return GRID_CHECK(cell) ? cell->GetImage() : -1;
 }
 
-intptr_t CGridCore::GetItemData(int row, int col) const {
+intptr_t CGridCellStore::GetItemData(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return cell ? cell->GetData() : 0;
 }
 
-COLORREF CGridCore::GetCellBackColour(int row, int col) const {
+COLORREF CGridCellStore::GetCellBackColour(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return GRID_CHECK(cell) ? cell->GetBackColour() : 0;
 }
 
-COLORREF CGridCore::GetCellTextColour(int row, int col) const {
+COLORREF CGridCellStore::GetCellTextColour(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return GRID_CHECK(cell) ? cell->GetTextColour() : 0;
 }
 
-const LOGFONT* CGridCore::GetItemFont(int row, int col) const {
+const LOGFONT* CGridCellStore::GetItemFont(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return GetDefaultCell(row < m_nFixedRowCount, col < m_nFixedColumnCount)->GetFont();
   return cell->GetFont();
@@ -132,7 +113,7 @@ const LOGFONT* CGridCore::GetItemFont(int row, int col) const {
 
 // ---- Setters -------------------------------------------------------------
 
-bool CGridCore::SetItemText(int row, int col, const std::string& text) {
+bool CGridCellStore::SetItemText(int row, int col, const std::string& text) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!cell) return false;
@@ -140,16 +121,7 @@ bool CGridCore::SetItemText(int row, int col, const std::string& text) {
   SetModified(true, row, col);
   return true;
 }
-
-bool CGridCore::SetItemTextFromFormat(int row, int col, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const bool done = SetItemTextFormatted(row, col, format, args);
-  va_end(args);
-  return done;
-}
-
-bool CGridCore::SetItemTextFormatted(int row, int col, const char* format, va_list args) {
+bool CGridCellStore::SetItemTextFormatted(int row, int col, const char* format, va_list args) {
   if (m_bVirtual || !GetCell(row, col) || !format) return false;
   va_list copy;
   va_copy(copy, args);
@@ -164,7 +136,7 @@ bool CGridCore::SetItemTextFormatted(int row, int col, const char* format, va_li
   return SetItemText(row, col, text);
 }
 
-bool CGridCore::SetItemData(int row, int col, intptr_t data) {
+bool CGridCellStore::SetItemData(int row, int col, intptr_t data) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!cell) return false;
@@ -173,7 +145,7 @@ bool CGridCore::SetItemData(int row, int col, intptr_t data) {
   return true;
 }
 
-bool CGridCore::SetItemImage(int row, int col, int image) {
+bool CGridCellStore::SetItemImage(int row, int col, int image) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!cell) return false;
@@ -182,7 +154,7 @@ bool CGridCore::SetItemImage(int row, int col, int image) {
   return true;
 }
 
-bool CGridCore::SetItemFormat(int row, int col, uint32_t format) {
+bool CGridCellStore::SetItemFormat(int row, int col, uint32_t format) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
@@ -190,7 +162,7 @@ bool CGridCore::SetItemFormat(int row, int col, uint32_t format) {
   return true;
 }
 
-bool CGridCore::SetCellBackColour(int row, int col, COLORREF colour) {
+bool CGridCellStore::SetCellBackColour(int row, int col, COLORREF colour) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
@@ -198,7 +170,7 @@ bool CGridCore::SetCellBackColour(int row, int col, COLORREF colour) {
   return true;
 }
 
-bool CGridCore::SetCellTextColour(int row, int col, COLORREF colour) {
+bool CGridCellStore::SetCellTextColour(int row, int col, COLORREF colour) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
@@ -206,7 +178,7 @@ bool CGridCore::SetCellTextColour(int row, int col, COLORREF colour) {
   return true;
 }
 
-bool CGridCore::SetItemFont(int row, int col, const LOGFONT* font) {
+bool CGridCellStore::SetItemFont(int row, int col, const LOGFONT* font) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
@@ -216,9 +188,9 @@ bool CGridCore::SetItemFont(int row, int col, const LOGFONT* font) {
 
 // The selected-cell map follows the selected bit even in virtual mode,
 // where there is no cell to hold the bit.
-bool CGridCore::SetItemState(int row, int col, uint32_t state) {
+bool CGridCellStore::SetItemState(int row, int col, uint32_t state) {
   if (IsValid(row, col)) {
-    m_Selection.MarkSelected(row, col, (state & CELL_STATE_SELECTED) != 0);
+    m_grid.Selection().MarkSelected(row, col, (state & CELL_STATE_SELECTED) != 0);
   }
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
@@ -227,7 +199,7 @@ bool CGridCore::SetItemState(int row, int col, uint32_t state) {
   return true;
 }
 
-bool CGridCore::SetItem(const CELL_INFO* item) {
+bool CGridCellStore::SetItem(const CELL_INFO* item) {
   if (!item || m_bVirtual) return false;
   CGridCellBase* cell = GetCell(item->row, item->col);
   if (!cell) return false;
@@ -244,7 +216,7 @@ bool CGridCore::SetItem(const CELL_INFO* item) {
   return true;
 }
 
-bool CGridCore::GetItem(CELL_INFO* item) const {
+bool CGridCellStore::GetItem(CELL_INFO* item) const {
   if (!item) return false;
   CGridCellBase* cell = GetCell(item->row, item->col);
   if (!cell) return false;
@@ -265,8 +237,8 @@ bool CGridCore::GetItem(CELL_INFO* item) const {
 
 // ---- Modified flags ------------------------------------------------------
 
-void CGridCore::SetModified(bool modified, int row, int col) {
-  if (col < 0 || col == GetSortColumn()) SetSortColumn(-1);
+void CGridCellStore::SetModified(bool modified, int row, int col) {
+  if (col < 0 || col == m_grid.GetSortColumn()) m_grid.SetSortColumn(-1);
   if (row < 0 || col < 0) {
     m_bChanged = modified;
   } else if (CGridCellBase* cell = m_bVirtual ? nullptr : GetCell(row, col)) {
@@ -289,7 +261,7 @@ void CGridCore::SetModified(bool modified, int row, int col) {
   }
 }
 
-bool CGridCore::GetModified(int row, int col) const {
+bool CGridCellStore::GetModified(int row, int col) const {
   if (row < 0 || col < 0) return m_bChanged;
   CGridCellBase* cell = GetCell(row, col);
   return cell && (cell->GetState() & CELL_STATE_MODIFIED);
@@ -297,7 +269,7 @@ bool CGridCore::GetModified(int row, int col) const {
 
 // ---- Search --------------------------------------------------------------
 
-CCellID CGridCore::GetNextItem(CCellID start, int flags) const {
+CCellID CGridCellStore::GetNextItem(CCellID start, int flags) const {
   uint32_t wanted = 0;
   if (flags & GRID_FIND_FOCUSED) wanted |= CELL_STATE_FOCUS;
   if (flags & GRID_FIND_SELECTED) wanted |= CELL_STATE_SELECTED;
@@ -342,88 +314,17 @@ CCellID CGridCore::GetNextItem(CCellID start, int flags) const {
   }
   return CCellID();
 }
-
-GridPoint CGridCore::GetPointInCell(int row, int col, GridPoint point) {
-  GridPoint corner;
-  if (!GetCellCorner(row, col, &corner)) return GridPoint{};
-  return GridPoint{point.x - corner.x, point.y - corner.y};
-}
-
-// ---- Owner notifications -------------------------------------------------
-
-namespace {
-void FillHeader(GRID_NMHDR& hdr, IGridHost* host, int code) {
-  hdr.hwndFrom = host->NativeWindow();
-  hdr.idFrom = host->ControlId();
-  hdr.code = code;
-}
-}  // namespace
-
-intptr_t CGridCore::NotifyParent(int row, int col, int code) const {
-  if (!WindowExists() || !m_pOwner) return 0;
-  CELL_NOTIFY notify;
-  FillHeader(notify.hdr, m_pHost, code);
-  notify.row = row;
-  notify.col = col;
-  return m_pOwner->OnGridNotify(notify.hdr);
-}
-
-intptr_t CGridCore::RequestCellInfo(CELL_REQUEST* request) const {
-  if (!request || !WindowExists() || !m_pOwner) return 0;
-  FillHeader(request->hdr, m_pHost, GRID_NEED_CELL_INFO);
-  return m_pOwner->OnGridNotify(request->hdr);
-}
-
-intptr_t CGridCore::NotifyCacheRange(const CCellArea& range) const {
-  if (!WindowExists() || !m_pOwner) return 0;
-  RANGE_HINT hint;
-  FillHeader(hint.hdr, m_pHost, GRID_CACHE_RANGE);
-  hint.range = range;
-  return m_pOwner->OnGridNotify(hint.hdr);
-}
-
 // ---- Switches ------------------------------------------------------------
 
-void CGridCore::SetVirtualMode(bool on) {
+void CGridCellStore::SetVirtualMode(bool on) {
   DeleteAllItems();
   m_bVirtual = on;
   if (on) {
-    m_Editing.SetEditable(false);
-    SetFitScope(FIT_SCOPE_HEADERS);
-    SetHeaderColumnSelects(false);
-    SetHeaderRowSelects(false);
+    m_grid.Editing().SetEditable(false);
+    m_grid.SetFitScope(FIT_SCOPE_HEADERS);
+    m_grid.SetHeaderColumnSelects(false);
+    m_grid.SetHeaderRowSelects(false);
     ResetRowOrder();
   }
 }
-
-void CGridCore::SetWholeRowMode(bool on) {
-  m_bWholeRowMode = on;
-  m_Selection.ResetSelection();
-  SetSortColumn(-1);
-  SetHeaderColumnSelects(false);
-  Refresh();
-}
-
-// ---- Texts from the string table -------------------------------------------
-
-bool CGridCore::SetItemTextFromResource(int row, int col, unsigned id, ...) {
-  std::string format;
-  if (!GRID_CHECK(LoadStringResource(id, &format))) return false;
-  va_list args;
-  va_start(args, id);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const bool done = SetItemTextFormatted(row, col, format.c_str(), args);
-#pragma GCC diagnostic pop
-  va_end(args);
-  return done;
-}
-
-// ---- Editing hooks -------------------------------------------------------
-
-bool CGridCore::ValidateText(int row, int col, const std::string& text) {
-  CGridCellBase* cell = GetCell(row, col);
-  return cell ? cell->ValidateText(text) : true;
-}
-
 

@@ -1,0 +1,118 @@
+// Cell storage and virtual mode: the table's shape (rows, columns, fixed
+// bands), a cell object per cell in rows of storage columns, the column
+// order shown, the default cells and cell class, and virtual mode, where
+// the owner answers for every cell and a row order maps shown rows to the
+// owner's. Item access reads and writes the cells' attributes.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gridcell.h"
+#include "gridhost.h"
+#include "gridrecords.h"
+
+class CGridCore;
+
+class CGridCellStore {
+ public:
+  explicit CGridCellStore(CGridCore& grid);
+  ~CGridCellStore();
+  CGridCellStore(const CGridCellStore&) = delete;
+  CGridCellStore& operator=(const CGridCellStore&) = delete;
+
+  // --- Shape (gridcellstore.cpp) ------------------------------------------------
+  bool SetRowCount(int nRows);
+  bool SetColumnCount(int nCols);
+  bool SetFixedRowCount(int nFixedRows);
+  bool SetFixedColumnCount(int nFixedCols);
+  int GetRowCount() const { return m_nRowCount; }
+  int GetColumnCount() const { return m_nColumnCount; }
+  int GetFixedRowCount() const { return m_nFixedRowCount; }
+  int GetFixedColumnCount() const { return m_nFixedColumnCount; }
+  bool IsValid(int row, int col) const {
+    return row >= 0 && row < m_nRowCount && col >= 0 && col < m_nColumnCount;
+  }
+  int InsertColumn(const std::string& heading, uint32_t format, int col);
+  int InsertRow(const std::string& heading, int row);
+  bool DeleteColumn(int col);
+  bool DeleteRow(int row);
+  bool DeleteScrollRows();
+  bool DeleteAllItems();
+  CGridCellBase* CreateCell(int row, int col);
+  void DestroyCell(int row, int col);
+  bool SetCell(int row, int col, CGridCellBase* cell);
+  bool SetCellType(int row, int col, const GridCellClass* cls);
+  bool SetDefaultCellType(const GridCellClass* cls);
+  const GridCellClass* GetDefaultCellType() const { return m_pDefaultCellClass; }
+  void InitDefaultCells();
+  CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol) const;
+  const std::vector<int>& GetColumnOrder() const { return m_arColumnMap; }
+  bool SetColumnOrder(const std::vector<int>& order);
+  const std::vector<int>& GetRowOrder() const { return m_arRowMap; }
+  bool SetRowOrder(const std::vector<int>& order);
+  void ResetRowOrder();
+  void AdjustRowOrder(int row, int delta);
+  bool MoveRow(int from, int to);
+  void MoveRowCells(const std::vector<int>& order);
+  void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc);
+  std::vector<int> SaveColumnLayout() const;
+  bool RestoreColumnLayout(const int* record, size_t count);
+
+  // --- Item access (griditems.cpp) ----------------------------------------------
+  CGridCellBase* GetCell(int row, int col) const;
+  std::string GetItemText(int row, int col) const;
+  uint32_t GetItemState(int row, int col) const;
+  uint32_t GetItemFormat(int row, int col) const;
+  int GetItemImage(int row, int col) const;
+  intptr_t GetItemData(int row, int col) const;
+  COLORREF GetCellBackColour(int row, int col) const;
+  COLORREF GetCellTextColour(int row, int col) const;
+  const LOGFONT* GetItemFont(int row, int col) const;
+  bool SetItemText(int row, int col, const std::string& text);
+  bool SetItemTextFormatted(int row, int col, const char* format, va_list args)
+      __attribute__((format(printf, 4, 0)));
+  bool SetItemData(int row, int col, intptr_t data);
+  bool SetItemImage(int row, int col, int image);
+  bool SetItemFormat(int row, int col, uint32_t format);
+  bool SetCellBackColour(int row, int col, COLORREF colour);
+  bool SetCellTextColour(int row, int col, COLORREF colour);
+  bool SetItemFont(int row, int col, const LOGFONT* font);
+  bool SetItemState(int row, int col, uint32_t state);
+  bool SetItem(const CELL_INFO* item);
+  bool GetItem(CELL_INFO* item) const;
+  void SetModified(bool modified = true, int row = -1, int col = -1);
+  bool GetModified(int row = -1, int col = -1) const;
+  CCellID GetNextItem(CCellID start, int flags) const;
+  void SetVirtualMode(bool on);
+  bool GetVirtualMode() const { return m_bVirtual; }
+
+ private:
+  using RowArray = std::vector<CGridCellBase*>;
+
+  void ResetColumnOrder();
+  void MarkFixedRows(int from, int to, bool fixed);
+  void MarkFixedColumns(int from, int to, bool fixed);
+  void DestroyRowArray(RowArray* rowArray, int row);
+  CGridCellBase* GetVirtualCell(int row, int col) const;
+
+  CGridCore& m_grid;
+  bool m_bVirtual = false;
+  bool m_bChanged = false;
+  int m_nRowCount = 0;
+  int m_nFixedRowCount = 0;
+  int m_nColumnCount = 0;
+  int m_nFixedColumnCount = 0;
+  const GridCellClass* m_pDefaultCellClass;
+  CGridDefaultCell m_defBody, m_defFixedCol, m_defFixedRow, m_defCorner;
+  std::vector<RowArray*> m_arRowCells;
+  // Virtual mode: display row to owner row.
+  std::vector<int> m_arRowMap;
+  // Display column to storage column.
+  std::vector<int> m_arColumnMap;
+  // The cell handed out in virtual mode: one per grid, refilled by each
+  // GetCell, valid until the next one.
+  mutable CGridCell m_VirtualCell;
+};
