@@ -21,19 +21,19 @@ constexpr int kLayoutMagic = 0x5FD4E64;
 constexpr uint32_t kFixedRowBits = CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
 constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
 }  // namespace
-CGridCellStore::CGridCellStore(CGridCore& grid) : m_grid(grid), m_pDefaultCellClass(CGridCell::GetThisClass()) {
+CGridCellStore::CGridCellStore(CGridCore& grid) : m_Grid(grid), m_pDefaultCellClass(CGridCell::GetThisClass()) {
   m_VirtualCell.SetOwnerGrid(&grid);
 }
 
 CGridCellStore::~CGridCellStore() = default;
 
 void CGridCellStore::InitDefaultCells() {
-  const LOGFONT font = m_grid.Platform().MessageFont();
+  const LOGFONT font = m_Grid.Platform().MessageFont();
   for (CGridDefaultCell* cell : {&m_defBody, &m_defFixedCol, &m_defFixedRow, &m_defCorner}) {
-    cell->SetOwnerGrid(&m_grid);
+    cell->SetOwnerGrid(&m_Grid);
     cell->SetFont(&font);
-    cell->SetTextColour(m_grid.Painter().GetSysTextColour());
-    cell->SetBackColour(cell == &m_defBody ? m_grid.Painter().GetSysWindowColour() : m_grid.Painter().GetSysFaceColour());
+    cell->SetTextColour(m_Grid.Painter().GetSysTextColour());
+    cell->SetBackColour(cell == &m_defBody ? m_Grid.Painter().GetSysWindowColour() : m_Grid.Painter().GetSysFaceColour());
   }
 }
 
@@ -47,7 +47,7 @@ CGridDefaultCell* CGridCellStore::GetDefaultCell(bool fixedRow, bool fixedCol) c
 void CGridCellStore::ResetColumnOrder() {
   m_arColumnMap.resize(m_nColumnCount);
   std::iota(m_arColumnMap.begin(), m_arColumnMap.end(), 0);
-  m_grid.Geometry().Columns().MarkStale();
+  m_Grid.Geometry().Columns().MarkStale();
 }
 
 namespace {
@@ -62,18 +62,18 @@ bool IsPermutation(const std::vector<int>& order) {
 }  // namespace
 
 bool CGridCellStore::SetRowOrder(const std::vector<int>& order) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (!m_bVirtual || static_cast<int>(order.size()) != m_nRowCount || !IsPermutation(order)) return false;
   m_arRowMap = order;
   return true;
 }
 
 bool CGridCellStore::SetColumnOrder(const std::vector<int>& order) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (static_cast<int>(order.size()) != m_nColumnCount || !IsPermutation(order)) return false;
   m_arColumnMap = order;
-  m_grid.Geometry().Columns().MarkStale();
-  m_grid.Geometry().ForgetFirstScrollCell();
+  m_Grid.Geometry().Columns().MarkStale();
+  m_Grid.Geometry().ForgetFirstScrollCell();
   return true;
 }
 
@@ -90,7 +90,7 @@ CGridCellBase* CGridCellStore::CreateCell(int row, int col) {
     return nullptr;
   }
   if (!cell) return nullptr;
-  cell->SetOwnerGrid(&m_grid);
+  cell->SetOwnerGrid(&m_Grid);
   cell->SetCellPosition(row, col);
   uint32_t state = 0;
   if (col < m_nFixedColumnCount) state |= kFixedColBits;
@@ -115,7 +115,7 @@ void CGridCellStore::DestroyRowArray(RowArray* rowArray, int row) {
   if (!rowArray) return;
   for (size_t s = 0; s < rowArray->size(); ++s) {
     if (CGridCellBase* cell = (*rowArray)[s]) {
-      m_grid.Selection().MarkSelected(row, static_cast<int>(s), false);
+      m_Grid.Selection().MarkSelected(row, static_cast<int>(s), false);
       delete cell;
     }
   }
@@ -123,7 +123,7 @@ void CGridCellStore::DestroyRowArray(RowArray* rowArray, int row) {
 }
 
 bool CGridCellStore::SetCell(int row, int col, CGridCellBase* cell) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (m_bVirtual || !IsValid(row, col) || !cell) return false;
   RowArray* cells = m_arRowCells[row];
   if (!cells) return false;
@@ -133,12 +133,12 @@ bool CGridCellStore::SetCell(int row, int col, CGridCellBase* cell) {
   slot = cell;
   // Keep the selected-cell map in step with the new cell's state.
   const bool selected = cell->GetState() & CELL_STATE_SELECTED;
-  m_grid.Selection().MarkSelected(row, col, selected);
+  m_Grid.Selection().MarkSelected(row, col, selected);
   return true;
 }
 
 bool CGridCellStore::SetCellType(int row, int col, const GridCellClass* cls) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (!GRID_CHECK(!m_bVirtual && IsValid(row, col))) return false;
   if (!GRID_CHECK(cls && cls->create && cls->IsDerivedFrom(CGridCellBase::GetThisClass()))) return false;
   CGridCellBase* old = GetCell(row, col);
@@ -164,7 +164,7 @@ bool CGridCellStore::SetDefaultCellType(const GridCellClass* cls) {
 // ---- Counts --------------------------------------------------------------
 
 bool CGridCellStore::SetRowCount(int nRows) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (!GRID_CHECK(nRows >= 0)) return false;
   if (nRows == m_nRowCount) return true;
   const int oldCount = m_nRowCount;
@@ -174,7 +174,7 @@ bool CGridCellStore::SetRowCount(int nRows) {
     // Allocate everything first so that a failure leaves the grid as it was.
     std::vector<RowArray*> made;
     try {
-      m_grid.Geometry().Rows().Reserve(nRows);
+      m_Grid.Geometry().Rows().Reserve(nRows);
       if (!m_bVirtual) {
         m_arRowCells.reserve(nRows);
         made.reserve(nRows - oldCount);
@@ -182,7 +182,7 @@ bool CGridCellStore::SetRowCount(int nRows) {
           made.push_back(new RowArray(m_nColumnCount, nullptr));
           RowArray& cells = *made.back();
           for (int col = 0; col < m_nColumnCount; ++col) {
-            CGridCellBase* cell = m_grid.CreateCell(row, col);
+            CGridCellBase* cell = m_Grid.CreateCell(row, col);
             if (!cell) throw std::bad_alloc();
             cells[m_arColumnMap[col]] = cell;
           }
@@ -192,40 +192,40 @@ bool CGridCellStore::SetRowCount(int nRows) {
       }
     } catch (const std::bad_alloc&) {
       for (size_t i = 0; i < made.size(); ++i) DestroyRowArray(made[i], oldCount + static_cast<int>(i));
-      if (m_grid.GetHost()) m_grid.GetHost()->ShowUserMessage("Out of memory.");
+      if (m_Grid.GetHost()) m_Grid.GetHost()->ShowUserMessage("Out of memory.");
       return false;
     }
-    m_grid.Geometry().ForgetFirstScrollCell();
+    m_Grid.Geometry().ForgetFirstScrollCell();
     for (int row = oldCount; row < nRows; ++row) {
-      m_grid.Geometry().Rows().Append(defHeight);
+      m_Grid.Geometry().Rows().Append(defHeight);
       if (!m_bVirtual) m_arRowCells.push_back(made[row - oldCount]);
     }
     m_nRowCount = nRows;
     if (m_bVirtual) ResetRowOrder();
   } else {
-    m_grid.Geometry().ForgetFirstScrollCell();
+    m_Grid.Geometry().ForgetFirstScrollCell();
     if (m_nFixedRowCount > nRows) m_nFixedRowCount = nRows;
-    if (m_grid.GetFocusCell().row >= nRows) m_grid.Selection().KeepFocusAt(CCellID());
+    if (m_Grid.GetFocusCell().row >= nRows) m_Grid.Selection().KeepFocusAt(CCellID());
     if (!m_bVirtual) {
       for (int row = nRows; row < oldCount; ++row) {
-        for (int col = 0; col < m_nColumnCount; ++col) m_grid.DestroyCell(row, col);
+        for (int col = 0; col < m_nColumnCount; ++col) m_Grid.DestroyCell(row, col);
         DestroyRowArray(m_arRowCells[row], row);
       }
       m_arRowCells.resize(nRows);
     }
-    m_grid.Geometry().Rows().Resize(nRows);
+    m_Grid.Geometry().Rows().Resize(nRows);
     m_nRowCount = nRows;
     if (m_bVirtual) ResetRowOrder();
-    m_grid.Selection().DropOutside(nRows, m_nColumnCount);
+    m_Grid.Selection().DropOutside(nRows, m_nColumnCount);
   }
   SetModified(true);
-  m_grid.RecalcScrollBars();
-  m_grid.Refresh();
+  m_Grid.RecalcScrollBars();
+  m_Grid.Refresh();
   return true;
 }
 
 bool CGridCellStore::SetColumnCount(int nCols) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (!GRID_CHECK(nCols >= 0)) return false;
   if (nCols == m_nColumnCount) return true;
   const int oldCount = m_nColumnCount;
@@ -236,7 +236,7 @@ bool CGridCellStore::SetColumnCount(int nCols) {
   if (nCols > oldCount) {
     int rowsDone = 0;
     try {
-      m_grid.Geometry().Columns().Reserve(nCols);
+      m_Grid.Geometry().Columns().Reserve(nCols);
       m_arColumnMap.reserve(nCols);
       if (!m_bVirtual) {
         for (RowArray* cells : m_arRowCells)
@@ -245,7 +245,7 @@ bool CGridCellStore::SetColumnCount(int nCols) {
           RowArray* cells = m_arRowCells[row];
           if (!cells) continue;
           for (int col = oldCount; col < nCols; ++col) {
-            CGridCellBase* cell = m_grid.CreateCell(row, col);
+            CGridCellBase* cell = m_Grid.CreateCell(row, col);
             if (!cell) throw std::bad_alloc();
             cells->push_back(cell);
           }
@@ -258,31 +258,31 @@ bool CGridCellStore::SetColumnCount(int nCols) {
         for (size_t s = oldCount; s < cells->size(); ++s) delete (*cells)[s];
         cells->resize(oldCount);
       }
-      if (m_grid.GetHost()) m_grid.GetHost()->ShowUserMessage("Out of memory.");
+      if (m_Grid.GetHost()) m_Grid.GetHost()->ShowUserMessage("Out of memory.");
       return false;
     }
-    m_grid.Geometry().Columns().Resize(nCols, defWidth);
+    m_Grid.Geometry().Columns().Resize(nCols, defWidth);
   } else {
-    m_grid.Geometry().ForgetFirstScrollCell();
+    m_Grid.Geometry().ForgetFirstScrollCell();
     if (m_nFixedColumnCount > nCols) m_nFixedColumnCount = nCols;
-    if (m_grid.GetFocusCell().col >= nCols) m_grid.Selection().KeepFocusAt(CCellID());
+    if (m_Grid.GetFocusCell().col >= nCols) m_Grid.Selection().KeepFocusAt(CCellID());
     if (!m_bVirtual) {
       for (int row = 0; row < m_nRowCount; ++row) {
         RowArray* cells = m_arRowCells[row];
         if (!cells) continue;
-        for (int col = nCols; col < oldCount; ++col) m_grid.DestroyCell(row, col);
+        for (int col = nCols; col < oldCount; ++col) m_Grid.DestroyCell(row, col);
         cells->resize(nCols);
       }
     }
-    m_grid.Geometry().Columns().Resize(nCols);
+    m_Grid.Geometry().Columns().Resize(nCols);
   }
-  m_grid.Geometry().ForgetFirstScrollCell();
+  m_Grid.Geometry().ForgetFirstScrollCell();
   m_nColumnCount = nCols;
   ResetColumnOrder();
-  if (nCols < oldCount) m_grid.Selection().DropOutside(m_nRowCount, nCols);
+  if (nCols < oldCount) m_Grid.Selection().DropOutside(m_nRowCount, nCols);
   SetModified(true);
-  m_grid.RecalcScrollBars();
-  m_grid.Refresh();
+  m_Grid.RecalcScrollBars();
+  m_Grid.Refresh();
   return true;
 }
 
@@ -325,13 +325,13 @@ void CGridCellStore::MarkFixedColumns(int from, int to, bool fixed) {
 }
 
 bool CGridCellStore::SetFixedRowCount(int n) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (!GRID_CHECK(n >= 0)) return false;
   if (n == m_nFixedRowCount) return true;
-  m_grid.ClearSelection();
-  m_grid.Geometry().ForgetFirstScrollCell();
+  m_Grid.ClearSelection();
+  m_Grid.Geometry().ForgetFirstScrollCell();
   if (m_nRowCount < n && !SetRowCount(n)) return false;
-  if (m_grid.GetFocusCell().row < n) m_grid.Selection().KeepFocusAt(CCellID());
+  if (m_Grid.GetFocusCell().row < n) m_Grid.Selection().KeepFocusAt(CCellID());
   if (!m_bVirtual) {
     if (n > m_nFixedRowCount)
       MarkFixedRows(m_nFixedRowCount, n, true);
@@ -339,19 +339,19 @@ bool CGridCellStore::SetFixedRowCount(int n) {
       MarkFixedRows(n, m_nFixedRowCount, false);
   }
   m_nFixedRowCount = n;
-  m_grid.RecalcScrollBars();
-  m_grid.Refresh();
+  m_Grid.RecalcScrollBars();
+  m_Grid.Refresh();
   return true;
 }
 
 bool CGridCellStore::SetFixedColumnCount(int n) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (!GRID_CHECK(n >= 0)) return false;
   if (n == m_nFixedColumnCount) return true;
   if (m_nColumnCount < n && !SetColumnCount(n)) return false;
-  if (m_grid.GetFocusCell().col < n) m_grid.Selection().KeepFocusAt(CCellID());
-  m_grid.ClearSelection();
-  m_grid.Geometry().ForgetFirstScrollCell();
+  if (m_Grid.GetFocusCell().col < n) m_Grid.Selection().KeepFocusAt(CCellID());
+  m_Grid.ClearSelection();
+  m_Grid.Geometry().ForgetFirstScrollCell();
   if (!m_bVirtual) {
     if (n > m_nFixedColumnCount)
       MarkFixedColumns(m_nFixedColumnCount, n, true);
@@ -359,30 +359,30 @@ bool CGridCellStore::SetFixedColumnCount(int n) {
       MarkFixedColumns(n, m_nFixedColumnCount, false);
   }
   m_nFixedColumnCount = n;
-  m_grid.RecalcScrollBars();
-  m_grid.Refresh();
+  m_Grid.RecalcScrollBars();
+  m_Grid.Refresh();
   return true;
 }
 
 // ---- Insert and delete ---------------------------------------------------
 
 int CGridCellStore::InsertColumn(const std::string& heading, uint32_t format, int col) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   GRID_CHECK(std::is_sorted(m_arColumnMap.begin(), m_arColumnMap.end()));
   if (col >= 0 && col < m_nFixedColumnCount) {
     GRID_CHECK(!"a column cannot be inserted among the fixed columns");
     return -1;
   }
   if (col > m_nColumnCount) return -1;
-  m_grid.Geometry().ForgetFirstScrollCell();
-  m_grid.Selection().ResetSelection();
+  m_Grid.Geometry().ForgetFirstScrollCell();
+  m_Grid.Selection().ResetSelection();
   if (m_nRowCount == 0 && !SetRowCount(1)) return -1;
   ResetColumnOrder();
   if (col < 0 || col == m_nColumnCount) col = m_nColumnCount;
 
   int rowsDone = 0;
   try {
-    m_grid.Geometry().Columns().Grow(m_nColumnCount + 1);
+    m_Grid.Geometry().Columns().Grow(m_nColumnCount + 1);
     Grow(m_arColumnMap, m_nColumnCount + 1);
     if (!m_bVirtual) {
       for (int row = 0; row < m_nRowCount; ++row) {
@@ -390,7 +390,7 @@ int CGridCellStore::InsertColumn(const std::string& heading, uint32_t format, in
         Grow(*m_arRowCells[row], m_nColumnCount + 1);
       }
       for (; rowsDone < m_nRowCount; ++rowsDone) {
-        CGridCellBase* cell = m_grid.CreateCell(rowsDone, col);
+        CGridCellBase* cell = m_Grid.CreateCell(rowsDone, col);
         if (!cell) throw std::bad_alloc();
         m_arRowCells[rowsDone]->insert(m_arRowCells[rowsDone]->begin() + col, cell);
       }
@@ -401,177 +401,177 @@ int CGridCellStore::InsertColumn(const std::string& heading, uint32_t format, in
       delete cells[col];
       cells.erase(cells.begin() + col);
     }
-    if (dynamic_cast<const std::bad_alloc*>(&e) && m_grid.GetHost()) m_grid.GetHost()->ShowUserMessage("Out of memory.");
+    if (dynamic_cast<const std::bad_alloc*>(&e) && m_Grid.GetHost()) m_Grid.GetHost()->ShowUserMessage("Out of memory.");
     return -1;
   }
-  m_grid.Geometry().Columns().Insert(col, 0);
+  m_Grid.Geometry().Columns().Insert(col, 0);
   m_nColumnCount++;
   ResetColumnOrder();
 
   SetItemText(0, col, heading);
   for (int row = 0; row < m_nRowCount; ++row)
     if (CGridCellBase* cell = GetCell(row, col)) cell->SetFormat(format);
-  m_grid.Geometry().StoreColumnWidth(col, m_grid.MeasureText(0, col, heading.c_str()).cx);
+  m_Grid.Geometry().StoreColumnWidth(col, m_Grid.MeasureText(0, col, heading.c_str()).cx);
 
-  CCellID focus = m_grid.GetFocusCell();
-  if (focus.col != -1 && col <= focus.col) m_grid.Selection().KeepFocusAt(CCellID(focus.row, focus.col + 1));
-  m_grid.RecalcScrollBars();
+  CCellID focus = m_Grid.GetFocusCell();
+  if (focus.col != -1 && col <= focus.col) m_Grid.Selection().KeepFocusAt(CCellID(focus.row, focus.col + 1));
+  m_Grid.RecalcScrollBars();
   SetModified(true);
   return col;
 }
 
 int CGridCellStore::InsertRow(const std::string& heading, int row) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (row >= 0 && row < m_nFixedRowCount) {
     GRID_CHECK(!"a row cannot be inserted among the fixed rows");
     return -1;
   }
   if (row >= m_nRowCount) return -1;
-  m_grid.Geometry().ForgetFirstScrollCell();
-  m_grid.Selection().ResetSelection();
+  m_Grid.Geometry().ForgetFirstScrollCell();
+  m_Grid.Selection().ResetSelection();
   if (m_nColumnCount == 0 && !SetColumnCount(1)) return -1;
   const bool append = row < 0;
   if (append) row = m_nRowCount;
 
   RowArray* cells = nullptr;
   try {
-    m_grid.Geometry().Rows().Grow(m_nRowCount + 1);
+    m_Grid.Geometry().Rows().Grow(m_nRowCount + 1);
     if (m_bVirtual) {
       Grow(m_arRowMap, m_nRowCount + 1);
     } else {
       Grow(m_arRowCells, m_nRowCount + 1);
       cells = new RowArray(m_nColumnCount, nullptr);
       for (int col = 0; col < m_nColumnCount; ++col) {
-        CGridCellBase* cell = m_grid.CreateCell(row, col);
+        CGridCellBase* cell = m_Grid.CreateCell(row, col);
         if (!cell) throw std::bad_alloc();
         (*cells)[m_arColumnMap[col]] = cell;
       }
     }
   } catch (const std::bad_alloc&) {
     DestroyRowArray(cells, -1);
-    if (m_grid.GetHost()) m_grid.GetHost()->ShowUserMessage("Out of memory.");
+    if (m_Grid.GetHost()) m_Grid.GetHost()->ShowUserMessage("Out of memory.");
     return -1;
   }
 
   if (append) {
-    m_grid.Geometry().Rows().Append(0);
+    m_Grid.Geometry().Rows().Append(0);
     if (m_bVirtual)
       m_arRowMap.push_back(m_nRowCount);
     else
       m_arRowCells.push_back(cells);
   } else {
-    m_grid.Geometry().Rows().Insert(row, 0);
+    m_Grid.Geometry().Rows().Insert(row, 0);
     if (!m_bVirtual) m_arRowCells.insert(m_arRowCells.begin() + row, cells);
   }
   m_nRowCount++;
   if (m_bVirtual && !append) ResetRowOrder();
 
   SetItemText(row, 0, heading);
-  const int height = heading.empty() ? m_defFixedRow.GetHeight() : m_grid.MeasureText(row, 0, heading.c_str()).cy;
-  m_grid.Geometry().StoreRowHeight(row, height);
+  const int height = heading.empty() ? m_defFixedRow.GetHeight() : m_Grid.MeasureText(row, 0, heading.c_str()).cy;
+  m_Grid.Geometry().StoreRowHeight(row, height);
 
-  CCellID focus = m_grid.GetFocusCell();
-  if (focus.row != -1 && row <= focus.row) m_grid.Selection().KeepFocusAt(CCellID(focus.row + 1, focus.col));
-  m_grid.RecalcScrollBars();
+  CCellID focus = m_Grid.GetFocusCell();
+  if (focus.row != -1 && row <= focus.row) m_Grid.Selection().KeepFocusAt(CCellID(focus.row + 1, focus.col));
+  m_Grid.RecalcScrollBars();
   SetModified(true);
   return row;
 }
 
 bool CGridCellStore::DeleteColumn(int col) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (col < 0 || col >= m_nColumnCount) return false;
-  m_grid.Selection().ResetSelection();
+  m_Grid.Selection().ResetSelection();
   // The column shown at col goes, whatever the storage order. The order
   // becomes the identity, so the focus follows its cell's storage column.
   const int storage = m_arColumnMap[col];
   const int focusStorage =
-      m_grid.GetFocusCell().col >= 0 && m_grid.GetFocusCell().col < m_nColumnCount ? m_arColumnMap[m_grid.GetFocusCell().col] : -1;
+      m_Grid.GetFocusCell().col >= 0 && m_Grid.GetFocusCell().col < m_nColumnCount ? m_arColumnMap[m_Grid.GetFocusCell().col] : -1;
   ResetColumnOrder();
   if (!m_bVirtual) {
     for (int row = 0; row < m_nRowCount; ++row) {
       if (!m_arRowCells[row]) return false;
     }
     for (int row = 0; row < m_nRowCount; ++row) {
-      m_grid.DestroyCell(row, storage);
+      m_Grid.DestroyCell(row, storage);
       m_arRowCells[row]->erase(m_arRowCells[row]->begin() + storage);
     }
   }
-  m_grid.Geometry().Columns().Erase(storage);
-  m_grid.Geometry().Columns().MarkStale();
+  m_Grid.Geometry().Columns().Erase(storage);
+  m_Grid.Geometry().Columns().MarkStale();
   m_nColumnCount--;
   if (storage < m_nFixedColumnCount) m_nFixedColumnCount--;
   ResetColumnOrder();
-  m_grid.Geometry().ForgetFirstScrollCell();
+  m_Grid.Geometry().ForgetFirstScrollCell();
   if (focusStorage == storage)
-    m_grid.Selection().KeepFocusAt(CCellID());
+    m_Grid.Selection().KeepFocusAt(CCellID());
   else if (focusStorage >= 0)
-    m_grid.Selection().KeepFocusAt(CCellID(m_grid.GetFocusCell().row, focusStorage > storage ? focusStorage - 1 : focusStorage));
-  m_grid.RecalcScrollBars();
+    m_Grid.Selection().KeepFocusAt(CCellID(m_Grid.GetFocusCell().row, focusStorage > storage ? focusStorage - 1 : focusStorage));
+  m_Grid.RecalcScrollBars();
   SetModified(true);
   return true;
 }
 
 bool CGridCellStore::DeleteRow(int row) {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
   if (row < 0 || row >= m_nRowCount) return false;
-  m_grid.Selection().ResetSelection();
+  m_Grid.Selection().ResetSelection();
   if (m_bVirtual) {
-    m_grid.AdjustRowOrder(row, -1);
+    m_Grid.AdjustRowOrder(row, -1);
   } else {
     if (!m_arRowCells[row]) return false;
-    for (int col = 0; col < m_nColumnCount; ++col) m_grid.DestroyCell(row, col);
+    for (int col = 0; col < m_nColumnCount; ++col) m_Grid.DestroyCell(row, col);
     DestroyRowArray(m_arRowCells[row], row);
     m_arRowCells.erase(m_arRowCells.begin() + row);
   }
   // Rows deleted from the end one by one (DeleteScrollRows) keep the sums.
-  m_grid.Geometry().Rows().Erase(row);
+  m_Grid.Geometry().Rows().Erase(row);
   m_nRowCount--;
   if (row < m_nFixedRowCount) m_nFixedRowCount--;
-  m_grid.Geometry().ForgetFirstScrollCell();
-  const CCellID focus = m_grid.GetFocusCell();
+  m_Grid.Geometry().ForgetFirstScrollCell();
+  const CCellID focus = m_Grid.GetFocusCell();
   if (focus.row == row)
-    m_grid.Selection().KeepFocusAt(CCellID());
+    m_Grid.Selection().KeepFocusAt(CCellID());
   else if (focus.row != -1 && row < focus.row)
-    m_grid.Selection().KeepFocusAt(CCellID(focus.row - 1, focus.col));
-  m_grid.RecalcScrollBars();
+    m_Grid.Selection().KeepFocusAt(CCellID(focus.row - 1, focus.col));
+  m_Grid.RecalcScrollBars();
   SetModified(true);
   return true;
 }
 
 bool CGridCellStore::DeleteScrollRows() {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
-  m_grid.Selection().ResetSelection();
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.Selection().ResetSelection();
   if (!m_bVirtual) {
     for (int row = m_nRowCount - 1; row >= m_nFixedRowCount; --row) DeleteRow(row);
   } else if (m_nRowCount > m_nFixedRowCount) {
     SetRowCount(m_nFixedRowCount);
-    m_grid.Selection().KeepFocusAt(CCellID());
-    m_grid.RecalcScrollBars();
+    m_Grid.Selection().KeepFocusAt(CCellID());
+    m_Grid.RecalcScrollBars();
     SetModified(true);
   }
   return true;
 }
 
 bool CGridCellStore::DeleteAllItems() {
-  m_grid.StopEditing();  // an open editor reports into the shape it began in
-  m_grid.Selection().ResetSelection();
-  m_grid.Geometry().Columns().Clear();
-  m_grid.Geometry().Rows().Clear();
+  m_Grid.StopEditing();  // an open editor reports into the shape it began in
+  m_Grid.Selection().ResetSelection();
+  m_Grid.Geometry().Columns().Clear();
+  m_Grid.Geometry().Rows().Clear();
   if (m_bVirtual) {
     m_arRowMap.clear();
   } else {
     for (size_t row = 0; row < m_arRowCells.size(); ++row) {
-      for (int col = 0; col < m_nColumnCount; ++col) m_grid.DestroyCell(static_cast<int>(row), col);
+      for (int col = 0; col < m_nColumnCount; ++col) m_Grid.DestroyCell(static_cast<int>(row), col);
       DestroyRowArray(m_arRowCells[row], static_cast<int>(row));
     }
     m_arRowCells.clear();
   }
   m_arColumnMap.clear();
-  m_grid.Selection().KeepFocusAt(CCellID());
-  m_grid.Geometry().ForgetFirstScrollCell();
+  m_Grid.Selection().KeepFocusAt(CCellID());
+  m_Grid.Geometry().ForgetFirstScrollCell();
   m_nRowCount = m_nColumnCount = m_nFixedRowCount = m_nFixedColumnCount = 0;
-  m_grid.Selection().ForgetAll();
-  m_grid.RecalcScrollBars();
+  m_Grid.Selection().ForgetAll();
+  m_Grid.RecalcScrollBars();
   SetModified(true);
   return true;
 }
@@ -611,7 +611,7 @@ void CGridCellStore::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* 
   const int used = std::min(static_cast<int>(fields.size()), m_nColumnCount);
   auto* cells = new RowArray(static_cast<size_t>(m_nColumnCount), nullptr);
   for (int col = 0; col < m_nColumnCount; ++col) {
-    CGridCellBase* cell = m_grid.CreateCell(row, col);
+    CGridCellBase* cell = m_Grid.CreateCell(row, col);
     if (!cell) {
       DestroyRowArray(cells, -1);
       return;
@@ -626,7 +626,7 @@ void CGridCellStore::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* 
   const int height =
       heading.empty() ? m_defFixedRow.GetHeight() : (*cells)[m_arColumnMap[0]]->MeasureText(heading.c_str(), dc).cy;
   m_arRowCells.push_back(cells);
-  m_grid.Geometry().Rows().AppendUnsummed(height);
+  m_Grid.Geometry().Rows().AppendUnsummed(height);
   m_nRowCount++;
 }
 
@@ -637,7 +637,7 @@ std::vector<int> CGridCellStore::SaveColumnLayout() const {
   record.push_back(kLayoutMagic);
   record.push_back(m_nColumnCount);
   record.insert(record.end(), m_arColumnMap.begin(), m_arColumnMap.end());
-  for (int col = 0; col < m_nColumnCount; ++col) record.push_back(m_grid.Geometry().GetStorageWidths()[static_cast<size_t>(col)]);
+  for (int col = 0; col < m_nColumnCount; ++col) record.push_back(m_Grid.Geometry().GetStorageWidths()[static_cast<size_t>(col)]);
   return record;
 }
 
@@ -655,9 +655,9 @@ bool CGridCellStore::RestoreColumnLayout(const int* record, size_t count) {
   for (size_t i = 0; i < n; ++i)
     if (record[2 + n + i] < 0) return false;
   m_arColumnMap = order;
-  for (size_t i = 0; i < n; ++i) m_grid.Geometry().Columns().Put(static_cast<int>(i), record[2 + n + i]);
-  m_grid.Geometry().RecountTotals();
-  m_grid.Geometry().ForgetFirstScrollCell();
+  for (size_t i = 0; i < n; ++i) m_Grid.Geometry().Columns().Put(static_cast<int>(i), record[2 + n + i]);
+  m_Grid.Geometry().RecountTotals();
+  m_Grid.Geometry().ForgetFirstScrollCell();
   return true;
 }
 
@@ -670,22 +670,22 @@ void CGridCellStore::MoveRowCells(const std::vector<int>& order) {
   std::vector<int> heights(order.size());
   for (size_t k = 0; k < order.size(); ++k) {
     cells[k] = m_arRowCells[order[k]];
-    heights[k] = m_grid.Geometry().Rows().Size(order[k]);
+    heights[k] = m_Grid.Geometry().Rows().Size(order[k]);
   }
   for (size_t k = 0; k < order.size(); ++k) {
     const int row = low + static_cast<int>(k);
     m_arRowCells[row] = cells[k];
-    m_grid.Geometry().Rows().Put(row, heights[k]);
+    m_Grid.Geometry().Rows().Put(row, heights[k]);
     if (!cells[k]) continue;
     for (int col = 0; col < m_nColumnCount; ++col) {
       CGridCellBase* cell = (*cells[k])[m_arColumnMap[col]];
       if (!cell) continue;
       cell->SetCellPosition(row, col);
-      m_grid.Selection().MarkSelected(row, col, (cell->GetState() & CELL_STATE_SELECTED) != 0);
+      m_Grid.Selection().MarkSelected(row, col, (cell->GetState() & CELL_STATE_SELECTED) != 0);
     }
   }
-  m_grid.Geometry().Rows().MarkStale();
-  m_grid.Geometry().ForgetFirstScrollCell();
+  m_Grid.Geometry().Rows().MarkStale();
+  m_Grid.Geometry().ForgetFirstScrollCell();
 }
 
 // The moved row comes directly below the drop row, in both directions.

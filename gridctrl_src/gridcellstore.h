@@ -98,7 +98,7 @@ class CGridCellStore {
   void DestroyRowArray(RowArray* rowArray, int row);
   CGridCellBase* GetVirtualCell(int row, int col) const;
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   bool m_bVirtual = false;
   bool m_bChanged = false;
   int m_nRowCount = 0;

@@ -41,47 +41,47 @@ bool CGridTransfer::LoadStringResource(unsigned id, std::string* text) {
 // One line per shown row of the selection's bounds, one field per shown
 // column; cells inside the bounds but not selected give empty fields.
 bool CGridTransfer::CopySelectionText(std::string* text) {
-  const CCellArea range = m_grid.GetSelectionBounds();
-  if (!m_grid.IsValid(range)) return false;
-  if (m_grid.GetVirtualMode()) m_grid.NotifyCacheRange(range);
+  const CCellArea range = m_Grid.GetSelectionBounds();
+  if (!m_Grid.IsValid(range)) return false;
+  if (m_Grid.GetVirtualMode()) m_Grid.NotifyCacheRange(range);
   std::vector<int> columns;
   for (int col = range.GetMinCol(); col <= range.GetMaxCol(); ++col)
-    if (m_grid.GetColumnWidth(col) > 0) columns.push_back(col);
+    if (m_Grid.GetColumnWidth(col) > 0) columns.push_back(col);
   std::string out;
   for (int row = range.GetMinRow(); row <= range.GetMaxRow(); ++row) {
-    if (m_grid.GetRowHeight(row) <= 0) continue;
+    if (m_Grid.GetRowHeight(row) <= 0) continue;
     for (int col : columns) {
       // Outside virtual mode the cell's own state bit follows the map.
-      CGridCellBase* cell = m_grid.GetCell(row, col);
+      CGridCellBase* cell = m_Grid.GetCell(row, col);
       const bool selected =
-          m_grid.GetVirtualMode() ? m_grid.IsCellSelected(row, col) : cell && (cell->GetState() & CELL_STATE_SELECTED);
+          m_Grid.GetVirtualMode() ? m_Grid.IsCellSelected(row, col) : cell && (cell->GetState() & CELL_STATE_SELECTED);
       if (cell && selected) out.append(cell->GetText());
       if (col != range.GetMaxCol()) out.push_back('\t');
     }
     if (row != range.GetMaxRow()) out.append("\r\n");
   }
-  if (m_grid.GetVirtualMode()) m_grid.NotifyCacheRange(CCellArea(-1, -1, -1, -1));
+  if (m_Grid.GetVirtualMode()) m_Grid.NotifyCacheRange(CCellArea(-1, -1, -1, -1));
   *text = std::move(out);
   return true;
 }
 
 void CGridTransfer::OnEditCopy() {
   std::string text;
-  if (m_grid.CopySelectionText(&text) && m_grid.GetHost()) m_grid.GetHost()->SetClipboardText(text);
+  if (m_Grid.CopySelectionText(&text) && m_Grid.GetHost()) m_Grid.GetHost()->SetClipboardText(text);
 }
 
 // The cells are emptied only once the clipboard holds their texts.
 void CGridTransfer::OnEditCut() {
-  if (!m_grid.IsEditable()) return;
+  if (!m_Grid.IsEditable()) return;
   std::string text;
-  if (!m_grid.CopySelectionText(&text) || !m_grid.GetHost() || !m_grid.GetHost()->SetClipboardText(text)) return;
-  m_grid.EmptySelectedCells();
+  if (!m_Grid.CopySelectionText(&text) || !m_Grid.GetHost() || !m_Grid.GetHost()->SetClipboardText(text)) return;
+  m_Grid.EmptySelectedCells();
 }
 
 void CGridTransfer::EmptySelectedCells() {
-  if (!m_grid.IsEditable()) return;
-  const std::vector<CCellID> cells = m_grid.GetSelectedCells();
-  for (const CCellID& id : cells) m_grid.ModifyCellTextChecked(id.row, id.col, "");
+  if (!m_Grid.IsEditable()) return;
+  const std::vector<CCellID> cells = m_Grid.GetSelectedCells();
+  for (const CCellID& id : cells) m_Grid.ModifyCellTextChecked(id.row, id.col, "");
 }
 
 // ---- Paste ------------------------------------------------------------------
@@ -99,7 +99,7 @@ std::string Trimmed(const std::string& s, size_t from, size_t to) {
 // Fields end at tabs only, as copying writes them: a comma is part of a
 // text ("1,5", or a list of checked items).
 bool CGridTransfer::PasteTextAt(CCellID start, const std::string& text, bool selectPasted) {
-  if (!m_grid.IsValid(start) || !m_grid.IsCellEditable(start)) return false;
+  if (!m_Grid.IsValid(start) || !m_Grid.IsCellEditable(start)) return false;
   CCellArea pasted(start.row, start.col, -1, -1);
   int rowOffset = 0;
   size_t lineStart = 0;
@@ -108,17 +108,17 @@ bool CGridTransfer::PasteTextAt(CCellID start, const std::string& text, bool sel
     const bool last = lineEnd == std::string::npos;
     if (last) lineEnd = text.size();
     int row = start.row + rowOffset;
-    while (row < m_grid.GetRowCount() && m_grid.GetRowHeight(row) < 1) ++row, ++rowOffset;
+    while (row < m_Grid.GetRowCount() && m_Grid.GetRowHeight(row) < 1) ++row, ++rowOffset;
     int colOffset = 0;
     size_t pos = lineStart;
     while (pos < lineEnd) {
       size_t fieldEnd = text.find('\t', pos);
       if (fieldEnd == std::string::npos || fieldEnd > lineEnd) fieldEnd = lineEnd;
       int col = start.col + colOffset;
-      while (col < m_grid.GetColumnCount() && m_grid.GetColumnWidth(col) < 1) ++col, ++colOffset;
-      if (m_grid.IsValid(row, col)) {
-        m_grid.ModifyCellTextChecked(row, col, Trimmed(text, pos, fieldEnd));
-        m_grid.SetItemState(row, col, m_grid.GetItemState(row, col) & ~CELL_STATE_SELECTED);
+      while (col < m_Grid.GetColumnCount() && m_Grid.GetColumnWidth(col) < 1) ++col, ++colOffset;
+      if (m_Grid.IsValid(row, col)) {
+        m_Grid.ModifyCellTextChecked(row, col, Trimmed(text, pos, fieldEnd));
+        m_Grid.SetItemState(row, col, m_Grid.GetItemState(row, col) & ~CELL_STATE_SELECTED);
         pasted.SetMaxRow(std::max(pasted.GetMaxRow(), row));
         pasted.SetMaxCol(std::max(pasted.GetMaxCol(), col));
       }
@@ -130,27 +130,27 @@ bool CGridTransfer::PasteTextAt(CCellID start, const std::string& text, bool sel
     lineStart = lineEnd + 1;
   }
   if (selectPasted) {
-    if (pasted.GetMaxRow() >= 0) m_grid.SetSelectionArea(pasted, true, true);
+    if (pasted.GetMaxRow() >= 0) m_Grid.SetSelectionArea(pasted, true, true);
   } else {
-    m_grid.ClearSelection();
-    m_grid.Refresh();
+    m_Grid.ClearSelection();
+    m_Grid.Refresh();
   }
   return true;
 }
 
 CCellID CGridTransfer::PasteStartCell() {
-  const CCellArea bounds = m_grid.GetSelectionBounds();
-  if (m_grid.IsValid(bounds)) return bounds.GetTopLeft();
-  if (m_grid.IsValid(m_grid.GetFocusCell())) return m_grid.GetFocusCell();
-  return m_grid.GetFirstScrollCell();
+  const CCellArea bounds = m_Grid.GetSelectionBounds();
+  if (m_Grid.IsValid(bounds)) return bounds.GetTopLeft();
+  if (m_Grid.IsValid(m_Grid.GetFocusCell())) return m_Grid.GetFocusCell();
+  return m_Grid.GetFirstScrollCell();
 }
 
 void CGridTransfer::OnEditPaste() {
-  if (!m_grid.IsEditable() || !m_grid.GetHost()) return;
+  if (!m_Grid.IsEditable() || !m_Grid.GetHost()) return;
   const CCellID start = PasteStartCell();
-  if (!m_grid.IsValid(start)) return;
-  if (m_grid.IsCellBeingEdited(start.row, start.col)) {
-    CGridCellBase* cell = m_grid.GetCell(start.row, start.col);
+  if (!m_Grid.IsValid(start)) return;
+  if (m_Grid.IsCellBeingEdited(start.row, start.col)) {
+    CGridCellBase* cell = m_Grid.GetCell(start.row, start.col);
     IGridEditor* editor = cell ? cell->GetEditorWindow() : nullptr;
     if (editor && editor->IsTextField()) {
       editor->PasteClipboard();
@@ -158,22 +158,22 @@ void CGridTransfer::OnEditPaste() {
     }
   }
   // Any other editor would write its text over the paste when it ends.
-  m_grid.StopEditing();
+  m_Grid.StopEditing();
   std::string text;
-  if (m_grid.GetHost()->GetClipboardText(&text)) m_grid.PasteTextAt(start, text, true);
+  if (m_Grid.GetHost()->GetClipboardText(&text)) m_Grid.PasteTextAt(start, text, true);
 }
 
 void CGridTransfer::OnEditSelectAll() {
-  m_grid.NotifyParent(m_grid.GetPressedCell().row, m_grid.GetPressedCell().col, GRID_SEL_CHANGING);
-  m_grid.SelectAllScrollCells();
-  m_grid.NotifyParent(m_grid.GetFocusCell().row, m_grid.GetFocusCell().col, GRID_SEL_CHANGED);
+  m_Grid.NotifyParent(m_Grid.GetPressedCell().row, m_Grid.GetPressedCell().col, GRID_SEL_CHANGING);
+  m_Grid.SelectAllScrollCells();
+  m_Grid.NotifyParent(m_Grid.GetFocusCell().row, m_Grid.GetFocusCell().col, GRID_SEL_CHANGED);
 }
 
-bool CGridTransfer::CanEditCopy() const { return m_grid.GetSelectedCount() > 0; }
+bool CGridTransfer::CanEditCopy() const { return m_Grid.GetSelectedCount() > 0; }
 
-bool CGridTransfer::CanEditCut() const { return m_grid.IsEditable() && m_grid.GetSelectedCount() > 0; }
+bool CGridTransfer::CanEditCut() const { return m_Grid.IsEditable() && m_Grid.GetSelectedCount() > 0; }
 
 bool CGridTransfer::CanEditPaste() const {
-  const CCellID focus = m_grid.GetFocusCell();
-  return m_grid.IsValid(focus) && m_grid.IsCellEditable(focus) && m_grid.GetHost() && m_grid.GetHost()->ClipboardHasText();
+  const CCellID focus = m_Grid.GetFocusCell();
+  return m_Grid.IsValid(focus) && m_Grid.IsCellEditable(focus) && m_Grid.GetHost() && m_Grid.GetHost()->ClipboardHasText();
 }

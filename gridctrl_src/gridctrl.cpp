@@ -22,25 +22,25 @@ wxDEFINE_EVENT(EVT_GRID_NOTIFY, CGridNotifyEvent);
 wxDEFINE_EVENT(EVT_GRID_COMMAND, wxCommandEvent);
 
 int CGridNotifyEvent::GetRow() const {
-  if (!m_hdr) return -1;
-  if (m_hdr->code == GRID_NEED_CELL_INFO) return reinterpret_cast<CELL_REQUEST*>(m_hdr)->item.row;
-  if (m_hdr->code == GRID_CACHE_RANGE) return -1;
-  return reinterpret_cast<CELL_NOTIFY*>(m_hdr)->row;
+  if (!m_pHdr) return -1;
+  if (m_pHdr->code == GRID_NEED_CELL_INFO) return reinterpret_cast<CELL_REQUEST*>(m_pHdr)->item.row;
+  if (m_pHdr->code == GRID_CACHE_RANGE) return -1;
+  return reinterpret_cast<CELL_NOTIFY*>(m_pHdr)->row;
 }
 
 int CGridNotifyEvent::GetCol() const {
-  if (!m_hdr) return -1;
-  if (m_hdr->code == GRID_NEED_CELL_INFO) return reinterpret_cast<CELL_REQUEST*>(m_hdr)->item.col;
-  if (m_hdr->code == GRID_CACHE_RANGE) return -1;
-  return reinterpret_cast<CELL_NOTIFY*>(m_hdr)->col;
+  if (!m_pHdr) return -1;
+  if (m_pHdr->code == GRID_NEED_CELL_INFO) return reinterpret_cast<CELL_REQUEST*>(m_pHdr)->item.col;
+  if (m_pHdr->code == GRID_CACHE_RANGE) return -1;
+  return reinterpret_cast<CELL_NOTIFY*>(m_pHdr)->col;
 }
 
 CELL_INFO* CGridNotifyEvent::GetCellInfo() const {
-  return m_hdr && m_hdr->code == GRID_NEED_CELL_INFO ? &reinterpret_cast<CELL_REQUEST*>(m_hdr)->item : nullptr;
+  return m_pHdr && m_pHdr->code == GRID_NEED_CELL_INFO ? &reinterpret_cast<CELL_REQUEST*>(m_pHdr)->item : nullptr;
 }
 
 const CCellArea* CGridNotifyEvent::GetRange() const {
-  return m_hdr && m_hdr->code == GRID_CACHE_RANGE ? &reinterpret_cast<RANGE_HINT*>(m_hdr)->range : nullptr;
+  return m_pHdr && m_pHdr->code == GRID_CACHE_RANGE ? &reinterpret_cast<RANGE_HINT*>(m_pHdr)->range : nullptr;
 }
 
 wxBEGIN_EVENT_TABLE(CGridCtrl, wxWindow)
@@ -74,7 +74,7 @@ wxBEGIN_EVENT_TABLE(CGridCtrl, wxWindow)
 wxEND_EVENT_TABLE()
 
 CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
-    : CGridCore(nRows, nCols, nFixedRows, nFixedCols, &CWxGridPlatform::Instance()), m_timer(this) {
+    : CGridCore(nRows, nCols, nFixedRows, nFixedCols, &CWxGridPlatform::Instance()), m_Timer(this) {
   SetOwner(this);
   RegisterInPlaceEdit();
 }
@@ -82,7 +82,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
 // The editor goes before the cells do, and without a report: nobody is
 // left to take it.
 CGridCtrl::~CGridCtrl() {
-  m_timer.Stop();
+  m_Timer.Stop();
   HideTitleTip();
   EndEditWithoutReport();
   m_bDestroying = true;
@@ -165,11 +165,11 @@ void CGridCtrl::SetPointerCursor(int cursor) {
 
 bool CGridCtrl::StartTimer(unsigned id, int milliseconds) {
   m_nTimerId = id;
-  return m_timer.Start(milliseconds);
+  return m_Timer.Start(milliseconds);
 }
 
 void CGridCtrl::StopTimer(unsigned id) {
-  if (id == m_nTimerId) m_timer.Stop();
+  if (id == m_nTimerId) m_Timer.Stop();
 }
 
 bool CGridCtrl::GetPointerPos(GridPoint* point) {
@@ -257,7 +257,7 @@ void CGridCtrl::OnPaint(wxPaintEvent&) {
   wxRect box = GetUpdateRegion().GetBox();
   if (box.IsEmpty()) box = wxRect(GetClientSize());
   if (!GetRedraw()) return;
-  CMemDCNew memory(target, box, ToWxColour(GetBackgroundColour()), &m_paintBitmap);
+  CMemDCNew memory(target, box, ToWxColour(GetBackgroundColour()), &m_bmpPaint);
   CWxGridDC dc(memory.GetDC(), box);
   dc.SetWindow(this);
   OnDraw(&dc);
@@ -297,8 +297,8 @@ wxImageList* CGridCtrl::BuildDragImage(wxPoint* hotSpot) {
 }
 
 void CGridCtrl::SetWxImageList(wxImageList* list) {
-  m_images.reset(list ? new CWxGridImageList(list) : nullptr);
-  SetImageList(m_images.get());
+  m_pImages.reset(list ? new CWxGridImageList(list) : nullptr);
+  SetImageList(m_pImages.get());
 }
 
 void CGridCtrl::OnScrollWin(wxScrollWinEvent& event) {
@@ -330,8 +330,8 @@ void CGridCtrl::OnMouseWheelEvent(wxMouseEvent& event) {
 // ends an open edit.
 void CGridCtrl::OnSizeEvent(wxSizeEvent& event) {
   const wxSize size = GetSize();
-  if (size != m_lastSize) {
-    m_lastSize = size;
+  if (size != m_szLast) {
+    m_szLast = size;
     OnSize();
   }
   event.Skip();
@@ -479,7 +479,7 @@ bool CGridCtrl::GetClipboardText(std::string* text) {
 bool CGridCtrl::ClipboardHasText() { return (m_pClipboard ? *m_pClipboard : SystemClipboard()).HasText(); }
 
 // The grid has given up its capture; the drag runs the toolkit's own loop.
-int CGridCtrl::RunDrag(const std::string& text) { return m_dragRunner ? m_dragRunner(text) : RunSystemDrag(text); }
+int CGridCtrl::RunDrag(const std::string& text) { return m_pfnDragRunner ? m_pfnDragRunner(text) : RunSystemDrag(text); }
 
 int CGridCtrl::RunSystemDrag(const std::string& text) {
   if (HasCapture()) wxWindow::ReleaseMouse();

@@ -19,22 +19,22 @@
 class CGridNotifyEvent : public wxCommandEvent {
  public:
   CGridNotifyEvent(wxEventType type = wxEVT_NULL, int id = 0, GRID_NMHDR* hdr = nullptr)
-      : wxCommandEvent(type, id), m_hdr(hdr) {}
-  int GetCode() const { return m_hdr ? m_hdr->code : 0; }
+      : wxCommandEvent(type, id), m_pHdr(hdr) {}
+  int GetCode() const { return m_pHdr ? m_pHdr->code : 0; }
   int GetRow() const;
   int GetCol() const;
-  GRID_NMHDR* GetHeader() const { return m_hdr; }
+  GRID_NMHDR* GetHeader() const { return m_pHdr; }
   // Non-null only for GRID_NEED_CELL_INFO: write the answer into it.
   CELL_INFO* GetCellInfo() const;
   // Non-null only for GRID_CACHE_RANGE.
   const CCellArea* GetRange() const;
-  void SetResult(intptr_t result) { m_result = result; }
-  intptr_t GetResult() const { return m_result; }
+  void SetResult(intptr_t result) { m_nResult = result; }
+  intptr_t GetResult() const { return m_nResult; }
   wxEvent* Clone() const override { return new CGridNotifyEvent(*this); }
 
  private:
-  GRID_NMHDR* m_hdr;
-  intptr_t m_result = 0;
+  GRID_NMHDR* m_pHdr;
+  intptr_t m_nResult = 0;
 };
 
 wxDECLARE_EVENT(EVT_GRID_NOTIFY, CGridNotifyEvent);
@@ -121,7 +121,7 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   // of the selection's text (null: wx's drag and drop) and the title tip.
   void SetClipboard(IGridClipboard* clipboard) { m_pClipboard = clipboard; }
   using DragRunner = std::function<int(const std::string& text)>;
-  void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+  void SetDragRunner(DragRunner runner) { m_pfnDragRunner = std::move(runner); }
   CTitleTip* GetTitleTip();
 
   // IGridHost: clipboard, drag, titles.
@@ -160,14 +160,14 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
 
   bool m_bCreated = false;
   bool m_bOverlayBars = false;
-  wxSize m_lastSize;
-  wxBitmap m_paintBitmap;
-  wxTimer m_timer;
+  wxSize m_szLast;
+  wxBitmap m_bmpPaint;
+  wxTimer m_Timer;
   unsigned m_nTimerId = 0;
   unsigned long m_nPaints = 0;
-  std::unique_ptr<CWxGridImageList> m_images;
+  std::unique_ptr<CWxGridImageList> m_pImages;
   IGridClipboard* m_pClipboard = nullptr;
-  DragRunner m_dragRunner;
+  DragRunner m_pfnDragRunner;
   CTitleTip* m_pTitleTip = nullptr;
 
   wxDECLARE_EVENT_TABLE();

@@ -34,7 +34,7 @@ using GridEditApply = std::function<void(CGridCellBase& cell)>;
 // by its one report.
 class CGridEditing {
  public:
-  explicit CGridEditing(CGridCore& grid) : m_grid(grid) {}
+  explicit CGridEditing(CGridCore& grid) : m_Grid(grid) {}
   CGridEditing(const CGridEditing&) = delete;
   CGridEditing& operator=(const CGridEditing&) = delete;
 
@@ -60,7 +60,7 @@ class CGridEditing {
   bool TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text);
 
  private:
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   bool m_bCanEdit = true;
   CCellID m_idEditing;
   int m_nEditStartKind = GRID_START_MOUSE;

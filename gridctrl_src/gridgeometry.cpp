@@ -92,7 +92,7 @@ int CGridAxis::AtOffset(int64_t target, const std::vector<int>* order) {
 // ---- Both axes ------------------------------------------------------------------
 
 CGridGeometry::CGridGeometry(CGridCore& grid)
-    : m_grid(grid), m_nWheelScrollLines(grid.Platform().WheelScrollLines()) {}
+    : m_Grid(grid), m_nWheelScrollLines(grid.Platform().WheelScrollLines()) {}
 
 void CGridGeometry::RecountTotals() {
   m_Rows.RecountTotal();
@@ -101,20 +101,20 @@ void CGridGeometry::RecountTotals() {
 
 int64_t CGridGeometry::RowPrefix(int k) { return m_Rows.Prefix(k, nullptr); }
 
-int64_t CGridGeometry::ColPrefix(int k) { return m_Columns.Prefix(k, &m_grid.GetColumnOrder()); }
+int64_t CGridGeometry::ColPrefix(int k) { return m_Columns.Prefix(k, &m_Grid.GetColumnOrder()); }
 
-int CGridGeometry::GetFixedRowHeight() { return static_cast<int>(RowPrefix(m_grid.GetFixedRowCount())); }
+int CGridGeometry::GetFixedRowHeight() { return static_cast<int>(RowPrefix(m_Grid.GetFixedRowCount())); }
 
-int CGridGeometry::GetFixedColumnWidth() { return static_cast<int>(ColPrefix(m_grid.GetFixedColumnCount())); }
+int CGridGeometry::GetFixedColumnWidth() { return static_cast<int>(ColPrefix(m_Grid.GetFixedColumnCount())); }
 
 int CGridGeometry::GetRowHeight(int row) const {
-  if (!GRID_CHECK(row >= 0 && row < m_grid.GetRowCount())) return -1;
+  if (!GRID_CHECK(row >= 0 && row < m_Grid.GetRowCount())) return -1;
   return m_Rows.Size(row);
 }
 
 int CGridGeometry::GetColumnWidth(int col) const {
-  if (!GRID_CHECK(col >= 0 && col < m_grid.GetColumnCount())) return -1;
-  return m_Columns.Size(m_grid.GetColumnOrder()[col]);
+  if (!GRID_CHECK(col >= 0 && col < m_Grid.GetColumnCount())) return -1;
+  return m_Columns.Size(m_Grid.GetColumnOrder()[col]);
 }
 
 int CGridGeometry::GetTotalWidth() const { return ClampToInt(m_Columns.Total()); }
@@ -127,25 +127,25 @@ int CGridGeometry::GetTotalHeight() const { return ClampToInt(m_Rows.Total()); }
 CCellID CGridGeometry::GetFirstScrollCell(bool forceRecalc) {
   if (m_idFirstScroll.IsValid() && !forceRecalc) return m_idFirstScroll;
   const int hpos = ReadScrollPos(SB_HORZ), vpos = ReadScrollPos(SB_VERT);
-  int col = m_Columns.AtOffset(ColPrefix(m_grid.GetFixedColumnCount()) + hpos, &m_grid.GetColumnOrder());
-  col = std::max(std::min(col, m_grid.GetColumnCount() - 1), m_grid.GetFixedColumnCount());
-  int row = m_Rows.AtOffset(RowPrefix(m_grid.GetFixedRowCount()) + vpos, nullptr);
-  row = std::max(std::min(row, m_grid.GetRowCount() - 1), m_grid.GetFixedRowCount());
+  int col = m_Columns.AtOffset(ColPrefix(m_Grid.GetFixedColumnCount()) + hpos, &m_Grid.GetColumnOrder());
+  col = std::max(std::min(col, m_Grid.GetColumnCount() - 1), m_Grid.GetFixedColumnCount());
+  int row = m_Rows.AtOffset(RowPrefix(m_Grid.GetFixedRowCount()) + vpos, nullptr);
+  row = std::max(std::min(row, m_Grid.GetRowCount() - 1), m_Grid.GetFixedRowCount());
   m_idFirstScroll = CCellID(row, col);
   return m_idFirstScroll;
 }
 
 bool CGridGeometry::GetCellCorner(int row, int col, GridPoint* p) {
-  if (!m_grid.IsValid(row, col) || !p) return false;
+  if (!m_Grid.IsValid(row, col) || !p) return false;
   CCellID tl;
-  if (row >= m_grid.GetFixedRowCount() || col >= m_grid.GetFixedColumnCount()) tl = GetFirstScrollCell();
-  if (row >= m_grid.GetFixedRowCount() && row < tl.row) return false;
-  if (col >= m_grid.GetFixedColumnCount() && col < tl.col) return false;
-  const int64_t x = col < m_grid.GetFixedColumnCount()
+  if (row >= m_Grid.GetFixedRowCount() || col >= m_Grid.GetFixedColumnCount()) tl = GetFirstScrollCell();
+  if (row >= m_Grid.GetFixedRowCount() && row < tl.row) return false;
+  if (col >= m_Grid.GetFixedColumnCount() && col < tl.col) return false;
+  const int64_t x = col < m_Grid.GetFixedColumnCount()
                         ? ColPrefix(col)
-                        : ColPrefix(m_grid.GetFixedColumnCount()) + ColPrefix(col) - ColPrefix(tl.col);
-  const int64_t y = row < m_grid.GetFixedRowCount() ? RowPrefix(row)
-                                           : RowPrefix(m_grid.GetFixedRowCount()) + RowPrefix(row) - RowPrefix(tl.row);
+                        : ColPrefix(m_Grid.GetFixedColumnCount()) + ColPrefix(col) - ColPrefix(tl.col);
+  const int64_t y = row < m_Grid.GetFixedRowCount() ? RowPrefix(row)
+                                           : RowPrefix(m_Grid.GetFixedRowCount()) + RowPrefix(row) - RowPrefix(tl.row);
   p->x = ClampToInt(x);
   p->y = ClampToInt(y);
   return true;
@@ -171,14 +171,14 @@ bool CGridGeometry::GetAreaRect(const CCellArea& area, GridRect* r) {
 }
 
 bool CGridGeometry::GetTextArea(int row, int col, GridRect* r) {
-  CGridCellBase* cell = m_grid.GetCell(row, col);
+  CGridCellBase* cell = m_Grid.GetCell(row, col);
   if (!cell || !GetCellRect(row, col, r)) return false;
   cell->GetTextArea(r);
   return true;
 }
 
 GridSize CGridGeometry::MeasureText(int row, int col, const char* text) {
-  CGridCellBase* cell = m_grid.GetCell(row, col);
+  CGridCellBase* cell = m_Grid.GetCell(row, col);
   return cell ? cell->MeasureText(text, nullptr) : GridSize{};
 }
 
@@ -186,41 +186,41 @@ GridSize CGridGeometry::MeasureText(int row, int col, const char* text) {
 
 CCellID CGridGeometry::HitTestCell(GridPoint pt, bool allowFixed) {
   const CCellID tl = GetFirstScrollCell();
-  if (!allowFixed && !m_grid.IsValid(tl)) return CCellID();
+  if (!allowFixed && !m_Grid.IsValid(tl)) return CCellID();
   const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
 
   int col = -1;
   if (pt.x >= 0 && (allowFixed || pt.x >= fixedW)) {
     if (pt.x < fixedW) {
       int64_t edge = 0;
-      for (col = 0; col < m_grid.GetFixedColumnCount(); ++col) {
+      for (col = 0; col < m_Grid.GetFixedColumnCount(); ++col) {
         edge += GetColumnWidth(col);
         if (edge > pt.x) break;
       }
     } else {
       int64_t edge = fixedW;
-      for (col = tl.col; col < m_grid.GetColumnCount(); ++col) {
+      for (col = tl.col; col < m_Grid.GetColumnCount(); ++col) {
         edge += GetColumnWidth(col);
         if (edge > pt.x) break;
       }
-      if (col >= m_grid.GetColumnCount()) col = -1;
+      if (col >= m_Grid.GetColumnCount()) col = -1;
     }
   }
   int row = -1;
   if (pt.y >= 0 && (allowFixed || pt.y >= fixedH)) {
     if (pt.y < fixedH) {
       int64_t edge = 0;
-      for (row = 0; row < m_grid.GetFixedRowCount(); ++row) {
+      for (row = 0; row < m_Grid.GetFixedRowCount(); ++row) {
         edge += GetRowHeight(row);
         if (edge > pt.y) break;
       }
     } else {
       int64_t edge = fixedH;
-      for (row = tl.row; row < m_grid.GetRowCount(); ++row) {
+      for (row = tl.row; row < m_Grid.GetRowCount(); ++row) {
         edge += GetRowHeight(row);
         if (edge > pt.y) break;
       }
-      if (row >= m_grid.GetRowCount()) row = -1;
+      if (row >= m_Grid.GetRowCount()) row = -1;
     }
   }
   return CCellID(row, col);
@@ -229,11 +229,11 @@ CCellID CGridGeometry::HitTestCell(GridPoint pt, bool allowFixed) {
 // ---- Visible ranges ------------------------------------------------------
 
 CCellArea CGridGeometry::GetVisibleScrollArea(GridRect* r, bool forceRecalc) {
-  const GridRect client = m_grid.ClientRect();
+  const GridRect client = m_Grid.ClientRect();
   const CCellID tl = GetFirstScrollCell(forceRecalc);
   int64_t bottom = GetFixedRowHeight();
   int row = tl.row;
-  for (; row < m_grid.GetRowCount(); ++row) {
+  for (; row < m_Grid.GetRowCount(); ++row) {
     bottom += m_Rows.Size(row);
     if (bottom >= client.bottom) {
       bottom = client.bottom;
@@ -242,7 +242,7 @@ CCellArea CGridGeometry::GetVisibleScrollArea(GridRect* r, bool forceRecalc) {
   }
   int64_t right = GetFixedColumnWidth();
   int col = tl.col;
-  for (; col < m_grid.GetColumnCount(); ++col) {
+  for (; col < m_Grid.GetColumnCount(); ++col) {
     right += GetColumnWidth(col);
     if (right >= client.right) {
       right = client.right;
@@ -250,17 +250,17 @@ CCellArea CGridGeometry::GetVisibleScrollArea(GridRect* r, bool forceRecalc) {
     }
   }
   if (r) *r = GridRect{0, 0, ClampToInt(right), ClampToInt(bottom)};
-  return CCellArea(tl.row, tl.col, std::min(row, m_grid.GetRowCount() - 1), std::min(col, m_grid.GetColumnCount() - 1));
+  return CCellArea(tl.row, tl.col, std::min(row, m_Grid.GetRowCount() - 1), std::min(col, m_Grid.GetColumnCount() - 1));
 }
 
 CCellArea CGridGeometry::GetVisibleFixedArea(GridRect* r, bool forceRecalc) {
   GridRect scroll;
   const CCellArea rows = GetVisibleScrollArea(&scroll, forceRecalc);
-  const GridRect client = m_grid.ClientRect();
+  const GridRect client = m_Grid.ClientRect();
   int64_t right = 0;
   int col = 0;
   bool stopped = false;
-  for (; col < m_grid.GetFixedColumnCount(); ++col) {
+  for (; col < m_Grid.GetFixedColumnCount(); ++col) {
     right += GetColumnWidth(col);
     if (right >= client.right) {
       right = client.right;
@@ -268,13 +268,13 @@ CCellArea CGridGeometry::GetVisibleFixedArea(GridRect* r, bool forceRecalc) {
       break;
     }
   }
-  const int bound = std::min(stopped ? col : m_grid.GetFixedColumnCount(), m_grid.GetColumnCount() - 1);
+  const int bound = std::min(stopped ? col : m_Grid.GetFixedColumnCount(), m_Grid.GetColumnCount() - 1);
   if (r) *r = GridRect{0, 0, ClampToInt(right), scroll.bottom};
   return CCellArea(rows.GetMinRow(), 0, rows.GetMaxRow(), bound);
 }
 
 CCellArea CGridGeometry::GetFullyVisibleScrollArea(bool forceRecalc) {
-  const GridRect client = m_grid.ClientRect();
+  const GridRect client = m_Grid.ClientRect();
   CCellArea area = GetVisibleScrollArea(nullptr, forceRecalc);
   const CCellID tl = area.GetTopLeft();
   if (area.GetMaxRow() >= 0 && tl.row >= 0) {
@@ -289,18 +289,18 @@ CCellArea CGridGeometry::GetFullyVisibleScrollArea(bool forceRecalc) {
 }
 
 bool CGridGeometry::IsCellVisible(int row, int col) {
-  if (!m_grid.WindowExists()) return false;
+  if (!m_Grid.WindowExists()) return false;
   const CCellID tl = GetFirstScrollCell();
-  if (row >= m_grid.GetFixedRowCount() && row < tl.row) return false;
-  if (col >= m_grid.GetFixedColumnCount() && col < tl.col) return false;
-  const GridRect client = m_grid.ClientRect();
-  int64_t x = col < m_grid.GetFixedColumnCount() ? 0 : GetFixedColumnWidth();
-  for (int c = col < m_grid.GetFixedColumnCount() ? 0 : tl.col; c <= col && c < m_grid.GetColumnCount(); ++c) {
+  if (row >= m_Grid.GetFixedRowCount() && row < tl.row) return false;
+  if (col >= m_Grid.GetFixedColumnCount() && col < tl.col) return false;
+  const GridRect client = m_Grid.ClientRect();
+  int64_t x = col < m_Grid.GetFixedColumnCount() ? 0 : GetFixedColumnWidth();
+  for (int c = col < m_Grid.GetFixedColumnCount() ? 0 : tl.col; c <= col && c < m_Grid.GetColumnCount(); ++c) {
     if (x >= client.right) return false;
     x += GetColumnWidth(c);
   }
-  int64_t y = row < m_grid.GetFixedRowCount() ? 0 : GetFixedRowHeight();
-  for (int r = row < m_grid.GetFixedRowCount() ? 0 : tl.row; r <= row && r < m_grid.GetRowCount(); ++r) {
+  int64_t y = row < m_Grid.GetFixedRowCount() ? 0 : GetFixedRowHeight();
+  for (int r = row < m_Grid.GetFixedRowCount() ? 0 : tl.row; r <= row && r < m_Grid.GetRowCount(); ++r) {
     if (y >= client.bottom) return false;
     y += m_Rows.Size(r);
   }

@@ -148,7 +148,7 @@ class CGridGeometry {
     int page = 0;
   };
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   CGridAxis m_Rows;
   CGridAxis m_Columns;
   CCellID m_idFirstScroll;

@@ -35,7 +35,7 @@ constexpr unsigned DLGC_WANTCHARS = 0x80;
 
 class CGridInput {
  public:
-  explicit CGridInput(CGridCore& grid) : m_grid(grid) {}
+  explicit CGridInput(CGridCore& grid) : m_Grid(grid) {}
   CGridInput(const CGridInput&) = delete;
   CGridInput& operator=(const CGridInput&) = delete;
 
@@ -127,7 +127,7 @@ class CGridInput {
   bool HeaderDragUnderway() const;
   void MoveDropHighlight(CCellID cell);
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   // Pointer.
   bool m_bResizeHiddenColumns = true;
   bool m_bResizeHiddenRows = true;

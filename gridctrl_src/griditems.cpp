@@ -40,20 +40,20 @@ CGridCellBase* CGridCellStore::GetVirtualCell(int row, int col) const {
   item.data = def->GetData();
   if (const LOGFONT* font = def->GetFont()) item.font = *font;
   item.margin = def->GetMargin();
-  if (m_grid.Selection().IsMarked(row, col)) item.state |= CELL_STATE_SELECTED;
+  if (m_Grid.Selection().IsMarked(row, col)) item.state |= CELL_STATE_SELECTED;
   if (fixedRow) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
   if (fixedCol) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
-  if (CCellID(row, col) == m_grid.GetFocusCell()) item.state |= CELL_STATE_FOCUS;
-  if (CCellID(row, col) == m_grid.GetDropTargetCell()) item.state |= CELL_STATE_DROPTARGET;
-  if (!m_grid.IsDestroying()) {
+  if (CCellID(row, col) == m_Grid.GetFocusCell()) item.state |= CELL_STATE_FOCUS;
+  if (CCellID(row, col) == m_Grid.GetDropTargetCell()) item.state |= CELL_STATE_DROPTARGET;
+  if (!m_Grid.IsDestroying()) {
     item.row = row < static_cast<int>(m_arRowMap.size()) ? m_arRowMap[row] : row;
     item.col = col < static_cast<int>(m_arColumnMap.size()) ? m_arColumnMap[col] : col;
-    m_grid.RequestCellInfo(&request);
+    m_Grid.RequestCellInfo(&request);
     item.row = row;
     item.col = col;
   }
   CGridCell& cell = m_VirtualCell;
-  cell.SetOwnerGrid(&m_grid);
+  cell.SetOwnerGrid(&m_Grid);
   cell.CGridCellBase::SetState(item.state);
   cell.SetFormat(item.format);
   cell.SetImage(item.image);
@@ -190,7 +190,7 @@ bool CGridCellStore::SetItemFont(int row, int col, const LOGFONT* font) {
 // where there is no cell to hold the bit.
 bool CGridCellStore::SetItemState(int row, int col, uint32_t state) {
   if (IsValid(row, col)) {
-    m_grid.Selection().MarkSelected(row, col, (state & CELL_STATE_SELECTED) != 0);
+    m_Grid.Selection().MarkSelected(row, col, (state & CELL_STATE_SELECTED) != 0);
   }
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
@@ -238,7 +238,7 @@ bool CGridCellStore::GetItem(CELL_INFO* item) const {
 // ---- Modified flags ------------------------------------------------------
 
 void CGridCellStore::SetModified(bool modified, int row, int col) {
-  if (col < 0 || col == m_grid.GetSortColumn()) m_grid.SetSortColumn(-1);
+  if (col < 0 || col == m_Grid.GetSortColumn()) m_Grid.SetSortColumn(-1);
   if (row < 0 || col < 0) {
     m_bChanged = modified;
   } else if (CGridCellBase* cell = m_bVirtual ? nullptr : GetCell(row, col)) {
@@ -320,10 +320,10 @@ void CGridCellStore::SetVirtualMode(bool on) {
   DeleteAllItems();
   m_bVirtual = on;
   if (on) {
-    m_grid.Editing().SetEditable(false);
-    m_grid.SetFitScope(FIT_SCOPE_HEADERS);
-    m_grid.SetHeaderColumnSelects(false);
-    m_grid.SetHeaderRowSelects(false);
+    m_Grid.Editing().SetEditable(false);
+    m_Grid.SetFitScope(FIT_SCOPE_HEADERS);
+    m_Grid.SetHeaderColumnSelects(false);
+    m_Grid.SetHeaderRowSelects(false);
     ResetRowOrder();
   }
 }

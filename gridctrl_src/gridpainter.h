@@ -52,7 +52,7 @@ class CGridPainter {
   void DrawBlock(IGridDC* dc, const GridRect& clip, int firstRow, int lastRow, int top, int firstCol, int lastCol,
                  int left, bool clipped);
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   COLORREF m_crBackground = 0;
   COLORREF m_crLines = 0xC0C0C0;
   COLORREF m_crSysText = 0;

@@ -49,31 +49,31 @@ void CGridPrinter::SetMargins(int header, int footer, int left, int right, int t
 std::string CGridPrinter::GetDocumentTitle() const {
   std::string title;
   if (CGridCore::LoadStringResource(GRID_STRING_APP_TITLE, &title) && !title.empty()) return title;
-  return m_grid.GetHost() ? m_grid.GetHost()->AncestorTitle() : std::string();
+  return m_Grid.GetHost() ? m_Grid.GetHost()->AncestorTitle() : std::string();
 }
 
 bool CGridPrinter::OnBeginPrinting(GridSize paper, GridPrintInfo* info) {
   if (!GRID_CHECK(info)) return false;
   m_arPageStarts.clear();
   if (paper.cx <= 0 || paper.cy <= 0) return false;
-  IGridDC* screen = m_grid.Platform().AcquireScreenDC();
+  IGridDC* screen = m_Grid.Platform().AcquireScreenDC();
   if (!screen) return false;
   m_lfFont = MakeGridFont("Arial", 10, 400);
   screen->SaveState();
   screen->SelectFont(m_lfFont);
   const GridSize extent = screen->GetTextExtent("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
   screen->RestoreState();
-  m_grid.Platform().ReleaseScreenDC(screen);
+  m_Grid.Platform().ReleaseScreenDC(screen);
   m_szChar = GridSize{std::max(1, extent.cx / 52), std::max(1, extent.cy)};
 
   const GridPrintMargins& m = m_Margins;
   const int margins = (m.left + m.right) * m_szChar.cx;
-  m_szPage.cx = m_grid.GetTotalWidth() + margins;
+  m_szPage.cx = m_Grid.GetTotalWidth() + margins;
   m_szPage.cy = static_cast<int>(static_cast<int64_t>(m_szPage.cx) * paper.cy / paper.cx);
-  m_nPageHeight = m_szPage.cy - m_grid.GetFixedRowHeight() - (m.header + m.footer + 2 * m.gap) * m_szChar.cy;
-  m_nPageWidth = m_szPage.cx - m_grid.GetFixedColumnWidth() - margins;
-  if (!SplitRowsIntoPages(m_grid.GetRowHeights(), m_grid.GetFixedRowCount(), m_nPageHeight, &m_arPageStarts)) {
-    if (m_grid.GetHost()) m_grid.GetHost()->ShowUserMessage("The page has no room for the grid's rows: the margins are too large.");
+  m_nPageHeight = m_szPage.cy - m_Grid.GetFixedRowHeight() - (m.header + m.footer + 2 * m.gap) * m_szChar.cy;
+  m_nPageWidth = m_szPage.cx - m_Grid.GetFixedColumnWidth() - margins;
+  if (!SplitRowsIntoPages(m_Grid.GetRowHeights(), m_Grid.GetFixedRowCount(), m_nPageHeight, &m_arPageStarts)) {
+    if (m_Grid.GetHost()) m_Grid.GetHost()->ShowUserMessage("The page has no room for the grid's rows: the margins are too large.");
     return false;
   }
   info->lastPage = static_cast<int>(m_arPageStarts.size());
@@ -93,17 +93,17 @@ void CGridPrinter::Line(IGridDC* dc, int x1, int y1, int x2, int y2) {
 }
 
 void CGridPrinter::CellAt(IGridDC* dc, int row, int col, const GridRect& rect) {
-  if (CGridCellBase* cell = m_grid.GetCell(row, col)) cell->PrintCell(dc, row, col, AtOrigin(rect));
+  if (CGridCellBase* cell = m_Grid.GetCell(row, col)) cell->PrintCell(dc, row, col, AtOrigin(rect));
 }
 
 // Grid lines of a printed cell: the bottom and right edges, drawn one
 // pixel over the neighbour's so that the corners join.
 void CGridPrinter::CellLines(IGridDC* dc, int row, int col, const GridRect& rect, int hOverlap, int vOverlap) {
-  if (m_grid.GetDividers() & DIVIDERS_HORZ) {
+  if (m_Grid.GetDividers() & DIVIDERS_HORZ) {
     Line(dc, rect.left - hOverlap, rect.bottom, rect.right + 1, rect.bottom);
     if (row == 0) Line(dc, rect.left - hOverlap, rect.top, rect.right + 1, rect.top);
   }
-  if (m_grid.GetDividers() & DIVIDERS_VERT) {
+  if (m_Grid.GetDividers() & DIVIDERS_VERT) {
     Line(dc, rect.right, rect.top - vOverlap, rect.right, rect.bottom + 1);
     if (col == 0) Line(dc, rect.left, rect.top - vOverlap, rect.left, rect.bottom + 1);
   }
@@ -122,29 +122,29 @@ void CGridPrinter::OnPrint(IGridDC* dc, GridPrintInfo* info) {
 
   m_ptOrigin = GridPoint{leftMargin, 0};
   info->drawRect = GridRect{0, 0, m_szPage.cx - margins - 1, m.header * lineH - 1};
-  m_grid.PrintPageHeader(dc, info);
-  m_ptOrigin.y += (m.header + m.gap) * lineH + m_grid.GetFixedRowHeight();
+  m_Grid.PrintPageHeader(dc, info);
+  m_ptOrigin.y += (m.header + m.gap) * lineH + m_Grid.GetFixedRowHeight();
 
   m_nRow = m_arPageStarts[static_cast<size_t>(page - 1)];
   m_nRowEnd =
-      page < static_cast<int>(m_arPageStarts.size()) ? m_arPageStarts[static_cast<size_t>(page)] : m_grid.GetRowCount();
-  m_nColumn = m_grid.GetFixedColumnCount();
-  m_grid.PrintRowTitles(dc, info);
+      page < static_cast<int>(m_arPageStarts.size()) ? m_arPageStarts[static_cast<size_t>(page)] : m_Grid.GetRowCount();
+  m_nColumn = m_Grid.GetFixedColumnCount();
+  m_Grid.PrintRowTitles(dc, info);
 
-  m_ptOrigin.y -= m_grid.GetFixedRowHeight();
-  m_nPageWidth += m_grid.GetFixedColumnWidth();
+  m_ptOrigin.y -= m_Grid.GetFixedRowHeight();
+  m_nPageWidth += m_Grid.GetFixedColumnWidth();
   m_nColumn = 0;
-  m_grid.PrintColumnTitles(dc, info);
-  m_nPageWidth -= m_grid.GetFixedColumnWidth();
-  m_nColumn = m_grid.GetFixedColumnCount();
-  m_ptOrigin.x += m_grid.GetFixedColumnWidth();
-  m_ptOrigin.y += m_grid.GetFixedRowHeight();
+  m_Grid.PrintColumnTitles(dc, info);
+  m_nPageWidth -= m_Grid.GetFixedColumnWidth();
+  m_nColumn = m_Grid.GetFixedColumnCount();
+  m_ptOrigin.x += m_Grid.GetFixedColumnWidth();
+  m_ptOrigin.y += m_Grid.GetFixedRowHeight();
 
   GridRect rect{0, 0, 0, -1};
   ForEachPageRow(rect, [&](int row, bool firstRow) {
     rect.right = -1;
-    for (int col = m_nColumn; col < m_grid.GetColumnCount(); ++col) {
-      const int width = m_grid.GetColumnWidth(col);
+    for (int col = m_nColumn; col < m_Grid.GetColumnCount(); ++col) {
+      const int width = m_Grid.GetColumnWidth(col);
       if (width <= 0) continue;
       rect.left = rect.right + 1;
       rect.right = rect.left + width - 1;
@@ -156,7 +156,7 @@ void CGridPrinter::OnPrint(IGridDC* dc, GridPrintInfo* info) {
 
   m_ptOrigin = GridPoint{leftMargin, m_szPage.cy - m.footer * lineH};
   info->drawRect = GridRect{0, 0, m_szPage.cx - margins - 1, m.footer * lineH - 1};
-  m_grid.PrintPageFooter(dc, info);
+  m_Grid.PrintPageFooter(dc, info);
   m_ptOrigin = GridPoint{};
   dc->RestoreState();
 }
@@ -164,7 +164,7 @@ void CGridPrinter::OnPrint(IGridDC* dc, GridPrintInfo* info) {
 void CGridPrinter::ForEachPageRow(GridRect& rect, const std::function<void(int row, bool first)>& draw) {
   bool first = true;
   for (int row = m_nRow; row < m_nRowEnd; ++row) {
-    const int height = m_grid.GetRowHeight(row);
+    const int height = m_Grid.GetRowHeight(row);
     if (height <= 0) continue;
     rect.top = rect.bottom + 1;
     rect.bottom = rect.top + height - 1;
@@ -182,27 +182,27 @@ void CGridPrinter::PrintColumnTitles(IGridDC* dc, GridPrintInfo*) {
   dc->SelectFont(m_lfFont);
   GridRect rect{0, 0, -1, -1};
   bool first = true;
-  for (int row = 0; row < m_grid.GetFixedRowCount(); ++row) {
-    const int height = m_grid.GetRowHeight(row);
+  for (int row = 0; row < m_Grid.GetFixedRowCount(); ++row) {
+    const int height = m_Grid.GetRowHeight(row);
     if (height <= 0) continue;
     rect.top = rect.bottom + 1;
     rect.bottom = rect.top + height - 1;
     rect.right = -1;
-    m_grid.PrintRowSpan(dc, m_nColumn, m_grid.GetColumnCount(), row, rect, first);
+    m_Grid.PrintRowSpan(dc, m_nColumn, m_Grid.GetColumnCount(), row, rect, first);
   }
   dc->RestoreState();
 }
 
 void CGridPrinter::PrintRowSpan(IGridDC* dc, int firstCol, int endCol, int row, GridRect& rect, bool& first) {
   for (int col = firstCol; col < endCol; ++col) {
-    const int width = m_grid.GetColumnWidth(col);
+    const int width = m_Grid.GetColumnWidth(col);
     if (width <= 0) continue;
     rect.left = rect.right + 1;
     rect.right = rect.left + width - 1;
     if (rect.right > m_nPageWidth) break;
     CellAt(dc, row, col, rect);
     CellLines(dc, row, col, rect, col == 0 ? 0 : 1, row == 0 ? 0 : 1);
-    if (first && (m_grid.GetDividers() & DIVIDERS_VERT)) Line(dc, rect.left - 1, rect.top, rect.left - 1, rect.bottom + 1);
+    if (first && (m_Grid.GetDividers() & DIVIDERS_VERT)) Line(dc, rect.left - 1, rect.top, rect.left - 1, rect.bottom + 1);
     first = false;
   }
 }
@@ -212,20 +212,20 @@ void CGridPrinter::PrintRowTitles(IGridDC* dc, GridPrintInfo*) {
   dc->SelectFont(m_lfFont);
   GridRect rect{0, 0, -1, 0};
   bool first = true;
-  for (int col = 0; col < m_grid.GetFixedColumnCount(); ++col) {
-    const int width = m_grid.GetColumnWidth(col);
+  for (int col = 0; col < m_Grid.GetFixedColumnCount(); ++col) {
+    const int width = m_Grid.GetColumnWidth(col);
     if (width <= 0) continue;
     rect.left = rect.right + 1;
     rect.right = rect.left + width - 1;
     rect.bottom = -1;
     ForEachPageRow(rect, [&](int row, bool) {
       CellAt(dc, row, col, rect);
-      if (m_grid.GetDividers() & DIVIDERS_HORZ) {
+      if (m_Grid.GetDividers() & DIVIDERS_HORZ) {
         Line(dc, rect.left - (col == 0 ? 0 : 1), rect.bottom, rect.right + 1, rect.bottom);
         if (first) Line(dc, rect.left, rect.top - 1, rect.right + 1, rect.top - 1);
       }
       first = false;
-      if (m_grid.GetDividers() & DIVIDERS_VERT) {
+      if (m_Grid.GetDividers() & DIVIDERS_VERT) {
         Line(dc, rect.right, rect.top - (row == 0 ? 0 : 1), rect.right, rect.bottom + 1);
         if (col == 0) Line(dc, rect.left, rect.top, rect.left, rect.bottom + 1);
       }
@@ -237,7 +237,7 @@ void CGridPrinter::PrintRowTitles(IGridDC* dc, GridPrintInfo*) {
 void CGridPrinter::PrintPageHeader(IGridDC* dc, GridPrintInfo* info) {
   std::string right;
   CGridCore::LoadStringResource(GRID_STRING_APP_TITLE, &right);
-  const std::string centre = m_grid.GetHost() ? m_grid.GetHost()->AncestorTitle() : std::string();
+  const std::string centre = m_Grid.GetHost() ? m_Grid.GetHost()->AncestorTitle() : std::string();
   dc->SaveState();
   LOGFONT bold = m_lfFont;
   bold.lfWeight = 700;

@@ -49,7 +49,7 @@ struct GridPrintInfo {
 // and the layout of the pages.
 class CGridPrinter {
  public:
-  explicit CGridPrinter(CGridCore& grid) : m_grid(grid) {}
+  explicit CGridPrinter(CGridCore& grid) : m_Grid(grid) {}
   CGridPrinter(const CGridPrinter&) = delete;
   CGridPrinter& operator=(const CGridPrinter&) = delete;
 
@@ -80,7 +80,7 @@ class CGridPrinter {
   // the page prints alone, cut at the page's end.
   void ForEachPageRow(GridRect& rect, const std::function<void(int row, bool first)>& draw);
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   GridPrintMargins m_Margins;
   LOGFONT m_lfFont;
   GridSize m_szChar;

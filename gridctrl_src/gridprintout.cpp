@@ -9,7 +9,7 @@ CGridPrintout::CGridPrintout(CGridCtrl* grid)
 void CGridPrintout::OnPreparePrinting() {
   wxDC* dc = GetDC();
   const wxSize paper = dc ? dc->GetSize() : wxSize();
-  m_bLaidOut = m_pGrid->OnBeginPrinting(GridSize{paper.x, paper.y}, &m_info);
+  m_bLaidOut = m_pGrid->OnBeginPrinting(GridSize{paper.x, paper.y}, &m_Info);
   m_bPrepared = true;
 }
 
@@ -17,10 +17,10 @@ void CGridPrintout::OnPreparePrinting() {
 // open until the pages are known.
 void CGridPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
   *minPage = *pageFrom = 1;
-  *maxPage = *pageTo = !m_bPrepared ? 0x7FFF : m_bLaidOut ? m_info.lastPage : 0;
+  *maxPage = *pageTo = !m_bPrepared ? 0x7FFF : m_bLaidOut ? m_Info.lastPage : 0;
 }
 
-bool CGridPrintout::HasPage(int page) { return m_bLaidOut && page >= 1 && page <= m_info.lastPage; }
+bool CGridPrintout::HasPage(int page) { return m_bLaidOut && page >= 1 && page <= m_Info.lastPage; }
 
 bool CGridPrintout::OnBeginDocument(int startPage, int endPage) {
   return m_bLaidOut && wxPrintout::OnBeginDocument(startPage, endPage);
@@ -34,8 +34,8 @@ bool CGridPrintout::OnPrintPage(int page) {
   dc->SetUserScale(static_cast<double>(paper.x) / logical.cx, static_cast<double>(paper.y) / logical.cy);
   dc->SetDeviceOrigin(0, 0);
   CWxGridDC gridDC(*dc, wxRect(0, 0, logical.cx, logical.cy), true);
-  m_info.currentPage = page;
-  m_pGrid->OnPrint(&gridDC, &m_info);
+  m_Info.currentPage = page;
+  m_pGrid->OnPrint(&gridDC, &m_Info);
   return true;
 }
 

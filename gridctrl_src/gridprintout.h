@@ -20,7 +20,7 @@ class CGridPrintout : public wxPrintout {
 
  private:
   CGridCtrl* m_pGrid;
-  GridPrintInfo m_info;
+  GridPrintInfo m_Info;
   bool m_bLaidOut = false;
   bool m_bPrepared = false;
 };

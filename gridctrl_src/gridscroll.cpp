@@ -18,7 +18,7 @@ int ClampToInt(int64_t v) {
 
 void CGridGeometry::UpdateScrollBar(int bar) {
   const ScrollInfo& s = m_Scroll[bar == SB_VERT];
-  if (m_grid.GetHost()) m_grid.GetHost()->SetScrollBar(bar, s.pos, s.max, s.page, bar == SB_VERT);
+  if (m_Grid.GetHost()) m_Grid.GetHost()->SetScrollBar(bar, s.pos, s.max, s.page, bar == SB_VERT);
 }
 
 // A position is never beyond the last full page, as with native bars.
@@ -31,12 +31,12 @@ void CGridGeometry::ClampScrollPos(int bar) {
 
 void CGridGeometry::RecalcScrollBars() {
   ForgetFirstScrollCell();
-  if (!m_grid.GetRedraw() || !m_grid.WindowExists()) return;
-  GridRect rect = m_grid.ClientRect();
+  if (!m_Grid.GetRedraw() || !m_Grid.WindowExists()) return;
+  GridRect rect = m_Grid.ClientRect();
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   // The area without bars; a bar then takes the room the window says it
   // takes (none for a bar laid over the content).
-  const int roomV = m_grid.GetHost()->ScrollBarRoom(SB_VERT), roomH = m_grid.GetHost()->ScrollBarRoom(SB_HORZ);
+  const int roomV = m_Grid.GetHost()->ScrollBarRoom(SB_VERT), roomH = m_Grid.GetHost()->ScrollBarRoom(SB_HORZ);
   if (HasVertScrollBar()) rect.right += roomV;
   if (HasHorzScrollBar()) rect.bottom += roomH;
   const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
@@ -76,13 +76,13 @@ void CGridGeometry::SwitchScrollBars(int bar, bool show) {
   if (bar == SB_HORZ || bar == SB_BOTH) {
     if (HasHorzScrollBar() != show) {
       m_nBarState ^= 0x1;
-      if (m_grid.GetHost()) m_grid.GetHost()->ShowScrollBar(SB_HORZ, show);
+      if (m_Grid.GetHost()) m_Grid.GetHost()->ShowScrollBar(SB_HORZ, show);
     }
   }
   if (bar == SB_VERT || bar == SB_BOTH) {
     if (HasVertScrollBar() != show) {
       m_nBarState ^= 0x2;
-      if (m_grid.GetHost()) m_grid.GetHost()->ShowScrollBar(SB_VERT, show);
+      if (m_Grid.GetHost()) m_Grid.GetHost()->ShowScrollBar(SB_VERT, show);
     }
   }
 }
@@ -101,15 +101,15 @@ bool CGridGeometry::WriteScrollPos(int bar, int pos) {
 }
 
 void CGridGeometry::Scroll(int bar, int code) {
-  m_grid.StopEditing();
-  m_grid.HideTitleTip();
+  m_Grid.StopEditing();
+  m_Grid.HideTitleTip();
   const bool vert = bar == SB_VERT;
   const int pos = ReadScrollPos(bar);
   const CCellID tl = GetFirstScrollCell();
-  const GridRect client = m_grid.ClientRect();
+  const GridRect client = m_Grid.ClientRect();
   const int max = m_Scroll[vert].max;
-  const int count = vert ? m_grid.GetRowCount() : m_grid.GetColumnCount();
-  const int fixed = vert ? m_grid.GetFixedRowCount() : m_grid.GetFixedColumnCount();
+  const int count = vert ? m_Grid.GetRowCount() : m_Grid.GetColumnCount();
+  const int fixed = vert ? m_Grid.GetFixedRowCount() : m_Grid.GetFixedColumnCount();
   const int band = vert ? GetFixedRowHeight() : GetFixedColumnWidth();
   const int first = vert ? tl.row : tl.col;
   auto size = [this, vert](int i) { return vert ? GetRowHeight(i) : GetColumnWidth(i); };
@@ -124,7 +124,7 @@ void CGridGeometry::Scroll(int bar, int code) {
         while (size(i) == 0 && i < count - 1) ++i;
         WriteScrollPos(bar, pos + size(i));
         if (ReadScrollPos(bar) == pos) return;
-        m_grid.InvalidateRect(&scrolling, true);
+        m_Grid.InvalidateRect(&scrolling, true);
       }
       break;
     case SB_LINEUP:
@@ -132,38 +132,38 @@ void CGridGeometry::Scroll(int bar, int code) {
         int i = first - 1;
         while (size(i) == 0 && i > fixed) --i;
         WriteScrollPos(bar, std::max(0, pos - size(i)));
-        m_grid.InvalidateRect(&scrolling, true);
+        m_Grid.InvalidateRect(&scrolling, true);
       }
       break;
     case SB_PAGEDOWN:
       if (pos < max) {
         WriteScrollPos(bar, static_cast<int>(std::min<int64_t>(max, static_cast<int64_t>(pos) + page)));
-        m_grid.InvalidateRect(&scrolling, true);
+        m_Grid.InvalidateRect(&scrolling, true);
       }
       break;
     case SB_PAGEUP:
       if (pos > 0) {
         WriteScrollPos(bar, std::max(0, pos - page));
-        m_grid.InvalidateRect(&scrolling, true);
+        m_Grid.InvalidateRect(&scrolling, true);
       }
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
       WriteScrollPos(bar, ReadScrollPos(bar, true));
       ForgetFirstScrollCell();
-      if (GetFirstScrollCell() != tl) m_grid.InvalidateRect(&scrolling, true);
+      if (GetFirstScrollCell() != tl) m_Grid.InvalidateRect(&scrolling, true);
       break;
     }
     case SB_TOP:
       if (pos > 0) {
         WriteScrollPos(bar, 0);
-        m_grid.InvalidateRect(nullptr, true);
+        m_Grid.InvalidateRect(nullptr, true);
       }
       break;
     case SB_BOTTOM:
       if (pos < max) {
         WriteScrollPos(bar, max);
-        m_grid.InvalidateRect(nullptr, true);
+        m_Grid.InvalidateRect(nullptr, true);
       }
       break;
     default:
@@ -172,20 +172,20 @@ void CGridGeometry::Scroll(int bar, int code) {
 }
 
 void CGridGeometry::OnMouseWheel(int delta) {
-  if (!m_grid.GetHost()) return;
+  if (!m_Grid.GetHost()) return;
   if (m_nWheelScrollLines == -1) {
     const int pages = delta / 120;
-    for (int i = 0; i < std::abs(pages); ++i) m_grid.GetHost()->PostScroll(SB_VERT, pages > 0 ? SB_PAGEUP : SB_PAGEDOWN);
+    for (int i = 0; i < std::abs(pages); ++i) m_Grid.GetHost()->PostScroll(SB_VERT, pages > 0 ? SB_PAGEUP : SB_PAGEDOWN);
   } else {
     const int lines = m_nWheelScrollLines * delta / 120;
-    for (int i = 0; i < std::abs(lines); ++i) m_grid.GetHost()->PostScroll(SB_VERT, lines > 0 ? SB_LINEUP : SB_LINEDOWN);
+    for (int i = 0; i < std::abs(lines); ++i) m_Grid.GetHost()->PostScroll(SB_VERT, lines > 0 ? SB_LINEUP : SB_LINEDOWN);
   }
 }
 
 void CGridGeometry::OnSize() {
-  if (m_bInSize || !m_grid.WindowExists()) return;
+  if (m_bInSize || !m_Grid.WindowExists()) return;
   m_bInSize = true;
-  m_grid.StopEditing();
+  m_Grid.StopEditing();
   RecalcScrollBars();
   m_bInSize = false;
 }
@@ -194,11 +194,11 @@ void CGridGeometry::OnSize() {
 // or takes the size of the next shown row or column), with one redraw.
 void CGridGeometry::ScrollByLines(int bar, int lines) {
   if (lines == 0) return;
-  m_grid.StopEditing();
-  m_grid.HideTitleTip();
+  m_Grid.StopEditing();
+  m_Grid.HideTitleTip();
   const bool vert = bar == SB_VERT;
-  const int count = vert ? m_grid.GetRowCount() : m_grid.GetColumnCount();
-  const int fixed = vert ? m_grid.GetFixedRowCount() : m_grid.GetFixedColumnCount();
+  const int count = vert ? m_Grid.GetRowCount() : m_Grid.GetColumnCount();
+  const int fixed = vert ? m_Grid.GetFixedRowCount() : m_Grid.GetFixedColumnCount();
   const CCellID tl = GetFirstScrollCell();
   const int first = vert ? tl.row : tl.col;
   auto size = [this, vert](int i) { return vert ? m_Rows.Size(i) : GetColumnWidth(i); };
@@ -215,17 +215,17 @@ void CGridGeometry::ScrollByLines(int bar, int lines) {
   const int64_t target = std::max<int64_t>(0, std::min<int64_t>(INT_MAX, pos + sum));
   WriteScrollPos(bar, static_cast<int>(target));
   if (ReadScrollPos(bar) == pos) return;
-  GridRect scrolling = m_grid.ClientRect();
+  GridRect scrolling = m_Grid.ClientRect();
   (vert ? scrolling.top : scrolling.left) = vert ? GetFixedRowHeight() : GetFixedColumnWidth();
-  m_grid.InvalidateRect(&scrolling, true);
+  m_Grid.InvalidateRect(&scrolling, true);
 }
 
 // Scrolls line by line towards the cell; the lines between are counted
 // first and scrolled in one go. A step that no longer moves ends the final
 // loops: the cell is then as far in view as scrolling can bring it.
 void CGridGeometry::EnsureVisible(int row, int col) {
-  if (!m_grid.GetRedraw() || !m_grid.IsValid(row, col)) return;
-  void* focus = m_grid.GetHost() ? m_grid.GetHost()->SaveFocus() : nullptr;
+  if (!m_Grid.GetRedraw() || !m_Grid.IsValid(row, col)) return;
+  void* focus = m_Grid.GetHost() ? m_Grid.GetHost()->SaveFocus() : nullptr;
   const CCellArea vis = GetVisibleScrollArea();
   int steps = 0;
   for (int c = vis.GetMaxCol() + 1; c <= col; ++c) steps += GetColumnWidth(c) > 0;
@@ -236,7 +236,7 @@ void CGridGeometry::EnsureVisible(int row, int col) {
   for (int r = vis.GetMinRow() - 1; r >= row && r >= 0; --r) steps -= m_Rows.Size(r) > 0;
   ScrollByLines(SB_VERT, steps);
 
-  const GridRect client = m_grid.ClientRect();
+  const GridRect client = m_Grid.ClientRect();
   GridRect rect;
   while (GetCellRect(row, col, &rect) && rect.right > client.right && rect.left > GetFixedColumnWidth() &&
          HasHorzScrollBar()) {
@@ -250,5 +250,5 @@ void CGridGeometry::EnsureVisible(int row, int col) {
     Scroll(SB_VERT, SB_LINEDOWN);
     if (ReadScrollPos(SB_VERT) == before) break;
   }
-  if (m_grid.GetHost() && focus) m_grid.GetHost()->RestoreFocus(focus);
+  if (m_Grid.GetHost() && focus) m_Grid.GetHost()->RestoreFocus(focus);
 }

@@ -11,32 +11,32 @@
 CCellID CGridSelection::SetFocusCell(CCellID cell) {
   if (cell == m_idFocus) return cell;
   const CCellID prev = m_idFocus;
-  if (cell.row != -1 && cell.row < m_grid.GetFixedRowCount()) cell.row = m_grid.GetFixedRowCount();
-  if (cell.col != -1 && cell.col < m_grid.GetFixedColumnCount()) cell.col = m_grid.GetFixedColumnCount();
+  if (cell.row != -1 && cell.row < m_Grid.GetFixedRowCount()) cell.row = m_Grid.GetFixedRowCount();
+  if (cell.col != -1 && cell.col < m_Grid.GetFixedColumnCount()) cell.col = m_Grid.GetFixedColumnCount();
   // A cell outside the table is no focus: the keys would act on nothing.
-  if (!m_grid.IsValid(cell)) cell = CCellID();
+  if (!m_Grid.IsValid(cell)) cell = CCellID();
   if (cell == prev) return prev;
   m_idFocus = cell;
   const bool colChanged = prev.col != cell.col, rowChanged = prev.row != cell.row;
   auto redrawHeaders = [&](const CCellID& id) {
     if (!m_bHighlightFocusHeaders) return;
     if (colChanged)
-      for (int r = 0; r < m_grid.GetFixedRowCount(); ++r) m_grid.RedrawCell(r, id.col);
+      for (int r = 0; r < m_Grid.GetFixedRowCount(); ++r) m_Grid.RedrawCell(r, id.col);
     if (rowChanged)
-      for (int c = 0; c < m_grid.GetFixedColumnCount(); ++c) m_grid.RedrawCell(id.row, c);
+      for (int c = 0; c < m_Grid.GetFixedColumnCount(); ++c) m_Grid.RedrawCell(id.row, c);
   };
-  if (m_grid.IsValid(prev)) {
-    if (!m_grid.GetVirtualMode()) {
-      if (CGridCellBase* c = m_grid.GetCell(prev.row, prev.col)) c->SetState(c->GetState() & ~CELL_STATE_FOCUS);
+  if (m_Grid.IsValid(prev)) {
+    if (!m_Grid.GetVirtualMode()) {
+      if (CGridCellBase* c = m_Grid.GetCell(prev.row, prev.col)) c->SetState(c->GetState() & ~CELL_STATE_FOCUS);
     }
-    m_grid.RedrawCell(prev);
+    m_Grid.RedrawCell(prev);
     redrawHeaders(prev);
   }
-  if (m_grid.IsValid(m_idFocus)) {
-    if (!m_grid.GetVirtualMode()) {
-      if (CGridCellBase* c = m_grid.GetCell(m_idFocus.row, m_idFocus.col)) c->SetState(c->GetState() | CELL_STATE_FOCUS);
+  if (m_Grid.IsValid(m_idFocus)) {
+    if (!m_Grid.GetVirtualMode()) {
+      if (CGridCellBase* c = m_Grid.GetCell(m_idFocus.row, m_idFocus.col)) c->SetState(c->GetState() | CELL_STATE_FOCUS);
     }
-    m_grid.RedrawCell(m_idFocus);
+    m_Grid.RedrawCell(m_idFocus);
     redrawHeaders(m_idFocus);
   }
   return prev;
@@ -44,8 +44,8 @@ CCellID CGridSelection::SetFocusCell(CCellID cell) {
 
 bool CGridSelection::IsCellSelected(int row, int col) const {
   if (!m_bCanSelect) return false;
-  if (m_grid.GetVirtualMode()) return m_mapSelection.count(CellKey(row, col)) != 0;
-  CGridCellBase* cell = m_grid.GetCell(row, col);
+  if (m_Grid.GetVirtualMode()) return m_mapSelection.count(CellKey(row, col)) != 0;
+  CGridCellBase* cell = m_Grid.GetCell(row, col);
   return cell && (cell->GetState() & CELL_STATE_SELECTED);
 }
 
@@ -54,30 +54,30 @@ void CGridSelection::RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool fo
   const bool onScreen = (visScroll.IsValid() && visScroll.Contains(id)) || (visFixed.IsValid() && visFixed.Contains(id));
   if (!onScreen) return;
   if (forceRepaint && dc)
-    m_grid.RedrawCell(id.row, id.col, dc);
+    m_Grid.RedrawCell(id.row, id.col, dc);
   else
-    m_grid.InvalidateCells(id.row, id.col);
+    m_Grid.InvalidateCells(id.row, id.col);
 }
 
 void CGridSelection::SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint,
                                  bool selectCells) {
   if (!m_bCanSelect) return;
-  if (IGridHost* host = m_grid.GetHost()) host->SetWaitCursor(true);
-  IGridDC* dc = forceRepaint ? m_grid.AcquireDC(true) : nullptr;
+  if (IGridHost* host = m_Grid.GetHost()) host->SetWaitCursor(true);
+  IGridDC* dc = forceRepaint ? m_Grid.AcquireDC(true) : nullptr;
   CCellArea visScroll, visFixed;
-  if (m_grid.WindowExists()) {
-    visScroll = m_grid.GetVisibleScrollArea();
-    visFixed = m_grid.GetVisibleFixedArea();
+  if (m_Grid.WindowExists()) {
+    visScroll = m_Grid.GetVisibleScrollArea();
+    visFixed = m_Grid.GetVisibleFixedArea();
   }
-  auto clampRow = [this](int r) { return r >= 0 && r < m_grid.GetFixedRowCount() ? m_grid.GetFixedRowCount() : r; };
-  const int colLimit = m_bRowSelectIncludesFixedColumns ? 0 : m_grid.GetFixedColumnCount();
-  auto clampCol = [this, colLimit](int c) { return c >= 0 && c < colLimit ? m_grid.GetFixedColumnCount() : c; };
+  auto clampRow = [this](int r) { return r >= 0 && r < m_Grid.GetFixedRowCount() ? m_Grid.GetFixedRowCount() : r; };
+  const int colLimit = m_bRowSelectIncludesFixedColumns ? 0 : m_Grid.GetFixedColumnCount();
+  auto clampCol = [this, colLimit](int c) { return c >= 0 && c < colLimit ? m_Grid.GetFixedColumnCount() : c; };
   minRow = clampRow(minRow), maxRow = clampRow(maxRow);
   minCol = clampCol(minCol), maxCol = clampCol(maxCol);
   const CCellArea area(minRow, minCol, maxRow, maxCol);
   const bool allSet = minRow >= 0 && minCol >= 0 && maxRow >= 0 && maxCol >= 0;
   const bool fillsArea =
-      allSet && maxRow < m_grid.GetRowCount() && maxCol < m_grid.GetColumnCount() && maxRow >= minRow && maxCol >= minCol;
+      allSet && maxRow < m_Grid.GetRowCount() && maxCol < m_Grid.GetColumnCount() && maxRow >= minRow && maxCol >= minCol;
 
   if (selectCells) {
     std::vector<CCellID> previous;
@@ -86,21 +86,21 @@ void CGridSelection::SetSelectionArea(int minRow, int minCol, int maxRow, int ma
     for (const CCellID& id : previous) {
       // A cell the new area selects again keeps its bit: a drag step then
       // costs the cells it adds or drops, not the whole block twice.
-      if (fillsArea && area.Contains(id) && m_grid.IsValid(id)) continue;
-      if (m_grid.IsValid(id)) {
-        uint32_t state = m_grid.GetVirtualMode() ? 0 : m_grid.GetItemState(id.row, id.col);
-        m_grid.SetItemState(id.row, id.col, state & ~CELL_STATE_SELECTED);
+      if (fillsArea && area.Contains(id) && m_Grid.IsValid(id)) continue;
+      if (m_Grid.IsValid(id)) {
+        uint32_t state = m_Grid.GetVirtualMode() ? 0 : m_Grid.GetItemState(id.row, id.col);
+        m_Grid.SetItemState(id.row, id.col, state & ~CELL_STATE_SELECTED);
         if (!area.Contains(id)) RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
       } else {
         m_mapSelection.erase(CellKey(id.row, id.col));
       }
     }
-    if (!(m_grid.GetWholeRowMode() && m_bSingleRowOnly) && allSet) {
+    if (!(m_Grid.GetWholeRowMode() && m_bSingleRowOnly) && allSet) {
       for (const auto& entry : m_mapKeptSelection) {
         const CCellID& id = entry.second;
-        if (!m_grid.IsValid(id)) continue;
-        uint32_t state = m_grid.GetVirtualMode() ? 0 : m_grid.GetItemState(id.row, id.col);
-        m_grid.SetItemState(id.row, id.col, state | CELL_STATE_SELECTED);
+        if (!m_Grid.IsValid(id)) continue;
+        uint32_t state = m_Grid.GetVirtualMode() ? 0 : m_Grid.GetItemState(id.row, id.col);
+        m_Grid.SetItemState(id.row, id.col, state | CELL_STATE_SELECTED);
         RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
       }
     }
@@ -110,14 +110,14 @@ void CGridSelection::SetSelectionArea(int minRow, int minCol, int maxRow, int ma
     for (int row = minRow; row <= maxRow; ++row) {
       for (int col = minCol; col <= maxCol; ++col) {
         if (IsCellSelected(row, col) == selectCells) continue;
-        uint32_t state = m_grid.GetVirtualMode() ? 0 : m_grid.GetItemState(row, col);
-        m_grid.SetItemState(row, col, selectCells ? state | CELL_STATE_SELECTED : state & ~CELL_STATE_SELECTED);
+        uint32_t state = m_Grid.GetVirtualMode() ? 0 : m_Grid.GetItemState(row, col);
+        m_Grid.SetItemState(row, col, selectCells ? state | CELL_STATE_SELECTED : state & ~CELL_STATE_SELECTED);
         RepaintSelectedCell(CCellID(row, col), dc, forceRepaint, visScroll, visFixed);
       }
     }
   }
-  if (dc) m_grid.ReleaseDC(dc);
-  if (IGridHost* host = m_grid.GetHost()) host->SetWaitCursor(false);
+  if (dc) m_Grid.ReleaseDC(dc);
+  if (IGridHost* host = m_Grid.GetHost()) host->SetWaitCursor(false);
 }
 
 void CGridSelection::ResetSelection() {
@@ -130,40 +130,40 @@ void CGridSelection::ResetSelection() {
 
 void CGridSelection::ClearSelection() {
   ResetSelection();
-  m_grid.SetFocusCell(-1, -1);
+  m_Grid.SetFocusCell(-1, -1);
 }
 
 void CGridSelection::SelectAllScrollCells() {
   if (!m_bCanSelect) return;
-  SetSelectionArea(m_grid.GetFixedRowCount(), m_grid.GetFixedColumnCount(), m_grid.GetRowCount() - 1, m_grid.GetColumnCount() - 1, false, true);
+  SetSelectionArea(m_Grid.GetFixedRowCount(), m_Grid.GetFixedColumnCount(), m_Grid.GetRowCount() - 1, m_Grid.GetColumnCount() - 1, false, true);
 }
 
 void CGridSelection::SelectCellBlock(CCellID cell, bool forceRepaint, bool selectCells) {
-  if (!m_bCanSelect || !m_grid.IsValid(cell)) return;
-  if (cell.row < m_grid.GetFixedRowCount() || cell.col < m_grid.GetFixedColumnCount()) return;
+  if (!m_bCanSelect || !m_Grid.IsValid(cell)) return;
+  if (cell.row < m_Grid.GetFixedRowCount() || cell.col < m_Grid.GetFixedColumnCount()) return;
   SetSelectionArea(std::min(m_idAnchor.row, cell.row), std::min(m_idAnchor.col, cell.col),
                    std::max(m_idAnchor.row, cell.row), std::max(m_idAnchor.col, cell.col), forceRepaint, selectCells);
 }
 
 void CGridSelection::SelectColumnBlock(CCellID cell, bool forceRepaint, bool selectCells) {
-  if (!m_bCanSelect || !m_grid.IsValid(cell) || cell.col < m_grid.GetFixedColumnCount()) return;
-  SetSelectionArea(m_grid.GetFixedRowCount(), m_bSingleColumnOnly ? cell.col : std::min(m_idAnchor.col, cell.col),
-                   m_grid.GetRowCount() - 1, m_bSingleColumnOnly ? cell.col : std::max(m_idAnchor.col, cell.col),
+  if (!m_bCanSelect || !m_Grid.IsValid(cell) || cell.col < m_Grid.GetFixedColumnCount()) return;
+  SetSelectionArea(m_Grid.GetFixedRowCount(), m_bSingleColumnOnly ? cell.col : std::min(m_idAnchor.col, cell.col),
+                   m_Grid.GetRowCount() - 1, m_bSingleColumnOnly ? cell.col : std::max(m_idAnchor.col, cell.col),
                    forceRepaint, selectCells);
 }
 
 void CGridSelection::SelectRowBlock(CCellID cell, bool forceRepaint, bool selectCells) {
-  if (!m_bCanSelect || !m_grid.IsValid(cell) || cell.row < m_grid.GetFixedRowCount()) return;
-  const bool single = m_grid.GetWholeRowMode() && m_bSingleRowOnly;
+  if (!m_bCanSelect || !m_Grid.IsValid(cell) || cell.row < m_Grid.GetFixedRowCount()) return;
+  const bool single = m_Grid.GetWholeRowMode() && m_bSingleRowOnly;
   SetSelectionArea(single ? cell.row : std::min(m_idAnchor.row, cell.row),
-                   m_bRowSelectIncludesFixedColumns ? 0 : m_grid.GetFixedColumnCount(),
-                   single ? cell.row : std::max(m_idAnchor.row, cell.row), m_grid.GetColumnCount() - 1, forceRepaint,
+                   m_bRowSelectIncludesFixedColumns ? 0 : m_Grid.GetFixedColumnCount(),
+                   single ? cell.row : std::max(m_idAnchor.row, cell.row), m_Grid.GetColumnCount() - 1, forceRepaint,
                    selectCells);
 }
 
 CCellArea CGridSelection::GetSelectionBounds() const {
-  if (m_mapSelection.empty()) return CCellArea(m_grid.GetRowCount(), m_grid.GetColumnCount(), -1, -1);
-  CCellArea bounds(m_grid.GetRowCount(), m_grid.GetColumnCount(), -1, -1);
+  if (m_mapSelection.empty()) return CCellArea(m_Grid.GetRowCount(), m_Grid.GetColumnCount(), -1, -1);
+  CCellArea bounds(m_Grid.GetRowCount(), m_Grid.GetColumnCount(), -1, -1);
   for (const auto& entry : m_mapSelection) {
     const CCellID& id = entry.second;
     bounds.SetMinRow(std::min(bounds.GetMinRow(), id.row));

@@ -14,7 +14,7 @@ class CGridCore;
 
 class CGridSelection {
  public:
-  explicit CGridSelection(CGridCore& grid) : m_grid(grid) {}
+  explicit CGridSelection(CGridCore& grid) : m_Grid(grid) {}
   CGridSelection(const CGridSelection&) = delete;
   CGridSelection& operator=(const CGridSelection&) = delete;
 
@@ -66,7 +66,7 @@ class CGridSelection {
   void RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool forceRepaint, const CCellArea& visScroll,
                            const CCellArea& visFixed);
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   CCellID m_idFocus;
   CCellID m_idAnchor;
   std::unordered_map<uint64_t, CCellID> m_mapSelection;

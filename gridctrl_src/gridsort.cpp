@@ -47,29 +47,29 @@ int CGridTransfer::CompareCellNumbers(intptr_t cell1, intptr_t cell2, intptr_t) 
 }
 
 bool CGridTransfer::SortItems(int col, bool ascending, intptr_t data) {
-  return m_grid.SortItemsWithCompare(m_pfnSortCompare ? m_pfnSortCompare : CompareCellText, col, ascending, data);
+  return m_Grid.SortItemsWithCompare(m_pfnSortCompare ? m_pfnSortCompare : CompareCellText, col, ascending, data);
 }
 
 bool CGridTransfer::SortItemsWithCompare(CompareFn compare, int col, bool ascending, intptr_t data) {
-  if (col < 0 || col >= m_grid.GetColumnCount()) return false;
-  m_grid.StopEditing();  // the editor would write its text into another row
+  if (col < 0 || col >= m_Grid.GetColumnCount()) return false;
+  m_Grid.StopEditing();  // the editor would write its text into another row
   SetSortColumn(col);
   m_bSortUp = ascending;
-  m_grid.ClearSelection();
-  m_grid.SetFocusCell(-1, -1);
-  return m_grid.SortRows(compare, col, ascending, data, m_grid.GetFixedRowCount(), -1);
+  m_Grid.ClearSelection();
+  m_Grid.SetFocusCell(-1, -1);
+  return m_Grid.SortRows(compare, col, ascending, data, m_Grid.GetFixedRowCount(), -1);
 }
 
 bool CGridTransfer::SortRows(CompareFn compare, int col, bool ascending, intptr_t data, int low, int high) {
-  const int rows = m_grid.GetRowCount(), fixedRows = m_grid.GetFixedRowCount();
-  if (col < 0 || col >= m_grid.GetColumnCount()) return false;
+  const int rows = m_Grid.GetRowCount(), fixedRows = m_Grid.GetFixedRowCount();
+  if (col < 0 || col >= m_Grid.GetColumnCount()) return false;
   if (high == -1) high = rows - 1;
   if (low < 0 || high >= rows || low >= high) return false;
-  m_grid.StopEditing();
-  if (m_grid.GetVirtualMode()) {
+  m_Grid.StopEditing();
+  if (m_Grid.GetVirtualMode()) {
     if (!m_pfnRowOrderCompare) return false;
-    m_grid.SetDragColumn(m_grid.GetColumnOrder()[col]);
-    std::vector<int> order = m_grid.GetRowOrder();
+    m_Grid.SetDragColumn(m_Grid.GetColumnOrder()[col]);
+    std::vector<int> order = m_Grid.GetRowOrder();
     if (static_cast<int>(order.size()) != rows || fixedRows >= rows) return true;
     std::vector<int> scrolled(order.begin() + fixedRows, order.end());
     const RowOrderCompareFn& before = m_pfnRowOrderCompare;
@@ -78,12 +78,12 @@ bool CGridTransfer::SortRows(CompareFn compare, int col, bool ascending, intptr_
     else
       GuardedStableSort(scrolled, [&before](int a, int b) { return before(b, a); });
     std::copy(scrolled.begin(), scrolled.end(), order.begin() + fixedRows);
-    m_grid.SetRowOrder(order);
+    m_Grid.SetRowOrder(order);
     return true;
   }
   if (!compare) return false;
   std::vector<intptr_t> keys(static_cast<size_t>(high - low + 1));
-  for (int row = low; row <= high; ++row) keys[row - low] = reinterpret_cast<intptr_t>(m_grid.GetCell(row, col));
+  for (int row = low; row <= high; ++row) keys[row - low] = reinterpret_cast<intptr_t>(m_Grid.GetCell(row, col));
   std::vector<int> order(keys.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   if (ascending)
@@ -91,12 +91,12 @@ bool CGridTransfer::SortRows(CompareFn compare, int col, bool ascending, intptr_
   else
     GuardedStableSort(order, [&](int a, int b) { return compare(keys[a], keys[b], data) > 0; });
   for (int& i : order) i += low;
-  m_grid.MoveRowCells(order);
+  m_Grid.MoveRowCells(order);
   return true;
 }
 
 void CGridTransfer::SetSortColumn(int col) {
-  if (m_nSortedColumn >= 0) m_grid.InvalidateCells(0, m_nSortedColumn);
+  if (m_nSortedColumn >= 0) m_Grid.InvalidateCells(0, m_nSortedColumn);
   m_nSortedColumn = col;
-  if (col >= 0) m_grid.InvalidateCells(0, col);
+  if (col >= 0) m_Grid.InvalidateCells(0, col);
 }

@@ -17,10 +17,10 @@ std::string FileError(const std::string& fileName, int error) {
 }  // namespace
 
 bool CGridTransfer::Load(const std::string& fileName, char separator) {
-  if (m_grid.GetVirtualMode()) return false;
+  if (m_Grid.GetVirtualMode()) return false;
   FILE* f = std::fopen(fileName.c_str(), "rb");
   if (!f) {
-    if (IGridHost* host = m_grid.GetHost()) host->ShowUserMessage(FileError(fileName, errno));
+    if (IGridHost* host = m_Grid.GetHost()) host->ShowUserMessage(FileError(fileName, errno));
     return false;
   }
   std::string bytes;
@@ -30,9 +30,9 @@ bool CGridTransfer::Load(const std::string& fileName, char separator) {
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
   // What was read before the error still goes into the grid.
-  const bool loaded = m_grid.LoadText(bytes, separator);
+  const bool loaded = m_Grid.LoadText(bytes, separator);
   if (failed) {
-    if (IGridHost* host = m_grid.GetHost()) host->ShowUserMessage("Unable to load grid data");
+    if (IGridHost* host = m_Grid.GetHost()) host->ShowUserMessage("Unable to load grid data");
     return false;
   }
   return loaded;
@@ -41,13 +41,13 @@ bool CGridTransfer::Load(const std::string& fileName, char separator) {
 bool CGridTransfer::Save(const std::string& fileName, char separator) {
   FILE* f = std::fopen(fileName.c_str(), "wb");
   if (!f) {
-    if (IGridHost* host = m_grid.GetHost()) host->ShowUserMessage(FileError(fileName, errno));
+    if (IGridHost* host = m_Grid.GetHost()) host->ShowUserMessage(FileError(fileName, errno));
     return false;
   }
-  const std::string text = m_grid.SaveText(separator);
+  const std::string text = m_Grid.SaveText(separator);
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0 || !written) {
-    if (IGridHost* host = m_grid.GetHost()) host->ShowUserMessage("Unable to save grid list");
+    if (IGridHost* host = m_Grid.GetHost()) host->ShowUserMessage("Unable to save grid list");
     return false;
   }
   return true;
@@ -55,10 +55,10 @@ bool CGridTransfer::Save(const std::string& fileName, char separator) {
 
 std::string CGridTransfer::SaveText(char separator) const {
   std::string out;
-  const int rows = m_grid.GetRowCount(), cols = m_grid.GetColumnCount();
+  const int rows = m_Grid.GetRowCount(), cols = m_Grid.GetColumnCount();
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col) {
-      AppendDelimitedField(&out, m_grid.GetItemText(row, col), separator);
+      AppendDelimitedField(&out, m_Grid.GetItemText(row, col), separator);
       if (col + 1 < cols) out.push_back(separator);
     }
     out.append("\r\n");
@@ -71,27 +71,27 @@ std::string CGridTransfer::SaveText(char separator) const {
 // InsertRow (whose per-row bookkeeping makes a large file slow). Fields
 // beyond the last column are dropped.
 bool CGridTransfer::LoadText(const std::string& bytes, char separator) {
-  if (m_grid.GetVirtualMode()) return false;
+  if (m_Grid.GetVirtualMode()) return false;
   const std::string text = DecodeTextFileBytes(bytes);
-  m_grid.DeleteAllItems();
-  const bool redraw = m_grid.GetRedraw();
-  m_grid.SetRedraw(false);
-  IGridDC* dc = m_grid.AcquireDC(false);
+  m_Grid.DeleteAllItems();
+  const bool redraw = m_Grid.GetRedraw();
+  m_Grid.SetRedraw(false);
+  IGridDC* dc = m_Grid.AcquireDC(false);
   bool headings = true;
   ParseDelimitedText(text, separator, [&](std::vector<std::string>& fields) {
     if (headings) {
-      for (const std::string& field : fields) m_grid.InsertColumn(field, DT_CENTER | DT_VCENTER | DT_SINGLELINE, -1);
+      for (const std::string& field : fields) m_Grid.InsertColumn(field, DT_CENTER | DT_VCENTER | DT_SINGLELINE, -1);
       headings = false;
     } else {
-      m_grid.AppendLoadedRow(fields, dc);
+      m_Grid.AppendLoadedRow(fields, dc);
     }
   });
-  if (dc) m_grid.ReleaseDC(dc);
-  if (m_grid.GetRowCount() > 0) {
-    m_grid.SetModified(true);
-    m_grid.FitColumnsToContent(static_cast<unsigned>(m_grid.GetFitScope()));
+  if (dc) m_Grid.ReleaseDC(dc);
+  if (m_Grid.GetRowCount() > 0) {
+    m_Grid.SetModified(true);
+    m_Grid.FitColumnsToContent(static_cast<unsigned>(m_Grid.GetFitScope()));
   }
-  m_grid.SetRedraw(redraw, true);
+  m_Grid.SetRedraw(redraw, true);
   return true;
 }
 

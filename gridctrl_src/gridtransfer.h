@@ -14,7 +14,7 @@ class CGridCore;
 
 class CGridTransfer {
  public:
-  explicit CGridTransfer(CGridCore& grid) : m_grid(grid) {}
+  explicit CGridTransfer(CGridCore& grid) : m_Grid(grid) {}
   CGridTransfer(const CGridTransfer&) = delete;
   CGridTransfer& operator=(const CGridTransfer&) = delete;
 
@@ -57,7 +57,7 @@ class CGridTransfer {
  private:
   CCellID PasteStartCell();
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   bool m_bSortUp = true;
   int m_nSortedColumn = -1;
   CompareFn m_pfnSortCompare = nullptr;

@@ -85,7 +85,7 @@ void TypeIntoField(wxTextEntry& field, unsigned ch) {
 }
 
 CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request)
-    : m_grid(grid),
+    : m_Grid(grid),
       m_nEditRow(request.row),
       m_nEditColumn(request.col),
       m_strStartText(request.text),
@@ -180,7 +180,7 @@ void CInPlaceEdit::EndEdit() { Report(0); }
 void CInPlaceEdit::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
-  ReportEditEnd(m_grid, this, m_nEditRow, m_nEditColumn, GetValue().utf8_string(), m_nEndKey, mods);
+  ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditColumn, GetValue().utf8_string(), m_nEndKey, mods);
 }
 
 // The grid is going away and takes its child windows with it.

@@ -28,7 +28,7 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
   void EndByKey(unsigned key, unsigned mods);
   void Report(unsigned mods);
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   bool m_bCreated = false;
   int m_nEditRow;
   int m_nEditColumn;

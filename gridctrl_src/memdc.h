@@ -15,12 +15,12 @@ class CMemDCNew {
   ~CMemDCNew();
   CMemDCNew(const CMemDCNew&) = delete;
   CMemDCNew& operator=(const CMemDCNew&) = delete;
-  wxDC& GetDC() { return m_dc; }
-  const wxRect& GetRect() const { return m_rect; }
+  wxDC& GetDC() { return m_MemDC; }
+  const wxRect& GetRect() const { return m_rcArea; }
 
  private:
-  wxDC& m_target;
-  wxRect m_rect;
-  wxBitmap m_own;
-  wxMemoryDC m_dc;
+  wxDC& m_Target;
+  wxRect m_rcArea;
+  wxBitmap m_bmpOwn;
+  wxMemoryDC m_MemDC;
 };

@@ -23,9 +23,9 @@ class SizeAxis {
   int64_t Prefix(int k) const;
   // Smallest k with Prefix(k) >= target; count when there is none.
   int LowerBound(int64_t target) const;
-  int Count() const { return static_cast<int>(m_tree.size()) - 1; }
+  int Count() const { return static_cast<int>(m_arTree.size()) - 1; }
 
  private:
-  std::vector<int64_t> m_tree = std::vector<int64_t>(1, 0);  // Fenwick tree, 1-based
+  std::vector<int64_t> m_arTree = std::vector<int64_t>(1, 0);  // Fenwick tree, 1-based
   bool m_bStale = true;
 };

@@ -35,7 +35,7 @@ wxEND_EVENT_TABLE()
 
 CTitleTip::CTitleTip(CGridCtrl* parent)
     : wxPopupWindow(parent, wxBORDER_SIMPLE), m_pParent(parent) {
-  m_hasFocus = [] { return wxWindow::FindFocus() != nullptr; };
+  m_pfnHasFocus = [] { return wxWindow::FindFocus() != nullptr; };
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   m_bPassesPointer = LetPointerThrough(this);
 }
@@ -45,11 +45,11 @@ bool CTitleTip::ShowTip(const GridTitleTip& tip) {
   if (!m_bPassesPointer) return false;
   const GridRect& r = tip.displayRect;
   if (r.right <= r.left || r.bottom <= r.top) return false;
-  if (m_hasFocus && !m_hasFocus()) return false;
-  m_text = " " + tip.text + " ";
-  m_textColour = tip.textColour;
-  m_backColour = tip.backColour;
-  m_font = tip.font;
+  if (m_pfnHasFocus && !m_pfnHasFocus()) return false;
+  m_strText = " " + tip.text + " ";
+  m_crText = tip.textColour;
+  m_crBack = tip.backColour;
+  m_lfFont = tip.font;
   m_bHasFont = tip.hasFont;
   const wxPoint at = m_pParent->ClientToScreen(wxPoint(r.left, r.top));
   const wxSize border = GetWindowBorderSize();
@@ -65,14 +65,14 @@ void CTitleTip::HideTip() {
 
 void CTitleTip::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
-  const wxColour back = m_backColour == CLR_DEFAULT_MARKER ? wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK)
-                                                           : ToWxColour(m_backColour);
-  const wxColour text = m_textColour == CLR_DEFAULT_MARKER ? wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT)
-                                                           : ToWxColour(m_textColour);
+  const wxColour back = m_crBack == CLR_DEFAULT_MARKER ? wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK)
+                                                           : ToWxColour(m_crBack);
+  const wxColour text = m_crText == CLR_DEFAULT_MARKER ? wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT)
+                                                           : ToWxColour(m_crText);
   dc.SetBackground(wxBrush(back));
   dc.Clear();
-  dc.SetFont(m_bHasFont ? ToWxFont(m_font) : m_pParent->GetFont());
+  dc.SetFont(m_bHasFont ? ToWxFont(m_lfFont) : m_pParent->GetFont());
   dc.SetTextForeground(text);
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  dc.DrawText(wxString::FromUTF8(m_text), 0, 0);
+  dc.DrawText(wxString::FromUTF8(m_strText), 0, 0);
 }

@@ -27,19 +27,19 @@ class CTitleTip : public wxPopupWindow {
   bool ShowTip(const GridTitleTip& tip);
   void HideTip();
   // Seam for tests: whether the application has the focus.
-  void SetFocusTest(std::function<bool()> test) { m_hasFocus = std::move(test); }
+  void SetFocusTest(std::function<bool()> test) { m_pfnHasFocus = std::move(test); }
 
  private:
   void OnPaint(wxPaintEvent& event);
 
   CGridCtrl* m_pParent;
   bool m_bPassesPointer = false;
-  std::string m_text;
-  COLORREF m_textColour = CLR_DEFAULT_MARKER;
-  COLORREF m_backColour = CLR_DEFAULT_MARKER;
-  LOGFONT m_font;
+  std::string m_strText;
+  COLORREF m_crText = CLR_DEFAULT_MARKER;
+  COLORREF m_crBack = CLR_DEFAULT_MARKER;
+  LOGFONT m_lfFont;
   bool m_bHasFont = false;
-  std::function<bool()> m_hasFocus;
+  std::function<bool()> m_pfnHasFocus;
 
   wxDECLARE_EVENT_TABLE();
 };

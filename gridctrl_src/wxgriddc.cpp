@@ -46,79 +46,79 @@ LOGFONT FromWxFont(const wxFont& font) {
 
 // ---- Drawing surface -------------------------------------------------------
 
-CWxGridDC::CWxGridDC(wxDC& dc, const wxRect& clip, bool printing) : m_dc(dc), m_clip(clip), m_bPrinting(printing) {}
+CWxGridDC::CWxGridDC(wxDC& dc, const wxRect& clip, bool printing) : m_DC(dc), m_rcClip(clip), m_bPrinting(printing) {}
 
-void CWxGridDC::SaveState() { m_saved.emplace_back(m_font, m_text); }
+void CWxGridDC::SaveState() { m_arSaved.emplace_back(m_lfFont, m_crText); }
 
 void CWxGridDC::RestoreState() {
-  if (m_saved.empty()) return;
-  m_font = m_saved.back().first;
-  m_text = m_saved.back().second;
-  m_saved.pop_back();
+  if (m_arSaved.empty()) return;
+  m_lfFont = m_arSaved.back().first;
+  m_crText = m_arSaved.back().second;
+  m_arSaved.pop_back();
 }
 
 bool CWxGridDC::GetClipBox(GridRect* box) {
-  *box = GridRect{m_clip.x, m_clip.y, m_clip.x + m_clip.width, m_clip.y + m_clip.height};
+  *box = GridRect{m_rcClip.x, m_rcClip.y, m_rcClip.x + m_rcClip.width, m_rcClip.y + m_rcClip.height};
   return true;
 }
 
-int CWxGridDC::NumColours() const { return m_dc.GetDepth() == 1 ? 2 : 1 << 24; }
+int CWxGridDC::NumColours() const { return m_DC.GetDepth() == 1 ? 2 : 1 << 24; }
 
 // Brushes and pens are set only when the colour changes: a paint fills and
 // lines hundreds of cells in a handful of colours.
 void CWxGridDC::FillSolidRect(const GridRect& r, COLORREF colour) {
   if (r.IsEmpty()) return;
-  if (m_fills.size() == 8) m_fills.erase(m_fills.begin());
-  m_fills.emplace_back(r, colour);
-  if (m_brush != colour) {
-    m_dc.SetPen(*wxTRANSPARENT_PEN);
-    m_dc.SetBrush(wxBrush(ToWxColour(colour)));
-    m_brush = colour;
-    m_pen = CLR_DEFAULT_MARKER;
+  if (m_arFills.size() == 8) m_arFills.erase(m_arFills.begin());
+  m_arFills.emplace_back(r, colour);
+  if (m_crBrush != colour) {
+    m_DC.SetPen(*wxTRANSPARENT_PEN);
+    m_DC.SetBrush(wxBrush(ToWxColour(colour)));
+    m_crBrush = colour;
+    m_crPen = CLR_DEFAULT_MARKER;
   }
-  m_dc.DrawRectangle(r.left, r.top, r.Width(), r.Height());
+  m_DC.DrawRectangle(r.left, r.top, r.Width(), r.Height());
 }
 
 void CWxGridDC::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
-  if (m_pen != colour) {
-    m_dc.SetPen(wxPen(ToWxColour(colour)));
-    m_pen = colour;
+  if (m_crPen != colour) {
+    m_DC.SetPen(wxPen(ToWxColour(colour)));
+    m_crPen = colour;
   }
-  m_dc.DrawLine(x1, y1, x2, y2);
+  m_DC.DrawLine(x1, y1, x2, y2);
 }
 
 void CWxGridDC::ApplyFont() {
-  if (m_bFontApplied && m_applied == m_font) return;
-  m_dc.SetFont(ToWxFont(m_font));
-  m_applied = m_font;
+  if (m_bFontApplied && m_lfApplied == m_lfFont) return;
+  m_DC.SetFont(ToWxFont(m_lfFont));
+  m_lfApplied = m_lfFont;
   m_bFontApplied = true;
-  m_metrics = nullptr;
+  m_pMetrics = nullptr;
 }
 
 const CWxGridDC::FontMetrics& CWxGridDC::Metrics() {
   ApplyFont();
-  if (m_metrics) return *m_metrics;
+  if (m_pMetrics) return *m_pMetrics;
   static std::map<std::string, FontMetrics> cache;
-  const std::string key(reinterpret_cast<const char*>(&m_font), sizeof m_font);
+  const std::string key(reinterpret_cast<const char*>(&m_lfFont), sizeof m_lfFont);
   auto it = cache.find(key);
   if (it == cache.end()) {
     FontMetrics m;
-    m.lineHeight = m_dc.GetCharHeight();
+    m.lineHeight = m_DC.GetCharHeight();
     for (int c = 32; c < 127; ++c) {
       wxCoord w = 0, h = 0;
-      m_dc.GetTextExtent(wxString(static_cast<char>(c)), &w, &h);
+      m_DC.GetTextExtent(wxString(static_cast<char>(c)), &w, &h);
       m.advance[c - 32] = w;
     }
     it = cache.emplace(key, m).first;
   }
-  m_metrics = &it->second;
-  return *m_metrics;
+  m_pMetrics = &it->second;
+  return *m_pMetrics;
 }
 
 GridSize CWxGridDC::GetTextExtent(const std::string& text) {
   ApplyFont();
   wxCoord w = 0, h = 0;
-  m_dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
+  m_DC.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
   return GridSize{w, h};
 }
 
@@ -139,20 +139,20 @@ bool CWxGridDC::TextFits(const std::string& text, int width) {
 
 void CWxGridDC::DrawString(const std::string& text, int x, int y, const GridRect* clip) {
   ApplyFont();
-  if (m_textApplied != m_text) {
-    m_dc.SetTextForeground(ToWxColour(m_text));
-    m_textApplied = m_text;
+  if (m_crTextApplied != m_crText) {
+    m_DC.SetTextForeground(ToWxColour(m_crText));
+    m_crTextApplied = m_crText;
   }
   if (clip && clip->IsEmpty()) return;
-  if (!m_bPrinting && m_font.lfEscapement == 0 && DrawLaidOutText(m_dc, m_font, text, x, y, m_text, clip))
+  if (!m_bPrinting && m_lfFont.lfEscapement == 0 && DrawLaidOutText(m_DC, m_lfFont, text, x, y, m_crText, clip))
     return;
   const wxString s = wxString::FromUTF8(text.data(), text.size());
   std::unique_ptr<wxDCClipper> clipper;
-  if (clip) clipper.reset(new wxDCClipper(m_dc, wxRect(clip->left, clip->top, clip->Width(), clip->Height())));
-  if (m_font.lfEscapement != 0)
-    m_dc.DrawRotatedText(s, x, y, m_font.lfEscapement / 10.0);
+  if (clip) clipper.reset(new wxDCClipper(m_DC, wxRect(clip->left, clip->top, clip->Width(), clip->Height())));
+  if (m_lfFont.lfEscapement != 0)
+    m_DC.DrawRotatedText(s, x, y, m_lfFont.lfEscapement / 10.0);
   else
-    m_dc.DrawText(s, x, y);
+    m_DC.DrawText(s, x, y);
 }
 
 namespace {
@@ -191,9 +191,9 @@ void CWxGridDC::ForgetNativeParts() {
 // r is what shows there, unless a newer one covers part of it.
 COLORREF CWxGridDC::ColourUnder(const GridRect& part) const {
   // What lies outside the area being drawn does not count.
-  const GridRect r{std::max(part.left, m_clip.x), std::max(part.top, m_clip.y),
-                   std::min(part.right, m_clip.x + m_clip.width), std::min(part.bottom, m_clip.y + m_clip.height)};
-  for (auto it = m_fills.rbegin(); it != m_fills.rend(); ++it) {
+  const GridRect r{std::max(part.left, m_rcClip.x), std::max(part.top, m_rcClip.y),
+                   std::min(part.right, m_rcClip.x + m_rcClip.width), std::min(part.bottom, m_rcClip.y + m_rcClip.height)};
+  for (auto it = m_arFills.rbegin(); it != m_arFills.rend(); ++it) {
     const GridRect& f = it->first;
     if (r.left >= f.left && r.top >= f.top && r.right <= f.right && r.bottom <= f.bottom) return it->second;
     if (r.left < f.right && f.left < r.right && r.top < f.bottom && f.top < r.bottom) break;
@@ -206,10 +206,10 @@ COLORREF CWxGridDC::ColourUnder(const GridRect& part) const {
 // per look on the background it stands on is copied instead.
 void CWxGridDC::DrawNativePart(int kind, const GridRect& r, int flags) {
   const wxRect rect(r.left, r.top, r.Width(), r.Height());
-  m_brush = m_pen = CLR_DEFAULT_MARKER;  // the renderer sets its own
+  m_crBrush = m_crPen = CLR_DEFAULT_MARKER;  // the renderer sets its own
   const COLORREF back = ColourUnder(r);
-  if (back == CLR_DEFAULT_MARKER || m_dc.GetDepth() == 1) {
-    RenderNativePart(kind, m_window, m_dc, rect, flags);
+  if (back == CLR_DEFAULT_MARKER || m_DC.GetDepth() == 1) {
+    RenderNativePart(kind, m_pWindow, m_DC, rect, flags);
     return;
   }
   auto& parts = NativeParts();
@@ -222,45 +222,45 @@ void CWxGridDC::DrawNativePart(int kind, const GridRect& r, int flags) {
       wxMemoryDC memory(bitmap);
       memory.SetBackground(wxBrush(ToWxColour(back)));
       memory.Clear();
-      RenderNativePart(kind, m_window, memory, wxRect(rect.GetSize()), flags);
+      RenderNativePart(kind, m_pWindow, memory, wxRect(rect.GetSize()), flags);
     }
     it = parts.emplace(key, bitmap).first;
   }
-  m_dc.DrawBitmap(it->second, rect.x, rect.y);
+  m_DC.DrawBitmap(it->second, rect.x, rect.y);
 }
 
 void CWxGridDC::DrawDropButton(const GridRect& r) {
   if (r.IsEmpty()) return;
-  if (m_window) {
+  if (m_pWindow) {
     DrawNativePart(0, r, 0);
     return;
   }
   const wxRect rect(r.left, r.top, r.Width(), r.Height());
-  m_brush = m_pen = CLR_DEFAULT_MARKER;
-  m_dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
-  m_dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-  m_dc.DrawRectangle(rect);
+  m_crBrush = m_crPen = CLR_DEFAULT_MARKER;
+  m_DC.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+  m_DC.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+  m_DC.DrawRectangle(rect);
   const int cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
   const wxPoint arrow[] = {{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}};
-  m_dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
-  m_dc.DrawPolygon(3, arrow);
+  m_DC.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
+  m_DC.DrawPolygon(3, arrow);
 }
 
 void CWxGridDC::DrawCheckBox(const GridRect& r, bool checked) {
   if (r.IsEmpty()) return;
-  if (m_window) {
+  if (m_pWindow) {
     DrawNativePart(1, r, checked ? int(wxCONTROL_CHECKED) : 0);
     return;
   }
   const wxRect rect(r.left, r.top, r.Width(), r.Height());
-  m_brush = m_pen = CLR_DEFAULT_MARKER;
-  m_dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)));
-  m_dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
-  m_dc.DrawRectangle(rect);
+  m_crBrush = m_crPen = CLR_DEFAULT_MARKER;
+  m_DC.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)));
+  m_DC.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+  m_DC.DrawRectangle(rect);
   if (!checked) return;
   const int x = rect.x, y = rect.y, w = rect.width, h = rect.height;
-  m_dc.DrawLine(x + w / 4, y + h / 2, x + w / 2 - 1, y + h * 3 / 4);
-  m_dc.DrawLine(x + w / 2 - 1, y + h * 3 / 4, x + w * 3 / 4 + 1, y + h / 4 - 1);
+  m_DC.DrawLine(x + w / 4, y + h / 2, x + w / 2 - 1, y + h * 3 / 4);
+  m_DC.DrawLine(x + w / 2 - 1, y + h * 3 / 4, x + w * 3 / 4 + 1, y + h / 4 - 1);
 }
 
 // Pango measures every prefix in one pass.
@@ -268,7 +268,7 @@ void CWxGridDC::GetPartialExtents(const std::string& text, std::vector<int>* wid
   ApplyFont();
   wxArrayInt out;
   widths->clear();
-  if (!m_dc.GetPartialTextExtents(wxString::FromUTF8(text.data(), text.size()), out)) {
+  if (!m_DC.GetPartialTextExtents(wxString::FromUTF8(text.data(), text.size()), out)) {
     IGridDC::GetPartialExtents(text, widths);
     return;
   }
@@ -321,13 +321,13 @@ LOGFONT CWxGridPlatform::MessageFont() { return FromWxFont(wxSystemSettings::Get
 // ---- Image list --------------------------------------------------------------
 
 bool CWxGridImageList::GetImageRect(int image, GridRect* rect) const {
-  if (!m_list || image < 0 || image >= m_list->GetImageCount()) return false;
+  if (!m_pList || image < 0 || image >= m_pList->GetImageCount()) return false;
   int w = 0, h = 0;
-  m_list->GetSize(image, w, h);
+  m_pList->GetSize(image, w, h);
   *rect = GridRect{0, 0, w, h};
   return true;
 }
 
 void CWxGridImageList::Draw(IGridDC& dc, int image, int x, int y) {
-  if (auto* native = static_cast<wxDC*>(dc.NativeHandle())) m_list->Draw(image, *native, x, y, wxIMAGELIST_DRAW_TRANSPARENT);
+  if (auto* native = static_cast<wxDC*>(dc.NativeHandle())) m_pList->Draw(image, *native, x, y, wxIMAGELIST_DRAW_TRANSPARENT);
 }

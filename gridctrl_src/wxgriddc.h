@@ -29,9 +29,9 @@ class CWxGridDC : public IGridDC {
   int NumColours() const override;
   void FillSolidRect(const GridRect& r, COLORREF colour) override;
   void DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) override;
-  void SetTextColour(COLORREF colour) override { m_text = colour; }
-  void SelectFont(const LOGFONT& font) override { m_font = font; }
-  const LOGFONT* GetFont() const override { return &m_font; }
+  void SetTextColour(COLORREF colour) override { m_crText = colour; }
+  void SelectFont(const LOGFONT& font) override { m_lfFont = font; }
+  const LOGFONT* GetFont() const override { return &m_lfFont; }
   GridSize GetTextExtent(const std::string& text) override;
   int GetLineHeight() override;
   bool TextFits(const std::string& text, int width) override;
@@ -39,9 +39,9 @@ class CWxGridDC : public IGridDC {
   void DrawDropButton(const GridRect& r) override;
   void DrawCheckBox(const GridRect& r, bool checked) override;
   void GetPartialExtents(const std::string& text, std::vector<int>* widths) override;
-  void* NativeHandle() override { return &m_dc; }
+  void* NativeHandle() override { return &m_DC; }
   // The window whose look native parts take (none: a plain drawing).
-  void SetWindow(wxWindow* window) { m_window = window; }
+  void SetWindow(wxWindow* window) { m_pWindow = window; }
   // Forgets the native parts drawn so far (the theme changed).
   static void ForgetNativeParts();
 
@@ -59,23 +59,23 @@ class CWxGridDC : public IGridDC {
   };
   const FontMetrics& Metrics();
 
-  wxDC& m_dc;
-  wxWindow* m_window = nullptr;
-  wxRect m_clip;
-  const FontMetrics* m_metrics = nullptr;
-  COLORREF m_brush = CLR_DEFAULT_MARKER;
-  COLORREF m_pen = CLR_DEFAULT_MARKER;
-  COLORREF m_textApplied = CLR_DEFAULT_MARKER;
+  wxDC& m_DC;
+  wxWindow* m_pWindow = nullptr;
+  wxRect m_rcClip;
+  const FontMetrics* m_pMetrics = nullptr;
+  COLORREF m_crBrush = CLR_DEFAULT_MARKER;
+  COLORREF m_crPen = CLR_DEFAULT_MARKER;
+  COLORREF m_crTextApplied = CLR_DEFAULT_MARKER;
   // The latest fills, newest last: what lies under a native part.
-  std::vector<std::pair<GridRect, COLORREF>> m_fills;
+  std::vector<std::pair<GridRect, COLORREF>> m_arFills;
   // The plain colour under r, or the marker when it is not known.
   COLORREF ColourUnder(const GridRect& r) const;
   bool m_bPrinting;
-  LOGFONT m_font;
-  LOGFONT m_applied;
+  LOGFONT m_lfFont;
+  LOGFONT m_lfApplied;
   bool m_bFontApplied = false;
-  COLORREF m_text = 0;
-  std::vector<std::pair<LOGFONT, COLORREF>> m_saved;
+  COLORREF m_crText = 0;
+  std::vector<std::pair<LOGFONT, COLORREF>> m_arSaved;
 };
 
 struct WxMeasureParts {
@@ -103,10 +103,10 @@ class CWxGridPlatform : public IGridPlatform {
 // An image list for the cells' image indexes; not owned.
 class CWxGridImageList : public IGridImageList {
  public:
-  explicit CWxGridImageList(wxImageList* list) : m_list(list) {}
+  explicit CWxGridImageList(wxImageList* list) : m_pList(list) {}
   bool GetImageRect(int image, GridRect* rect) const override;
   void Draw(IGridDC& dc, int image, int x, int y) override;
 
  private:
-  wxImageList* m_list;
+  wxImageList* m_pList;
 };

@@ -12,30 +12,30 @@
 bool CCheckComboBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
   if (!wxComboCtrl::Create(parent, id, wxEmptyString, pos, size, style | wxCB_READONLY)) return false;
   if (m_nLineHeight <= 0) m_nLineHeight = GetCharHeight() + 2;
-  m_popup = new CComboListPopup(this, this, true);
+  m_pPopup = new CComboListPopup(this, this, true);
   UseAltPopupWindow();  // the focus stays in the combo, which takes the keys
-  SetPopupControl(m_popup);
+  SetPopupControl(m_pPopup);
   Bind(wxEVT_CHAR_HOOK, &CCheckComboBox::OnCharHook, this);
   return true;
 }
 
 int CCheckComboBox::AddString(const std::string& text) {
-  m_items.push_back(text);
-  m_ticks.push_back(false);
-  if (m_popup && m_popup->GetHandle()) m_popup->SetItemCount(m_items.size());
+  m_arItems.push_back(text);
+  m_arTicks.push_back(false);
+  if (m_pPopup && m_pPopup->GetHandle()) m_pPopup->SetItemCount(m_arItems.size());
   return GetCount() - 1;
 }
 
 int CCheckComboBox::GetCheck(int index) const {
   if (index < 0 || index >= GetCount()) return -1;
-  return m_ticks[index] ? 1 : 0;
+  return m_arTicks[index] ? 1 : 0;
 }
 
 int CCheckComboBox::SetCheck(int index, bool check) {
   if (index < 0 || index >= GetCount()) return -1;
-  m_ticks[index] = check;
+  m_arTicks[index] = check;
   UpdateDisplay();
-  if (m_popup && m_popup->GetHandle()) m_popup->RefreshRow(index);
+  if (m_pPopup && m_pPopup->GetHandle()) m_pPopup->RefreshRow(index);
   return 0;
 }
 
@@ -43,7 +43,7 @@ void CCheckComboBox::CheckAll(bool check) {
   for (int i = 0; i < GetCount(); ++i) SetCheck(i, check);
 }
 
-std::string CCheckComboBox::GetText() const { return JoinChecked(m_items, m_ticks); }
+std::string CCheckComboBox::GetText() const { return JoinChecked(m_arItems, m_arTicks); }
 
 wxString CCheckComboBox::DisplayText() const { return wxString::FromUTF8(GetText()); }
 
@@ -53,10 +53,10 @@ void CCheckComboBox::UpdateDisplay() {
 
 void CCheckComboBox::Toggle(int index) {
   if (index < 0 || index >= GetCount()) return;
-  m_ticks[index] = !m_ticks[index];
+  m_arTicks[index] = !m_arTicks[index];
   OnTicksChanged();
   UpdateDisplay();
-  if (m_popup && m_popup->GetHandle()) m_popup->RefreshRow(index);
+  if (m_pPopup && m_pPopup->GetHandle()) m_pPopup->RefreshRow(index);
   wxCommandEvent event(wxEVT_COMBOBOX, GetId());
   event.SetEventObject(this);
   event.SetInt(index);
@@ -68,15 +68,15 @@ int CCheckComboBox::GetBoxWidth() const { return wxRendererNative::Get().GetChec
 int CCheckComboBox::CalcDropWidth() {
   CWxMeasureDC dc;
   dc.SelectFont(FromWxFont(GetFont()));
-  return CalcCheckDropWidth(dc, m_items, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this), GetBoxWidth());
+  return CalcCheckDropWidth(dc, m_arItems, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this), GetBoxWidth());
 }
 
 void CCheckComboBox::MoveSelection(int delta) {
-  if (m_items.empty()) return;
+  if (m_arItems.empty()) return;
   if (!IsPopupShown()) Popup();
-  int at = m_popup->GetSelection();
+  int at = m_pPopup->GetSelection();
   at = at == wxNOT_FOUND ? (delta > 0 ? 0 : GetCount() - 1) : std::max(0, std::min(at + delta, GetCount() - 1));
-  m_popup->SetSelection(at);
+  m_pPopup->SetSelection(at);
 }
 
 // Space ticks the item under the list's selection; Up and Down move it.
@@ -84,7 +84,7 @@ void CCheckComboBox::OnCharHook(wxKeyEvent& event) {
   if (HandleKey(event)) return;
   const int code = event.GetKeyCode();
   if (code == WXK_SPACE && IsPopupShown()) {
-    const int at = m_popup->GetSelection();
+    const int at = m_pPopup->GetSelection();
     if (at != wxNOT_FOUND) Toggle(at);
     return;
   }

@@ -22,8 +22,8 @@ class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
 
   // Appends an unticked item; its index.
   int AddString(const std::string& text);
-  int GetCount() const { return static_cast<int>(m_items.size()); }
-  const std::vector<std::string>& GetItems() const { return m_items; }
+  int GetCount() const { return static_cast<int>(m_arItems.size()); }
+  const std::vector<std::string>& GetItems() const { return m_arItems; }
   // 1 ticked, 0 not, -1 for an index that does not exist.
   int GetCheck(int index) const;
   // 0, or -1 (nothing changed) for an index that does not exist.
@@ -38,7 +38,7 @@ class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
   int GetBoxWidth() const;
 
   // IComboListOwner
-  const std::vector<std::string>& GetListItems() const override { return m_items; }
+  const std::vector<std::string>& GetListItems() const override { return m_arItems; }
   int GetLineHeight() const override { return m_nLineHeight; }
   int GetDropLines() const override { return m_nDropLines; }
   int CalcDropWidth() override;
@@ -62,7 +62,7 @@ class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
  private:
   void OnCharHook(wxKeyEvent& event);
 
-  std::vector<std::string> m_items;
-  std::vector<bool> m_ticks;
-  CComboListPopup* m_popup = nullptr;
+  std::vector<std::string> m_arItems;
+  std::vector<bool> m_arTicks;
+  CComboListPopup* m_pPopup = nullptr;
 };

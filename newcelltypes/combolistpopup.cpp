@@ -8,7 +8,7 @@
 
 bool CComboListPopup::Create(wxWindow* parent) {
   if (!wxVListBox::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE)) return false;
-  SetItemCount(m_owner->GetListItems().size());
+  SetItemCount(m_pOwner->GetListItems().size());
   Bind(wxEVT_MOTION, &CComboListPopup::OnMotion, this);
   if (m_bChecks) {
     // Ticked on the press; the release leaves the list open.
@@ -23,27 +23,27 @@ bool CComboListPopup::Create(wxWindow* parent) {
 
 void CComboListPopup::SetStringValue(const wxString& value) {
   if (m_bChecks) return;
-  const auto& items = m_owner->GetListItems();
+  const auto& items = m_pOwner->GetListItems();
   auto it = std::find(items.begin(), items.end(), value.utf8_string());
   SetSelection(it == items.end() ? wxNOT_FOUND : static_cast<int>(it - items.begin()));
 }
 
 wxSize CComboListPopup::GetAdjustedSize(int minWidth, int, int) {
-  return wxSize(std::max(minWidth, m_owner->CalcDropWidth()), m_owner->GetDropLines() * m_owner->GetLineHeight() + 2);
+  return wxSize(std::max(minWidth, m_pOwner->CalcDropWidth()), m_pOwner->GetDropLines() * m_pOwner->GetLineHeight() + 2);
 }
 
 void CComboListPopup::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
   if (m_bChecks) {
-    const int side = std::min(wxRendererNative::Get().GetCheckBoxSize(m_combo).x, rect.height);
+    const int side = std::min(wxRendererNative::Get().GetCheckBoxSize(m_pCombo).x, rect.height);
     const wxRect box(rect.x + 2, rect.y + (rect.height - side) / 2, side, side);
     wxRendererNative::Get().DrawCheckBox(const_cast<CComboListPopup*>(this), dc, box,
-                                         m_owner->IsItemChecked(static_cast<int>(n)) ? int(wxCONTROL_CHECKED) : 0);
+                                         m_pOwner->IsItemChecked(static_cast<int>(n)) ? int(wxCONTROL_CHECKED) : 0);
   }
-  dc.SetFont(m_combo->GetFont());
+  dc.SetFont(m_pCombo->GetFont());
   dc.SetTextForeground(IsSelected(n) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
                                      : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-  const wxString text = wxString::FromUTF8(m_owner->GetListItems()[n]);
-  dc.DrawText(text, rect.x + m_owner->GetItemTextIndent(), rect.y + (rect.height - dc.GetCharHeight()) / 2);
+  const wxString text = wxString::FromUTF8(m_pOwner->GetListItems()[n]);
+  dc.DrawText(text, rect.x + m_pOwner->GetItemTextIndent(), rect.y + (rect.height - dc.GetCharHeight()) / 2);
 }
 
 void CComboListPopup::OnMotion(wxMouseEvent& event) {
@@ -57,5 +57,5 @@ void CComboListPopup::OnClick(wxMouseEvent& event) {
   const int n = VirtualHitTest(event.GetPosition().y);
   if (n == wxNOT_FOUND) return;
   if (m_bChecks) SetSelection(n);
-  m_owner->OnItemClicked(n);
+  m_pOwner->OnItemClicked(n);
 }

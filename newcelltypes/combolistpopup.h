@@ -30,24 +30,24 @@ class CComboListPopup : public wxVListBox, public wxComboPopup {
  public:
   // combo: the control the list drops from, which is also its owner.
   CComboListPopup(wxComboCtrl* combo, IComboListOwner* owner, bool checks)
-      : m_combo(combo), m_owner(owner), m_bChecks(checks) {}
+      : m_pCombo(combo), m_pOwner(owner), m_bChecks(checks) {}
   bool Create(wxWindow* parent) override;
   wxWindow* GetControl() override { return this; }
   // A plain list shows where the combo's text is among the items; a check
   // list's value is its ticks, not a line.
   void SetStringValue(const wxString& value) override;
-  wxString GetStringValue() const override { return m_combo->GetValue(); }
+  wxString GetStringValue() const override { return m_pCombo->GetValue(); }
   wxSize GetAdjustedSize(int minWidth, int, int) override;
 
  protected:
   void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
-  wxCoord OnMeasureItem(size_t) const override { return m_owner->GetLineHeight(); }
+  wxCoord OnMeasureItem(size_t) const override { return m_pOwner->GetLineHeight(); }
 
  private:
   void OnMotion(wxMouseEvent& event);
   void OnClick(wxMouseEvent& event);
 
-  wxComboCtrl* m_combo;
-  IComboListOwner* m_owner;
+  wxComboCtrl* m_pCombo;
+  IComboListOwner* m_pOwner;
   bool m_bChecks;
 };

@@ -66,7 +66,7 @@ std::string ProbeText(const char* format) {
 
 }  // namespace
 
-CDateTimeFields::CDateTimeFields(Kind kind, int64_t time) : m_kind(kind), m_tmBase(time) {
+CDateTimeFields::CDateTimeFields(Kind kind, int64_t time) : m_nKind(kind), m_tmBase(time) {
   std::tm tm{};
   time_t t = static_cast<time_t>(time);
   if (static_cast<int64_t>(t) != time || !localtime_r(&t, &tm)) {
@@ -96,12 +96,12 @@ CDateTimeFields::CDateTimeFields(Kind kind, int64_t time) : m_kind(kind), m_tmBa
       case 'm': value = tm.tm_min; break;
       default: value = std::min(tm.tm_sec, 59); break;
     }
-    m_fields.push_back({f.what, static_cast<int>(f.length), value, probe.substr(end, next - end)});
+    m_arFields.push_back({f.what, static_cast<int>(f.length), value, probe.substr(end, next - end)});
   }
 }
 
 int CDateTimeFields::ValueOf(char what) const {
-  for (const Field& f : m_fields)
+  for (const Field& f : m_arFields)
     if (f.what == what) return f.value;
   return 0;
 }
@@ -139,7 +139,7 @@ int CDateTimeFields::Max(const Field& f) const {
 
 std::string CDateTimeFields::Text() const {
   std::string text = m_strLead;
-  for (const Field& f : m_fields) {
+  for (const Field& f : m_arFields) {
     std::string digits = std::to_string(f.what == 'Y' && f.width == 2 ? f.value % 100 : f.value);
     if (static_cast<int>(digits.size()) < f.width) digits.insert(0, f.width - digits.size(), '0');
     text += digits + f.after;
@@ -150,7 +150,7 @@ std::string CDateTimeFields::Text() const {
 std::pair<size_t, size_t> CDateTimeFields::Span(int field) const {
   size_t at = m_strLead.size();
   for (int i = 0; i < Count(); ++i) {
-    const Field& f = m_fields[static_cast<size_t>(i)];
+    const Field& f = m_arFields[static_cast<size_t>(i)];
     const int shown = f.what == 'Y' && f.width == 2 ? f.value % 100 : f.value;
     const size_t length = std::max(static_cast<size_t>(f.width), std::to_string(shown).size());
     if (i == field) return {at, at + length};
@@ -162,16 +162,16 @@ std::pair<size_t, size_t> CDateTimeFields::Span(int field) const {
 int CDateTimeFields::FieldAt(size_t offset) const {
   for (int i = 0; i + 1 < Count(); ++i) {
     const auto span = Span(i);
-    const size_t gap = m_fields[static_cast<size_t>(i)].after.size();
+    const size_t gap = m_arFields[static_cast<size_t>(i)].after.size();
     if (offset < span.second + gap / 2) return i;
   }
   return Count() - 1;
 }
 
 void CDateTimeFields::Settle() {
-  Field& f = m_fields[static_cast<size_t>(m_nCurrent)];
+  Field& f = m_arFields[static_cast<size_t>(m_nCurrent)];
   f.value = std::max(Min(f), std::min(f.value, Max(f)));
-  for (Field& day : m_fields)
+  for (Field& day : m_arFields)
     if (day.what == 'D') day.value = std::min(day.value, Max(day));
   m_nTyped = 0;
   m_nTypedValue = 0;
@@ -200,7 +200,7 @@ void CDateTimeFields::Advance() {
 
 void CDateTimeFields::Step(int delta) {
   Settle();
-  Field& f = m_fields[static_cast<size_t>(m_nCurrent)];
+  Field& f = m_arFields[static_cast<size_t>(m_nCurrent)];
   const int low = Min(f), high = Max(f);
   int value = f.value + delta;
   if (f.what == 'Y')
@@ -223,7 +223,7 @@ bool CDateTimeFields::Type(unsigned ch) {
     if (m_nTyped > 0) Advance();
     return true;
   }
-  Field& f = m_fields[static_cast<size_t>(m_nCurrent)];
+  Field& f = m_arFields[static_cast<size_t>(m_nCurrent)];
   const int digit = static_cast<int>(ch - '0');
   const int longer = m_nTypedValue * 10 + digit;
   if (m_nTyped == 0 || longer > TypedMax(f)) {
@@ -242,14 +242,14 @@ void CDateTimeFields::Erase() {
   if (m_nTyped == 0) return;
   m_nTypedValue /= 10;
   --m_nTyped;
-  Field& f = m_fields[static_cast<size_t>(m_nCurrent)];
+  Field& f = m_arFields[static_cast<size_t>(m_nCurrent)];
   f.value = TypedValue(f);
 }
 
 int64_t CDateTimeFields::Time() const {
   CDateTimeFields settled = *this;
   settled.Settle();
-  if (m_kind == Kind::kDate)
+  if (m_nKind == Kind::kDate)
     return WithLocalDate(m_tmBase, settled.ValueOf('Y'), settled.ValueOf('M'), settled.ValueOf('D'));
   return WithLocalTimeOfDay(m_tmBase, settled.ValueOf('h'), settled.ValueOf('m'), settled.ValueOf('s'));
 }

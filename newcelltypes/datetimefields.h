@@ -28,10 +28,10 @@ class CDateTimeFields {
   // current time when time has no local time.
   CDateTimeFields(Kind kind, int64_t time);
 
-  Kind GetKind() const { return m_kind; }
+  Kind GetKind() const { return m_nKind; }
   // What the picker shows.
   std::string Text() const;
-  int Count() const { return static_cast<int>(m_fields.size()); }
+  int Count() const { return static_cast<int>(m_arFields.size()); }
   int Current() const { return m_nCurrent; }
   // Byte range [first, second) of a field in Text().
   std::pair<size_t, size_t> Span(int field) const;
@@ -68,10 +68,10 @@ class CDateTimeFields {
   void Settle();
   void Advance();
 
-  Kind m_kind;
+  Kind m_nKind;
   int64_t m_tmBase;
   std::string m_strLead;  // the locale's text before the first field
-  std::vector<Field> m_fields;
+  std::vector<Field> m_arFields;
   int m_nCurrent = 0;
   int m_nTyped = 0;  // digits typed into the current field so far
   int m_nTypedValue = 0;  // and the number they make

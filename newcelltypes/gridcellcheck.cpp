@@ -18,28 +18,28 @@ void CGridCellCheck::InvalidateLastRect() {
   CGridCore* grid = GetOwnerGrid();
   IGridHost* host = grid ? grid->GetHost() : nullptr;
   if (!host || !host->WindowExists()) return;
-  const GridRect r{m_rect.left, m_rect.top, m_rect.right + 1, m_rect.bottom + 1};
+  const GridRect r{m_rcCell.left, m_rcCell.top, m_rcCell.right + 1, m_rcCell.bottom + 1};
   host->Invalidate(&r, true);
 }
 
 bool CGridCellCheck::SetChecked(bool checked) {
   const bool old = m_bChecked;
   m_bChecked = checked;
-  if (!m_rect.IsEmpty()) InvalidateLastRect();
+  if (!m_rcCell.IsEmpty()) InvalidateLastRect();
   return old;
 }
 
 GridRect CGridCellCheck::GetBoxRect() const {
   const int s = BoxSide(), m = static_cast<int>(GetMargin());
-  GridRect box{m_rect.left + m, m_rect.top + m, 0, 0};
-  if (m_rect.Height() < s + 2 * m) box.top = m_rect.top + (m_rect.Height() - s) / 2;
+  GridRect box{m_rcCell.left + m, m_rcCell.top + m, 0, 0};
+  if (m_rcCell.Height() < s + 2 * m) box.top = m_rcCell.top + (m_rcCell.Height() - s) / 2;
   box.right = box.left + s;
   box.bottom = box.top + s;
   return box;
 }
 
 bool CGridCellCheck::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground) {
-  m_rect = rect;
+  m_rcCell = rect;
   const bool drawn = CGridCell::Draw(dc, row, col, rect, eraseBackground);
   // A cell too small to draw gets no box spilling over its neighbours.
   if (drawn) dc->DrawCheckBox(GetBoxRect(), m_bChecked);
@@ -63,7 +63,7 @@ GridSize CGridCellCheck::GetContentSize(IGridDC* dc) {
 void CGridCellCheck::OnCellClick(GridPoint point) {
   CGridCore* grid = GetOwnerGrid();
   if (!grid) return;
-  const GridPoint p{point.x + m_rect.left, point.y + m_rect.top};
+  const GridPoint p{point.x + m_rcCell.left, point.y + m_rcCell.top};
   if (!grid->IsCellEditable(grid->HitTestCell(p, true))) return;
   if (!GetBoxRect().Contains(p.x, p.y)) return;
   m_bChecked = !m_bChecked;

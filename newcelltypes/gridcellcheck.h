@@ -29,5 +29,5 @@ class CGridCellCheck : public CGridCell {
   void InvalidateLastRect();
 
   bool m_bChecked = false;
-  GridRect m_rect;  // inclusive, grid client coordinates
+  GridRect m_rcCell;  // inclusive, grid client coordinates
 };

@@ -46,13 +46,13 @@ bool CGridURLCell::HasLinkPrefix(const std::string& text) {
 }
 
 COLORREF CGridURLCell::GetLinkColour() const {
-  return m_clrUrl != CLR_DEFAULT_MARKER ? m_clrUrl : SysColour(COLOR_HIGHLIGHT);
+  return m_crUrl != CLR_DEFAULT_MARKER ? m_crUrl : SysColour(COLOR_HIGHLIGHT);
 }
 
 // The link colour is lent for this drawing only: the cell's own text
 // colour stays what its owner set.
 bool CGridURLCell::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground) {
-  m_rect = rect;
+  m_rcCell = rect;
   if (!HasLinkPrefix(GetText())) return CGridCell::Draw(dc, row, col, rect, eraseBackground);
   const COLORREF own = m_crFgClr;
   m_crFgClr = GetLinkColour();
@@ -85,7 +85,7 @@ bool CGridURLCell::HitTestLink(IGridDC& dc, GridPoint point, std::string* link) 
   if (ends.empty()) return false;
   const int margin = static_cast<int>(GetMargin());
   const int textWidth = ends.back();
-  const int slack = m_rect.Width() - (textWidth + 2 * margin);
+  const int slack = m_rcCell.Width() - (textWidth + 2 * margin);
   const uint32_t format = GetFormat();
   const int start = margin + ((format & DT_RIGHT) ? slack : (format & DT_CENTER) ? slack / 2 : 0);
   const int x = point.x - start;
@@ -120,7 +120,7 @@ bool CGridURLCell::OnSetCursor() {
   IGridHost* host = grid ? grid->GetHost() : nullptr;
   GridPoint p;
   if (host && host->GetPointerPos(&p) &&
-      HitTestLink(GridPoint{p.x - m_rect.left, p.y - m_rect.top}, nullptr)) {
+      HitTestLink(GridPoint{p.x - m_rcCell.left, p.y - m_rcCell.top}, nullptr)) {
     host->SetPointerCursor(GRID_CURSOR_HAND);
     return true;
   }

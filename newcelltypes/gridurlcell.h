@@ -43,7 +43,7 @@ class CGridURLCell : public CGridCell {
   bool OnSetCursor() override;
 
  private:
-  COLORREF m_clrUrl = CLR_DEFAULT_MARKER;
+  COLORREF m_crUrl = CLR_DEFAULT_MARKER;
   bool m_bLaunch = true;
-  GridRect m_rect;  // inclusive, grid client coordinates
+  GridRect m_rcCell;  // inclusive, grid client coordinates
 };

@@ -5,7 +5,7 @@
 #include "wxgriddc.h"
 
 CInPlaceCheckList::CInPlaceCheckList(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request)
-    : m_grid(grid), m_strInitText(request.text), m_nEditRow(request.row), m_nEditCol(request.col) {
+    : m_Grid(grid), m_strInitText(request.text), m_nEditRow(request.row), m_nEditCol(request.col) {
   const wxRect cell(request.rect.left, request.rect.top, request.rect.Width() + 1, request.rect.Height() + 1);
   m_nLineHeight = cell.height;
   if (!Create(parent, static_cast<wxWindowID>(request.id), cell.GetPosition(), cell.GetSize(), wxBORDER_SIMPLE))
@@ -67,7 +67,7 @@ void CInPlaceCheckList::Report(unsigned mods) {
   m_bDone = true;
   if (IsPopupShown()) Dismiss();
   const std::string text = m_nExitChar == VK_ESCAPE || !m_bChanged ? m_strInitText : GetText();
-  ReportEditEnd(m_grid, this, m_nEditRow, m_nEditCol, text, m_nExitChar, mods);
+  ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, text, m_nExitChar, mods);
 }
 
 void CInPlaceCheckList::EndWithoutReport() {

@@ -31,7 +31,7 @@ class CInPlaceCheckList : public CCheckComboBox, public IGridEditor {
   void EndByKey(unsigned key, unsigned mods);
   void Report(unsigned mods);
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   bool m_bCreated = false;
   std::string m_strInitText;
   int m_nEditRow;

@@ -22,9 +22,9 @@ CDateTimeFields::Kind KindOf(const GridEditorRequest& request) {
 }  // namespace
 
 CInPlaceDateTime::CInPlaceDateTime(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request)
-    : m_grid(grid),
+    : m_Grid(grid),
       m_dwStyle(request.style),  // DTS_TIMEFORMAT holds the up-down bit already
-      m_fields(KindOf(request), request.time),
+      m_Fields(KindOf(request), request.time),
       m_strInitText(request.text),
       m_nEditRow(request.row),
       m_nEditCol(request.col) {
@@ -42,7 +42,7 @@ CInPlaceDateTime::CInPlaceDateTime(CGridCore& grid, wxWindow* parent, const Grid
   Bind(wxEVT_LEFT_DOWN, &CInPlaceDateTime::OnLeftDown, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceDateTime::OnKillFocus, this);
   SetFocus();
-  if (ClassifyFirstChar(request.ch, request.startKind, false).typeIt) m_fields.Type(request.ch);
+  if (ClassifyFirstChar(request.ch, request.startKind, false).typeIt) m_Fields.Type(request.ch);
 }
 
 // ---- Geometry ---------------------------------------------------------------
@@ -64,11 +64,11 @@ int CInPlaceDateTime::TextWidth(const std::string& text) const {
   return dc.GetTextExtent(wxString::FromUTF8(text)).x;
 }
 
-bool CInPlaceDateTime::TextFits() const { return kTextPad + TextWidth(m_fields.Text()) <= GetTextRect().width; }
+bool CInPlaceDateTime::TextFits() const { return kTextPad + TextWidth(m_Fields.Text()) <= GetTextRect().width; }
 
 std::pair<int, int> CInPlaceDateTime::FieldExtent(int field) const {
-  const std::string text = m_fields.Text();
-  const auto span = m_fields.Span(field);
+  const std::string text = m_Fields.Text();
+  const auto span = m_Fields.Span(field);
   return {kTextPad + TextWidth(text.substr(0, span.first)), kTextPad + TextWidth(text.substr(0, span.second))};
 }
 
@@ -84,12 +84,12 @@ void CInPlaceDateTime::OnPaint(wxPaintEvent&) {
   const int y = (size.y - dc.GetCharHeight()) / 2;
   {
     wxDCClipper clip(dc, textRect);
-    const std::string text = m_fields.Text();
+    const std::string text = m_Fields.Text();
     dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     dc.DrawText(wxString::FromUTF8(text), kTextPad, y);
     // The current field, marked as a selection.
-    const auto extent = FieldExtent(m_fields.Current());
-    const auto span = m_fields.Span(m_fields.Current());
+    const auto extent = FieldExtent(m_Fields.Current());
+    const auto span = m_Fields.Span(m_Fields.Current());
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
     dc.DrawRectangle(extent.first, y, extent.second - extent.first, dc.GetCharHeight());
@@ -135,10 +135,10 @@ void CInPlaceDateTime::OnCharHook(wxKeyEvent& event) {
 void CInPlaceDateTime::OnKeyDown(wxKeyEvent& event) {
   if (m_bDone) return;
   switch (GridVirtualKey(event.GetKeyCode())) {
-    case VK_LEFT: m_fields.Previous(); break;
-    case VK_RIGHT: m_fields.Next(); break;
-    case VK_UP: m_fields.Step(1); break;
-    case VK_DOWN: m_fields.Step(-1); break;
+    case VK_LEFT: m_Fields.Previous(); break;
+    case VK_RIGHT: m_Fields.Next(); break;
+    case VK_UP: m_Fields.Step(1); break;
+    case VK_DOWN: m_Fields.Step(-1); break;
     default: event.Skip(); return;
   }
   Changed();
@@ -146,7 +146,7 @@ void CInPlaceDateTime::OnKeyDown(wxKeyEvent& event) {
 
 void CInPlaceDateTime::OnChar(wxKeyEvent& event) {
   const wxChar ch = event.GetUnicodeKey();
-  if (m_bDone || ch == WXK_NONE || !m_fields.Type(static_cast<unsigned>(ch))) {
+  if (m_bDone || ch == WXK_NONE || !m_Fields.Type(static_cast<unsigned>(ch))) {
     event.Skip();
     return;
   }
@@ -154,7 +154,7 @@ void CInPlaceDateTime::OnChar(wxKeyEvent& event) {
 }
 
 void CInPlaceDateTime::SendChar(unsigned ch) {
-  if (!m_bDone && m_fields.Type(ch)) Changed();
+  if (!m_bDone && m_Fields.Type(ch)) Changed();
 }
 
 // A press on the buttons steps the current field; on the text, it makes
@@ -165,9 +165,9 @@ void CInPlaceDateTime::OnLeftDown(wxMouseEvent& event) {
   const wxPoint at = event.GetPosition();
   const wxRect spin = GetSpinRect();
   if (spin.Contains(at)) {
-    m_fields.Step(at.y < spin.y + spin.height / 2 ? 1 : -1);
+    m_Fields.Step(at.y < spin.y + spin.height / 2 ? 1 : -1);
   } else {
-    const std::string text = m_fields.Text();
+    const std::string text = m_Fields.Text();
     wxClientDC dc(this);
     dc.SetFont(GetFont());
     wxArrayInt ends;
@@ -175,7 +175,7 @@ void CInPlaceDateTime::OnLeftDown(wxMouseEvent& event) {
     dc.GetPartialTextExtents(shown, ends);
     size_t chars = 0;
     while (chars < ends.size() && kTextPad + ends[chars] <= at.x) ++chars;
-    m_fields.Select(m_fields.FieldAt(shown.Left(chars).utf8_string().size()));
+    m_Fields.Select(m_Fields.FieldAt(shown.Left(chars).utf8_string().size()));
   }
   Changed();
 }
@@ -204,11 +204,11 @@ void CInPlaceDateTime::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
   if (m_nExitChar == VK_ESCAPE) {
-    ReportEditEnd(m_grid, this, m_nEditRow, m_nEditCol, m_strInitText, m_nExitChar, mods);
+    ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, m_strInitText, m_nExitChar, mods);
     return;
   }
-  const int64_t time = m_fields.Time();
-  ReportEditEnd(m_grid, this, m_nEditRow, m_nEditCol, CGridCellDateTime::PickedText(time, m_dwStyle), m_nExitChar,
+  const int64_t time = m_Fields.Time();
+  ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, CGridCellDateTime::PickedText(time, m_dwStyle), m_nExitChar,
                 mods, [time](CGridCellBase& cell) {
                   if (auto* dated = dynamic_cast<CGridCellDateTime*>(&cell)) dated->TakePickedTime(time);
                 });

@@ -31,8 +31,8 @@ class CInPlaceDateTime : public wxControl, public IGridEditor {
   bool IsTextField() const override { return false; }
 
   // What the editor shows.
-  std::string GetDisplayText() const { return m_fields.Text(); }
-  const CDateTimeFields& GetFields() const { return m_fields; }
+  std::string GetDisplayText() const { return m_Fields.Text(); }
+  const CDateTimeFields& GetFields() const { return m_Fields; }
   // The up-down buttons, and the room left of them for the text (client
   // coordinates); whether the whole text fits in that room.
   wxRect GetSpinRect() const;
@@ -53,10 +53,10 @@ class CInPlaceDateTime : public wxControl, public IGridEditor {
   void Report(unsigned mods);
   int TextWidth(const std::string& text) const;
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   bool m_bCreated = false;
   uint32_t m_dwStyle;
-  CDateTimeFields m_fields;
+  CDateTimeFields m_Fields;
   std::string m_strInitText;
   int m_nEditRow;
   int m_nEditCol;

@@ -6,9 +6,9 @@
 #include "wxgriddc.h"
 
 CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request)
-    : m_grid(grid),
+    : m_Grid(grid),
       m_dwStyle(request.style),
-      m_options(request.options),
+      m_Options(request.options),
       m_nLineHeight(request.rect.Height() + 1),
       m_strInitText(request.text),
       m_nEditRow(request.row),
@@ -22,9 +22,9 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
   if (const LOGFONT* font = grid.GetDefaultCell(false, false)->GetFont()) SetFont(ToWxFont(*font));
   if (GetTextCtrl()) FitEditorToRow(GetTextCtrl());
   SetSize(cell);
-  m_popup = new CComboListPopup(this, this, false);
+  m_pPopup = new CComboListPopup(this, this, false);
   UseAltPopupWindow();  // a child-free popup that leaves the focus in the combo
-  SetPopupControl(m_popup);
+  SetPopupControl(m_pPopup);
   SetPopupMaxHeight(m_nDropLines * m_nLineHeight + 2);
   // Any text is shown, even one that is no option.
   SetValue(wxString::FromUTF8(m_strInitText));
@@ -46,8 +46,8 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
 
 int CInPlaceList::CalcDropWidth() {
   CWxMeasureDC dc;
-  if (const LOGFONT* font = m_grid.GetDefaultCell(false, false)->GetFont()) dc.SelectFont(*font);
-  return ::CalcDropWidth(dc, m_options, m_grid.Platform().SysMetric(SM_CXVSCROLL));
+  if (const LOGFONT* font = m_Grid.GetDefaultCell(false, false)->GetFont()) dc.SelectFont(*font);
+  return ::CalcDropWidth(dc, m_Options, m_Grid.Platform().SysMetric(SM_CXVSCROLL));
 }
 
 // After the list's own handling of the click: the choice ends the edit.
@@ -60,20 +60,20 @@ void CInPlaceList::SendChar(unsigned ch) {
 }
 
 void CInPlaceList::Choose(int index) {
-  if (m_bDone || index < 0 || index >= static_cast<int>(m_options.size())) return;
-  SetValue(wxString::FromUTF8(m_options[index]));
+  if (m_bDone || index < 0 || index >= static_cast<int>(m_Options.size())) return;
+  SetValue(wxString::FromUTF8(m_Options[index]));
   EndByKey(0, 0);
 }
 
 // Up and Down walk the options (opening the list when it is closed).
 void CInPlaceList::Step(int delta) {
-  if (m_options.empty()) return;
+  if (m_Options.empty()) return;
   if (!IsPopupShown()) Popup();
-  int at = m_popup->GetSelection();
-  at = at == wxNOT_FOUND ? (delta > 0 ? 0 : static_cast<int>(m_options.size()) - 1)
-                         : std::max(0, std::min(at + delta, static_cast<int>(m_options.size()) - 1));
-  m_popup->SetSelection(at);
-  SetValue(wxString::FromUTF8(m_options[at]));
+  int at = m_pPopup->GetSelection();
+  at = at == wxNOT_FOUND ? (delta > 0 ? 0 : static_cast<int>(m_Options.size()) - 1)
+                         : std::max(0, std::min(at + delta, static_cast<int>(m_Options.size()) - 1));
+  m_pPopup->SetSelection(at);
+  SetValue(wxString::FromUTF8(m_Options[at]));
 }
 
 // Taken before a dialog around the grid sees them: Escape, Return and Tab
@@ -106,7 +106,7 @@ void CInPlaceList::ScheduleFocusCheck() {
   CallAfter([this] {
     if (m_bDone) return;
     for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-      if (w == this || w == m_popup) return;
+      if (w == this || w == m_pPopup) return;
     if (IsPopupShown()) return;
     EndEdit();
   });
@@ -126,7 +126,7 @@ void CInPlaceList::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
   if (IsPopupShown()) Dismiss();
-  ReportEditEnd(m_grid, this, m_nEditRow, m_nEditCol, GetValue().utf8_string(), m_nExitChar, mods);
+  ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, GetValue().utf8_string(), m_nExitChar, mods);
 }
 
 void CInPlaceList::EndWithoutReport() {

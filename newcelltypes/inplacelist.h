@@ -27,10 +27,10 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
 
   // The user picked an option: it becomes the value and the edit ends.
   void Choose(int index);
-  const std::vector<std::string>& GetOptions() const { return m_options; }
+  const std::vector<std::string>& GetOptions() const { return m_Options; }
 
   // IComboListOwner
-  const std::vector<std::string>& GetListItems() const override { return m_options; }
+  const std::vector<std::string>& GetListItems() const override { return m_Options; }
   int GetDropLines() const override { return m_nDropLines; }
   int GetLineHeight() const override { return m_nLineHeight; }
   int CalcDropWidth() override;
@@ -44,17 +44,17 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   void EndByKey(unsigned key, unsigned mods);
   void Report(unsigned mods);
 
-  CGridCore& m_grid;
+  CGridCore& m_Grid;
   bool m_bCreated = false;
   uint32_t m_dwStyle;
-  std::vector<std::string> m_options;
+  std::vector<std::string> m_Options;
   int m_nDropLines = 4;
   int m_nLineHeight;
   std::string m_strInitText;
   int m_nEditRow;
   int m_nEditCol;
   unsigned m_nExitChar = 0;
-  CComboListPopup* m_popup = nullptr;
+  CComboListPopup* m_pPopup = nullptr;
   bool m_bDone = false;
 };
 
