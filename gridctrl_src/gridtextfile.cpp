@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -102,6 +103,15 @@ bool IsValidUtf8(const std::string& s) {
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
+    // Plain ASCII, the common case, eight bytes at a time.
+    if (i + 8 <= n) {
+      uint64_t eight;
+      std::memcpy(&eight, p + i, sizeof eight);
+      if (!(eight & 0x8080808080808080ull)) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned c = p[i];
     if (c < 0x80) {
       ++i;
