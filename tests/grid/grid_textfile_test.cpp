@@ -177,3 +177,32 @@ TEST(GridTextFile, ColumnLayoutRecords) {
   TestGrid g(2, 3);
   EXPECT_FALSE(g.grid.RestoreColumnLayout(nullptr, 8));
 }
+
+// A sequence is judged the same wherever it falls among plain ASCII bytes,
+// also across the eight-byte blocks the check takes at once.
+TEST(GridTextFile, Utf8CheckAtEveryOffset) {
+  struct Case {
+    const char* bytes;
+    bool valid;
+  } cases[] = {
+      {"\xC3\xA9", true},           // é
+      {"\xE4\xB8\xAD", true},       // a CJK character
+      {"\xF0\x9F\x98\x80", true},   // a four-byte character
+      {"\xFF", false},              // never in UTF-8
+      {"\xC3", false},              // cut off
+      {"\xE4\xB8", false},          // cut off
+      {"\xC0\xAF", false},          // overlong
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\x80", false},              // a lone continuation byte
+  };
+  for (const Case& c : cases) {
+    for (size_t before = 0; before <= 17; ++before) {
+      for (size_t after : {size_t{0}, size_t{1}, size_t{9}}) {
+        const std::string text = std::string(before, 'a') + c.bytes + std::string(after, 'b');
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases) << " at " << before << " + " << after);
+        EXPECT_EQ(IsValidUtf8(text), c.valid);
+      }
+    }
+  }
+  EXPECT_TRUE(IsValidUtf8(std::string(64, 'x')));
+}
