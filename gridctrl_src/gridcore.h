@@ -1,8 +1,23 @@
-// The grid without a window: storage of rows, columns and cells, item
-// access and virtual mode, selection state, geometry and scrolling for a
-// client size, painting onto an IGridDC and row and column sizing. The
-// window class CGridCtrl (gridctrl.h) puts it on screen; tests drive it
-// through a fake IGridHost.
+// The grid without a window. CGridCore is the grid's face: it owns one part
+// per job, wires them together and binds the grid to the window it lives in
+// (IGridHost), its owner and the platform. The window class CGridCtrl
+// (gridctrl.h) puts it on screen; tests drive it through a fake IGridHost.
+//
+//   gridcellstore.h  cell storage and virtual mode (griditems.cpp: item access)
+//   gridselection.h  focus and selection
+//   gridgeometry.h   geometry (gridscroll.cpp: scrolling, gridsizing.cpp:
+//                    row and column sizing)
+//   gridpainter.h    painting
+//   gridediting.h    in-place editing
+//   gridinput.h      pointer (gridpointer.cpp), keys (gridkeys.cpp), drag and
+//                    drop (griddragdrop.cpp) and the title tip
+//   gridtransfer.h   sorting (gridsort.cpp), text files (gridtextio.cpp) and
+//                    the clipboard (gridclipboard.cpp)
+//   gridprint.h      printing
+//
+// Each part keeps its own state and reaches the others through this face,
+// whose virtual members (cell creation, editing, clipboard, drag and drop,
+// printing) a window or a test may override.
 #pragma once
 
 #include <cstdarg>
@@ -10,21 +25,19 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "gridcell.h"
 #include "gridcellstore.h"
 #include "gridediting.h"
 #include "gridgeometry.h"
+#include "gridhost.h"
 #include "gridinput.h"
 #include "gridpainter.h"
-#include "gridselection.h"
-#include "gridtransfer.h"
-#include "gridhost.h"
 #include "gridprint.h"
 #include "gridrecords.h"
-#include "sizeaxis.h"
+#include "gridselection.h"
+#include "gridtransfer.h"
 
 // GetNextItem request and direction bits.
 constexpr int GRID_FIND_FOCUSED = 0x01;
@@ -530,30 +543,25 @@ class CGridCore {
   void StretchLastColumn() { m_Geometry.StretchLastColumn(); }
   void FillClientArea() { m_Geometry.FillClientArea(); }
 
+  // The grid is being torn down: nothing is reported any more.
+  bool IsDestroying() const { return m_bDestroying; }
+
  protected:
   // Closes the open editor without its report (the grid is going away).
   void EndEditWithoutReport() { m_Editing.EndWithoutReport(); }
   bool m_bDestroying = false;
 
- public:
-  // The grid is being torn down: nothing is reported any more.
-  bool IsDestroying() const { return m_bDestroying; }
-
- protected:
-
  private:
+  // The outside: set first, the parts read the platform as they are made.
   IGridPlatform* m_pPlatform;
   IGridHost* m_pHost = nullptr;
   IGridOwner* m_pOwner = nullptr;
-
-  bool m_bWholeRowMode = false;
-
-
   // Read by the cells.
   IGridImageList* m_pImageList = nullptr;
+  // Selection, keys and sorting all follow it.
+  bool m_bWholeRowMode = false;
 
-
-
+  // The parts, each with its own state.
   CGridCellStore m_Cells{*this};
   CGridGeometry m_Geometry{*this};
   CGridInput m_Input{*this};
