@@ -143,15 +143,10 @@ void CGridPrinter::OnPrint(IGridDC* dc, GridPrintInfo* info) {
   GridRect rect{0, 0, 0, -1};
   ForEachPageRow(rect, [&](int row, bool firstRow) {
     rect.right = -1;
-    for (int col = m_nColumn; col < m_Grid.GetColumnCount(); ++col) {
-      const int width = m_Grid.GetColumnWidth(col);
-      if (width <= 0) continue;
-      rect.left = rect.right + 1;
-      rect.right = rect.left + width - 1;
-      if (rect.right > m_nPageWidth) break;
+    ForEachPageColumn(rect, m_nColumn, m_Grid.GetColumnCount(), [&](int col) {
       CellAt(dc, row, col, rect);
       CellLines(dc, row, col, rect, col == 0 ? 0 : 1, firstRow ? 0 : 1);
-    }
+    });
   });
 
   m_ptOrigin = GridPoint{leftMargin, m_szPage.cy - m.footer * lineH};
@@ -177,6 +172,17 @@ void CGridPrinter::ForEachPageRow(GridRect& rect, const std::function<void(int r
   }
 }
 
+void CGridPrinter::ForEachPageColumn(GridRect& rect, int firstCol, int endCol, const std::function<void(int col)>& draw) {
+  for (int col = firstCol; col < endCol; ++col) {
+    const int width = m_Grid.GetColumnWidth(col);
+    if (width <= 0) continue;
+    rect.left = rect.right + 1;
+    rect.right = rect.left + width - 1;
+    if (rect.right > m_nPageWidth) break;
+    draw(col);
+  }
+}
+
 void CGridPrinter::PrintColumnTitles(IGridDC* dc, GridPrintInfo*) {
   dc->SaveState();
   dc->SelectFont(m_lfFont);
@@ -194,17 +200,12 @@ void CGridPrinter::PrintColumnTitles(IGridDC* dc, GridPrintInfo*) {
 }
 
 void CGridPrinter::PrintRowSpan(IGridDC* dc, int firstCol, int endCol, int row, GridRect& rect, bool& first) {
-  for (int col = firstCol; col < endCol; ++col) {
-    const int width = m_Grid.GetColumnWidth(col);
-    if (width <= 0) continue;
-    rect.left = rect.right + 1;
-    rect.right = rect.left + width - 1;
-    if (rect.right > m_nPageWidth) break;
+  ForEachPageColumn(rect, firstCol, endCol, [&](int col) {
     CellAt(dc, row, col, rect);
     CellLines(dc, row, col, rect, col == 0 ? 0 : 1, row == 0 ? 0 : 1);
     if (first && (m_Grid.GetDividers() & DIVIDERS_VERT)) Line(dc, rect.left - 1, rect.top, rect.left - 1, rect.bottom + 1);
     first = false;
-  }
+  });
 }
 
 void CGridPrinter::PrintRowTitles(IGridDC* dc, GridPrintInfo*) {

@@ -79,6 +79,9 @@ class CGridPrinter {
   // calls draw for each (first: the page's first row). A row taller than
   // the page prints alone, cut at the page's end.
   void ForEachPageRow(GridRect& rect, const std::function<void(int row, bool first)>& draw);
+  // Steps rect's left and right along the columns [firstCol, endCol) that
+  // fit the page's width and calls draw for each.
+  void ForEachPageColumn(GridRect& rect, int firstCol, int endCol, const std::function<void(int col)>& draw);
 
   CGridCore& m_Grid;
   GridPrintMargins m_Margins;
