@@ -8,7 +8,9 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "gridctrl.h"
 
@@ -169,4 +171,105 @@ TEST_F(GridWindow, OwnerAnswersThroughEvents) {
   wxBitmap shot;
   grid->RenderToBitmap(shot);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), GRID_CACHE_RANGE), 2);
+}
+
+namespace {
+
+// Draws text at (5, 7) into a white 220 x 40 bitmap, through the grid's
+// surface or through wx's own text drawing; origin: the context's device
+// origin; clip: inclusive of left and top, exclusive of right and bottom.
+wxImage DrawnText(bool throughGrid, const std::string& text, const LOGFONT& font, COLORREF colour,
+                  wxPoint origin = wxPoint(0, 0), const GridRect* clip = nullptr) {
+  wxBitmap bmp(220, 40);
+  {
+    wxMemoryDC mem(bmp);
+    mem.SetBackground(*wxWHITE_BRUSH);
+    mem.Clear();
+    mem.SetDeviceOrigin(origin.x, origin.y);
+    if (throughGrid) {
+      CWxGridDC dc(mem, wxRect(-origin.x, -origin.y, 220, 40));
+      dc.SelectFont(font);
+      dc.SetTextColour(colour);
+      dc.DrawString(text, 5, 7, clip);
+    } else {
+      std::unique_ptr<wxDCClipper> clipper;
+      if (clip) clipper.reset(new wxDCClipper(mem, wxRect(clip->left, clip->top, clip->Width(), clip->Height())));
+      mem.SetFont(ToWxFont(font));
+      mem.SetTextForeground(ToWxColour(colour));
+      mem.DrawText(wxString::FromUTF8(text), 5, 7);
+    }
+  }
+  return bmp.ConvertToImage();
+}
+
+bool SameImage(const wxImage& a, const wxImage& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+         std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+}  // namespace
+
+// Cell texts are drawn from layouts kept per font and text: the pixels are
+// wx's own, for every font, colour, origin and clip, and drawing the same
+// text again (from the kept layout) changes nothing.
+TEST_F(GridWindow, KeptTextLayoutsDrawAsTheToolkitDoes) {
+  const LOGFONT plain = CWxGridPlatform::Instance().MessageFont();
+  LOGFONT bold = plain;
+  bold.lfWeight = 700;
+  const GridRect clip{20, 0, 60, 40};
+  struct Case {
+    std::string text;
+    const LOGFONT* font;
+    COLORREF colour;
+    wxPoint origin;
+    const GridRect* clip;
+  } cases[] = {
+      {"Wq 123", &plain, 0, wxPoint(0, 0), nullptr},
+      {"Wq 123", &bold, 0, wxPoint(0, 0), nullptr},
+      {"Wq 123", &plain, GridRGB(200, 0, 0), wxPoint(0, 0), nullptr},
+      {"Wq 124", &plain, 0, wxPoint(-13, -5), nullptr},
+      {"gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD", &plain, 0, wxPoint(0, 0), nullptr},
+      {"a longer text cut by its clip", &plain, 0, wxPoint(0, 0), &clip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const wxImage own = DrawnText(false, c.text, *c.font, c.colour, c.origin, c.clip);
+    EXPECT_TRUE(SameImage(DrawnText(true, c.text, *c.font, c.colour, c.origin, c.clip), own));
+    EXPECT_TRUE(SameImage(DrawnText(true, c.text, *c.font, c.colour, c.origin, c.clip), own));
+  }
+}
+
+// A cell whose text, font or colour changes is drawn as a grid that had
+// them from the start draws it.
+TEST_F(GridWindow, ChangedCellsNeverDrawAnEarlierText) {
+  Fill();
+  frame->Show();
+  wxYield();
+  wxBitmap before;
+  grid->RenderToBitmap(before);
+  LOGFONT bold = *grid->GetDefaultCell(false, false)->GetFont();
+  bold.lfWeight = 700;
+  auto change = [&bold](CGridCtrl* g) {
+    g->SetItemText(2, 2, "changed");
+    g->SetItemFont(3, 3, &bold);
+    g->SetCellTextColour(4, 4, GridRGB(0, 0, 200));
+  };
+  change(grid);
+  wxBitmap after;
+  grid->RenderToBitmap(after);
+
+  auto* fresh = new CGridCtrl(20, 8, 1, 1);
+  ASSERT_TRUE(fresh->Create(wxRect(0, 0, 680, 360), frame, 1235));
+  std::swap(grid, fresh);
+  Fill();
+  std::swap(grid, fresh);
+  change(fresh);
+  wxBitmap expected;
+  fresh->RenderToBitmap(expected);
+  EXPECT_FALSE(SameImage(before.ConvertToImage(), after.ConvertToImage()));
+  // The frame sized the first grid to its client area: the cells both
+  // show are compared.
+  const wxRect common(0, 0, std::min(after.GetWidth(), expected.GetWidth()) - 20,
+                      std::min(after.GetHeight(), expected.GetHeight()) - 20);
+  EXPECT_TRUE(SameImage(after.ConvertToImage().GetSubImage(common), expected.ConvertToImage().GetSubImage(common)));
 }
