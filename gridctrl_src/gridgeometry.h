@@ -18,11 +18,15 @@ constexpr unsigned FIT_SCOPE_HEADERS = 1;
 constexpr unsigned FIT_SCOPE_BODY = 2;
 constexpr unsigned FIT_SCOPE_BOTH = 3;
 
-// One axis of the table: the size of each row or column (columns by storage
-// index), their total, and running sums in display order. The cell storage
-// grows and shrinks it along with the cells.
+// One axis of the table over its array of sizes (each row's or column's,
+// columns by storage index): their total and running sums in display
+// order. The cell storage grows and shrinks it along with the cells.
 class CGridAxis {
  public:
+  explicit CGridAxis(std::vector<int>& sizes) : m_arSizes(sizes) {}
+  CGridAxis(const CGridAxis&) = delete;
+  CGridAxis& operator=(const CGridAxis&) = delete;
+
   const std::vector<int>& Sizes() const { return m_arSizes; }
   int Size(int i) const { return m_arSizes[static_cast<size_t>(i)]; }
   int64_t Total() const { return m_nTotal; }
@@ -54,7 +58,7 @@ class CGridAxis {
   int AtOffset(int64_t target, const std::vector<int>* order);
 
  private:
-  std::vector<int> m_arSizes;
+  std::vector<int>& m_arSizes;
   int64_t m_nTotal = 0;
   SizeAxis m_Sums;
 };
@@ -149,8 +153,10 @@ class CGridGeometry {
   };
 
   CGridCore& m_Grid;
-  CGridAxis m_Rows;
-  CGridAxis m_Columns;
+  std::vector<int> m_arHeights;
+  std::vector<int> m_arWidths;  // by storage column
+  CGridAxis m_Rows{m_arHeights};
+  CGridAxis m_Columns{m_arWidths};
   CCellID m_idFirstScroll;
   int m_nBorderGrip = 3;
   int m_nWheelScrollLines = 3;
