@@ -8,12 +8,6 @@
 #include "gridcheck.h"
 #include "gridcore.h"
 
-namespace {
-int ClampToInt(int64_t v) {
-  return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v)));
-}
-}  // namespace
-
 // ---- An axis -----------------------------------------------------------------
 
 void CGridAxis::Grow(size_t n) {
@@ -117,8 +111,8 @@ int CGridGeometry::GetColumnWidth(int col) const {
   return m_Columns.Size(m_Grid.GetColumnOrder()[col]);
 }
 
-int CGridGeometry::GetTotalWidth() const { return ClampToInt(m_Columns.Total()); }
-int CGridGeometry::GetTotalHeight() const { return ClampToInt(m_Rows.Total()); }
+int CGridGeometry::GetTotalWidth() const { return ClampToGridInt(m_Columns.Total()); }
+int CGridGeometry::GetTotalHeight() const { return ClampToGridInt(m_Rows.Total()); }
 
 // ---- Top-left cell and cell positions --------------------------------------
 
@@ -146,8 +140,8 @@ bool CGridGeometry::GetCellCorner(int row, int col, GridPoint* p) {
                         : ColPrefix(m_Grid.GetFixedColumnCount()) + ColPrefix(col) - ColPrefix(tl.col);
   const int64_t y = row < m_Grid.GetFixedRowCount() ? RowPrefix(row)
                                            : RowPrefix(m_Grid.GetFixedRowCount()) + RowPrefix(row) - RowPrefix(tl.row);
-  p->x = ClampToInt(x);
-  p->y = ClampToInt(y);
+  p->x = ClampToGridInt(x);
+  p->y = ClampToGridInt(y);
   return true;
 }
 
@@ -249,7 +243,7 @@ CCellArea CGridGeometry::GetVisibleScrollArea(GridRect* r, bool forceRecalc) {
       break;
     }
   }
-  if (r) *r = GridRect{0, 0, ClampToInt(right), ClampToInt(bottom)};
+  if (r) *r = GridRect{0, 0, ClampToGridInt(right), ClampToGridInt(bottom)};
   return CCellArea(tl.row, tl.col, std::min(row, m_Grid.GetRowCount() - 1), std::min(col, m_Grid.GetColumnCount() - 1));
 }
 
@@ -269,7 +263,7 @@ CCellArea CGridGeometry::GetVisibleFixedArea(GridRect* r, bool forceRecalc) {
     }
   }
   const int bound = std::min(stopped ? col : m_Grid.GetFixedColumnCount(), m_Grid.GetColumnCount() - 1);
-  if (r) *r = GridRect{0, 0, ClampToInt(right), scroll.bottom};
+  if (r) *r = GridRect{0, 0, ClampToGridInt(right), scroll.bottom};
   return CCellArea(rows.GetMinRow(), 0, rows.GetMaxRow(), bound);
 }
 

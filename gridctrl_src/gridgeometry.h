@@ -3,6 +3,7 @@
 // rows and columns to their content or to the window.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,11 @@
 #include "sizeaxis.h"
 
 class CGridCore;
+
+// Positions and sizes are summed in 64 bits and handed out as ints.
+inline int ClampToGridInt(int64_t v) {
+  return static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+}
 
 // Auto-size styles.
 constexpr unsigned FIT_SCOPE_DEFAULT = 0;

@@ -1,9 +1,9 @@
 // The left and right button, pointer moves, the auto-scroll timer and the
 // cursor: selection by dragging, border resizing, click-to-edit.
+#include "gridinput.h"
+
 #include <algorithm>
 #include <cstdlib>
-
-#include "gridinput.h"
 
 #include "gridcheck.h"
 #include "gridcore.h"

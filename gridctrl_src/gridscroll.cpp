@@ -8,12 +8,6 @@
 #include "gridcheck.h"
 #include "gridcore.h"
 
-namespace {
-int ClampToInt(int64_t v) {
-  return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v)));
-}
-}  // namespace
-
 // ---- Scroll bars ---------------------------------------------------------
 
 void CGridGeometry::UpdateScrollBar(int bar) {
@@ -62,10 +56,10 @@ void CGridGeometry::RecalcScrollBars() {
   // Positions are ints: a table taller than INT_MAX pixels scrolls over its
   // first INT_MAX pixels only.
   GRID_CHECK(virtH - 1 < INT_MAX && virtW - 1 < INT_MAX);
-  m_Scroll[1].max = needV ? ClampToInt(std::min<int64_t>(virtH - 1, INT_MAX - 1)) : 0;
-  m_Scroll[0].max = needH ? ClampToInt(std::min<int64_t>(virtW - 1, INT_MAX - 1)) : 0;
-  m_Scroll[0].page = m_Scroll[0].max ? ClampToInt(std::max<int64_t>(visW, 0)) : 0;
-  m_Scroll[1].page = m_Scroll[1].max ? ClampToInt(std::max<int64_t>(visH, 0)) : 0;
+  m_Scroll[1].max = needV ? ClampToGridInt(std::min<int64_t>(virtH - 1, INT_MAX - 1)) : 0;
+  m_Scroll[0].max = needH ? ClampToGridInt(std::min<int64_t>(virtW - 1, INT_MAX - 1)) : 0;
+  m_Scroll[0].page = m_Scroll[0].max ? ClampToGridInt(std::max<int64_t>(visW, 0)) : 0;
+  m_Scroll[1].page = m_Scroll[1].max ? ClampToGridInt(std::max<int64_t>(visH, 0)) : 0;
   ClampScrollPos(SB_HORZ);
   ClampScrollPos(SB_VERT);
   UpdateScrollBar(SB_HORZ);

@@ -1,11 +1,10 @@
 // Sorting the non-fixed rows by one column: outside virtual mode the rows'
 // cell arrays and heights move, in virtual mode only the row order.
-#include <cctype>
-#include <climits>
-
 #include "gridtransfer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 
 #include "gridcheck.h"
 #include "gridcore.h"
