@@ -45,9 +45,11 @@ class BinarySemaphore {
   bool TryAcquireFor(uint32_t ms);
   void Release();
   void Shut();
-  // True while shut or abandoned: a holder busy-waiting for something may
-  // end early, since whoever shut it is waiting to close.
-  bool IsShut();
+  // True while shut or abandoned: a holder waiting for something may end
+  // early, since whoever shut it is waiting to close. Takes no lock.
+  bool IsShut() const { return level_.load() != kOpen; }
+  // Callers queued for it now (for tests that wait until callers block).
+  int Waiting();
   // Takes new callers again after a shut (the waiters it refused stay refused).
   void Reopen();
   void Abandon();

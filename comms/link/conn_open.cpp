@@ -53,6 +53,14 @@ void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
   for (CycleChannel &c : r.cycle) c.active.store(false);
 }
 
+// Ends the waits of a close's victims at once: the transport stops (its
+// contract allows a second stop under the locks) and a requester asleep on
+// the reply event wakes to find the link closing.
+void Interrupt(ConnRecord &r) {
+  if (r.transport && r.transport->stop) r.transport->stop(r);
+  r.reply_event.Set();
+}
+
 int32_t FailOpen(ConnRecord &r, int32_t rc) {
   r.open_marker.store(0);
   return rc;
@@ -95,10 +103,12 @@ int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t r
 void Conn_SetCloseSeam(CloseSeam seam) { g_close_seam.store(seam); }
 
 // Waiting callers are refused at once (20009) instead of each being served
-// in turn by a link that is going away; the closer itself still waits for a
-// running command-text job and a running exchange to end. A thread of the
-// link that closes it never waits for a close already running (that one
-// joins it) and leaves its own join to the table.
+// in turn by a link that is going away, and the exchange in flight is cut
+// short (also 20009): the transport is stopped before the closer waits for
+// the locks, so its waits end and its threads wake. The closer still waits
+// for a command-text job to give the command lock back, which it does at its
+// next exchange. A thread of the link that closes it never waits for a close
+// already running (that one joins it) and leaves its own join to the table.
 int32_t Conn_Close(ConnRecord *rec) {
   if (!rec) return err::kOk;
   ConnRecord &r = *rec;
@@ -120,6 +130,7 @@ int32_t Conn_Close(ConnRecord *rec) {
   // packet, and whoever waits for it or comes later is turned away at once.
   r.transfer_lock.Shut();
   r.link_lock.Shut();
+  if (!own) Interrupt(r);
   if (!own && !r.command_lock.Acquire()) return err::kOk;  // abandoned: its destroyer finishes
   if (!own) have_link = r.link_lock.Acquire();
   const bool locked = have_link;

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "controller.h"
+#include "device_sim.h"
 #include "exports/lib_init.h"
 #include "link/conn_table.h"
+#include "link/device_bus.h"
 #include "link/eth_transport.h"
 #include "base/errors.h"
 #include "link_open.h"
+#include "pty_server.h"
 #include "quelvo.h"
 #include "threads.h"
 #include "tcp_server.h"
@@ -191,6 +194,83 @@ TEST_F(Teardown, CallersOfASilentLinkReturnWhenItCloses) {
   EXPECT_GE(timeouts, 3);
   EXPECT_LE(timeouts, 4);
   EXPECT_FALSE(Conn_IsValid(h));
+}
+
+// A close while eight callers wait on one link whose controller went
+// silent, on every kind of link: the command in flight is ended and the seven
+// callers queued for the link lock are turned away, all at once and all with
+// the closed link's 20009. The reply time-out is two minutes: a caller
+// back well within that (and with 20009, not a time-out's 3402) was ended by
+// the close.
+TEST(CloseWakesCallers, EveryCallInFlightEndsWithTheClosedLinksCode) {
+  constexpr int kCallers = 8;
+  Conn_InitTable();
+  qmcsim::Controller sim;
+  qmcsim::TcpServer tcp(sim);
+  ASSERT_EQ(tcp.Start("127.0.0.1", 0), "");
+  qmcsim::PtyServer pty(sim);
+  ASSERT_EQ(pty.Start(), "");
+  ASSERT_EQ(setenv("QUELVO_COM9", pty.SlavePath().c_str(), 1), 0);
+  qmcsim::SimDevices devices(sim);
+  devices.AddCard(DeviceClass::Pci);
+  devices.AddLocal();
+  DeviceProvider *previous = DeviceBus_SetProvider(&devices);
+  const struct {
+    int32_t kind;
+    std::string connect;
+  } links[] = {{QMC_CONN_ETH, "127.0.0.1:" + std::to_string(tcp.Port())},
+               {QMC_CONN_COM, "COM9"},
+               {QMC_CONN_PCI, "PCI1"},
+               {QMC_CONN_LOCAL, "LOCAL"}};
+  for (const auto &link : links) {
+    SCOPED_TRACE(link.connect);
+    sim.Faults().Clear();
+    QMC_HANDLE h = nullptr;
+    ASSERT_EQ(QMC_Open(link.kind, link.connect.c_str(), &h), 0);
+    ASSERT_EQ(QMC_SetTimeOut(h, 120000), 0);
+    qmcsim::Fault silent;
+    silent.kind = qmcsim::FaultKind::kDrop;
+    silent.count = -1;
+    sim.Faults().Add(silent);
+    sim.ClearLog();
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<int32_t> results;
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) {
+      callers.emplace_back([&] {
+        char reply[64];
+        const int32_t rc = QMC_DirectCommand(h, "?1", reply, sizeof reply);
+        std::lock_guard<std::mutex> lock(mu);
+        results.push_back(rc);
+        cv.notify_all();
+      });
+    }
+    {
+      ConnRef r = Conn_Use(h);
+      ASSERT_TRUE(r);
+      // One command reached the controller; the others queue for the link.
+      EXPECT_TRUE(Within(30000, [&] {
+        return r->link_lock.Waiting() == kCallers - 1 && sim.CountLog(72, 5) == 1;
+      })) << r->link_lock.Waiting() << " waiting";
+    }
+    auto closer = std::async(std::launch::async, [h] { return QMC_Close(h); });
+    {
+      std::unique_lock<std::mutex> lock(mu);
+      if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return results.size() == kCallers; })) {
+        ADD_FAILURE() << results.size() << " of " << kCallers << " callers came back";
+        std::_Exit(1);  // the rest would wait out the two minutes
+      }
+    }
+    EXPECT_EQ(closer.get(), 0);
+    for (auto &t : callers) t.join();
+    for (int32_t rc : results) EXPECT_EQ(rc, err::kHandle);
+    EXPECT_EQ(QMC_GetConnectType(h), 0xFF);
+  }
+  DeviceBus_SetProvider(previous);
+  pty.Stop();
+  tcp.Stop();
+  unsetenv("QUELVO_COM9");
 }
 
 }  // namespace
