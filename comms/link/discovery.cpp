@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "link/mono_clock.h"
+
 namespace quelvo {
 namespace {
 
@@ -70,12 +72,6 @@ bool ReceiveFrom(int fd, in_addr *from) {
     *from = src.sin_addr;
     return true;
   }
-}
-
-int MsLeft(Clock::time_point end) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-  if (left <= 0) return 0;
-  return left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
 }
 
 std::string Dotted(in_addr a) {
@@ -156,7 +152,7 @@ int32_t Disc_Search(const std::vector<std::string> &locals, const DiscoverySetti
       polls[k] = {ifaces[k].listening ? ifaces[k].socket.fd() : -1, POLLIN, 0};
       live += ifaces[k].listening;
     }
-    const int left = MsLeft(end);
+    const int left = PollMsUntil(end);
     if (live == 0) {
       // Nothing more can arrive; the caller's wait is still kept, as callers
       // pace their searches by it.
@@ -193,7 +189,7 @@ int32_t Disc_Probe(const std::string &address, const DiscoverySettings &settings
   if (!SendQuery(s.fd(), to, settings.port) || !SendQuery(s.fd(), to, settings.port)) return 0;
   for (;;) {
     pollfd p{s.fd(), POLLIN, 0};
-    const int rc = ::poll(&p, 1, MsLeft(end));
+    const int rc = ::poll(&p, 1, PollMsUntil(end));
     if (rc < 0 && errno == EINTR) continue;
     if (rc <= 0) return 0;
     in_addr from{};

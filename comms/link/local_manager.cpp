@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
@@ -31,15 +32,10 @@ class Fd {
 
 using Clock = std::chrono::steady_clock;
 
-int MsLeft(Clock::time_point end) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
 bool WaitFor(int fd, short events, Clock::time_point end) {
   pollfd p{fd, events, 0};
   for (;;) {
-    const int rc = ::poll(&p, 1, MsLeft(end));
+    const int rc = ::poll(&p, 1, PollMsUntil(end));
     if (rc < 0 && errno == EINTR) continue;
     return rc > 0 && (p.revents & events);
   }

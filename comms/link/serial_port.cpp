@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "link/serial_baud.h"
+#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
@@ -164,11 +165,10 @@ bool SerialPort::Write(const uint8_t *bytes, uint32_t len, uint32_t bound_ms) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now()).count();
+    const int left = PollMsUntil(end);
     if (left <= 0) return false;
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+    if (::poll(&p, 1, left) < 0 && errno != EINTR) return false;
   }
   return true;
 }

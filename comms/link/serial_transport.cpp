@@ -1,9 +1,8 @@
 // Serial link: Modbus RTU over a tty, one reader thread waiting in poll().
 #include "link/serial_transport.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -23,7 +22,6 @@ constexpr uint32_t kReadChunk = 2047;
 // After a time-out the line is drained until it has been quiet this long:
 // on RTU no id tells a late reply from the answer to the next request.
 constexpr uint64_t kQuietMs = 20;
-constexpr auto kDrainPoll = std::chrono::milliseconds(2);
 
 std::mutex g_defaults_mu;
 SerialDefaults g_defaults;
@@ -119,8 +117,10 @@ void DrainLine(ConnRecord &r) {
   const uint64_t end = NowMs() + r.reply_timeout_ms.load();
   for (;;) {
     const uint64_t now = NowMs(), last = e.last_bytes_ms.load(std::memory_order_relaxed);
-    if (now >= end || r.link_broken.load() || now >= last + kQuietMs) break;
-    std::this_thread::sleep_for(kDrainPoll);
+    if (now >= end || r.link_broken.load() || Conn_IsClosing(r) || now >= last + kQuietMs) break;
+    // Asleep until the line would have been quiet long enough (bytes that
+    // come meanwhile move that on); a close sets the event.
+    r.reply_event.WaitFor(static_cast<uint32_t>(std::min(end, last + kQuietMs) - now));
   }
   Mb_RestartReceive(&e);
 }
