@@ -1,15 +1,18 @@
 #include "link/device_bus.h"
 
+#include <linux/futex.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +20,9 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "link/binary_semaphore.h"
 #include "link/device_wire.h"
+#include "link/mono_clock.h"
 #include "link/local_manager.h"
 
 namespace quelvo {
@@ -74,22 +79,30 @@ class SocketEndpoint : public DeviceEndpoint {
   void SetTimeout(uint32_t ms) override { timeout_ms_.store(ms ? ms : kDefaultCallTimeoutMs); }
 
  private:
-  // One exchange at a time on the socket; a failed one leaves the stream at
-  // an unknown point, so every later call fails too.
+  // One exchange at a time on the socket, in the order they come: a link's
+  // reader asking now and then must not wait behind a requester that takes
+  // the socket back at once, call after call (and be woken for nothing each
+  // time). A failed exchange leaves the stream at an unknown point, so every
+  // later call fails too.
   bool Exchange(const DeviceRequestHead &head, const uint8_t *in, int pass_fd, uint8_t *out,
                 DeviceReplyHead *reply, int *got_fd) {
-    std::lock_guard<std::mutex> lock(mu_);
+    turn_.Acquire();
+    const bool ok = ExchangeInTurn(head, in, pass_fd, out, reply, got_fd);
+    turn_.Release();
+    return ok;
+  }
+
+  bool ExchangeInTurn(const DeviceRequestHead &head, const uint8_t *in, int pass_fd, uint8_t *out,
+                      DeviceReplyHead *reply, int *got_fd) {
     if (broken_.load()) return false;
     const int timeout = static_cast<int>(timeout_ms_.load());
     std::vector<uint8_t> request(DEVICE_WIRE_HEAD + head.in_len);
     DeviceWire_PutRequest(head, request.data());
     if (head.in_len) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, head.in_len);
-    uint8_t rhead[DEVICE_WIRE_HEAD];
     int fd = -1;
     bool ok = DeviceWire_SendAll(fd_, request.data(), static_cast<uint32_t>(request.size()), pass_fd, timeout) &&
-              DeviceWire_RecvAll(fd_, rhead, sizeof rhead, &fd, timeout) &&
-              DeviceWire_ParseReply(rhead, head.out_cap, reply);
-    if (ok && reply->out_len) ok = DeviceWire_RecvAll(fd_, out, reply->out_len, nullptr, timeout);
+              ReceiveReply(head.out_cap, timeout, &fd, reply);
+    if (ok && reply->out_len) std::memcpy(out, reply_.data() + DEVICE_WIRE_HEAD, reply->out_len);
     if (!ok) {
       broken_.store(true);
       if (fd >= 0) ::close(fd);
@@ -103,7 +116,32 @@ class SocketEndpoint : public DeviceEndpoint {
     return true;
   }
 
-  std::mutex mu_;
+  // The reply into reply_: head and output usually come in one receive
+  // (only this exchange's reply can be on the way).
+  bool ReceiveReply(uint32_t out_cap, int timeout, int *fd, DeviceReplyHead *reply) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    reply_.resize(DEVICE_WIRE_HEAD + size_t{out_cap});
+    uint32_t have = 0, whole = DEVICE_WIRE_HEAD;
+    while (have < whole) {
+      pollfd p{fd_, POLLIN, 0};  // see DeviceWire_RecvAll: not asleep in the receive
+      const int ready = ::poll(&p, 1, PollMsUntil(end));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return false;
+      const ssize_t k = DeviceWire_RecvSome(fd_, reply_.data() + have, static_cast<uint32_t>(reply_.size()) - have,
+                                            have ? nullptr : fd);
+      if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (k <= 0) return false;
+      have += static_cast<uint32_t>(k);
+      if (whole == DEVICE_WIRE_HEAD && have >= DEVICE_WIRE_HEAD) {
+        if (!DeviceWire_ParseReply(reply_.data(), out_cap, reply)) return false;
+        whole += reply->out_len;
+      }
+    }
+    return have == whole;  // not more than its own head announced
+  }
+
+  BinarySemaphore turn_{true, BinarySemaphore::Order::kFair};
+  std::vector<uint8_t> reply_;  // room for the longest reply so far (used in turn)
   const int fd_;
   std::atomic<bool> broken_{false};
   std::atomic<uint32_t> timeout_ms_{kDefaultCallTimeoutMs};
@@ -169,11 +207,18 @@ void DeviceEvent::Signal() {
 }
 
 bool DeviceEvent::WaitFor(uint32_t ms, const DeviceEvent *cancel) {
+  return WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), cancel);
+}
+
+bool DeviceEvent::WaitUntil(std::chrono::steady_clock::time_point deadline, const DeviceEvent *cancel) {
   pollfd p[2] = {{fd_, POLLIN, 0}, {cancel ? cancel->fd_ : -1, POLLIN, 0}};
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    const int rc = ::poll(p, cancel ? 2 : 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+    // ppoll takes the time left to the nanosecond: a poll in whole
+    // milliseconds would end a short wait early or late.
+    const auto left = deadline - std::chrono::steady_clock::now();
+    const auto ns = left.count() > 0 ? std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() : 0;
+    const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    const int rc = ::ppoll(p, cancel ? 2 : 1, &ts, nullptr);
     if (rc < 0 && errno == EINTR) continue;
     if (rc <= 0) return false;
     if (p[0].revents & POLLIN) {
@@ -184,6 +229,17 @@ bool DeviceEvent::WaitFor(uint32_t ms, const DeviceEvent *cancel) {
     return false;  // cancelled
   }
 }
+
+void DeviceShared_Wait(const uint32_t *word, uint32_t value, std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return;
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+  const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  // Not a private futex: the word lies in memory another process maps too.
+  ::syscall(SYS_futex, word, FUTEX_WAIT, value, &ts, nullptr, 0);
+}
+
+void DeviceShared_Wake(uint32_t *word) { ::syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
 
 Device::~Device() {
   close();

@@ -3,8 +3,8 @@
 // and a waiting requester reads it itself.
 #include "link/local_transport.h"
 
-#include <sched.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -17,13 +17,11 @@
 #include "link/connect_text.h"
 #include "link/stoppable_thread.h"
 #include "link/device_bus.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
 
 constexpr uint32_t kRingWaitMs = 20;
-constexpr int kEmptyLooks = 100;
 constexpr int kIndexReads = 64;  // reads of the device's index before it counts as changing forever
 constexpr uint32_t kTextOutMax = QMC_TEXT_OUT_MAX;
 
@@ -125,18 +123,15 @@ int32_t ReadRing(ConnRecord &r, LocalState &st, bool *got) {
   return err::kOk;
 }
 
-int32_t RingRead(ConnRecord &r, LocalState &st) {
-  for (int look = 0; look < kEmptyLooks; ++look) {
-    if (r.engine.reply_ready.load(std::memory_order_acquire)) return err::kOk;
-    if (!st.ring_thread_running.load() && Kick(st, 1) != err::kOk) {
-      Fault(r, err::kDeviceCall);
-      return err::kDeviceCall;
-    }
-    bool got = false;
-    if (const int32_t rc = ReadRing(r, st, &got)) return rc;
-    if (got) return err::kOk;
+// One look at the receive ring for a requester; without a ring thread the
+// device is asked first to process its rings.
+int32_t RingLook(ConnRecord &r, LocalState &st) {
+  if (!st.ring_thread_running.load() && Kick(st, 1) != err::kOk) {
+    Fault(r, err::kDeviceCall);
+    return err::kDeviceCall;
   }
-  return err::kOk;
+  bool got = false;
+  return ReadRing(r, st, &got);
 }
 
 // A failure ends the thread with the fault recorded: the next failing
@@ -155,6 +150,8 @@ void RingThread(ConnRecord &r, LocalState &st, StoppableThread &self) {
     st.ring_event.WaitFor(kRingWaitMs);
   }
   st.ring_thread_running.store(false);
+  // A requester asleep until this thread reads its reply reads for itself now.
+  if (r.engine.waiting.load()) r.engine.hooks.reply_signalled(r.engine);
   st.queued.Deliver(r);
 }
 
@@ -251,17 +248,31 @@ int32_t LocalSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   return err::kOk;
 }
 
+// The device answers a request while the prepare call runs, so the reply
+// is usually in the ring when the call returns and one look takes it. What
+// comes later the ring thread reads when the device sets the ring event; the
+// requester sleeps on the reply event meanwhile, which the engine sets once
+// the reply is whole (and a close sets to end the wait). Without a ring
+// thread the requester waits on the ring event itself.
 int32_t LocalWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
+  using Clock = std::chrono::steady_clock;
   ConnRecord &r = OwnerOf(e);
   LocalState *st = StateIf(r);
   if (!st || !st->dev) return err::kUnknown;
   Local_Prepare(r);  // a failure only marks the fault
-  const uint64_t end = NowMs() + timeout_ms;
-  while (!e.reply_ready.load(std::memory_order_acquire)) {
-    if (const int32_t rc = RingRead(r, *st)) return rc;
-    if (e.reply_ready.load(std::memory_order_acquire) || NowMs() > end) break;
-    if (r.link_lock.IsShut()) break;  // a close waits for this exchange
-    sched_yield();
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (const int32_t rc = RingLook(r, *st)) return rc;
+    if (e.reply_ready.load(std::memory_order_acquire) || Conn_IsClosing(r) || Clock::now() >= end) break;
+    if (st->ring_thread_running.load()) {
+      // A set event may be the previous reply's late signal: look again.
+      if (!r.reply_event.WaitUntil(end)) break;
+    } else if (st->dev->register_event(st->driver_index, st->ring_event)) {
+      st->ring_event.WaitUntil(std::min(end, Clock::now() + std::chrono::milliseconds(kRingWaitMs)), &st->closing);
+    } else {
+      Fault(r, err::kDeviceCall);
+      return err::kDeviceCall;
+    }
   }
   return err::kOk;
 }
@@ -531,6 +542,7 @@ int32_t Local_WriteAck(ConnRecord &r, int32_t channel, int32_t value, const char
   out[MAILBOX_HEAD + len] = 0;
   Put32(out + 12, static_cast<uint32_t>(len));
   StoreShared(out, MAILBOX_FULL);  // last: the controller sees a whole answer
+  DeviceShared_Wake(reinterpret_cast<uint32_t *>(out));  // and need not look for it again and again
   return err::kOk;
 }
 
@@ -551,7 +563,7 @@ int32_t Local_WaitChannel(ConnRecord &r, int32_t channel, uint32_t ms) {
   // it is seen here instead of being waited for.
   if (Local_MailboxFull(r, channel)) return err::kOk;
   ev.WaitFor(ms, &st->closing);
-  return err::kOk;
+  return Conn_IsClosing(r) ? err::kHandle : err::kOk;  // a close ended the wait
 }
 
 const LinkTransport kLocalTransport = {&LocalOpen, &LocalStop, &LocalRelease, LocalHooks(), kDeviceFraming};

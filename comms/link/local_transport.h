@@ -106,7 +106,7 @@ bool Local_MailboxFull(ConnRecord &rec, int32_t channel);
 int32_t Local_WriteAck(ConnRecord &rec, int32_t channel, int32_t value, const char *text);
 // Registers the channel's event and waits up to `ms`: 0 (signalled or
 // not), 20002 for a bad channel or closed events, 20001 when the device
-// refuses the event.
+// refuses the event, 20009 when the link closed during the wait.
 int32_t Local_WaitChannel(ConnRecord &rec, int32_t channel, uint32_t ms);
 
 }  // namespace quelvo

@@ -3,8 +3,8 @@
 // controller pushes, every 2 ms and at once after a send.
 #include "link/pci_transport.h"
 
-#include <sched.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,7 +16,6 @@
 #include "link/connect_text.h"
 #include "link/stoppable_thread.h"
 #include "link/device_bus.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
@@ -142,16 +141,50 @@ int32_t PciOpen(ConnRecord &r) {
   return rc;
 }
 
-// Busy-waits for the card to take a chunk, within the link's time-out.
-bool WaitCardReady(ConnRecord &r, PciState &st, uint64_t end) {
+using Clock = std::chrono::steady_clock;
+
+// A card signals nothing when it has a reply or room for a chunk: the
+// requester looks again at once, then after pauses that double up to the
+// poll thread's period, so a prompt card costs no pause and a slow one a look
+// per period. A pause sleeps on the reply event, which a close (and a card
+// read failing on the poll thread) sets.
+class LookPacer {
+ public:
+  LookPacer(ConnRecord &r, Clock::time_point end) : r_(r), end_(end) {}
+  // Sleeps until the next look; false once the time is up or the link closes.
+  bool Pause() {
+    if (Conn_IsClosing(r_)) return false;
+    const Clock::time_point now = Clock::now();
+    if (now >= end_) return false;
+    if (pause_ > Clock::duration::zero()) r_.reply_event.WaitUntil(std::min(end_, now + pause_));
+    pause_ = pause_ == Clock::duration::zero() ? kFirstPause : std::min<Clock::duration>(pause_ * 2, kLongestPause);
+    return !Conn_IsClosing(r_);
+  }
+  // Something came: the next look follows at once again, unless the time
+  // is up or the link closes (false).
+  bool Reset() {
+    pause_ = Clock::duration::zero();
+    return Clock::now() < end_ && !Conn_IsClosing(r_);
+  }
+
+ private:
+  static constexpr auto kFirstPause = std::chrono::microseconds(20);
+  static constexpr auto kLongestPause = std::chrono::milliseconds(kPollMs);
+  ConnRecord &r_;
+  const Clock::time_point end_;
+  Clock::duration pause_{};
+};
+
+// Waits for the card to take a chunk, within the link's time-out.
+bool WaitCardReady(ConnRecord &r, PciState &st, Clock::time_point end) {
+  LookPacer pacer(r, end);
   for (;;) {
     uint8_t status[4] = {};
     uint32_t returned = 0;
     if (!st.dev->call(Pci_CardCode(st.driver_index, PCI_STATUS), nullptr, 0, status, sizeof status, &returned))
       return false;
     if (returned >= 1 && status[0] != PCI_CHUNK_OUT) return true;
-    if (NowMs() > end || r.link_lock.IsShut()) return false;
-    sched_yield();
+    if (!pacer.Pause()) return false;
   }
 }
 
@@ -161,7 +194,7 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   PciState *st = StateIf(r);
   if (!st || !st->dev) return err::kUnknown;
   const uint32_t payload_max = st->packet_size - PCI_CHUNK_HEAD;
-  const uint64_t end = NowMs() + r.reply_timeout_ms.load();
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(r.reply_timeout_ms.load());
   uint8_t chunk[PCI_MAX_PACKET];
   uint8_t number = len <= payload_max ? 0 : 1;
   for (uint32_t sent = 0; sent < len || len == 0;) {
@@ -182,20 +215,19 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   return err::kOk;
 }
 
-// Polls the card without sleeping until the reply is in, a read fails or
-// the time is up.
+// Reads the card until the reply is in, a read fails, the time is up or
+// the link closes.
 int32_t PciWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   ConnRecord &r = OwnerOf(e);
   PciState *st = StateIf(r);
   if (!st || !st->dev) return err::kUnknown;
-  const uint64_t end = NowMs() + timeout_ms;
+  LookPacer pacer(r, Clock::now() + std::chrono::milliseconds(timeout_ms));
   while (!e.reply_ready.load(std::memory_order_acquire)) {
     bool got = false;
     const int32_t rc = ReadChunks(r, *st, PCI_READ_REPLY, &got);
     if (rc != err::kOk) return rc;
-    if (e.reply_ready.load(std::memory_order_acquire) || NowMs() > end) break;
-    if (r.link_lock.IsShut()) break;  // a close waits for this exchange
-    if (!got) sched_yield();
+    if (e.reply_ready.load(std::memory_order_acquire)) break;
+    if (!(got ? pacer.Reset() : pacer.Pause())) break;
   }
   return err::kOk;
 }

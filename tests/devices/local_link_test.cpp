@@ -274,7 +274,7 @@ TEST(LocalLink, CloseEndsBlockedCallersPromptly) {
   const auto t0 = devtest::Clock::now();
   EXPECT_EQ(QMC_Close(h), 0);
   waiter.join();
-  EXPECT_NE(rc.load(), 0);
+  EXPECT_EQ(rc.load(), quelvo::err::kHandle);
   EXPECT_LT(devtest::Clock::now() - t0, std::chrono::seconds(30));  // far below the minute the request would wait
 }
 
