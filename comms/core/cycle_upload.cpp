@@ -44,11 +44,19 @@ struct CycleLayout {
 
 constexpr uint32_t kBlockWords = (MB_BUFFER_SIZE + 7) / 8;
 
+// One copy of a channel's latest block: a sequence-locked array of words.
+struct BlockCopy {
+  alignas(64) std::atomic<uint32_t> seq{0};  // odd while a store runs
+  std::atomic<uint64_t> words[kBlockWords] = {};
+};
+
 // A channel's state besides the record's flag and lock. The link's reader
-// thread stores blocks without taking any lock a reading caller takes: the
-// block is a sequence-locked array of words that readers copy optimistically
-// and copy again when a store ran meanwhile, so no number of readers slows
-// the receiver down and no reader sees half of one block and half of the
+// thread stores blocks without taking any lock a reading caller takes, so no
+// number of readers slows the receiver down. It keeps two copies of the
+// block and writes the one readers are not pointed at, then points them at
+// it: a reader never waits for a store to finish (a receiver that lost its
+// core halfway through a block holds nobody up), and copies again only when a
+// whole store ran meanwhile. No reader sees half of one block and half of the
 // next. Created once, before the channel is first active, and kept.
 // The groups sit on cache lines of their own: readers write the layout
 // lock's counter all the time, and the receiving thread must not miss its
@@ -61,8 +69,8 @@ struct CycleState : ChannelState {
   std::atomic<int32_t> block_length{-1};
   std::atomic<uint32_t> receive_count{0};
   std::mutex store_mu;  // one store at a time (reader thread, a forced read, a reset)
-  alignas(64) std::atomic<uint32_t> seq{0};  // odd while a store runs
-  std::atomic<uint64_t> words[kBlockWords] = {};
+  alignas(64) std::atomic<uint32_t> current{0};  // the copy that holds the latest whole block
+  BlockCopy copies[2];
 };
 
 class ChannelLock {
@@ -96,39 +104,46 @@ void SetActive(CycleChannel &c, bool on) {
 
 // Caller holds store_mu. Bytes beyond `length` become 0.
 void StoreBlock(CycleState &st, const uint8_t *data, uint32_t length) {
+  const uint32_t next = st.current.load(std::memory_order_relaxed) ^ 1u;
+  BlockCopy &c = st.copies[next];
   // Release stores of the words keep the odd count before them, acquire
   // loads keep the reader's second look at the count after them (no
   // fences: the thread sanitizer does not follow those).
-  const uint32_t s = st.seq.load(std::memory_order_relaxed);
-  st.seq.store(s + 1, std::memory_order_relaxed);
+  const uint32_t s = c.seq.load(std::memory_order_relaxed);
+  c.seq.store(s + 1, std::memory_order_relaxed);
   for (uint32_t w = 0; w < kBlockWords; ++w) {
     uint64_t v = 0;
     const uint32_t at = w * 8;
     if (at < length) std::memcpy(&v, data + at, length - at < 8 ? length - at : 8);
-    st.words[w].store(v, std::memory_order_release);
+    c.words[w].store(v, std::memory_order_release);
     if (at >= length) break;  // the rest was 0 since the reset, or since a store of this length
   }
-  st.seq.store(s + 2, std::memory_order_release);
+  c.seq.store(s + 2, std::memory_order_release);
+  st.current.store(next, std::memory_order_release);
 }
 
 // Caller holds store_mu.
 void ClearBlock(CycleState &st) {
-  const uint32_t s = st.seq.load(std::memory_order_relaxed);
-  st.seq.store(s + 1, std::memory_order_relaxed);
-  for (std::atomic<uint64_t> &w : st.words) w.store(0, std::memory_order_release);
-  st.seq.store(s + 2, std::memory_order_release);
+  for (BlockCopy &c : st.copies) {
+    const uint32_t s = c.seq.load(std::memory_order_relaxed);
+    c.seq.store(s + 1, std::memory_order_relaxed);
+    for (std::atomic<uint64_t> &w : c.words) w.store(0, std::memory_order_release);
+    c.seq.store(s + 2, std::memory_order_release);
+  }
 }
 
-// Copies n (<= 8) bytes from `at` of one whole block.
+// Copies n (<= 8) bytes from `at` of one whole block. A copy found odd is
+// being rewritten, so the latest block is in the other one by now.
 void LoadBytes(const CycleState &st, uint32_t at, uint32_t n, uint8_t *out) {
   uint64_t v[2];
   const uint32_t w = at / 8;
   const uint32_t span = w + 1 < kBlockWords ? 2 : 1;
   for (;;) {
-    const uint32_t s1 = st.seq.load(std::memory_order_acquire);
+    const BlockCopy &c = st.copies[st.current.load(std::memory_order_acquire)];
+    const uint32_t s1 = c.seq.load(std::memory_order_acquire);
     if (s1 & 1) continue;
-    for (uint32_t i = 0; i < span; ++i) v[i] = st.words[w + i].load(std::memory_order_acquire);
-    if (st.seq.load(std::memory_order_relaxed) == s1) break;
+    for (uint32_t i = 0; i < span; ++i) v[i] = c.words[w + i].load(std::memory_order_acquire);
+    if (c.seq.load(std::memory_order_relaxed) == s1) break;
   }
   std::memcpy(out, reinterpret_cast<const uint8_t *>(v) + at % 8, n);
 }
