@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <atomic>
 #include <cstring>
 
 #include "loopback.h"
@@ -202,6 +204,44 @@ TEST(SimLocalManager, CommandInAnswerOut) {
   ::close(fd);
   m.Stop();
   EXPECT_NE(::access(path.c_str(), F_OK), 0);
+}
+
+// The socket is its owner's alone whatever the umask, and a client whose
+// credentials fail the check is disconnected without being heard.
+std::atomic<int> g_checked_uid{-1};
+bool RecordAndRefuse(uid_t peer) {
+  g_checked_uid = static_cast<int>(peer);
+  return false;
+}
+
+TEST(SimLocalManager, OwnerOnlySocketAndCheckedCredentials) {
+  EXPECT_TRUE(qmcsim::LocalManager_OwnUserOrRoot(::geteuid()));
+  EXPECT_TRUE(qmcsim::LocalManager_OwnUserOrRoot(0));
+  EXPECT_FALSE(qmcsim::LocalManager_OwnUserOrRoot(::geteuid() + 1));
+  const std::string path = "localrt_peer_" + std::to_string(::getpid()) + ".sock";
+  const mode_t old_mask = ::umask(0);
+  qmcsim::LocalManager m(&RecordAndRefuse);
+  const std::string started = m.Start(path);
+  ::umask(old_mask);
+  ASSERT_EQ(started, "");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  std::strcpy(sa.sun_path, path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+  const uint8_t ask_state[4] = {0, 0, 0, 0};
+  ::send(fd, ask_state, sizeof ask_state, MSG_NOSIGNAL);
+  uint8_t b[4];
+  pollfd p{fd, POLLIN, 0};
+  ASSERT_GT(::poll(&p, 1, 10000), 0);
+  EXPECT_LE(::recv(fd, b, sizeof b, 0), 0);  // closed (or reset), no answer
+  EXPECT_EQ(g_checked_uid.load(), static_cast<int>(::geteuid()));  // the peer's own uid was checked
+  EXPECT_TRUE(m.Commands().empty());
+  ::close(fd);
+  m.Stop();
 }
 
 }  // namespace
