@@ -2,6 +2,7 @@
 // side of the link. A fault applies to the next replies that match it;
 // requests without a reply (keep-alive) never use one up.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -49,6 +50,7 @@ class FaultPlan {
  private:
   mutable std::mutex mu_;
   std::deque<Fault> faults_;
+  std::atomic<size_t> count_{0};  // faults_.size(), read without the lock by every reply
 };
 
 }  // namespace qmcsim

@@ -36,6 +36,9 @@ int main(int argc, char **argv) {
   sigaddset(&stop_signals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
+  // Only --verbose shows the request log: without it none is kept, which
+  // spares every request its entry.
+  if (!opt.verbose) opt.config.log_limit = 0;
   qmcsim::Controller controller(opt.config);
   std::vector<std::unique_ptr<qmcsim::TcpServer>> servers;
   for (const auto &[addr, port] : opt.listen) {
