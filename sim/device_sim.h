@@ -144,6 +144,7 @@ class SimLocal : public quelvo::DeviceEndpoint {
   std::mutex write_mu_;  // one writer of the receive ring
   std::mutex events_mu_;
   std::map<uint32_t, int> events_;  // number -> our duplicate of the library's eventfd
+  std::atomic<bool> ring_owed_{false};  // the ring was written while no event was registered for it
   std::atomic<int> registrations_{0};
   std::atomic<int> channel_registrations_{0};
   std::atomic<int> close_calls_{0};
