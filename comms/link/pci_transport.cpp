@@ -144,10 +144,11 @@ int32_t PciOpen(ConnRecord &r) {
 using Clock = std::chrono::steady_clock;
 
 // A card signals nothing when it has a reply or room for a chunk: the
-// requester looks again at once, then after pauses that double up to the
-// poll thread's period, so a prompt card costs no pause and a slow one a look
-// per period. A pause sleeps on the reply event, which a close (and a card
-// read failing on the poll thread) sets.
+// requester looks again at once, then after pauses of a quarter of the time
+// it has waited so far (from 20 us up to 10 ms), so a prompt card costs no
+// pause, a slow one is seen at most a quarter late, and a silent one costs
+// a look every 10 ms. A pause sleeps on the reply event, which a close (and
+// a card read failing on the poll thread) sets.
 class LookPacer {
  public:
   LookPacer(ConnRecord &r, Clock::time_point end) : r_(r), end_(end) {}
@@ -156,23 +157,29 @@ class LookPacer {
     if (Conn_IsClosing(r_)) return false;
     const Clock::time_point now = Clock::now();
     if (now >= end_) return false;
-    if (pause_ > Clock::duration::zero()) r_.reply_event.WaitUntil(std::min(end_, now + pause_));
-    pause_ = pause_ == Clock::duration::zero() ? kFirstPause : std::min<Clock::duration>(pause_ * 2, kLongestPause);
+    if (quick_) {
+      quick_ = false;  // the first look again follows at once
+    } else {
+      const Clock::duration pause = std::clamp<Clock::duration>((now - since_) / 4, kFirstPause, kLongestPause);
+      r_.reply_event.WaitUntil(std::min(end_, now + pause));
+    }
     return !Conn_IsClosing(r_);
   }
   // Something came: the next look follows at once again, unless the time
   // is up or the link closes (false).
   bool Reset() {
-    pause_ = Clock::duration::zero();
-    return Clock::now() < end_ && !Conn_IsClosing(r_);
+    quick_ = true;
+    since_ = Clock::now();
+    return since_ < end_ && !Conn_IsClosing(r_);
   }
 
  private:
-  static constexpr auto kFirstPause = std::chrono::microseconds(20);
-  static constexpr auto kLongestPause = std::chrono::milliseconds(kPollMs);
+  static constexpr Clock::duration kFirstPause = std::chrono::microseconds(20);
+  static constexpr Clock::duration kLongestPause = std::chrono::milliseconds(10);
   ConnRecord &r_;
   const Clock::time_point end_;
-  Clock::duration pause_{};
+  Clock::time_point since_ = Clock::now();
+  bool quick_ = true;
 };
 
 // Waits for the card to take a chunk, within the link's time-out.
