@@ -259,7 +259,7 @@ int main(int argc, char **argv) {
   }
   std::printf("median of %d interleaved rounds, blocks/s:\n", rounds);
   std::printf("  no readers: raw loop %.0f, quelvo %.0f (%.2fx)\n", Median(raw0), Median(alone), Median(ratio0));
-  std::printf("  4 readers:  raw loop with a mutex %.0f, quelvo %.0f (%.2fx; goal >= 0.5x); %.2fx the raw loop "
+  std::printf("  4 readers:  raw loop with a mutex %.0f, quelvo %.0f (%.2fx; goal >= 0.8x); %.2fx the raw loop "
               "without readers\n",
               Median(raw4), Median(four), Median(ratio4), Median(ratio4_bare));
   quelvo::Conn_FreeAll();

@@ -180,7 +180,7 @@ int main(int argc, char **argv) {
   Print("LOCAL in-process", f_local, "(goal <= 0.5x)");
   Print("PCI cross-process, 64 B", f_xpci, "(goal <= 1.2x per device call)");
   std::printf("%-28s %5.2fx ping-pong per device call\n", "", Median(f_xpci.ratio) / Median(f_xpci.calls));
-  Print("LOCAL cross-process", f_xlocal, "(goal <= 1.0x)");
+  Print("LOCAL cross-process", f_xlocal, "(goal <= 1.2x)");
   Print("Ethernet to the simulator", f_eth, "");
 
   // Callback wake-up (in-process device) against a bare eventfd.
