@@ -159,7 +159,10 @@ extern "C" QMC_API int32_t QMC_Close(QMC_HANDLE handle) {
     // on the reader thread that the close has to join.
     if (Conn_HoldsCommandLock(rec) || Conn_OnOwnReaderThread(&rec)) return err::kReentered;
     if (rec.autoup_callback.load()) {
-      CmdText_Direct(rec, kAutoUpOff, nullptr, 0);  // bounded by the reply time-out; the close goes on regardless
+      // Bounded by the reply time-out; the close goes on regardless. Not
+      // sent behind callers the close is about to turn away: it would wait
+      // for each of them in turn.
+      if (Conn_LinkIdle(rec)) CmdText_Direct(rec, kAutoUpOff, nullptr, 0);
       rec.autoup_callback.store(nullptr);
     }
     Conn_Close(&rec);

@@ -50,6 +50,8 @@ class BinarySemaphore {
   bool IsShut() const { return level_.load() != kOpen; }
   // Callers queued for it now (for tests that wait until callers block).
   int Waiting();
+  // Taken, or callers queued for it (a glance: it may change at once).
+  bool Busy() const { return word_.load() != 0; }
   // Takes new callers again after a shut (the waiters it refused stay refused).
   void Reopen();
   void Abandon();

@@ -201,7 +201,8 @@ TEST_F(Teardown, CallersOfASilentLinkReturnWhenItCloses) {
 // callers queued for the link lock are turned away, all at once and all with
 // the closed link's 20009. The reply time-out is two minutes: a caller
 // back well within that (and with 20009, not a time-out's 3402) was ended by
-// the close.
+// the close. The link has an auto-upload callback, whose switching off must
+// not queue the close behind the callers either.
 TEST(CloseWakesCallers, EveryCallInFlightEndsWithTheClosedLinksCode) {
   constexpr int kCallers = 8;
   Conn_InitTable();
@@ -228,6 +229,7 @@ TEST(CloseWakesCallers, EveryCallInFlightEndsWithTheClosedLinksCode) {
     QMC_HANDLE h = nullptr;
     ASSERT_EQ(QMC_Open(link.kind, link.connect.c_str(), &h), 0);
     ASSERT_EQ(QMC_SetTimeOut(h, 120000), 0);
+    ASSERT_EQ(QMC_SetAutoUpCallBack(h, [](QMC_HANDLE, int32_t, int32_t, uint8_t *) {}), 0);
     qmcsim::Fault silent;
     silent.kind = qmcsim::FaultKind::kDrop;
     silent.count = -1;
