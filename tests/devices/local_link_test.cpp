@@ -254,6 +254,43 @@ TEST(LocalLink, DirectCallsAnswerFromTheDevice) {
   EXPECT_EQ(QMC_Local_SetQvLatchWrProtect(h, 1, 2), quelvo::err::kDeviceCall);
 }
 
+// A reply the controller sends some time after the request (not while the
+// device call that passed the request on runs) reaches the requester asleep
+// in its wait, on a card link and on a local one; one that comes too late
+// is a time-out, and the link still serves the next request.
+TEST(LateReplies, WakeTheWaitingRequesterOnCardAndLocalLinks) {
+  Devices d;
+  d.devices().AddCard(quelvo::DeviceClass::Pci);
+  d.devices().AddLocal();
+  d.sim().SetState(7, 0);
+  for (const char *text : {"PCI1", "LOCAL"}) {
+    SCOPED_TRACE(text);
+    QMC_HANDLE h = nullptr;
+    ASSERT_EQ(d.Open(text[0] == 'P' ? QMC_CONN_PCI : QMC_CONN_LOCAL, text, &h), 0);
+    ASSERT_EQ(QMC_SetTimeOut(h, 2000), 0);
+    const struct {
+      int delay_ms;
+      int32_t rc;
+    } cases[] = {{1, 0}, {40, 0}, {300, 0}, {4000, quelvo::err::kModbusTimeout}};
+    for (const auto &c : cases) {
+      qmcsim::Fault late;
+      late.kind = qmcsim::FaultKind::kDelay;
+      late.delay_ms = c.delay_ms;
+      late.code = 1;  // the state request
+      d.sim().Faults().Add(late);
+      uint8_t state = 0;
+      EXPECT_EQ(QMC_GetState(h, &state), c.rc) << c.delay_ms << " ms";
+      if (c.rc == 0) {
+        EXPECT_EQ(state, 7);
+      }
+    }
+    uint8_t state = 0;
+    EXPECT_TRUE(Eventually([&] { return QMC_GetState(h, &state) == 0; }));  // the late reply is dropped
+    EXPECT_EQ(state, 7);
+    EXPECT_EQ(QMC_Close(h), 0);
+  }
+}
+
 TEST(LocalLink, CloseEndsBlockedCallersPromptly) {
   Devices d;
   auto local = d.devices().AddLocal();

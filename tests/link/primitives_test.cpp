@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -7,7 +9,9 @@
 
 #include "fake_clock.h"
 #include "link/binary_semaphore.h"
+#include "link/device_bus.h"
 #include "link/event.h"
+#include "link/mono_clock.h"
 #include "link/stoppable_thread.h"
 
 using namespace quelvo;
@@ -201,6 +205,32 @@ TEST(StoppableThread, OwnerUnblocksABodyWaitingOnAnEvent) {
   th.Join();
   EXPECT_FALSE(th.Running());
   EXPECT_TRUE(th.Start([](StoppableThread &) {}));  // restartable after a join
+}
+
+// A wait that runs out never ends before its deadline (one whose time-out
+// is cut to whole milliseconds ends a 2 ms wait after about 1), however
+// the time is given; a load only makes it end later.
+TEST(Deadlines, WaitsThatRunOutLastTheirWholeTime) {
+  constexpr auto kWait = std::chrono::microseconds(2500);
+  DeviceEvent device_event;
+  Event event;
+  for (int i = 0; i < 20; ++i) {
+    auto end = Clock::now() + kWait;
+    EXPECT_FALSE(device_event.WaitUntil(end));
+    EXPECT_GE(Clock::now(), end);
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(device_event.WaitFor(2));
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(2));
+    end = Clock::now() + kWait;
+    EXPECT_FALSE(event.WaitUntil(end));
+    EXPECT_GE(Clock::now(), end);
+    end = Clock::now() + kWait;
+    ::poll(nullptr, 0, PollMsUntil(end));
+    EXPECT_GE(Clock::now(), end);
+    EXPECT_EQ(PollMsUntil(end), 0);
+  }
+  EXPECT_EQ(PollMsUntil(Clock::now() - std::chrono::seconds(1)), 0);
+  EXPECT_GE(PollMsUntil(Clock::now() + std::chrono::hours(24 * 365)), 1 << 30);  // capped, never negative
 }
 
 TEST(MonoClock, CanBeReplacedAndRestored) {
