@@ -22,6 +22,11 @@ int g_sink_fd = -1;            // under g_sink_mutex; -1 discards
 bool g_sink_owned = false;     // a file we opened (stderr is not ours)
 TraceHook g_hook = nullptr;    // under g_sink_mutex
 void *g_hook_context = nullptr;
+// Whether anything takes the lines (a hook or a sink): failure lines are not
+// even formatted for a trace that would discard them.
+std::atomic<bool> g_listened{false};
+
+void UpdateListened() { g_listened.store(g_hook != nullptr || g_sink_fd >= 0); }  // under g_sink_mutex
 
 void Sink(const char *text) {
   std::lock_guard<std::mutex> lock(g_sink_mutex);
@@ -43,13 +48,14 @@ void OpenSinkFromEnvironment() {
   if (g_sink_owned && g_sink_fd >= 0) ::close(g_sink_fd);
   g_sink_fd = -1;
   g_sink_owned = false;
-  if (!where || !*where) return;
+  if (!where || !*where) return UpdateListened();
   if (std::strcmp(where, "stderr") == 0) {
     g_sink_fd = STDERR_FILENO;
   } else {
     g_sink_fd = ::open(where, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     g_sink_owned = g_sink_fd >= 0;
   }
+  UpdateListened();
 }
 
 }  // namespace
@@ -87,7 +93,9 @@ constexpr size_t kFailLine = 1024;
 
 thread_local const char *t_scope_subject = nullptr;
 
-bool On(uint8_t level) { return g_level.load(std::memory_order_relaxed) >= level; }
+bool On(uint8_t level) {
+  return g_listened.load(std::memory_order_relaxed) && g_level.load(std::memory_order_relaxed) >= level;
+}
 
 // Appends to a fixed line; what does not fit is cut (the line always ends).
 struct Line {
@@ -220,6 +228,7 @@ void Trace_SetHook(TraceHook hook, void *context) {
   std::lock_guard<std::mutex> lock(g_sink_mutex);
   g_hook = hook;
   g_hook_context = context;
+  UpdateListened();
 }
 
 }  // namespace quelvo
