@@ -212,7 +212,12 @@ int32_t Trace_Bytes(int32_t code, const char *call, const char *subject, const v
   dump.Head("bytes", code, call);
   dump.Add(" %zu:", count);
   const auto *b = static_cast<const uint8_t *>(bytes);
-  for (size_t i = 0; i < count && i < kTraceBytesMax; ++i) dump.Add(" %02x", b[i]);
+  static const char kDigits[] = "0123456789abcdef";
+  for (size_t i = 0; i < count && i < kTraceBytesMax; ++i) {
+    dump.Put(' ');
+    dump.Put(kDigits[b[i] >> 4]);
+    dump.Put(kDigits[b[i] & 15]);
+  }
   if (count > kTraceBytesMax) dump.Add(" ...");
   dump.End();
   return code;
