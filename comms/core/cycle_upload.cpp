@@ -345,7 +345,7 @@ int32_t CycleUp_Enable(ConnRecord &rec, int32_t channel, int32_t parameter, cons
   Conn_SetCycleUpReceiver(&CycleUp_OnBlock);
   std::lock_guard<std::mutex> config(rec.cycle_config);  // two enables never pick one free channel
   CycleChannel *c = Choose(rec, channel);
-  if (!c) return err::kTooMany;
+  if (!c) return Trace_Fail(err::kTooMany, "cycle upload", rec.connect_string, "no free channel for %d", channel);
   if (!items) return err::kNullArgument;
   const size_t length = std::strlen(items);
   if (length > kCycleMaxList) return err::kPacketTooLong;

@@ -267,7 +267,7 @@ int32_t LocalSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 int32_t LocalWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   ConnRecord &r = OwnerOf(e);
   LocalState *st = StateIf(r);
-  if (!st || !st->dev) return err::kUnknown;
+  if (!st || !st->dev) return Trace_Fail(err::kUnknown, "receive ring", r.connect_string, "the device is closed");
   Local_Prepare(r);  // a failure only marks the fault
   const uint64_t end = NowMs() + timeout_ms;
   while (!e.reply_ready.load(std::memory_order_acquire)) {

@@ -193,7 +193,7 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 int32_t PciWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   ConnRecord &r = OwnerOf(e);
   PciState *st = StateIf(r);
-  if (!st || !st->dev) return err::kUnknown;
+  if (!st || !st->dev) return Trace_Fail(err::kUnknown, "device call", r.connect_string, "the card is closed");
   const uint64_t end = NowMs() + timeout_ms;
   while (!e.reply_ready.load(std::memory_order_acquire)) {
     bool got = false;
