@@ -31,7 +31,7 @@ void PutHeader(uint8_t *h, uint32_t length, uint32_t row_bytes, uint32_t width, 
   PutLe32(h + 28, flags);
 }
 
-// The 16-bit fields must hold what they describe.
+// 20011, traced with what is wrong (printf-style).
 int32_t BadRecord(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int32_t BadRecord(const char *format, ...) {
   va_list args;
@@ -41,6 +41,7 @@ int32_t BadRecord(const char *format, ...) {
   return err::kFile;
 }
 
+// The 16-bit fields must hold what they describe.
 bool FitsRecord(uint64_t width, uint64_t height, uint64_t row_bytes) {
   return width && height && width <= kPicMaxSide && height <= kPicMaxSide && row_bytes <= 0xFFFF;
 }
