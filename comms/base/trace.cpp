@@ -161,9 +161,15 @@ void AddErrno(Line &line, int error) {
 
 bool Trace_Enabled(uint8_t level) { return On(level); }
 
-TraceScope::TraceScope(const char *subject) : outer_(t_scope_subject) { t_scope_subject = subject; }
+TraceScope::TraceScope(const char *subject) : set_(g_listened.load(std::memory_order_relaxed)) {
+  if (!set_) return;
+  outer_ = t_scope_subject;
+  t_scope_subject = subject;
+}
 
-TraceScope::~TraceScope() { t_scope_subject = outer_; }
+TraceScope::~TraceScope() {
+  if (set_) t_scope_subject = outer_;
+}
 
 int32_t Trace_Errno(int32_t code, const char *call, const char *subject, int error) {
   if (!On(kTraceFailLevel)) return code;

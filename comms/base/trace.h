@@ -60,7 +60,7 @@ int32_t Trace_Bytes(int32_t code, const char *call, const char *subject, const v
 
 // While one lives, failure lines of its thread that have no subject of their
 // own name its subject: a reader of a file sets one, and the parsers it calls
-// need not know the path.
+// need not know the path. While nothing takes the trace it sets nothing.
 class TraceScope {
  public:
   explicit TraceScope(const char *subject);
@@ -69,7 +69,8 @@ class TraceScope {
   TraceScope &operator=(const TraceScope &) = delete;
 
  private:
-  const char *outer_;
+  const char *outer_ = nullptr;
+  bool set_;
 };
 
 // A system call's failure, kept by an object whose caller decides the code,

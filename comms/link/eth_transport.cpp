@@ -210,6 +210,7 @@ void SetLinkOptions(int fd) {
 
 void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   EthState &st = StateOf(r);
   const int fd = st.tcp_fd.load();
   std::vector<uint8_t> buf(kReaderChunk);
@@ -257,6 +258,7 @@ void ProbeIfQuiet(ConnRecord &r, uint64_t &next_probe) {
 // link, and the wait it needs between probes is the one it does anyway.
 void UdpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   EthState &st = StateOf(r);
   const int fd = st.udp_fd.load();
   uint8_t buf[kReadChunk];

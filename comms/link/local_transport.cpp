@@ -150,6 +150,7 @@ int32_t RingRead(ConnRecord &r, LocalState &st) {
 // exchange closes the link, never this thread.
 void RingThread(ConnRecord &r, LocalState &st, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   while (r.run.load() && !self.StopRequested()) {
     st.queued.Deliver(r);  // they came before what is read now
     bool got = false;

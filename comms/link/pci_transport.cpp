@@ -71,6 +71,7 @@ int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_da
 // exchange closes the link, never this thread.
 void PollThread(ConnRecord &r, PciState &st, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   while (r.run.load() && !self.StopRequested()) {
     st.card_event.WaitFor(kPollMs);
     if (!r.run.load() || self.StopRequested()) break;

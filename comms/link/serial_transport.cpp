@@ -48,6 +48,7 @@ SerialPort *PortOf(ConnRecord &r) {
 
 void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   uint8_t buf[kReadChunk];
   bool broken = false;
   while (r.run.load() && !self.StopRequested()) {

@@ -4,12 +4,14 @@
 // secret ever reaches the trace.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/trace.h"
@@ -168,24 +170,80 @@ TEST_F(FailureTrace, NothingAtLevelZeroAndTheCodesStay) {
 
 // A reply frame whose CRC is wrong: unit 254, function 72, a 10-byte packet.
 const uint8_t kBadCrc[] = {0xFE, 0x48, 0x0A, 0x00, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+// A Modbus TCP exception reply to it: MBAP (length 3), unit 254, 72 + 128, code 1.
+const char kException[] = {0, 0, 0, 0, 0, 3, '\xFE', '\xC8', 1};
+
+// A controller that answers the first request of one connection with an
+// exception, then waits for the close.
+class ExceptionPeer {
+ public:
+  ExceptionPeer() {
+    fd_ = testsupport::BindLoopback(SOCK_STREAM, &port_);
+    if (fd_ >= 0) ::listen(fd_, 1);
+    thread_ = std::thread([this] {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20000) != 1) return;
+      const int c = ::accept(fd_, nullptr, nullptr);
+      char buf[512];
+      if (::recv(c, buf, sizeof buf, 0) > 0) ::send(c, kException, sizeof kException, MSG_NOSIGNAL);
+      pollfd q{c, POLLIN, 0};
+      while (::poll(&q, 1, 20000) == 1 && ::recv(c, buf, sizeof buf, 0) > 0) {
+      }
+      ::close(c);
+    });
+  }
+  ~ExceptionPeer() {
+    thread_.join();
+    ::close(fd_);
+  }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
 
 TEST_F(FailureTrace, ProtocolFaultsShowTheirBytesOnlyAtTheHigherLevel) {
   quelvo::ModbusEngine e;
   uint8_t send[quelvo::MB_BUFFER_SIZE], reply[quelvo::MB_BUFFER_SIZE];
   uint8_t receive[quelvo::MB_BUFFER_SIZE + quelvo::MB_RX_SLACK];
   ASSERT_EQ(quelvo::Mb_Init(&e, &quelvo::kMbRtu, quelvo::MB_BUFFER_SIZE, send, reply, receive), 0);
-  const std::string fault = "quelvo fail 3404 receive: bad CRC\n";
-  const std::string bytes = "quelvo bytes 3404 receive 14: fe 48 0a 00 01 00 05 00 00 00 00 00 00 00\n";
-
-  quelvo::Trace_SetLevel(2);
-  seen_.lines.clear();
-  quelvo::Mb_FeedBytes(&e, kBadCrc, sizeof kBadCrc);
-  EXPECT_EQ(seen_.lines, std::vector<std::string>{fault});
-
-  quelvo::Trace_SetLevel(3);
-  seen_.lines.clear();
-  quelvo::Mb_FeedBytes(&e, kBadCrc, sizeof kBadCrc);
-  EXPECT_EQ(seen_.lines, (std::vector<std::string>{fault, bytes}));
+  struct Fault {
+    const char *what;
+    std::function<std::string()> run;  // the subject the lines name
+    std::string line, bytes;           // the subject stands for "@"
+  };
+  const std::vector<Fault> faults = {
+      {"a frame with a bad CRC",
+       [&] {
+         quelvo::Mb_FeedBytes(&e, kBadCrc, sizeof kBadCrc);
+         return std::string();
+       },
+       "quelvo fail 3404 receive: bad CRC\n",
+       "quelvo bytes 3404 receive 14: fe 48 0a 00 01 00 05 00 00 00 00 00 00 00\n"},
+      {"an exception reply",
+       [] {
+         ExceptionPeer peer;
+         QMC_HANDLE h = nullptr;
+         EXPECT_EQ(QMC_OpenEth(peer.Address().c_str(), &h), 3421);
+         return peer.Address();
+       },
+       "quelvo fail 3421 reply \"@\": an exception (function 72 asked)\n", "quelvo bytes 3421 reply 3: fe c8 01\n"},
+  };
+  for (const Fault &f : faults) {
+    for (const uint8_t level : {2, 3}) {
+      SCOPED_TRACE(std::string(f.what) + " at level " + std::to_string(level));
+      quelvo::Trace_SetLevel(level);
+      seen_.lines.clear();
+      const std::string subject = f.run();
+      std::string line = f.line;
+      if (line.find('@') != std::string::npos) line.replace(line.find('@'), 1, subject);
+      std::vector<std::string> want = {line};
+      if (level == 3) want.push_back(f.bytes);
+      EXPECT_EQ(seen_.lines, want);
+    }
+  }
 }
 
 }  // namespace
