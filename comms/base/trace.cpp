@@ -113,7 +113,9 @@ struct Line {
     const int n = std::vsnprintf(text + used, sizeof text - used, format, args);
     if (n > 0) used += std::min(static_cast<size_t>(n), sizeof text - 1 - used);
   }
-  void Head(const char *kind, int32_t code, const char *call) { Add("quelvo %s %d %s", kind, code, call ? call : "?"); }
+  void Head(const char *kind, int32_t code, const char *call) {
+    Add("quelvo %s %d %s", kind, code, call ? call : "?");
+  }
   void Put(char c) {
     if (used < sizeof text - 1) text[used++] = c;
   }
@@ -203,16 +205,10 @@ int32_t Trace_Fail(int32_t code, const char *call, const char *subject, const ch
 
 int32_t Trace_Bytes(int32_t code, const char *call, const char *subject, const void *bytes, size_t count,
                     const char *cause_format, ...) {
-  if (!On(kTraceFailLevel)) return code;
-  Line line;
-  line.Head("fail", code, call);
-  line.Subject(subject);
-  line.Add(": ");
   va_list args;
   va_start(args, cause_format);
-  line.AddV(cause_format, args);
+  Trace_FailV(code, call, subject, cause_format, args);
   va_end(args);
-  line.End();
   if (!On(kTraceBytesLevel) || !bytes) return code;
   Line dump;
   dump.Head("bytes", code, call);
