@@ -50,7 +50,8 @@ const char kUsage[] =
     "  param.K=v. Machine keys: axes=N, moving=0|1, preset=NAME, units.AXIS=v,\n"
     "  motion.AXIS=offset,amplitude,period_s[,phase_rad] (a slow sine).\n"
     "Without --robot or robots in a config file the controller has the scara4 robot.\n"
-    "It runs until SIGINT or SIGTERM; SIGUSR1 toggles silence (no request is answered).\n";
+    "It runs until SIGINT or SIGTERM; SIGUSR1 toggles silence (no request is answered;\n"
+    "it prints \"silent\", then \"left a request unanswered\" at the first one).\n";
 
 namespace {
 
