@@ -418,7 +418,9 @@ TEST_F(KinematicsTest, TiltedTableTurnsAboutItsOwnNormal) {
     const orvanta_engine::Mat4 m = Place(a, 0).Matrix();
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(m.m[8 + k], c.normal[k], 1e-5) << "normal " << k;
-      if (!std::isnan(c.xAxis[k])) EXPECT_NEAR(m.m[k], c.xAxis[k], 1e-5) << "x axis " << k;
+      if (!std::isnan(c.xAxis[k])) {
+        EXPECT_NEAR(m.m[k], c.xAxis[k], 1e-5) << "x axis " << k;
+      }
     }
   }
 }
