@@ -293,11 +293,22 @@ TEST(LinkSupervision, TimerCallsRunOneAtATimeAndTheirResultsComeLater) {
   EXPECT_EQ(rig.host.panel.jointMpos[0].text, "11.000");
   EXPECT_GT(rig.host.invalidations, repaints);
 
-  // Once it is back, the next tick starts the next call.
-  rig.session.OnTimer(TimerId::kLinkCheck);
+  // The poll tick that found it out gets its turn now, and one only: a
+  // check in flight at every poll tick must not starve the poll.
   ASSERT_EQ(rig.calls.held.size(), 1u);
   rig.calls.FinishOne();
+  EXPECT_EQ(rig.api.Calls("AuxDirectCommand").size(), 2u);
+  EXPECT_TRUE(rig.calls.held.empty());
+
+  // Then the next tick starts the next call.
+  rig.session.OnTimer(TimerId::kLinkCheck);
+  ASSERT_EQ(rig.calls.held.size(), 1u);
+  rig.session.OnTimer(TimerId::kPositionPoll);
+  rig.calls.FinishOne();
   EXPECT_EQ(rig.api.Calls("GetState"), (std::vector<std::string>{"GetState(h1)"}));
+  ASSERT_EQ(rig.calls.held.size(), 1u) << "the poll that waited for the check";
+  rig.calls.FinishOne();
+  EXPECT_EQ(rig.api.Calls("AuxDirectCommand").size(), 3u);
   EXPECT_TRUE(rig.host.messages.empty());
 }
 

@@ -67,7 +67,7 @@ void LiveSession::EndLink(bool auxClose) {
   Stop(TimerId::kLinkCheck);
   Stop(TimerId::kPositionPoll);
   ++link_;
-  callPending_ = false;
+  callPending_ = pollWanted_ = false;
   if (s_.controller) {
     ControllerApi &api = Controller();
     auxClose ? api.AuxClose(s_.controller) : api.Close(s_.controller);
@@ -105,7 +105,7 @@ void LiveSession::CloseForExit() {
   Controller().AuxClose(s_.controller);
   s_.controller = nullptr;
   ++link_;
-  callPending_ = false;
+  callPending_ = pollWanted_ = false;
 }
 
 void LiveSession::StartCall(std::function<int32_t()> call, std::function<void(int32_t)> apply) {
@@ -115,6 +115,13 @@ void LiveSession::StartCall(std::function<int32_t()> call, std::function<void(in
     if (link != link_) return;  // that link has ended
     callPending_ = false;
     apply(result);
+    // A poll tick that came while this call was out runs now: with both
+    // timers at one period, a check in flight at every poll tick would
+    // otherwise starve the poll.
+    if (pollWanted_ && link == link_ && !callPending_) {
+      pollWanted_ = false;
+      if (pollTimer_) PollAxisPositions();
+    }
   });
 }
 
@@ -382,7 +389,10 @@ void LiveSession::PollAxisPositions() {
     return;
   }
   if (plan_.slots.empty()) return;
-  if (callPending_) return;  // the last query is still out: another would only queue behind it
+  if (callPending_) {
+    pollWanted_ = true;  // runs when the call out returns; more ticks add nothing
+    return;
+  }
   auto reply = std::make_shared<std::vector<char>>(kPollReplySize, 0);
   ControllerApi &api = Controller();
   const QMC_HANDLE controller = s_.controller;

@@ -95,6 +95,7 @@ class LiveSession {
   CallRunner &calls_;
   uint32_t link_ = 0;  // counts the links ended: a result from an earlier one is stale
   bool callPending_ = false;
+  bool pollWanted_ = false;  // a poll tick came while a call was out
   uint32_t planCount_ = 0;  // counts the poll plans made: a reply to an older plan is dropped
   std::string connName_;
   bool fastLink_ = false;
