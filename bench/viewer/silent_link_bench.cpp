@@ -46,11 +46,17 @@ struct Round {
 Round Run(bool silence, const std::filesystem::path &home) {
   Round out;
   shipped::Display x;
-  if (!x.Ok()) return out;
+  if (!x.Ok()) {
+    std::fprintf(stderr, "no X display with XTest\n");
+    return out;
+  }
   shipped::Child sim(QMCSIM_PROGRAM, {"--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", "scara4"});
   const std::string line = sim.WaitForLine("listening on ", kLong);
   const std::string discovery = sim.WaitForLine("discovery on ", kLong);
-  if (line.empty() || discovery.empty()) return out;
+  if (line.empty() || discovery.empty()) {
+    std::fprintf(stderr, "the simulator did not start\n");
+    return out;
+  }
   const std::string address = line.substr(line.find("listening on ") + 13);
   std::map<std::string, std::string> env{{"HOME", home.string()},
                                          {"XDG_CONFIG_HOME", (home / ".config").string()},
@@ -59,7 +65,10 @@ Round Run(bool silence, const std::filesystem::path &home) {
   const std::string connected = "Orvanta - " + address + " - FRAME1";
   const Window main = x.WaitForWindow(
       viewer.Pid(), [&](const std::string &t) { return t.rfind(connected, 0) == 0; }, kLong);
-  if (!main) return out;
+  if (!main) {
+    std::fprintf(stderr, "the viewer did not show the robot\n");
+    return out;
+  }
   auto boxShown = [&] {
     for (const auto &[w, title] : x.TopLevels(viewer.Pid()))
       if (title == "Orvanta") return true;
@@ -73,17 +82,26 @@ Round Run(bool silence, const std::filesystem::path &home) {
   // round lasts (answering).
   for (;;) {
     const auto sent = Clock::now();
-    if (!x.Ping(main, kLong)) return out;
+    if (!x.Ping(main, kLong)) {
+      std::fprintf(stderr, "the window did not answer\n");
+      return out;
+    }
     out.longestGap = std::max(out.longestGap, MsBetween(sent, Clock::now()));
     if (silence && unanswered == Clock::time_point{} && !sim.WaitForLine("left a request unanswered", 0).empty())
       unanswered = Clock::now();
     if (silence && boxShown()) {
-      if (unanswered == Clock::time_point{}) return out;
+      if (unanswered == Clock::time_point{}) {
+        std::fprintf(stderr, "the box came before a request was left unanswered\n");
+        return out;
+      }
       out.notice = MsBetween(unanswered, Clock::now());
       break;
     }
     if (!silence && MsBetween(start, Clock::now()) > kTimeoutMs + 500) break;
-    if (MsBetween(start, Clock::now()) > 4 * kTimeoutMs) return out;
+    if (MsBetween(start, Clock::now()) > 4 * kTimeoutMs) {
+      std::fprintf(stderr, "no lost-link box within four time-outs\n");
+      return out;
+    }
   }
   out.ok = true;
   return out;
