@@ -43,13 +43,8 @@ struct Round {
   bool ok = false;
 };
 
-Round Run(bool silence, const std::filesystem::path &home) {
+Round Run(shipped::Display &x, bool silence, const std::filesystem::path &home) {
   Round out;
-  shipped::Display x;
-  if (!x.Ok()) {
-    std::fprintf(stderr, "no X display with XTest\n");
-    return out;
-  }
   shipped::Child sim(QMCSIM_PROGRAM, {"--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", "scara4"});
   const std::string line = sim.WaitForLine("listening on ", kLong);
   const std::string discovery = sim.WaitForLine("discovery on ", kLong);
@@ -114,10 +109,15 @@ int main(int argc, char **argv) {
   const std::filesystem::path home =
       std::filesystem::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
+  shipped::Display x;
+  if (!x.Ok()) {
+    std::fprintf(stderr, "no X display with XTest\n");
+    return 1;
+  }
   std::vector<double> silentGap, notice, answeringGap;
   for (int r = 0; r < rounds; ++r) {
-    const Round answering = Run(false, home);
-    const Round silent = Run(true, home);
+    const Round answering = Run(x, false, home);
+    const Round silent = Run(x, true, home);
     if (!answering.ok || !silent.ok) {
       std::fprintf(stderr, "round %d failed\n", r);
       continue;
