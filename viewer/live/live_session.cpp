@@ -150,8 +150,7 @@ void LiveSession::OnTimer(TimerId id) {
       LoseLink();
   } else if (id == TimerId::kPositionPoll) {
     if (!pollTimer_) return;
-    PollAxisPositions();
-    if (!callPending_) host_.Invalidate();  // else the reply repaints
+    if (!PollAxisPositions()) host_.Invalidate();  // else the reply repaints
   }
 }
 
@@ -381,17 +380,17 @@ void LiveSession::UpdateAxisPanel() {
   host_.ShowPanel(panel_);
 }
 
-void LiveSession::PollAxisPositions() {
-  if (!s_.controller) return;
+bool LiveSession::PollAxisPositions() {
+  if (!s_.controller) return false;
   if (!s_.xyzDemo && (s_.frame == 0 || s_.frameAxes == 0)) {
     panel_.ClearAxes();
     host_.ShowPanel(panel_);
-    return;
+    return false;
   }
-  if (plan_.slots.empty()) return;
+  if (plan_.slots.empty()) return false;
   if (callPending_) {
     pollWanted_ = true;  // runs when the call out returns; more ticks add nothing
-    return;
+    return true;
   }
   auto reply = std::make_shared<std::vector<char>>(kPollReplySize, 0);
   ControllerApi &api = Controller();
@@ -402,6 +401,7 @@ void LiveSession::PollAxisPositions() {
         return api.AuxDirectCommand(controller, query.c_str(), reply->data(), static_cast<uint32_t>(reply->size()));
       },
       [this, reply, plan](int32_t result) { TakePollReply(result, *reply, plan); });
+  return true;
 }
 
 void LiveSession::TakePollReply(int32_t result, const std::vector<char> &reply, uint32_t plan) {

@@ -55,9 +55,10 @@ class LiveSession {
   int32_t ScanSerialPorts();
   int32_t ConnectByName();
   Detection DetectRobot();
-  // Starts the query of the positions; the panel and the model take the
-  // reply when it comes.
-  void PollAxisPositions();
+  // Starts the query of the positions (or has it wait for the call out);
+  // the panel and the model take the reply when it comes, and it repaints.
+  // False when no query is made.
+  bool PollAxisPositions();
   void UpdateAxisPanel();
 
   const std::string &ConnName() const { return connName_; }
