@@ -82,6 +82,9 @@ TEST(CallThread, RunsCallsInOrderAwayAndHandsResultsBackOnlyWhenTaken) {
 }
 
 TEST(CallThread, StopWhileACallIsBlockedDropsItsResultAndJoins) {
+  // A thread started and joined first: a sanitizer's own helper thread,
+  // started with the first thread, is then counted in `before`.
+  std::thread([] {}).join();
   const int before = testsupport::ThreadCount();
   Gate gate;
   std::atomic<int> ran{0}, done{0};
