@@ -18,12 +18,18 @@ size_t FaultPlan::Pending() const {
   return faults_.size();
 }
 
+uint64_t FaultPlan::Applied() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return applied_;
+}
+
 std::optional<Fault> FaultPlan::Take(uint8_t function, int code) {
   std::lock_guard<std::mutex> lock(mu_);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->function >= 0 && it->function != function) continue;
     if (it->code >= 0 && it->code != code) continue;
     Fault f = *it;
+    ++applied_;
     if (it->count > 0 && --it->count == 0) faults_.erase(it);
     return f;
   }

@@ -43,12 +43,15 @@ class FaultPlan {
   void Add(const Fault &f);
   void Clear();
   size_t Pending() const;
+  // How many replies a fault has been applied to so far.
+  uint64_t Applied() const;
   // The first fault that matches this reply, used up by one.
   std::optional<Fault> Take(uint8_t function, int code);
 
  private:
   mutable std::mutex mu_;
   std::deque<Fault> faults_;
+  uint64_t applied_ = 0;
 };
 
 }  // namespace qmcsim

@@ -128,13 +128,33 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
 
   // SIGUSR1 toggles silence: while silent, no request gets a reply (a
-  // controller that stopped answering); SIGINT, SIGTERM and SIGHUP stop.
-  bool silent = false;
-  int sig = 0;
-  while (sigwait(&stop_signals, &sig) == 0 && sig == SIGUSR1) {
+  // controller that stopped answering), and the first request left
+  // unanswered is told ("left a request unanswered"), so that a peer's test
+  // knows a call is waiting; SIGINT, SIGTERM and SIGHUP stop.
+  bool silent = false, told = false;
+  uint64_t appliedBefore = 0;
+  const timespec look{0, 5 * 1000 * 1000};
+  for (;;) {
+    // Looks at the fault plan only while a first unanswered request is awaited.
+    int sig = 0;
+    if (silent && !told)
+      sig = sigtimedwait(&stop_signals, nullptr, &look);
+    else if (sigwait(&stop_signals, &sig) != 0)
+      break;
+    if (sig < 0) {
+      if (silent && !told && controller.Faults().Applied() > appliedBefore) {
+        told = true;
+        std::printf("left a request unanswered\n");
+        std::fflush(stdout);
+      }
+      continue;
+    }
+    if (sig != SIGUSR1) break;
     silent = !silent;
     controller.Faults().Clear();
     if (silent) {
+      told = false;
+      appliedBefore = controller.Faults().Applied();
       qmcsim::Fault drop;
       drop.kind = qmcsim::FaultKind::kDrop;
       drop.count = -1;

@@ -72,10 +72,10 @@ int32_t Conn_WaitReplyEvent(ModbusEngine &e, uint32_t timeout_ms) {
   if (SpinForReply(e)) return 0;
   // A set event is not proof of this reply: the signal of the previous reply
   // may land after this request's send reset the event (its requester saw
-  // the reply while spinning). Wait on until the reply, the reader's end or
-  // the time-out.
+  // the reply while spinning). Wait on until the reply, the reader's end,
+  // a close (which sets the event once it has shut the link) or the time-out.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load()) {
+  while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load() && !r.link_lock.IsShut()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !r.reply_event.WaitFor(static_cast<uint32_t>(left.count()))) break;
   }

@@ -122,6 +122,9 @@ int32_t Conn_Close(ConnRecord *rec) {
   // packet, and whoever waits for it or comes later is turned away at once.
   r.transfer_lock.Shut();
   r.link_lock.Shut();
+  // An exchange waiting for its reply sees the shut and gives up instead of
+  // holding the close for the rest of its time-out.
+  r.reply_event.Set();
   if (!own && !r.command_lock.Acquire()) return err::kOk;  // abandoned: its destroyer finishes
   if (!own) have_link = r.link_lock.Acquire();
   const bool locked = have_link;

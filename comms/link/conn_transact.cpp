@@ -26,6 +26,8 @@ int32_t Locked(ConnRecord &r, Op op) {
   if (!r.link_lock.AcquireUnlessShut()) return err::kHandle;  // the link is being closed
   const TraceScope about(r.connect_string);  // the link the engine's faults are traced for
   int32_t rc = Conn_IsOpen(r) ? op(r.engine, r.reply_timeout_ms.load()) : err::kHandle;
+  // A close cut the wait short: the link is gone, the controller not slow.
+  if (rc == err::kModbusTimeout && r.link_lock.IsShut()) rc = err::kHandle;
   r.link_lock.Release();
   return rc;
 }

@@ -421,7 +421,8 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, Deadline end) {
   const int fd = st.tcp_fd.load();
   uint8_t buf[kReadChunk];
-  while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load()) {
+  // A close waits for this exchange: it ends within a read slice of it.
+  while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load() && !r.link_lock.IsShut()) {
     const auto left = end - std::chrono::steady_clock::now();
     if (left <= Deadline::duration::zero()) return;
     if (left < kReadSlice) {
