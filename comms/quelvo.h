@@ -376,7 +376,11 @@ QMC_API int32_t QMC_CycleUpReadBuffInt(QMC_HANDLE handle, int32_t channel, const
  * entry the name is empty. A lost chunk that cannot be resumed gives 213. */
 
 /* Program file store: enumeration, check (exists 0 for an absent file, the
- * value left alone), delete, download, upload. */
+ * value left alone), delete, download, upload. The names of a check or a
+ * delete (QMC_Check3File, QMC_Delete3File, QMC_DeleteFile) travel as the
+ * request's data: at most 2044 bytes (else 20002), and no more than the
+ * link carries in one request, 192 bytes on a serial link and 992 on others
+ * (else 20035). */
 QMC_API int32_t QMC_FindFirst3File(QMC_HANDLE handle, char *name, int32_t *value);
 QMC_API int32_t QMC_FindNext3File(QMC_HANDLE handle, char *name, int32_t *value);
 QMC_API int32_t QMC_GetCur3File(QMC_HANDLE handle, char *name, int32_t *value);

@@ -71,6 +71,8 @@ class CGridCore;
 using GridEditorCreator = std::function<IGridEditor*(CGridCore& grid, const GridEditorRequest& request)>;
 // Process-wide creators by editor kind (the toolkit layers register theirs).
 void RegisterGridEditor(int kind, GridEditorCreator creator);
+// A creator is registered for the kind.
+bool HasGridEditor(int kind);
 
 // What an editor does with the character that started it: whether the
 // whole text is selected (else the caret goes after it) and whether the
@@ -363,6 +365,9 @@ class CGridCore {
   // The window hid the tip (HideTitleTip, or on its own).
   void TitleTipHidden() { m_bTipShown = false; }
   bool IsTitleTipShown() const { return m_bTipShown; }
+  // A press anywhere in the grid hides a tip shown (the tip lets presses
+  // through to the grid, so the grid sees them first).
+  void DismissTitleTip();
 
   // --- Interaction switches ---------------------------------------------
   void SetSingleRowSelection(bool on) { m_bSingleRowOnly = on; }

@@ -22,6 +22,11 @@ void RegisterGridEditor(int kind, GridEditorCreator creator) {
   Creators()[kind] = std::move(creator);
 }
 
+bool HasGridEditor(int kind) {
+  std::lock_guard<std::mutex> lock(CreatorLock());
+  return Creators().count(kind) != 0;
+}
+
 // The first-character tables read 0x21-0x28 as Page Up .. Down, which is
 // what a carried key is; a typed character with those codes ('!' to '(')
 // is text like any other.

@@ -163,6 +163,7 @@ void CGridCore::FinishSizing(GridPoint pt) {
 // ---- Left button ------------------------------------------------------------
 
 void CGridCore::OnLButtonDown(unsigned flags, GridPoint pt) {
+  DismissTitleTip();
   if (m_pHost) m_pHost->SetKeyboardFocus();
   m_nDragColumn = -1;
   m_bButtonHeld = true;
@@ -341,9 +342,15 @@ void CGridCore::OnLButtonUp(unsigned flags, GridPoint pt) {
       if (HeaderDragUnderway()) OnDrop(nullptr, GRID_DROP_MOVE, pt);
       break;
     case POINTER_PENDING_EDIT:
-      if (pressed && IsValid(m_idFocus))
-        StartCellEdit(m_idFocus.row, m_idFocus.col, GetPointInCell(m_idFocus.row, m_idFocus.col, pt), VK_LBUTTON,
-                      GRID_START_MOUSE);
+      if (pressed && IsValid(m_idFocus)) {
+        const CCellID focus = m_idFocus;
+        const GridPoint inCell = GetPointInCell(focus.row, focus.col, pt);
+        StartCellEdit(focus.row, focus.col, inCell, VK_LBUTTON, GRID_START_MOUSE);
+        // A cell that edits nothing in place (a link) takes the release as
+        // the click it is.
+        if (m_idEditing != focus && IsValid(focus))
+          if (CGridCellBase* cell = GetCell(focus.row, focus.col)) cell->OnCellClick(inCell);
+      }
       break;
     case POINTER_PENDING_DRAG:
       if (IsValid(m_idFocus))
@@ -389,6 +396,7 @@ void CGridCore::AutoSizeAtBorder(bool columns, CCellID cell, GridPoint pt) {
 // The toolkit may deliver down, up, down, double-click, up: the second
 // down has then begun a press of its own, which the double click replaces.
 void CGridCore::OnLButtonDblClk(unsigned flags, GridPoint pt) {
+  DismissTitleTip();
   const CCellID id = HitTestCell(pt, true);
   if (!IsValid(id)) return;
   const int border = BorderModeAt(pt);
@@ -418,6 +426,7 @@ void CGridCore::OnLButtonDblClk(unsigned flags, GridPoint pt) {
 // ---- Right button, timer, cursor, capture ----------------------------------
 
 void CGridCore::OnRButtonUp(unsigned flags, GridPoint pt) {
+  DismissTitleTip();
   StopEditing();
   CCellID id = HitTestCell(pt, true);
   if (!IsValid(id)) {
@@ -490,6 +499,12 @@ void CGridCore::SetTipsOn(bool on) {
     m_bTipShown = false;
     HideTitleTip();
   }
+}
+
+void CGridCore::DismissTitleTip() {
+  if (!m_bTipShown) return;
+  m_bTipShown = false;
+  HideTitleTip();
 }
 
 // The tip goes when the pointer leaves the cell it covers; a cell whose

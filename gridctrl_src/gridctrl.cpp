@@ -54,6 +54,9 @@ wxBEGIN_EVENT_TABLE(CGridCtrl, wxWindow)
   EVT_LEFT_UP(CGridCtrl::OnMouse)
   EVT_LEFT_DCLICK(CGridCtrl::OnMouse)
   EVT_RIGHT_UP(CGridCtrl::OnMouse)
+  EVT_RIGHT_DOWN(CGridCtrl::OnMouse)
+  EVT_MIDDLE_DOWN(CGridCtrl::OnMouse)
+  EVT_LEAVE_WINDOW(CGridCtrl::OnMouse)
   EVT_MOTION(CGridCtrl::OnMouse)
   EVT_MOUSE_CAPTURE_LOST(CGridCtrl::OnCaptureLost)
   EVT_KEY_DOWN(CGridCtrl::OnKeyDownEvent)
@@ -394,8 +397,13 @@ void CGridCtrl::OnMouse(wxMouseEvent& event) {
   } else if (type == wxEVT_MOTION) {
     OnMouseMove(flags, p);
     if (GetPointerMode() == POINTER_IDLE) OnSetCursor(p);
+  } else {
+    // Other presses, and the pointer leaving the window (the title tip
+    // may reach beyond it, and lets the pointer through to what is there).
+    DismissTitleTip();
   }
-  event.Skip(type == wxEVT_RIGHT_UP);  // a context menu may follow
+  event.Skip(type != wxEVT_LEFT_DOWN && type != wxEVT_LEFT_UP && type != wxEVT_LEFT_DCLICK &&
+             type != wxEVT_MOTION);  // a context menu may follow a right click
 }
 
 void CGridCtrl::OnCaptureLost(wxMouseCaptureLostEvent&) { OnCaptureChanged(); }

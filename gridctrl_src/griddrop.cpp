@@ -15,8 +15,9 @@ CGridDropTarget::CGridDropTarget(CGridCtrl* grid) : m_pOwnerGrid(grid), m_pData(
 }
 
 // The data itself is read only at the drop; before it, what counts is
-// whether text is offered at all.
-bool CGridDropTarget::OffersText() { return GetMatchingPair() != wxDataFormat(wxDF_INVALID); }
+// whether text is offered at all. Asked quietly: the toolkit's portable
+// form reports "no match" by building an invalid format, which asserts.
+bool CGridDropTarget::OffersText() { return GTKGetMatchingPair(true) != nullptr; }
 
 wxDragResult CGridDropTarget::OnEnter(wxCoord x, wxCoord y, wxDragResult) {
   const std::string offered;
@@ -30,10 +31,9 @@ wxDragResult CGridDropTarget::OnDragOver(wxCoord x, wxCoord y, wxDragResult) {
   return ToWxDragResult(m_nLastEffect);
 }
 
-void CGridDropTarget::OnLeave() {
-  m_nLastEffect = GRID_DROP_NONE;
-  m_pOwnerGrid->OnDragLeave();
-}
+// The toolkit also reports a leave just before a drop onto the window:
+// the last answer stays for the drop, only the highlight goes.
+void CGridDropTarget::OnLeave() { m_pOwnerGrid->OnDragLeave(); }
 
 bool CGridDropTarget::OnDrop(wxCoord, wxCoord) {
   if (m_nLastEffect != GRID_DROP_NONE) return true;

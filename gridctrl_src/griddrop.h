@@ -19,6 +19,7 @@ class CGridDropTarget : public wxDropTarget {
   bool OffersText();
   CGridCtrl* m_pOwnerGrid;
   wxTextDataObject* m_pData;
+  // The grid's answer to the last enter or move over the window.
   int m_nLastEffect = 0;
 };
 

@@ -1,26 +1,48 @@
 #include "titletip.h"
 
+#include <dlfcn.h>
+
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
 #include "gridctrl.h"
 #include "wxgriddc.h"
 
+namespace {
+
+// An empty input shape: the window system hands every pointer event over
+// the window to the window beneath. The calls are looked up at run time:
+// the toolkit is loaded by wx, its headers are not needed for one call.
+bool LetPointerThrough(wxWindow* window) {
+  using RegionNewFn = void* (*)();
+  using RegionFreeFn = void (*)(void*);
+  using ShapeFn = void (*)(void*, void*);
+  static auto make = reinterpret_cast<RegionNewFn>(dlsym(RTLD_DEFAULT, "cairo_region_create"));
+  static auto destroy = reinterpret_cast<RegionFreeFn>(dlsym(RTLD_DEFAULT, "cairo_region_destroy"));
+  static auto shape = reinterpret_cast<ShapeFn>(dlsym(RTLD_DEFAULT, "gtk_widget_input_shape_combine_region"));
+  if (!make || !destroy || !shape || !window->GetHandle()) return false;
+  void* empty = make();
+  shape(window->GetHandle(), empty);  // the widget keeps a copy
+  destroy(empty);
+  return true;
+}
+
+}  // namespace
+
 wxBEGIN_EVENT_TABLE(CTitleTip, wxPopupWindow)
   EVT_PAINT(CTitleTip::OnPaint)
-  EVT_MOUSE_EVENTS(CTitleTip::OnMouse)
 wxEND_EVENT_TABLE()
 
 CTitleTip::CTitleTip(CGridCtrl* parent)
     : wxPopupWindow(parent, wxBORDER_SIMPLE), m_pParent(parent) {
-  const int ms = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
-  m_nDoubleClickMs = ms > 0 ? ms : 500;
   m_hasFocus = [] { return wxWindow::FindFocus() != nullptr; };
   SetBackgroundStyle(wxBG_STYLE_PAINT);
+  m_bPassesPointer = LetPointerThrough(this);
 }
 
 bool CTitleTip::ShowTip(const GridTitleTip& tip) {
   if (IsShown()) return true;
+  if (!m_bPassesPointer) return false;
   const GridRect& r = tip.displayRect;
   if (r.right <= r.left || r.bottom <= r.top) return false;
   if (m_hasFocus && !m_hasFocus()) return false;
@@ -53,43 +75,4 @@ void CTitleTip::OnPaint(wxPaintEvent&) {
   dc.SetTextForeground(text);
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
   dc.DrawText(wxString::FromUTF8(m_text), 0, 0);
-}
-
-wxWindow* CTitleTip::TargetAt(const wxPoint& screen) {
-  wxWindow* target = wxFindWindowAtPoint(screen);
-  if (!target || target == this) target = m_pParent;
-  return target;
-}
-
-// A press hides the tip first, so the window under the point is the one
-// beneath it.
-void CTitleTip::OnMouse(wxMouseEvent& event) {
-  const wxEventType type = event.GetEventType();
-  const wxPoint screen = ClientToScreen(event.GetPosition());
-  wxEventType forward = type;
-  if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
-    const long now = event.GetTimestamp();
-    const bool twice = m_nLastPress >= 0 && now - m_nLastPress >= 0 && now - m_nLastPress <= m_nDoubleClickMs;
-    m_nLastPress = now;
-    forward = twice ? wxEVT_LEFT_DCLICK : wxEVT_LEFT_DOWN;
-  } else if (type == wxEVT_MOTION) {
-    // The grid decides whether the pointer left the cell.
-  } else if (type != wxEVT_RIGHT_DOWN && type != wxEVT_MIDDLE_DOWN && type != wxEVT_LEFT_UP &&
-             type != wxEVT_RIGHT_UP && type != wxEVT_MIDDLE_UP) {
-    return;
-  }
-  if (type != wxEVT_MOTION) {
-    HideTip();
-    m_pParent->TitleTipHidden();
-  }
-  wxWindow* target = TargetAt(screen);
-  wxMouseEvent moved(event);
-  moved.SetEventType(forward);
-  moved.SetEventObject(target);
-  moved.SetId(target->GetId());
-  const wxPoint client = target->ScreenToClient(screen);
-  moved.SetPosition(client);
-  // At once, not queued: the release that X sends straight to the window
-  // beneath must not overtake the press.
-  target->GetEventHandler()->ProcessEvent(moved);
 }

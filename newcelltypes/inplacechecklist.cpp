@@ -80,7 +80,3 @@ void RegisterInPlaceCheckList() {
   static const bool once = (RegisterWxEditor<CInPlaceCheckList>(GRID_EDITOR_CHECKLIST), true);
   (void)once;
 }
-
-namespace {
-const bool registered = (RegisterInPlaceCheckList(), true);
-}  // namespace

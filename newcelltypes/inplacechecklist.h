@@ -41,6 +41,6 @@ class CInPlaceCheckList : public CCheckComboBox, public IGridEditor {
   bool m_bDone = false;
 };
 
-// Registers the check list editor's creator (once); runs when the program
-// links this library.
+// Registers the check list editor's creator (once); RegisterNewCellEditors
+// calls it.
 void RegisterInPlaceCheckList();

@@ -1,41 +1,62 @@
-// CInPlaceDateTime: the date-time cell's editor, a date picker (or a time
-// picker for DTS_TIMEFORMAT) laid over the cell. It reports once, straight
-// to the grid: the picked time formatted as the cell formats it, and the
-// time itself, which the grid gives the cell only when it takes the text.
-// Escape reports the text the cell had, and no time.
+// CInPlaceDateTime: the date-time cell's editor, laid exactly over the
+// cell: the date (or, for DTS_TIMEFORMAT, the time of day) as the locale
+// writes it, one field marked, and a pair of up-down buttons at the right.
+// It is drawn here rather than taken from the toolkit: the toolkit's
+// pickers need more room than a grid row gives and hide the value behind
+// their buttons. Keys and typing work as CDateTimeFields says; a click
+// picks a field or steps it with the buttons.
+//
+// It reports once, straight to the grid: the picked time formatted as the
+// cell formats it, and the time itself, which the grid gives the cell only
+// when it takes the text. Escape reports the text the cell had, and no
+// time.
 #pragma once
 
-#include <wx/datectrl.h>
-#include <wx/timectrl.h>
+#include <wx/control.h>
 
 #include <string>
 
+#include "datetimefields.h"
 #include "gridcore.h"
 
-template <class Picker>
-class CInPlaceDateTime : public Picker, public IGridEditor {
+class CInPlaceDateTime : public wxControl, public IGridEditor {
  public:
   CInPlaceDateTime(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request);
   bool IsOk() const { return m_bCreated; }
 
-  // A picker cannot be typed into from outside; the character is dropped.
-  void SendChar(unsigned) override {}
+  // A character forwarded by the grid is typed into the current field.
+  void SendChar(unsigned ch) override;
   void EndEdit() override { Report(0); }
   void EndWithoutReport() override;
   bool IsTextField() const override { return false; }
 
+  // What the editor shows.
+  std::string GetDisplayText() const { return m_fields.Text(); }
+  const CDateTimeFields& GetFields() const { return m_fields; }
+  // The up-down buttons, and the room left of them for the text (client
+  // coordinates); whether the whole text fits in that room.
+  wxRect GetSpinRect() const;
+  wxRect GetTextRect() const;
+  bool TextFits() const;
+  // Where a field's text starts and ends (client x).
+  std::pair<int, int> FieldExtent(int field) const;
+
  private:
+  void OnPaint(wxPaintEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnChar(wxKeyEvent& event);
+  void OnLeftDown(wxMouseEvent& event);
   void OnKillFocus(wxFocusEvent& event);
+  void Changed();
   void EndByKey(unsigned key, unsigned mods);
   void Report(unsigned mods);
-  // The cell's time with the picked date (or time of day) put in.
-  int64_t PickedTime() const;
+  int TextWidth(const std::string& text) const;
 
   CGridCore& m_grid;
   bool m_bCreated = false;
   uint32_t m_dwStyle;
-  int64_t m_tmStart;
+  CDateTimeFields m_fields;
   std::string m_strInitText;
   int m_nEditRow;
   int m_nEditCol;
@@ -43,9 +64,6 @@ class CInPlaceDateTime : public Picker, public IGridEditor {
   bool m_bDone = false;
 };
 
-using CInPlaceDate = CInPlaceDateTime<wxDatePickerCtrl>;
-using CInPlaceTime = CInPlaceDateTime<wxTimePickerCtrl>;
-
-// Registers both pickers' creators (once); runs when the program links
-// this library.
+// Registers the picker's creator for both kinds, date and time (once);
+// RegisterNewCellEditors calls it.
 void RegisterInPlaceDateTime();

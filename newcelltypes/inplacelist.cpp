@@ -186,7 +186,3 @@ void RegisterInPlaceList() {
   static const bool once = (RegisterWxEditor<CInPlaceList>(GRID_EDITOR_LIST), true);
   (void)once;
 }
-
-namespace {
-const bool registered = (RegisterInPlaceList(), true);
-}  // namespace

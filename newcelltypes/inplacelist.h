@@ -55,6 +55,5 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor {
   bool m_bDone = false;
 };
 
-// Registers the list editor's creator (once); runs when the program links
-// this library.
+// Registers the list editor's creator (once); RegisterNewCellEditors calls it.
 void RegisterInPlaceList();

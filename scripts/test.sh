@@ -4,26 +4,33 @@
 #   bash scripts/test.sh asan     AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)
 #   bash scripts/test.sh tsan     ThreadSanitizer, link and threading tests only (build-tsan/)
 #   bash scripts/test.sh fuzz     every fuzz harness, clang + libFuzzer + ASan/UBSan (build-fuzz/),
-#                                 FUZZ_SECONDS each (default 20) from its seeds in fuzz/corpus/
+#                                 side by side over the cores (see fuzz/run.sh)
+#   bash scripts/test.sh stress   the timing-sensitive tests of the normal build, STRESS_REPEATS
+#                                 times (default 5) while every core is kept busy; stops at the
+#                                 first failure. Run it after touching a threaded path.
 # Extra arguments after the mode go to ctest (e.g. -R link); in fuzz mode, the
 # names of the harnesses to run (default all).
-# Tests run inside a private network namespace (nothing leaves loopback)
-# and under Xvfb (the GUI and OpenGL tests need a display).
+# JOBS sets the parallelism (default: the number of cores); DISPLAYS the number
+# of X servers GUI tests share out (default: as many as the jobs, at least 2).
+# Tests run inside a private network namespace (nothing leaves loopback) with
+# X servers of their own (scripts/sandbox.sh); the exit status is ctest's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --if-missing
 mode=${1:-normal}
 [ $# -gt 0 ] && shift
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+displays=${DISPLAYS:-$(( jobs < 2 ? 2 : jobs ))}
 cfg=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVO_WERROR="${WERROR:-OFF}" -DQUELVO_BUILD_BENCH=OFF)
 ctest_args=(--output-on-failure -j"$jobs" --timeout 300)
 case "$mode" in
-  normal) dir=build ;;
+  normal|stress) dir=build ;;
   asan)   dir=build-asan; cfg+=(-DQUELVO_SANITIZE=address) ;;
-  tsan)   dir=build-tsan; cfg+=(-DQUELVO_SANITIZE=thread -DQUELVO_BUILD_VIEWER=OFF); ctest_args+=(-L tsan) ;;
+  tsan)   dir=build-tsan; cfg+=(-DQUELVO_SANITIZE=thread -DQUELVO_BUILD_VIEWER=OFF -DQUELVO_TEST_LABEL=tsan)
+          ctest_args+=(-L tsan) ;;
   fuzz)   exec bash fuzz/run.sh "$@" ;;
-  *) echo "usage: $0 [normal|asan|tsan|fuzz] [ctest args...]" >&2; exit 2 ;;
+  *) echo "usage: $0 [normal|asan|tsan|fuzz|stress] [ctest args...]" >&2; exit 2 ;;
 esac
 
 cmake -S . -B "$dir" "${cfg[@]}"
@@ -35,7 +42,30 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
 
-ns=(unshare -n)
-[ "$(id -u)" -ne 0 ] && ns=(unshare -rn)
-inner="ip link set lo up && exec xvfb-run -a -s '-screen 0 1280x1024x24' ctest --test-dir '$dir' $(printf '%q ' "${ctest_args[@]}" "$@")"
-"${ns[@]}" sh -c "$inner"
+spec="$PWD/$dir/displays.json"
+run_ctest() {
+  bash scripts/sandbox.sh --displays "$displays" --resources "$spec" -- \
+    ctest --test-dir "$dir" --resource-spec-file "$spec" "${ctest_args[@]}" "$@"
+}
+
+if [ "$mode" != stress ]; then
+  run_ctest "$@"
+  exit
+fi
+
+# Every core kept busy by a spinning process of the tests' own priority, so
+# that each test thread waits its turn for a core as on a loaded machine.
+busy=()
+stop_busy() { for p in "${busy[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap stop_busy EXIT
+for _ in $(seq "$(nproc)"); do
+  sh -c 'while :; do :; done' &
+  busy+=($!)
+done
+repeats=${STRESS_REPEATS:-5}
+ctest_args+=(-L '^(link|sim|open|transfer|live|cmdtext|regs|tsan)$' --stop-on-failure)
+for round in $(seq "$repeats"); do
+  echo "== stress round $round of $repeats (load $(cut -d' ' -f1 /proc/loadavg)) =="
+  run_ctest "$@"
+done
+echo "stress: $repeats rounds passed"

@@ -63,7 +63,7 @@ struct Config {
   int autoup_period_ms = 0;         // > 0: sessions that asked for 400 pushes get one this often
   uint8_t state = 0;                // request 1: state byte
   uint8_t stop_task = 0;            // request 1: task that caused the last stop or pause
-  size_t table_size = 64000;        // TABLE elements (float32)
+  size_t table_size = kTableEntries; // TABLE elements (float32)
   size_t vr_size = 4096;            // VR elements (float32)
   size_t coils = 8192;              // Modbus coil image (also area "M")
   size_t registers = 8192;          // Modbus holding registers (also area "D")

@@ -1,43 +1,19 @@
 // Cycle upload on one session: request 427 subscribes a list of values to
-// a channel, pushed as 399 blocks every `parameter` ms (0: only on request
-// 428); every item is one float32 (type flags 0x80, width 32).
+// a channel (cycle_list.h says how items name their elements and types),
+// pushed as 399 blocks every `parameter` ms (0: only on request 428).
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 
 #include "session.h"
 
 namespace qmcsim {
 namespace {
 
-constexpr uint8_t kFloatFlags = 0x80;
-constexpr uint8_t kFloatWidth = 32;
-constexpr size_t kMaxItems = 32;
+// A block travels as a pushed packet: its head, the channel byte, the data.
+constexpr size_t kMaxBlock = kMaxFrame - 8 - 11;
 
-// name [ "(" number ")" ] { [","] name [ "(" number ")" ] }
-bool ParseItems(const std::string &text, std::vector<CycleChannel::Item> &items) {
-  size_t i = 0;
-  auto skip = [&] {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == ',')) ++i;
-  };
-  for (skip(); i < text.size(); skip()) {
-    if (!(std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_')) return false;
-    CycleChannel::Item item;
-    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
-      item.name += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++])));
-    if (item.name.size() > 47) return false;
-    size_t j = i;
-    while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
-    if (j < text.size() && text[j] == '(') {
-      size_t close = text.find(')', j);
-      if (close == std::string::npos) return false;
-      item.first = std::atoi(text.substr(j + 1, close - j - 1).c_str());
-      i = close + 1;
-    }
-    if (items.size() == kMaxItems) return false;
-    items.push_back(item);
-  }
-  return true;
+// Element k of an item as the controller reads it now.
+uint32_t ElementValue(const Controller &c, const CycleChannel::Item &item, int k, double *out) {
+  return c.Value(item.name, item.global ? -1 : item.first + k, out);
 }
 
 }  // namespace
@@ -45,13 +21,12 @@ bool ParseItems(const std::string &text, std::vector<CycleChannel::Item> &items)
 std::vector<uint8_t> Session::BlockData(const CycleChannel &ch) const {
   std::vector<uint8_t> d{ch.number};
   for (const CycleChannel::Item &item : ch.items) {
+    const size_t at = d.size();
+    d.resize(at + CycleBytes(item.type, item.count), 0);
     for (int k = 0; k < item.count; ++k) {
       double v = 0;
-      c_.Value(item.name, item.first + k, &v);
-      float f = static_cast<float>(v);
-      uint32_t bits;
-      std::memcpy(&bits, &f, 4);
-      PutLe32(d, bits);
+      ElementValue(c_, item, k, &v);
+      PutCycleElement(item.type, k, v, d.data() + at);
     }
   }
   return d;
@@ -69,11 +44,29 @@ CommandReply Session::CycleEnable(const std::vector<uint8_t> &args) {
     return CommandReply{};
   }
   std::string text(args.begin() + 6, std::find(args.begin() + 6, args.end(), 0));
+  std::vector<CycleItem> parsed;
+  switch (ParseCycleList(text, parsed)) {
+    case CycleParse::kOk: break;
+    case CycleParse::kTooMany: return CommandReply{true, kStatusParamOverMax, {}};
+    default: return CommandReply{true, kStatusSyntax, {}};
+  }
   std::vector<CycleChannel::Item> items;
-  if (!ParseItems(text, items)) return CommandReply{true, kStatusSyntax, {}};
-  for (const auto &item : items) {
-    double v;
-    if (uint32_t st = c_.Value(item.name, item.first, &v)) return CommandReply{true, st, {}};
+  size_t block = 0;
+  double v;
+  for (const CycleItem &p : parsed) {
+    CycleChannel::Item item;
+    static_cast<CycleItem &>(item) = p;
+    item.global = !p.indexed && c_.Value(p.name, -1, &v) == 0;
+    if (item.type == CycleType::kDefault) item.type = item.global ? CycleType::kF64 : CycleType::kF32;
+    block += CycleBytes(item.type, item.count);
+    items.push_back(item);
+  }
+  if (block > kMaxBlock) return CommandReply{true, kStatusParamOverMax, {}};
+  // Every element must be there now; pushes read 0 for any that goes later.
+  for (const CycleChannel::Item &item : items) {
+    if (item.first < 0) return CommandReply{true, kStatusIndexOver, {}};
+    for (int k = 0; k < item.count; ++k)
+      if (uint32_t st = ElementValue(c_, item, k, &v)) return CommandReply{true, st, {}};
   }
   CycleChannel *slot = nullptr;
   for (CycleChannel &ch : cycle_)
@@ -88,12 +81,12 @@ CommandReply Session::CycleEnable(const std::vector<uint8_t> &args) {
   slot->next = Clock::now() + std::chrono::milliseconds(slot->period_ms);
   CommandReply r;
   PutLe16(r.data, static_cast<uint16_t>(items.size()));
-  PutLe16(r.data, static_cast<uint16_t>(items.size() * kFloatWidth / 8));
+  PutLe16(r.data, static_cast<uint16_t>(block));
   for (const auto &item : items) {
-    PutLe16(r.data, static_cast<uint16_t>(item.first));
+    PutLe16(r.data, static_cast<uint16_t>(item.first));  // the low 16 bits of a larger index
     PutLe16(r.data, static_cast<uint16_t>(item.count));
-    r.data.push_back(kFloatFlags);
-    r.data.push_back(kFloatWidth);
+    r.data.push_back(CycleTypeFlags(item.type));
+    r.data.push_back(CycleTypeWidth(item.type));
   }
   return r;
 }

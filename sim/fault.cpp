@@ -20,6 +20,11 @@ size_t FaultPlan::Pending() const {
   return faults_.size();
 }
 
+uint64_t FaultPlan::Applied() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return applied_;
+}
+
 std::optional<Fault> FaultPlan::Take(uint8_t function, int code) {
   if (count_.load() == 0) return std::nullopt;  // the usual case: no lock
   std::lock_guard<std::mutex> lock(mu_);
@@ -27,6 +32,7 @@ std::optional<Fault> FaultPlan::Take(uint8_t function, int code) {
     if (it->function >= 0 && it->function != function) continue;
     if (it->code >= 0 && it->code != code) continue;
     Fault f = *it;
+    ++applied_;
     if (it->count > 0 && --it->count == 0) faults_.erase(it);
     count_.store(faults_.size());
     return f;

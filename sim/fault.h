@@ -44,6 +44,8 @@ class FaultPlan {
   void Add(const Fault &f);
   void Clear();
   size_t Pending() const;
+  // How many replies a fault has been applied to so far.
+  uint64_t Applied() const;
   // The first fault that matches this reply, used up by one.
   std::optional<Fault> Take(uint8_t function, int code);
 
@@ -51,6 +53,7 @@ class FaultPlan {
   mutable std::mutex mu_;
   std::deque<Fault> faults_;
   std::atomic<size_t> count_{0};  // faults_.size(), read without the lock by every reply
+  uint64_t applied_ = 0;
 };
 
 }  // namespace qmcsim

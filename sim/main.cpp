@@ -1,9 +1,9 @@
 // qmcsim: a motion controller without hardware, for the library's tests and the demo.
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "device_server.h"
@@ -11,8 +11,22 @@
 #include "options.h"
 #include "pty_server.h"
 #include "robot.h"
+#include "start_paths.h"
 #include "tcp_server.h"
 #include "udp_responder.h"
+
+namespace {
+
+// The --serial-link made at start, removed however the program ends.
+struct SerialLink {
+  SerialLink() = default;
+  SerialLink(const SerialLink &) = delete;
+  SerialLink &operator=(const SerialLink &) = delete;
+  ~SerialLink() { qmcsim::RemoveSerialLink(link, pty); }
+  std::string link, pty;
+};
+
+}  // namespace
 
 int main(int argc, char **argv) {
   qmcsim::Options opt;
@@ -28,12 +42,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "qmcsim: %s\n(qmcsim --help shows the options)\n", err.c_str());
     return 2;
   }
-  // Signals are taken by sigwait below, never by a handler in another thread.
+  // Signals are taken by sigwait below, never by a handler in another
+  // thread. A closing terminal (SIGHUP) stops it as SIGINT and SIGTERM do,
+  // so that it cleans up after itself.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGUSR1);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&stop_signals, sig);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   // Only --verbose shows the request log: without it none is kept, which
@@ -52,11 +66,17 @@ int main(int argc, char **argv) {
     servers.push_back(std::move(s));
   }
   std::unique_ptr<qmcsim::PtyServer> pty;
+  SerialLink link;
   if (opt.serial) {
     pty = std::make_unique<qmcsim::PtyServer>(controller);
     err = pty->Start();
-    if (err.empty() && !opt.serial_link.empty() && ::symlink(pty->SlavePath().c_str(), opt.serial_link.c_str()) != 0)
-      err = "cannot link " + opt.serial_link + " to " + pty->SlavePath();
+    if (err.empty() && !opt.serial_link.empty()) {
+      err = qmcsim::MakeSerialLink(opt.serial_link, pty->SlavePath());
+      if (err.empty()) {
+        link.link = opt.serial_link;
+        link.pty = pty->SlavePath();
+      }
+    }
     if (!err.empty()) {
       std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
       return 1;
@@ -98,7 +118,8 @@ int main(int argc, char **argv) {
       devices.AddCard(quelvo::DeviceClass::Pcie, card);
     }
     if (opt.local_device) devices.AddLocal();
-    err = device_server.Start(opt.devices);
+    err = qmcsim::MakeFolder(opt.devices);
+    if (err.empty()) err = device_server.Start(opt.devices);
     if (!err.empty()) {
       std::fprintf(stderr, "qmcsim: %s\n", err.c_str());
       return 1;
@@ -110,13 +131,33 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
 
   // SIGUSR1 toggles silence: while silent, no request gets a reply (a
-  // controller that stopped answering); SIGINT and SIGTERM stop.
-  bool silent = false;
-  int sig = 0;
-  while (sigwait(&stop_signals, &sig) == 0 && sig == SIGUSR1) {
+  // controller that stopped answering), and the first request left
+  // unanswered is told ("left a request unanswered"), so that a peer's test
+  // knows a call is waiting; SIGINT, SIGTERM and SIGHUP stop.
+  bool silent = false, told = false;
+  uint64_t appliedBefore = 0;
+  const timespec look{0, 5 * 1000 * 1000};
+  for (;;) {
+    // Looks at the fault plan only while a first unanswered request is awaited.
+    int sig = 0;
+    if (silent && !told)
+      sig = sigtimedwait(&stop_signals, nullptr, &look);
+    else if (sigwait(&stop_signals, &sig) != 0)
+      break;
+    if (sig < 0) {
+      if (silent && !told && controller.Faults().Applied() > appliedBefore) {
+        told = true;
+        std::printf("left a request unanswered\n");
+        std::fflush(stdout);
+      }
+      continue;
+    }
+    if (sig != SIGUSR1) break;
     silent = !silent;
     controller.Faults().Clear();
     if (silent) {
+      told = false;
+      appliedBefore = controller.Faults().Applied();
       qmcsim::Fault drop;
       drop.kind = qmcsim::FaultKind::kDrop;
       drop.count = -1;
@@ -130,7 +171,6 @@ int main(int argc, char **argv) {
   for (auto &r : responders) r->Stop();
   manager.Stop();
   device_server.Stop();
-  if (!opt.serial_link.empty()) ::unlink(opt.serial_link.c_str());
   if (opt.verbose) {
     for (const auto &e : controller.Log())
       std::fprintf(stderr, "session %d function %u code %u sequence %u %s\n", e.session, e.function, e.code,

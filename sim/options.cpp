@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "settings.h"
+
 namespace qmcsim {
 
 const char kUsage[] =
@@ -31,12 +33,12 @@ const char kUsage[] =
     "  --local              a local real-time controller device in the --devices folder\n"
     "  --robot SPEC         add a robot: a preset name (listed below; scara4: FRAME 1,\n"
     "                       joints 0-3, virtual axes 4-7, parameters at TABLE(100);\n"
-    "                       each further preset takes the next free axes and TABLE(+32))\n"
-    "                       or settings\n"
-    "                       \"key=value;key=value...\" (see below). Repeatable.\n"
+    "                       each further preset takes the next free axes and TABLE block)\n"
+    "                       or the settings of one robot, \"key=value;key=value...\"\n"
+    "                       (see below). Repeatable.\n"
     "  --config FILE        read settings from FILE: one key = value per line, '#' starts a\n"
-    "                       comment, a line \"[robot]\" starts the next robot\n"
-    "  --set KEY=VALUE      one setting (applies to the last robot for robot keys)\n"
+    "                       comment, a line \"[robot]\" starts the settings of one robot\n"
+    "  --set KEY=VALUE      one setting; robot keys change the last robot given\n"
     "  --axes N             axis count reported by the controller (default 16)\n"
     "  --unit N             Modbus unit address it answers besides 254 (default 1)\n"
     "  --buffer BYTES       size of the command buffer (default 256)\n"
@@ -45,12 +47,21 @@ const char kUsage[] =
     "  --verbose            print the log of requests on stderr when it stops\n"
     "  --help               this text\n"
     "\n"
-    "Robot keys: frame=N, joints=a,b,..., virtuals=a,b,..., connect=frame|reframe,\n"
-    "  table=I (first TABLE index of the 32 FRAME parameters), params=p0,p1,...,\n"
-    "  param.K=v. Machine keys: axes=N, moving=0|1, preset=NAME, units.AXIS=v,\n"
-    "  motion.AXIS=offset,amplitude,period_s[,phase_rad] (a slow sine).\n"
+    "Robot keys: preset=NAME (first in its robot), frame=N, joints=a,b,...,\n"
+    "  virtuals=a,b,..., connect=frame|reframe, table=I (first TABLE index of the 32\n"
+    "  FRAME parameters; by default the next free block from 100), params=p0,p1,...,\n"
+    "  param.K=v. In a [robot] section or a --robot they describe that robot: a preset\n"
+    "  with changes, or a robot of its own, which needs frame= and joints=. Elsewhere\n"
+    "  preset= adds a robot and the other robot keys change the last robot given (the\n"
+    "  default one when none was given). Machine keys, anywhere: axes=N, moving=0|1,\n"
+    "  units.AXIS=v, motion.AXIS=offset,amplitude,period_s[,phase_rad] (a slow sine).\n"
+    "A robot's FRAME and joint count are those of a preset; robots share no axis and\n"
+    "no TABLE entry; every axis named is below the axis count. Settings that break\n"
+    "this are refused (exit status 2) with where they were given and the key.\n"
     "Without --robot or robots in a config file the controller has the scara4 robot.\n"
-    "It runs until SIGINT or SIGTERM; SIGUSR1 toggles silence (no request is answered).\n";
+    "It runs until SIGINT, SIGTERM or SIGHUP (removing its --serial-link); SIGUSR1\n"
+    "toggles silence (no request is answered; it prints \"silent\", then \"left a\n"
+    "request unanswered\" at the first one).\n";
 
 namespace {
 
@@ -65,7 +76,7 @@ bool ParseInt(const std::string &s, long lo, long hi, long &out) {
 std::string ParseOptions(int argc, const char *const *argv, Options &out) {
   Config &cfg = out.config;
   cfg.autoup_period_ms = 1000;
-  bool robots_given = false;
+  Settings settings(cfg.machine, cfg.table_size);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string &v) {
@@ -117,19 +128,15 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
       (a == "--pci" ? out.pci_cards : out.pcie_cards) = static_cast<int>(n);
     } else if (a == "--broadcast") {
       out.broadcast = v;
-    } else if (a == "--robot") {
-      size_t before = cfg.machine.robots.size();
-      err = AddRobotSpec(cfg.machine, v);
-      robots_given = robots_given || cfg.machine.robots.size() > before;
-    } else if (a == "--config") {
-      size_t before = cfg.machine.robots.size();
-      err = LoadConfigFile(cfg.machine, v);
-      robots_given = robots_given || cfg.machine.robots.size() > before;
-    } else if (a == "--set") {
-      size_t eq = v.find('=');
-      err = eq == std::string::npos ? "--set takes KEY=VALUE" : ApplySetting(cfg.machine, v.substr(0, eq), v.substr(eq + 1));
-    } else if (a == "--axes") {
-      err = ApplySetting(cfg.machine, "axes", v);
+    } else if (a == "--robot" || a == "--config" || a == "--set" || a == "--axes") {
+      // These name where they were given themselves.
+      const size_t eq = v.find('=');
+      if (a == "--set" && eq == std::string::npos) return "--set takes KEY=VALUE";
+      err = a == "--robot"    ? settings.AddRobot(v, a + " " + v)
+            : a == "--config" ? settings.LoadFile(v)
+            : a == "--set"    ? settings.Apply(v.substr(0, eq), v.substr(eq + 1), a + " " + v)
+                              : settings.Apply("axes", v, a + " " + v);
+      if (!err.empty()) return err;
     } else if (a == "--unit") {
       if (!ParseInt(v, 1, 255, n)) return "--unit takes 1 to 255";
       cfg.unit = static_cast<uint8_t>(n);
@@ -149,11 +156,10 @@ std::string ParseOptions(int argc, const char *const *argv, Options &out) {
     out.pci_cards = 1;
     out.local_device = true;
   }
-  if (!robots_given && cfg.machine.robots.empty()) AddPreset(cfg.machine, "scara4");
   if (out.listen.empty() && !out.serial && out.discovery.empty() && out.local_manager.empty() && out.devices.empty())
     return "nothing to serve: give --listen ADDR:PORT, --serial, --discovery ADDR, --local-manager PATH or "
            "--devices DIR";
-  return ValidateConfig(cfg.machine);
+  return settings.Finish();
 }
 
 }  // namespace qmcsim

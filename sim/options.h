@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controller.h"
+#include "settings.h"
 
 namespace qmcsim {
 

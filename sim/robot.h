@@ -6,24 +6,26 @@
 // are the BASE list, virtual axes follow the table index) or CONNREFRAME
 // (virtual axes are the BASE list, joints follow the table index).
 //
-// Robots and axes are described by "key=value" settings, the same in a
-// config file (one per line, '#' starts a comment, "[robot]" starts the next
-// robot) and on the command line (--robot "frame=1;joints=0,1,2,3;...").
+// Robots and axes are described by "key=value" settings (settings.h).
 #pragma once
 #include <array>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace qmcsim {
 
+constexpr int kFrameParams = 32;         // FRAME parameters of a robot, in TABLE from its index
+constexpr size_t kTableEntries = 64000;  // TABLE elements of a controller unless configured
+
 struct RobotConfig {
   int frame = 1;
   std::vector<int> joints;   // controller axis numbers of the joint axes
   std::vector<int> virtuals; // controller axis numbers of the virtual axes
   bool reframe = false;      // made with CONNREFRAME
-  int table = 100;           // first TABLE index of the 32 FRAME parameters
-  std::array<float, 32> params{};
+  int table = 100;           // first TABLE index of the kFrameParams FRAME parameters
+  std::array<float, kFrameParams> params{};
   int AxisCount() const { return static_cast<int>(joints.size()); }
 };
 
@@ -48,21 +50,16 @@ struct MachineConfig {
 // virtual axes 4-7 (X, Y, RZ, Z), parameters at TABLE(100).
 RobotConfig ScaraPreset();
 // Adds a named preset with its axis motions on the next free axes and the
-// next 32 TABLE entries; false for an unknown name. "frame<F>-<axes>" names
+// next free TABLE block (NextFreeTable); false for an unknown name. "frame<F>-<axes>" names
 // one robot kind per preset; "scara4" is "frame1-4".
 bool AddPreset(MachineConfig &cfg, const std::string &name);
 std::vector<std::string> PresetNames();
-
-// Applies one "key=value" setting. Robot keys (frame, joints, virtuals,
-// connect, table, params, param.N) go to the last robot, which is created
-// when there is none. Machine keys: axes, moving, units.N, motion.N
-// ("offset,amplitude,period[,phase]"). Returns an error text, empty when fine.
-std::string ApplySetting(MachineConfig &cfg, const std::string &key, const std::string &value);
-// "k=v;k=v;..." settings for one new robot, or a preset name.
-std::string AddRobotSpec(MachineConfig &cfg, const std::string &spec);
-// Reads a config file; returns an error text naming the line, empty when fine.
-std::string LoadConfigFile(MachineConfig &cfg, const std::string &path);
-std::string LoadConfigText(MachineConfig &cfg, const std::string &text);
+// The joint axis counts the robot kinds of a FRAME number have (one per
+// preset); empty for a FRAME number no kind has.
+std::vector<int> KindAxisCounts(int frame);
+// The first block of kFrameParams TABLE entries from TABLE(100) on, in
+// steps of kFrameParams, that no robot's parameters overlap.
+int NextFreeTable(const MachineConfig &cfg);
 
 // The demanded position of an axis at time t (seconds since start).
 double AxisPosition(const MachineConfig &cfg, int axis, double t);
@@ -77,8 +74,3 @@ std::string FrameReport(const MachineConfig &cfg);
 
 }  // namespace qmcsim
 
-namespace qmcsim {
-// Checks axis numbers against the axis count and list sizes (at most six
-// joints and six virtual axes per robot, what the viewer keeps).
-std::string ValidateConfig(const MachineConfig &cfg);
-}  // namespace qmcsim

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controller.h"
+#include "cycle_list.h"
 #include "fault.h"
 #include "file_store.h"
 #include "wire.h"
@@ -21,10 +22,8 @@ namespace qmcsim {
 
 // One cycle-upload channel of a session (request 427).
 struct CycleChannel {
-  struct Item {
-    std::string name;  // upper case
-    int first = 0;
-    int count = 1;
+  struct Item : CycleItem {
+    bool global = false;  // a named global, read without an index
   };
   bool active = false;
   uint8_t number = 0;

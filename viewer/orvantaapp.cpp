@@ -12,7 +12,9 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
+#include <wx/translation.h>
 
+#include "celleditors.h"
 #include "robot_globals.h"
 #include "mainfrm.h"
 #include "orvantadoc.h"
@@ -54,6 +56,17 @@ class CAboutDlg : public wxDialog {
   }
 };
 
+// The toolkit's own texts (the buttons of message boxes, its stock
+// dialogs) in the viewer's language, whatever the process locale: its
+// Chinese catalogue is looked up in the system's locale folders.
+void UseChineseToolkitTexts() {
+  auto *translations = new wxTranslations;
+  translations->SetLanguage("zh_CN");
+  wxLogNull quiet;  // without the catalogue the toolkit speaks English
+  translations->AddStdCatalog();
+  wxTranslations::Set(translations);
+}
+
 void InitGlutOnce() {
   static bool done = false;
   if (done) return;
@@ -90,12 +103,14 @@ bool COrvantaApp::OnInit() {
 }
 
 bool COrvantaApp::InitInstance() {
+  RegisterNewCellEditors();  // the settings dialog's combo cells open their lists
   // Per-user settings in the XDG folder (~/.config/Orvanta.conf).
   wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
   wxFileName::Mkdir(wxStandardPaths::Get().GetUserConfigDir(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   wxConfigBase *config = wxConfigBase::Get();
   ReadCoordinateFlag(*config);
   InitGlutOnce();
+  UseChineseToolkitTexts();
 
   m_pDocManager = new COrvantaDocManager;
   config->SetPath(ProfileGroup());

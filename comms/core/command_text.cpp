@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "core/req_core.h"
 #include "link/conn_transact.h"
 #include "link/mono_clock.h"
@@ -76,22 +77,25 @@ int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadl
     uint16_t n = 0;
     const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
     if (rc != err::kOk) return rc;
-    if (n == 0) return err::kBufferTooSmall;  // a piece without its flag byte
+    if (n == 0) return Trace_Fail(err::kBufferTooSmall, "reply text", nullptr, "a piece without its flag byte");
     flag = piece[0];
     const uint32_t text = n - 1u;
     if (sink.buffer) {
-      if (text > sink.size - sink.used) return err::kBufferTooSmall;
+      if (text > sink.size - sink.used)
+        return Trace_Fail(err::kBufferTooSmall, "reply text", nullptr, "%u more bytes do not fit the caller's %u",
+                          text, sink.size);
       std::memcpy(sink.buffer + sink.used, piece + 1, text);
       sink.used += text;
     }
     *got += text;
     if (flag != kPieceMore) break;
     const uint64_t now = NowMs();
-    if (now >= deadline) return err::kCommandTimeout;
+    if (now >= deadline) return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "not finished in time");
     if (text) {
       last_text = now;
-    } else if (now - last_text > patience) {
-      return err::kCommandTimeout;  // a peer announcing more text forever without sending any
+    } else if (now - last_text > patience) {  // a peer announcing more text forever without sending any
+      return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "more announced but none sent for %u ms",
+                        patience);
     }
   } while (true);
   sink.finished = flag == kPieceDone;
@@ -109,7 +113,8 @@ int32_t SendText(ConnRecord &rec, const TextBytes &bytes, uint64_t start, uint32
     int32_t rc = Req_GetInt(rec, REQ_TEXT_FREE, &free);
     if (rc != err::kOk) return rc;
     if (free <= 0) {  // no room: ask again until the caller's time runs out
-      if (NowMs() - start >= timeout_ms) return err::kCommandTimeout;
+      if (NowMs() - start >= timeout_ms)
+        return Trace_Fail(err::kCommandTimeout, "command text", nullptr, "no room within %u ms", timeout_ms);
       continue;
     }
     const size_t n = std::min({static_cast<size_t>(free), bytes.total - sent, static_cast<size_t>(limit)});
@@ -135,7 +140,8 @@ int32_t Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, ReplySin
   while (!sink.finished) {
     uint32_t got = 0;
     if ((rc = ReadInto(rec, sink, &got, deadline)) != err::kOk) return rc;
-    if (!sink.finished && NowMs() >= deadline) return err::kCommandTimeout;
+    if (!sink.finished && NowMs() >= deadline)
+      return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "not finished within %u ms", timeout_ms);
   }
   return err::kOk;
 }

@@ -8,6 +8,7 @@
 #include <shared_mutex>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "core/cycle_list.h"
 #include "core/req_core.h"
 #include "link/conn_hooks.h"
@@ -200,11 +201,16 @@ int32_t ParseList(const char *text, size_t length, CycleLayout &out) {
 // reply does not describe the parsed list in a block this link can carry.
 int32_t ApplyReply(const ConnRecord &r, const ReplyPacket &reply, CycleLayout &layout) {
   const uint8_t *d = reply.Data();
-  if (reply.DataLength() < 4) return err::kReplyLength;
-  if (Mb_ReadLE16(d) != layout.item_count) return err::kItemCount;
-  if (reply.DataLength() < 4 + kItemRecord * static_cast<uint32_t>(layout.item_count)) return err::kReplyLength;
+  if (reply.DataLength() < 4) return Req_BadLength(reply, err::kReplyLength, "needed", 4);
+  if (Mb_ReadLE16(d) != layout.item_count)
+    return Trace_Fail(err::kItemCount, "cycle upload", r.connect_string, "%u items taken of %d", Mb_ReadLE16(d),
+                      layout.item_count);
+  const uint32_t need = 4 + kItemRecord * static_cast<uint32_t>(layout.item_count);
+  if (reply.DataLength() < need) return Req_BadLength(reply, err::kReplyLength, "needed", need);
   layout.block_length = Mb_ReadLE16(d + 2);
-  if (layout.block_length > MaxBlockLength(r)) return err::kReplyLength;
+  if (layout.block_length > MaxBlockLength(r))
+    return Trace_Fail(err::kReplyLength, "cycle upload", r.connect_string, "a block of %d bytes, too long for the link",
+                      layout.block_length);
   int64_t total = 0;
   for (int32_t i = 0; i < layout.item_count; ++i) {
     const uint8_t *rec = d + 4 + kItemRecord * static_cast<uint32_t>(i);
@@ -218,7 +224,9 @@ int32_t ApplyReply(const ConnRecord &r, const ReplyPacket &reply, CycleLayout &l
     item.size = (item.count * item.width + 7) / 8;
     total += item.size;
   }
-  return total > layout.block_length ? err::kReplyLength : err::kOk;
+  if (total <= layout.block_length) return err::kOk;
+  return Trace_Fail(err::kReplyLength, "cycle upload", r.connect_string, "items of %lld bytes in a block of %d",
+                    static_cast<long long>(total), layout.block_length);
 }
 
 struct Element {
@@ -352,7 +360,7 @@ int32_t CycleUp_Enable(ConnRecord &rec, int32_t channel, int32_t parameter, cons
   Conn_SetCycleUpReceiver(&CycleUp_OnBlock);
   std::lock_guard<std::mutex> config(rec.cycle_config);  // two enables never pick one free channel
   CycleChannel *c = Choose(rec, channel);
-  if (!c) return err::kTooMany;
+  if (!c) return Trace_Fail(err::kTooMany, "cycle upload", rec.connect_string, "no free channel for %d", channel);
   if (!items) return err::kNullArgument;
   const size_t length = std::strlen(items);
   if (length > kCycleMaxList) return err::kPacketTooLong;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "core/command_text.h"
 #include "core/cycle_upload.h"
 #include "core/req_core.h"
@@ -28,7 +29,9 @@ int32_t Prepare(int32_t kind, const char *connect, char *stored, size_t size) {
   if (kind == CONN_PCI) {
     CardTarget card;
     const int32_t rc = Conn_ParseCard(connect, &card);
-    if (rc != err::kOk) return rc;
+    if (rc != err::kOk)
+      return Trace_Fail(rc, "card", connect, "%s",
+                        rc == err::kCardNumber ? "no such card" : "not PCI or PCIE and a number");
   }
   if (kind == CONN_LOCAL) {
     int16_t index = 0;
@@ -59,7 +62,7 @@ int32_t Open_Link(int32_t kind, const char *connect, uint32_t timeout_ms, QMC_HA
   int32_t rc = Prepare(kind, connect, stored, sizeof stored);
   if (rc != err::kOk) return rc;
   ConnRecord *rec = Conn_Alloc();
-  if (!rec) return err::kTooMany;
+  if (!rec) return Trace_Fail(err::kTooMany, "open", connect, "the connection table is full");
   rc = Conn_Open(kind, stored, rec, timeout_ms);
   if (rc != err::kOk) {
     Conn_Free(rec);
@@ -120,7 +123,7 @@ extern "C" QMC_API int32_t QMC_SearchAndOpenCom(uint32_t first, uint32_t last, u
         return err::kOk;
       }
     }
-    return err::kCom;
+    return Trace_Fail(err::kCom, "serial search", nullptr, "no controller answered from COM%u to COM%u", first, last);
   });
 }
 

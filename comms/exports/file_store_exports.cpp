@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/trace.h"
 #include "core/req_core.h"
 #include "export_prologue.h"
 #include "transfer/ram_download.h"
@@ -21,6 +22,26 @@ enum FileCode : uint16_t {
 
 constexpr size_t kRamNameMax = 127;
 constexpr char kRunSeparator = 0x13;
+constexpr size_t kStoreNameMax = 2044;  // the longest name a check or delete request may carry
+
+// A file name that travels as a whole request's data, without its zero:
+// at most kStoreNameMax bytes (else 20002), and no more than the link's
+// packet data limit (else 20035).
+int32_t NameLength(const ConnRecord &rec, const char *name, uint32_t *length) {
+  if (!name) return err::kArgument;
+  const size_t n = strnlen(name, kStoreNameMax + 1);
+  if (n > kStoreNameMax) {
+    Trace_Printf("file name longer than %zu bytes\r\n", kStoreNameMax);
+    return err::kArgument;
+  }
+  if (n > rec.framing->data_limit) {
+    Trace_Printf("file name of %zu bytes: over the link's %u data bytes\r\n", n,
+                 static_cast<unsigned>(rec.framing->data_limit));
+    return err::kPacketTooLong;
+  }
+  *length = static_cast<uint32_t>(n);
+  return err::kOk;
+}
 
 // "name", 0x13, the run number: the form the RAM store runs a file by.
 int32_t RamName(const char *name, int32_t run, char (&out)[kRamNameMax + 16]) {
@@ -46,8 +67,9 @@ int32_t Enumerate(QMC_HANDLE handle, uint16_t code, uint16_t argument, char *nam
 // A request of the name alone, without its zero byte.
 int32_t NameRequest(QMC_HANDLE handle, uint16_t code, const char *name) {
   return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
-    if (!name) return err::kArgument;
-    return Req_Blob(rec, code, name, static_cast<uint32_t>(std::strlen(name)));
+    uint32_t length = 0;
+    const int32_t rc = NameLength(rec, name, &length);
+    return rc != err::kOk ? rc : Req_Blob(rec, code, name, length);
   });
 }
 
@@ -83,11 +105,13 @@ QMC_API int32_t QMC_GetCur3File(QMC_HANDLE handle, char *name, int32_t *value) {
 
 QMC_API int32_t QMC_Check3File(QMC_HANDLE handle, const char *name, uint8_t *exists, int32_t *value) {
   return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
-    if (!name || !exists) return err::kArgument;
+    if (!exists) return err::kArgument;
+    uint32_t length = 0;
+    int32_t rc = NameLength(rec, name, &length);
+    if (rc != err::kOk) return rc;
     uint8_t data[4] = {};
     int16_t n = 0;
-    const int32_t rc =
-        Req_BlobGetData(rec, kCheck3, name, static_cast<uint32_t>(std::strlen(name)), data, sizeof data, &n);
+    rc = Req_BlobGetData(rec, kCheck3, name, length, data, sizeof data, &n);
     if (rc != err::kOk) return rc;
     int32_t v;
     std::memcpy(&v, data, 4);
@@ -171,10 +195,10 @@ QMC_API int32_t QMC_ReadCmdBinPrefix(QMC_HANDLE handle, const char *command, uin
     ReplyPacket reply;
     const int32_t rc = Req_Raw(rec, &packet, &reply);
     if (rc != err::kOk) return rc;
-    if (reply.DataLength() < 2) return err::kReplyLength;
+    if (reply.DataLength() < 2) return Req_BadLength(reply, err::kReplyLength, "needed", 2);
     const uint32_t count = Mb_ReadLE16(reply.Data());
     // Never more than the reply holds; the reply itself fits QMC_TEXT_OUT_MAX.
-    if (count > reply.DataLength() - 2) return err::kReplyLength;
+    if (count > reply.DataLength() - 2) return Req_BadLength(reply, err::kReplyLength, "for a prefix of", count);
     std::memcpy(out, reply.Data() + 2, count);
     out[count] = 0;
     if (out_length) *out_length = count;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
 #include "link/local_transport.h"
@@ -83,10 +84,11 @@ int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t r
   ResetFields(r, reply_timeout_ms);
   if (!KnownKind(kind)) return FailOpen(r, err::kArgument);
   const LinkTransport *t = Conn_TransportFor(kind);
-  if (!t || !t->open) return FailOpen(r, AbsentError(kind));
+  if (!t || !t->open)
+    return FailOpen(r, Trace_Fail(AbsentError(kind), "open", connect, "no transport for kind %d in this build", kind));
   if (Mb_Init(&r.engine, t->framing.backend, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) !=
       err::kOk)
-    return FailOpen(r, err::kOs);
+    return FailOpen(r, Trace_Fail(err::kOs, "open", connect, "the Modbus engine cannot be set up"));
   r.engine.owner = rec;
   r.engine.kind = static_cast<uint8_t>(kind);
   r.framing = &t->framing;

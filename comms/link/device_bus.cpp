@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/binary_semaphore.h"
 #include "link/device_wire.h"
 #include "link/mono_clock.h"
@@ -169,26 +170,31 @@ int FolderCount(DeviceClass cls) {
 bool OwnUser(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  if (cred.uid == geteuid()) return true;
+  errno = EPERM;  // served by another user
+  return false;
 }
 
 int32_t FolderOpen(DeviceClass cls, int index, std::unique_ptr<DeviceEndpoint> *out) {
   const std::string path = PathOf(cls, index);
-  if (!Exists(path)) return err::kDeviceInterface;
+  if (!Exists(path)) return Trace_Fail(err::kDeviceInterface, "device", path.c_str(), "no such device socket");
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return err::kDevicePath;
+  if (path.size() >= sizeof addr.sun_path)
+    return Trace_Errno(err::kDevicePath, "device", path.c_str(), ENAMETOOLONG);
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return err::kDeviceOpen;
+  if (fd < 0) return Trace_Errno(err::kDeviceOpen, "socket", path.c_str(), errno);
   if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || !OwnUser(fd)) {
+    const int error = errno;
     ::close(fd);
-    return err::kDeviceOpen;
+    return Trace_Errno(err::kDeviceOpen, "connect", path.c_str(), error);
   }
   out->reset(new (std::nothrow) SocketEndpoint(fd));
   if (!*out) {
     ::close(fd);
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", path.c_str(), ENOMEM);
   }
   return err::kOk;
 }
@@ -267,16 +273,20 @@ int32_t Device::map_shared(SharedArea *area) {
   std::lock_guard<std::mutex> lock(map_mu_);
   if (!area_.base) {
     const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
-    if (!ep) return err::kDeviceCall;
+    if (!ep) return Trace_Fail(err::kDeviceCall, "device map", nullptr, "the device is closed");
     uint64_t size = 0;
     const int fd = ep->ShareArea(&size);
-    if (fd < 0) return err::kDeviceCall;
+    if (fd < 0) return Trace_Fail(err::kDeviceCall, "device map", nullptr, "the device shares no memory");
     struct stat st {};
     const bool fits = size > 0 && size <= (uint64_t{1} << 32) && ::fstat(fd, &st) == 0 &&
                       static_cast<uint64_t>(st.st_size) >= size;
     void *base = fits ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    const int error = fits ? errno : 0;
     ::close(fd);
-    if (base == MAP_FAILED) return err::kDevicePath;
+    if (base == MAP_FAILED && !fits)
+      return Trace_Fail(err::kDevicePath, "device map", nullptr, "the area is smaller than the %llu bytes claimed",
+                        static_cast<unsigned long long>(size));
+    if (base == MAP_FAILED) return Trace_Errno(err::kDevicePath, "mmap", nullptr, error);
     area_.base = static_cast<uint8_t *>(base);
     area_.size = size;
   }
@@ -318,16 +328,18 @@ int count(DeviceClass cls) {
 
 int32_t open(DeviceClass cls, int index, std::unique_ptr<Device> *out) {
   const int most = cls == DeviceClass::Local ? DEVICE_MAX_LOCAL : DEVICE_MAX_CARDS;
-  if (index < 0 || index >= most) return err::kDeviceInterface;
+  if (index < 0 || index >= most)
+    return Trace_Fail(err::kDeviceInterface, "device", nullptr, "index %d out of range", index);
   std::unique_ptr<DeviceEndpoint> endpoint;
   if (DeviceProvider *p = g_provider.load()) {
     endpoint = p->Open(cls, index);
-    if (!endpoint) return err::kDeviceInterface;
+    if (!endpoint)
+      return Trace_Fail(err::kDeviceInterface, "device", DeviceBus_Name(cls, index).c_str(), "no such device");
   } else if (const int32_t rc = FolderOpen(cls, index, &endpoint)) {
     return rc;
   }
   out->reset(new (std::nothrow) Device(std::move(endpoint)));
-  return *out ? err::kOk : err::kOs;
+  return *out ? err::kOk : Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
 }
 
 void close(std::unique_ptr<Device> &dev) {

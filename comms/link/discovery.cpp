@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/trace.h"
 #include "link/mono_clock.h"
 
 namespace quelvo {
@@ -136,7 +137,7 @@ int32_t Disc_Search(const std::vector<std::string> &locals, const DiscoverySetti
   std::vector<Interface> ifaces(locals.size());
   for (size_t k = 0; k < locals.size(); ++k) {
     Interface &i = ifaces[k];
-    if (i.socket.fd() < 0) return -1;
+    if (i.socket.fd() < 0) return Trace_Errno(-1, "socket", nullptr, errno);
     if (inet_pton(AF_INET, locals[k].c_str(), &i.own) != 1) continue;
     const int on = 1;
     setsockopt(i.socket.fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
@@ -183,7 +184,7 @@ int32_t Disc_Probe(const std::string &address, const DiscoverySettings &settings
   *found = false;
   const auto end = Clock::now() + std::chrono::milliseconds(wait_ms);
   Socket s;
-  if (s.fd() < 0) return -1;
+  if (s.fd() < 0) return Trace_Errno(-1, "socket", address.c_str(), errno);
   in_addr to{};
   if (inet_pton(AF_INET, address.c_str(), &to) != 1) return 0;
   if (!SendQuery(s.fd(), to, settings.port) || !SendQuery(s.fd(), to, settings.port)) return 0;

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
@@ -50,7 +51,7 @@ int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_da
       int32_t healthy = 0;
       r.fault_code.compare_exchange_strong(healthy, err::kDevicePath);
       if (r.engine.waiting.load()) r.engine.hooks.reply_signalled(r.engine);
-      return err::kDevicePath;
+      return Trace_Fail(err::kDevicePath, "device call", r.connect_string, "chunk read failed: the card is gone");
     }
     PciChunk c;
     if (!Pci_ParseChunk(chunk, returned, st.packet_size, &c)) return err::kOk;
@@ -69,6 +70,7 @@ int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_da
 // exchange closes the link, never this thread.
 void PollThread(ConnRecord &r, PciState &st, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   while (r.run.load() && !self.StopRequested()) {
     st.card_event.WaitFor(kPollMs);
     if (!r.run.load() || self.StopRequested()) break;
@@ -98,15 +100,17 @@ void PciRelease(ConnRecord &r) {
   }
 }
 
-int32_t Identify(PciState &st) {
+int32_t Identify(PciState &st, const char *card) {
   uint8_t id[4] = {};
   uint32_t returned = 0;
   if (!st.dev->call(PCI_IDENTIFY, nullptr, 0, id, sizeof id, &returned) || returned < sizeof id)
-    return err::kDevicePath;
+    return Trace_Fail(err::kDevicePath, "device call", card, "identify failed");
   const auto index = static_cast<int16_t>(Mb_ReadLE16(id));
   const uint16_t size = Mb_ReadLE16(id + 2);
-  if (index < 0) return err::kCardIndex;
-  if (size < PCI_MIN_PACKET || size > PCI_MAX_PACKET) return err::kDevicePath;
+  if (index < 0) return Trace_Fail(err::kCardIndex, "device call", card, "card index %d", index);
+  if (size < PCI_MIN_PACKET || size > PCI_MAX_PACKET)
+    return Trace_Fail(err::kDevicePath, "device call", card, "packet size %u not from %u to %u", size,
+                      PCI_MIN_PACKET, PCI_MAX_PACKET);
   st.driver_index = index;
   st.packet_size = size;
   return err::kOk;
@@ -117,24 +121,26 @@ int32_t PciOpen(ConnRecord &r) {
   PciRelease(r);
   CardTarget target;
   int32_t rc = Conn_ParseCard(r.connect_string, &target);
-  if (rc != err::kOk) return rc;
+  if (rc != err::kOk)
+    return Trace_Fail(rc, "card", r.connect_string, "%s",
+                      rc == err::kCardNumber ? "no such card" : "not PCI or PCIE and a number");
   auto *st = new (std::nothrow) PciState();
-  if (!st) return err::kOs;
+  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
   r.transport_state.reset(st);
   Mb_InitAssembler(&r.engine, &st->push_rx, st->push_buffer);
   const DeviceClass cls = target.card_class == CardClass::Pci ? DeviceClass::Pci : DeviceClass::Pcie;
   rc = DeviceBus::open(cls, target.index, &st->dev);
   if (rc == err::kOk) {
     st->dev->set_timeout(r.reply_timeout_ms.load());
-    rc = Identify(*st);
+    rc = Identify(*st, r.connect_string);
     if (rc != err::kOk) DeviceBus::close(st->dev);  // refused: no close call to a card we do not keep
   }
-  if (rc == err::kOk && !st->card_event.Valid()) rc = err::kOs;
+  if (rc == err::kOk && !st->card_event.Valid()) rc = Trace_Fail(err::kOs, "eventfd", r.connect_string, "no event");
   if (rc == err::kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;
     if (st->poller.Start([rec, st](StoppableThread &t) { PollThread(*rec, *st, t); })) return err::kOk;
-    rc = err::kOs;
+    rc = Trace_Errno(err::kOs, "thread", r.connect_string, errno);
   }
   PciStop(r);
   PciRelease(r);
@@ -199,7 +205,7 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
   r.reply_event.Reset();
   PciState *st = StateIf(r);
-  if (!st || !st->dev) return err::kUnknown;
+  if (!st || !st->dev) return Trace_Fail(err::kUnknown, "device call", r.connect_string, "the card is closed");
   const uint32_t payload_max = st->packet_size - PCI_CHUNK_HEAD;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(r.reply_timeout_ms.load());
   uint8_t chunk[PCI_MAX_PACKET];
@@ -211,9 +217,10 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
     chunk[1] = number != 0 && last ? PCI_LAST_CHUNK : number;
     Mb_WriteLE16(chunk + 2, static_cast<uint16_t>(n));
     std::memcpy(chunk + PCI_CHUNK_HEAD, frame + sent, n);
-    if (!WaitCardReady(r, *st, end)) return err::kSend;
+    if (!WaitCardReady(r, *st, end))
+      return Trace_Fail(err::kSend, "device call", r.connect_string, "the card took no chunk in time");
     if (!st->dev->call(Pci_CardCode(st->driver_index, PCI_WRITE), chunk, n + PCI_CHUNK_HEAD, nullptr, 0, nullptr))
-      return err::kSend;
+      return Trace_Fail(err::kSend, "device call", r.connect_string, "chunk write failed");
     sent += n;
     if (number != 0 && number < PCI_LAST_CHUNK - 1) ++number;
     if (len == 0) break;
@@ -227,7 +234,7 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 int32_t PciWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   ConnRecord &r = OwnerOf(e);
   PciState *st = StateIf(r);
-  if (!st || !st->dev) return err::kUnknown;
+  if (!st || !st->dev) return Trace_Fail(err::kUnknown, "device call", r.connect_string, "the card is closed");
   LookPacer pacer(r, Clock::now() + std::chrono::milliseconds(timeout_ms));
   while (!e.reply_ready.load(std::memory_order_acquire)) {
     bool got = false;

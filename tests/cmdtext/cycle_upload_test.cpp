@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/cycle_upload.h"
+#include "families.h"
 #include "link/conn_table.h"
 #include "sim_link.h"
 
@@ -47,6 +48,25 @@ class CycleUploadTest : public cmdtest::SimLinkTest {
       r.data = reply;
       return r;
     });
+  }
+  // One element as both read exports give it.
+  struct Element {
+    const char *name;
+    int32_t index;
+    double real;
+    int32_t integer;
+  };
+  template <size_t N>
+  void ExpectElements(int32_t channel, const Element (&elements)[N]) {
+    for (const Element &e : elements) {
+      SCOPED_TRACE(std::string(e.name) + "(" + std::to_string(e.index) + ")");
+      int32_t rc = -1;
+      EXPECT_EQ(Read(channel, e.name, e.index, &rc), e.real);
+      EXPECT_EQ(rc, 0);
+      int32_t i = 0;
+      EXPECT_EQ(QMC_CycleUpReadBuffInt(h_, channel, e.name, e.index, &i), 0);
+      EXPECT_EQ(i, e.integer);
+    }
   }
   void FixBlock(Bytes block) {
     sim_.SetHandler(428, [block](const qmcsim::CommandRequest &) {
@@ -209,13 +229,7 @@ TEST_F(CycleUploadTest, ConvertsEveryElementType) {
   ASSERT_EQ(QMC_CycleUpEnable(h_, 9, 0, "D, F(2), I, U, C, L, Q, B, G(70000)"), 0);
   ASSERT_EQ(QMC_CycleUpForceOnce(h_, 9), 0);
 
-  struct Case {
-    const char *name;
-    int32_t index;
-    double real;
-    int32_t integer;
-  };
-  const Case cases[] = {
+  const Element cases[] = {
       {"d", 0, -1.25, -1},
       {"f", 2, 3e9, INT32_MAX},  // clamped, not undefined
       {"f", 3, -3e9, INT32_MIN},
@@ -230,20 +244,60 @@ TEST_F(CycleUploadTest, ConvertsEveryElementType) {
       {"b", 9, 1, 1},
       {"g", 70000, 6.5, 6},  // an index past 16 bits keeps the caller's value
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.index) + ")");
-    int32_t rc = -1;
-    EXPECT_EQ(Read(9, c.name, c.index, &rc), c.real);
-    EXPECT_EQ(rc, 0);
-    int32_t i = 0;
-    EXPECT_EQ(QMC_CycleUpReadBuffInt(h_, 9, c.name, c.index, &i), 0);
-    EXPECT_EQ(i, c.integer);
-  }
+  ExpectElements(9, cases);
   int32_t i = 99;
   EXPECT_EQ(QMC_CycleUpReadBuffInt(h_, 9, "F", 4, &i), 0);
   EXPECT_EQ(i, 0);  // NaN
   EXPECT_EQ(QMC_CycleUpReadBuffInt(h_, 9, "B", 10, &i), 20039);
   EXPECT_EQ(QMC_CycleUpReadBuff(h_, 9, nullptr, 0, nullptr), 20002);
+}
+
+// The controller's own layouts, end to end: a list continued over lines
+// with "_", items of every element type and of several elements, each read
+// back through both read exports.
+TEST_F(CycleUploadTest, EveryItemTypeTheControllerServesReadsBack) {
+  const std::pair<size_t, float> table[] = {{10, -2.75f}, {11, 300.5f}, {12, -2.75f}, {13, -1},     {14, -300},
+                                            {15, -1},     {16, -70000}, {17, -1},     {18, -3e9f}, {19, 5e9f},
+                                            {20, 1},      {21, 0},      {22, -1},     {23, 0},     {24, 2},
+                                            {25, 1.5f}};
+  for (const auto &[i, v] : table) sim_.SetTable(i, v);
+  sim_.families().batch().SetGlobal("SPEED", 0.1);
+  sim_.FreezeTime(2.5);
+  ASSERT_EQ(QMC_CycleUpEnable(h_, 4, 0,
+                              "TABLE(10,2,f64), TABLE(12,i8) _\r\n"
+                              "  TABLE(13, u8), TABLE(14,i16),_\n"
+                              "TABLE(15,u16) TABLE(16,i32) TABLE(17,u32) TABLE(18,i64) TABLE(19,u64) _\n"
+                              "TABLE(20,5,bit), table(25), speed, DPOS(0,4)"),
+            0);
+  ASSERT_EQ(QMC_CycleUpForceOnce(h_, 4), 0);
+  const Element cases[] = {
+      {"TABLE", 10, -2.75, -2},
+      {"TABLE", 11, 300.5, 300},
+      {"TABLE", 12, -2, -2},
+      {"TABLE", 13, 255, 255},
+      {"TABLE", 14, -300, -300},
+      {"TABLE", 15, 65535, 65535},
+      {"TABLE", 16, -70000, -70000},
+      {"TABLE", 17, 4294967295.0, -1},  // the low 32 bits
+      {"TABLE", 18, -3e9, 1294967296},
+      {"TABLE", 19, 5e9, 705032704},
+      {"TABLE", 20, 1, 1},
+      {"TABLE", 21, 0, 0},
+      {"TABLE", 22, 1, 1},
+      {"TABLE", 23, 0, 0},
+      {"TABLE", 24, 1, 1},
+      {"TABLE", 25, 1.5, 1},
+      {"speed", 0, 0.1, 0},  // a global travels as a double: 0.1 exactly
+  };
+  ExpectElements(4, cases);
+  for (int32_t axis = 0; axis < 4; ++axis) EXPECT_EQ(Read(4, "dpos", axis), static_cast<float>(sim_.Dpos(axis)));
+  int32_t rc = 0;
+  Read(4, "DPOS", 4, &rc);
+  EXPECT_EQ(rc, 20039);  // past the item's four elements
+  Read(4, "TABLE", 26, &rc);
+  EXPECT_EQ(rc, 20039);
+  // A list the controller cannot read is its error, not the library's.
+  EXPECT_EQ(QMC_CycleUpEnable(h_, 4, 0, "TABLE(0,2,f16)"), 2060);
 }
 
 // Blocks pushed at a steady rate while four threads read: every element is

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "celleditors.h"
 #include "gridcellcombo.h"
 #include "gridctrl.h"
 #include "inplacelist.h"
@@ -55,6 +56,7 @@ class WxEnvironment : public testing::Environment {
     static char* argv[] = {name, nullptr};
     ASSERT_TRUE(wxEntryStart(argc, argv));
     wxTheApp->CallOnInit();
+    RegisterNewCellEditors();
     wxInitAllImageHandlers();
     delete wxLog::SetActiveTarget(new wxLogStderr);
   }

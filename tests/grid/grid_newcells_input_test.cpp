@@ -2,8 +2,6 @@
 // window, driven by real input through the X server.
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/datectrl.h>
-#include <wx/timectrl.h>
 
 #include <clocale>
 #include <ctime>
@@ -18,6 +16,7 @@
 #include "grid_input_fixture.h"
 #include "inplacechecklist.h"
 #include "inplacedatetime.h"
+#include "titletip.h"
 
 using namespace gridtest;
 
@@ -55,6 +54,7 @@ class GridNewCells : public GridInput {
     GridInput::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
+    std::setlocale(LC_TIME, "C");  // dates as 03/15/24, times as 01:00:00
     grid->Destroy();
     spy = new SpyGrid;
     grid = MakeGrid(frame, 30, 8, spy);
@@ -139,6 +139,54 @@ TEST_F(GridNewCells, LinkShowsTheHandAndOpensTheWordClicked) {
   ASSERT_EQ(spy->opened.size(), 1u);
   EXPECT_EQ(spy->opened[0], "http://www.host");
   EXPECT_EQ(grid->GetEditingCell(), CCellID());
+}
+
+// A link in a cell too narrow for its text: while the pointer rests on it
+// the title tip covers the cell, and every click on the link opens it, as
+// every click does where no tip shows; the first click that focuses the
+// cell and the ones after it alike.
+TEST_F(GridNewCells, EveryClickOnALinkOpensItUnderItsTitleTip) {
+  ASSERT_TRUE(grid->SetCellType(2, 2, CGridURLCell::GetThisClass()));
+  ASSERT_TRUE(grid->SetCellType(2, 4, CGridURLCell::GetThisClass()));
+  grid->SetColumnWidth(4, 400);
+  grid->SetItemText(2, 2, "www.host.example/a/long/path");
+  grid->SetItemText(2, 4, "www.host.example/a/long/path");
+  grid->CGridCore::Refresh();
+  Capture();  // drawn once: the cells know where they are
+  ASSERT_TRUE(Click(grid, Mid(6, 1)));  // the grid has the focus: tips show
+  Pause();
+  CTitleTip* tip = grid->GetTitleTip();
+  ASSERT_NE(tip, nullptr);
+  struct Case {
+    const char* name;
+    int col;
+    bool tip;
+  };
+  for (const Case& c : {Case{"clipped, under its tip", 2, true}, Case{"wide, no tip", 4, false}}) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(round);
+      // Where the cell is now (a click on a cell partly out of view
+      // scrolls it in); each click 7 pixels from the last: never a
+      // double click with it.
+      GridRect cell;
+      ASSERT_TRUE(grid->GetCellRect(2, c.col, &cell));
+      const wxPoint onLink(cell.left + 12 + 7 * round, Mid(2, 2).y);
+      ASSERT_TRUE(MoveTo(grid, Mid(6, 1)));
+      ASSERT_TRUE(MoveTo(grid, onLink));
+      if (c.tip) {
+        ASSERT_TRUE(SettleUntil([&] { return tip->IsShown(); }));
+      } else {
+        EXPECT_FALSE(tip->IsShown());
+      }
+      const size_t opened = spy->opened.size();
+      ASSERT_TRUE(Click(grid, onLink));
+      ASSERT_TRUE(SettleUntil([&] { return spy->opened.size() > opened; })) << "the click opened nothing";
+      EXPECT_EQ(spy->opened.back(), "http://www.host.example/a/long/path");
+      EXPECT_EQ(spy->opened.size(), opened + 1);
+      EXPECT_EQ(grid->GetFocusCell(), CCellID(2, c.col));
+    }
+  }
 }
 
 TEST_F(GridNewCells, CheckComboTicksWhileOpenAndReportsOnReturn) {
@@ -228,46 +276,123 @@ TEST_F(GridNewCells, CheckComboBoxOnItsOwn) {
   SetListSeparator(",");
 }
 
-TEST_F(GridNewCells, DatePickerTakesATypedDate) {
-  ASSERT_TRUE(grid->SetCellType(2, 3, CGridCellDateTime::GetThisClass()));
-  auto* cell = static_cast<CGridCellDateTime*>(grid->GetCell(2, 3));
-  cell->Init(DTS_SHORTDATEFORMAT);
-  cell->SetTime(86400 * 10 + 3600);  // 01/11/70 01:00
-  ASSERT_TRUE(Click(grid, Mid(2, 3)));
-  ASSERT_TRUE(Key(XK_F2));
-  auto* picker = Child<CInPlaceDate>(grid);
-  ASSERT_NE(picker, nullptr);
-  EXPECT_EQ(picker->GetPosition(), wxPoint(3 * kColW, 2 * kRowH));
-  Save(Capture(frame), "grid_open_date.png");
-  ASSERT_TRUE(Key(XK_a, kControl));
-  ASSERT_TRUE(Type("03/15/2024"));
-  ASSERT_TRUE(Key(XK_Return));
-  EXPECT_EQ(Child<CInPlaceDate>(grid), nullptr);
-  EXPECT_EQ(FormatGridTime(cell->GetTime(), "%Y-%m-%d %H:%M:%S"), "2024-03-15 01:00:00");
-  EXPECT_EQ(grid->GetItemText(2, 3), "03/15/24");
-  EXPECT_EQ(spy->commits, 1);
+namespace {
+
+int64_t Utc(int y, int mo, int d, int h, int mi, int s) {
+  std::tm tm{};
+  tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d, tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = s;
+  return static_cast<int64_t>(timegm(&tm));
 }
 
-TEST_F(GridNewCells, TimePickerStepsUpAndEscapeKeepsAll) {
-  ASSERT_TRUE(grid->SetCellType(2, 3, CGridCellDateTime::GetThisClass()));
-  auto* cell = static_cast<CGridCellDateTime*>(grid->GetCell(2, 3));
-  cell->Init(DTS_TIMEFORMAT);
-  cell->SetTime(86400 * 10 + 3600);  // 01:00:00
-  ASSERT_TRUE(Click(grid, Mid(2, 3)));
+}  // namespace
+
+// The pickers sit in a cell of the grid's default size and show their
+// whole value: what the editor holds is readable, and the screen shows
+// ink across all of it, left of the buttons.
+class GridDateTime : public GridNewCells {
+ protected:
+  CGridCellDateTime* MakeCell(uint32_t style, int64_t time) {
+    grid->SetColumnWidth(3, grid->GetDefaultCell(false, false)->GetWidth());
+    grid->SetRowHeight(2, grid->GetDefaultCell(false, false)->GetHeight());
+    EXPECT_TRUE(grid->SetCellType(2, 3, CGridCellDateTime::GetThisClass()));
+    auto* cell = static_cast<CGridCellDateTime*>(grid->GetCell(2, 3));
+    cell->Init(style);
+    cell->SetTime(time);
+    grid->CGridCore::Refresh();
+    return cell;
+  }
+  wxPoint CellMiddle() {
+    GridRect r;
+    EXPECT_TRUE(grid->GetCellRect(2, 3, &r));
+    return wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  void ExpectReadable(CInPlaceDateTime* picker, const char* name) {
+    EXPECT_TRUE(picker->TextFits()) << picker->GetDisplayText();
+    const wxImage shot = Capture(picker);
+    Save(shot, name);
+    const wxRect text = picker->GetTextRect();
+    const unsigned back = Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    int first = -1, last = -1;
+    for (int x = text.x; x < text.GetRight() && x < shot.GetWidth(); ++x)
+      for (int y = 0; y < shot.GetHeight(); ++y)
+        if (Pixel(shot, x, y) != back) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    const auto end = picker->FieldExtent(picker->GetFields().Count() - 1);
+    EXPECT_LE(first, picker->FieldExtent(0).first + 2);
+    EXPECT_GE(last, end.second - 3) << "ink ends at " << last << " of " << end.second;
+  }
+};
+
+TEST_F(GridDateTime, DatePickerShowsTheDigitThatOpensItAndTakesItsKeys) {
+  auto* cell = MakeCell(DTS_SHORTDATEFORMAT, Utc(2024, 3, 15, 1, 0, 0));
+  ASSERT_TRUE(Click(grid, CellMiddle()));
+  ASSERT_TRUE(Type("7"));  // no month 7x: the day is next
+  auto* picker = Child<CInPlaceDateTime>(grid);
+  ASSERT_NE(picker, nullptr);
+  GridRect r;
+  ASSERT_TRUE(grid->GetCellRect(2, 3, &r));
+  EXPECT_EQ(picker->GetRect(), wxRect(r.left, r.top, r.Width() + 1, r.Height() + 1));  // the cell, no more
+  EXPECT_EQ(picker->GetDisplayText(), "07/15/24");
+  EXPECT_EQ(picker->GetFields().Current(), 1);
+  ExpectReadable(picker, "grid_open_date.png");
+  ASSERT_TRUE(Key(XK_Up));
+  EXPECT_EQ(picker->GetDisplayText(), "07/16/24");
+  ASSERT_TRUE(Key(XK_Right));
+  ASSERT_TRUE(Key(XK_Down));
+  EXPECT_EQ(picker->GetDisplayText(), "07/16/23");
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(Child<CInPlaceDateTime>(grid), nullptr);
+  EXPECT_EQ(cell->GetTime(), Utc(2023, 7, 16, 1, 0, 0));
+  EXPECT_EQ(grid->GetItemText(2, 3), "07/16/23");
+
+  // A whole date typed, separators and all.
+  ASSERT_TRUE(Key(XK_F2));
+  ASSERT_NE(picker = Child<CInPlaceDateTime>(grid), nullptr);
+  ASSERT_TRUE(Type("12/25/2022"));
+  EXPECT_EQ(picker->GetDisplayText(), "12/25/22");
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(cell->GetTime(), Utc(2022, 12, 25, 1, 0, 0));
+  EXPECT_EQ(grid->GetItemText(2, 3), "12/25/22");
+  EXPECT_EQ(spy->commits, 2);
+}
+
+TEST_F(GridDateTime, TimePickerStepsByKeysAndButtonsAndEscapeKeepsAll) {
+  const int64_t start = Utc(1970, 1, 11, 1, 0, 0);
+  auto* cell = MakeCell(DTS_TIMEFORMAT, start);
+  OpenByClicks(2, 3);
+  auto* picker = Child<CInPlaceDateTime>(grid);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->GetDisplayText(), "01:00:00");
+  ExpectReadable(picker, "grid_open_time.png");
+  ASSERT_TRUE(Key(XK_Up));  // the hour
+  EXPECT_EQ(picker->GetDisplayText(), "02:00:00");
+  const wxRect spin = picker->GetSpinRect();
+  ASSERT_TRUE(Click(picker, wxPoint(spin.x + spin.width / 2, spin.y + spin.height * 3 / 4)));
+  EXPECT_EQ(picker->GetDisplayText(), "01:00:00");
   Pause();
-  ASSERT_TRUE(Click(grid, Mid(2, 3)));
-  ASSERT_NE(Child<CInPlaceTime>(grid), nullptr);
+  const auto minutes = picker->FieldExtent(1);
+  ASSERT_TRUE(Click(picker, wxPoint((minutes.first + minutes.second) / 2, spin.height / 2)));
+  EXPECT_EQ(picker->GetFields().Current(), 1);
+  Pause();
+  ASSERT_TRUE(Click(picker, wxPoint(spin.x + spin.width / 2, spin.y + spin.height / 4)));
+  EXPECT_EQ(picker->GetDisplayText(), "01:01:00");
+  ASSERT_TRUE(Type("30"));
+  EXPECT_EQ(picker->GetDisplayText(), "01:30:00");
+  EXPECT_EQ(picker->GetFields().Current(), 2);
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(cell->GetTime(), start + 30 * 60);
+  EXPECT_EQ(grid->GetItemText(2, 3), "01:30:00");
+
+  // Escape: neither the text nor the time changes.
+  ASSERT_TRUE(Key(XK_F2));
+  ASSERT_NE(Child<CInPlaceDateTime>(grid), nullptr);
   ASSERT_TRUE(Key(XK_Up));
   ASSERT_TRUE(Key(XK_Escape));
-  EXPECT_EQ(cell->GetTime(), 86400 * 10 + 3600);
-  EXPECT_EQ(grid->GetItemText(2, 3), "01:00:00");
-  ASSERT_TRUE(Key(XK_F2));
-  ASSERT_NE(Child<CInPlaceTime>(grid), nullptr);
-  ASSERT_TRUE(Key(XK_Up));
-  ASSERT_TRUE(Key(XK_Return));
-  const int64_t moved = cell->GetTime() - (86400 * 10 + 3600);
-  EXPECT_TRUE(moved == 3600 || moved == 60 || moved == 1) << moved;
-  EXPECT_EQ(grid->GetItemText(2, 3), FormatGridTime(cell->GetTime(), "%X"));
+  EXPECT_EQ(cell->GetTime(), start + 30 * 60);
+  EXPECT_EQ(grid->GetItemText(2, 3), "01:30:00");
 }
 
 TEST_F(GridNewCells, NumericEditorTakesDigitsOnly) {

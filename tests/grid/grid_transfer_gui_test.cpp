@@ -1,10 +1,6 @@
 // The grid's title tip, clipboard, header sorting and moving and printing
 // in real windows, driven by real input through the X server.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -13,14 +9,17 @@
 #include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
+#include <wx/timer.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "gridctrl.h"
 #include "titletip.h"
 #include "x_input.h"
@@ -28,85 +27,14 @@
 namespace {
 
 using namespace testsupport::xinput;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRowH = 25, kColW = 80;
 
 wxPoint Mid(int row, int col) { return wxPoint(col * kColW + kColW / 2, row * kRowH + kRowH / 2); }
 
-// Waits (pumping the loop) until done() holds, for at most 20 s.
-template <class Done>
-bool WaitFor(Done done) {
-  const auto until = Clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    Settle(0);
-  }
-  return true;
-}
-
-struct Peer {
-  pid_t pid = -1;
-  int out = -1, in = -1;
-};
-
-Peer StartPeer(const std::vector<std::string>& args) {
-  int toPeer[2], fromPeer[2];
-  Peer p;
-  if (pipe(toPeer) != 0 || pipe(fromPeer) != 0) return p;
-  p.pid = fork();
-  if (p.pid == 0) {
-    dup2(toPeer[0], 0);
-    dup2(fromPeer[1], 1);
-    close(toPeer[1]);
-    close(fromPeer[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(toPeer[0]);
-  close(fromPeer[1]);
-  p.in = toPeer[1];
-  p.out = fromPeer[0];
-  return p;
-}
-
-// Reads the peer's output until `until` appears in it or it closes,
-// pumping our loop meanwhile (we may be the clipboard's owner it asks).
-std::string ReadPeer(Peer& p, const std::string& until = std::string()) {
-  std::string out;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < deadline) {
-    pollfd fd{p.out, POLLIN, 0};
-    if (poll(&fd, 1, 5) > 0) {
-      char buf[256];
-      const ssize_t n = read(p.out, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-      if (!until.empty() && out.find(until) != std::string::npos) break;
-    }
-    Settle(0);
-  }
-  return out;
-}
-
-int EndPeer(Peer& p) {
-  if (p.in >= 0) close(p.in);
-  int status = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (waitpid(p.pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(p.pid, SIGKILL);
-      waitpid(p.pid, &status, 0);
-      break;
-    }
-    Settle(0);
-  }
-  if (p.out >= 0) close(p.out);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// The clipboard peer runs while our loop runs: we may be the clipboard's
+// owner it asks.
+void Idle() { Settle(0); }
 
 class GridTransfer : public testing::Test {
  protected:
@@ -168,12 +96,11 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   Pause();
   CTitleTip* tip = grid->GetTitleTip();
   ASSERT_NE(tip, nullptr);
-  tip->SetDoubleClickTime(60000);  // two clicks of a test are a double click
 
   ASSERT_TRUE(MoveTo(grid, Mid(3, 3)));  // fits: no tip
   EXPECT_FALSE(tip->IsShown());
   ASSERT_TRUE(MoveTo(grid, Mid(2, 2)));
-  ASSERT_TRUE(WaitFor([&] { return tip->IsShown(); }));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown(); }));
   const wxPoint cellTopLeft = grid->ClientToScreen(wxPoint(2 * kColW, 2 * kRowH));
   const wxRect shown = tip->GetScreenRect();
   EXPECT_NEAR(shown.x, cellTopLeft.x, 3);
@@ -183,12 +110,12 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   // Leaving the cell hides it, and the grid saw the move: it shows the
   // tip of the cell now under the pointer.
   ASSERT_TRUE(MoveTo(grid, Mid(4, 4)));
-  ASSERT_TRUE(WaitFor([&] { return tip->IsShown() && tip->GetScreenRect().x > shown.x; }));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown() && tip->GetScreenRect().x > shown.x; }));
 
   // A click on the tip reaches the grid at its point (a move onto the part
   // of the tip beyond the cell would have hidden it: that is outside).
   ASSERT_TRUE(MoveTo(grid, Mid(2, 2)));
-  ASSERT_TRUE(WaitFor([&] { return tip->IsShown() && tip->GetScreenRect().x == shown.x; }));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown() && tip->GetScreenRect().x == shown.x; }));
   const int clicks = Count(NM_CLICK);
   ASSERT_TRUE(Click(grid, wxPoint(2 * kColW + 5, 2 * kRowH + 8)));
   EXPECT_FALSE(tip->IsShown());
@@ -196,18 +123,23 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   EXPECT_EQ(Count(NM_CLICK), clicks + 1);
   EXPECT_EQ(notices.back().row, 2);
 
-  // A second click on the tip, shown again, is a double click.
+  // A double click on the tip is one on the cell (here one that is not the
+  // focus cell, which the first click would open for editing).
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(4, 1)));
+  Pause();
   ASSERT_TRUE(MoveTo(grid, wxPoint(Mid(2, 2).x + 1, Mid(2, 2).y)));
-  ASSERT_TRUE(WaitFor([&] { return tip->IsShown(); }));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown(); }));
   const int before = Count(NM_DBLCLK);
-  ASSERT_TRUE(Click(grid, wxPoint(Mid(2, 2).x + 1, Mid(2, 2).y)));
+  ASSERT_TRUE(DoubleClick(grid, wxPoint(Mid(2, 2).x + 1, Mid(2, 2).y)));
   EXPECT_EQ(Count(NM_DBLCLK), before + 1);
+  EXPECT_FALSE(tip->IsShown());
   ASSERT_TRUE(Key(XK_Escape));
   Pause();
 
   // A key hides it and reaches the grid.
   ASSERT_TRUE(MoveTo(grid, Mid(4, 4)));
-  ASSERT_TRUE(WaitFor([&] { return tip->IsShown(); }));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown(); }));
   const CCellID focus = grid->GetFocusCell();
   ASSERT_TRUE(Key(XK_Down));
   EXPECT_FALSE(tip->IsShown());
@@ -215,16 +147,16 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
 }
 
 TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
-  const std::string peer = std::string(GRID_TEST_DIR) + "/grid_clip_peer";
+  const std::string peer = std::string(GRID_TEST_DIR) + "/grid_transfer_peer";
   ASSERT_TRUE(Drag(grid, Mid(1, 1), Mid(2, 2)));
   ASSERT_TRUE(Key(XK_c, kControl));
-  Peer get = StartPeer({peer, "get"});
-  ASSERT_GT(get.pid, 0);
-  EXPECT_EQ(ReadPeer(get), "1-1\t1-2\r\n2-1\t2-2");
-  EXPECT_EQ(EndPeer(get), 0);
+  testsupport::ChildProcess get({peer, "get"});
+  ASSERT_TRUE(get.Started());
+  EXPECT_EQ(get.ReadUntil("", Idle), "1-1\t1-2\r\n2-1\t2-2");
+  EXPECT_EQ(get.End(Idle), 0);
 
-  Peer put = StartPeer({peer, "put", "A\tB\r\nC,1\tD"});
-  ASSERT_EQ(ReadPeer(put, "ready\n"), "ready\n");
+  testsupport::ChildProcess put({peer, "put", "A\tB\r\nC,1\tD"});
+  ASSERT_EQ(put.ReadUntil("ready\n", Idle), "ready\n");
   Pause();
   ASSERT_TRUE(Click(grid, Mid(5, 2)));
   ASSERT_TRUE(Key(XK_v, kControl));
@@ -233,7 +165,7 @@ TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
   EXPECT_EQ(grid->GetItemText(6, 2), "C,1");
   EXPECT_EQ(grid->GetItemText(6, 3), "D");
   EXPECT_TRUE(grid->IsCellSelected(6, 3));
-  EXPECT_EQ(EndPeer(put), 0);
+  EXPECT_EQ(put.End(Idle), 0);
 
   // Cut empties after copying; Delete empties; Ctrl+A selects everything.
   Pause();
@@ -250,6 +182,197 @@ TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
   EXPECT_EQ(grid->GetItemText(9, 2), "");
   ASSERT_TRUE(Key(XK_a, kControl));
   EXPECT_EQ(grid->GetSelectedCount(), 15 * 5);
+}
+
+namespace {
+
+// Plays the user's hand in a drag that a grid of ours runs: the toolkit
+// runs the drag in a modal loop of its own until the button is released,
+// so the rest of the drag is played from a timer inside that loop. Once
+// the drag is under way it moves the pointer along the path, one point a
+// tick (a drag goes on only with motion after its start), optionally
+// holds Ctrl from the first step, and releases the button once `arrived`
+// holds. Past a generous deadline it releases anyway (the test then
+// fails on what it finds, instead of hanging in the loop).
+class DragHand : public wxTimer {
+ public:
+  DragHand(std::function<bool()> started, std::vector<wxPoint> path, std::function<bool()> arrived, bool ctrl = false)
+      : m_started(std::move(started)), m_path(std::move(path)), m_arrived(std::move(arrived)), m_ctrl(ctrl) {
+    Start(15);
+  }
+  // A drag that never started leaves no button held for the next test.
+  ~DragHand() override {
+    if (!m_released) Release();
+  }
+  bool Released() const { return m_released; }
+  bool Arrived() const { return m_bArrived; }
+
+  void Notify() override {
+    if (m_released) return;
+    if (std::chrono::steady_clock::now() > m_deadline) return Release();
+    if (!m_started()) return;
+    if (m_next < m_path.size()) {
+      if (m_next == 0 && m_ctrl) SendKey(XK_Control_L, true);
+      SendMotion(m_path[m_next++]);
+      return;
+    }
+    if (!m_arrived()) return;
+    m_bArrived = true;
+    Release();
+  }
+
+ private:
+  void Release() {
+    SendButton(Button::kLeft, false);
+    if (m_ctrl) SendKey(XK_Control_L, false);
+    m_released = true;
+    Stop();
+  }
+
+  std::function<bool()> m_started;
+  std::vector<wxPoint> m_path;
+  std::function<bool()> m_arrived;
+  bool m_ctrl;
+  size_t m_next = 0;
+  bool m_released = false;
+  bool m_bArrived = false;
+  std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+};
+
+// Screen points from a to b in n steps, a left out.
+std::vector<wxPoint> Path(wxPoint a, wxPoint b, int n = 8) {
+  std::vector<wxPoint> path;
+  for (int i = 1; i <= n; ++i) path.push_back(a + (b - a) * i / n);
+  return path;
+}
+
+int DropHighlights(CGridCtrl* g) {
+  int n = 0;
+  for (int r = 0; r < g->GetRowCount(); ++r)
+    for (int c = 0; c < g->GetColumnCount(); ++c) n += (g->GetItemState(r, c) & CELL_STATE_DROPTARGET) != 0;
+  return n;
+}
+
+}  // namespace
+
+// The selection dragged by the real pointer: a press on a selected cell and
+// a move past the drag threshold start the toolkit's drag; the drop target
+// highlights the one cell under the pointer; the drop pastes there. Inside
+// one grid the paste clears the selection first, so even a move leaves the
+// dragged cells; onto another grid a move empties them, a copy (Ctrl held)
+// does not.
+TEST_F(GridTransfer, DragsTheSelectionWithinTheGridAndOntoAnotherGrid) {
+  auto* other = new CGridCtrl(8, 4, 1, 1);
+  ASSERT_TRUE(other->Create(wxRect(540, 0, 340, 230), frame, 1235));
+  for (int r = 0; r < 8; ++r) other->SetRowHeight(r, kRowH);
+  for (int c = 0; c < 4; ++c) other->SetColumnWidth(c, kColW);
+  for (CGridCtrl* g : {grid, other}) g->SetDragDropOn(true);
+  Settle(100);
+
+  struct Case {
+    const char* name;
+    CGridCtrl* to;
+    CCellID at;
+    bool ctrl;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {"within the grid", grid, {6, 3}, false, false},
+      {"onto another grid, copied", other, {2, 1}, true, false},
+      {"onto another grid, moved", other, {5, 2}, false, true},
+  };
+  int row = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two cells of a row selected by the pointer (presses far apart, so
+    // never a double click).
+    ASSERT_TRUE(Drag(grid, Mid(row, 1), Mid(row, 2)));
+    ASSERT_TRUE(grid->IsCellSelected(row, 2));
+    const std::string left = grid->GetItemText(row, 1), right = grid->GetItemText(row, 2);
+    // The press that drags is on the second cell: on the first it would
+    // make a double click with the press that selected.
+    const wxPoint start = grid->ClientToScreen(Mid(row, 2));
+    const wxPoint end = c.to->ClientToScreen(Mid(c.at.row, c.at.col));
+    int highlights = -1;
+    DragHand hand([&] { return grid->GetPointerMode() == POINTER_DRAGGING; }, Path(start, end),
+                  [&] {
+                    if (c.to->GetDropTargetCell() != c.at) return false;
+                    highlights = DropHighlights(c.to);
+                    return true;
+                  },
+                  c.ctrl);
+    ASSERT_TRUE(Press(grid, Mid(row, 2)));
+    ASSERT_TRUE(MoveTo(grid, Mid(row, 2) + wxPoint(12, 3)));  // the drag starts and runs to its drop
+    ASSERT_TRUE(SettleUntil([&] { return hand.Released(); }));
+    EXPECT_TRUE(hand.Arrived()) << "the drop cell never lit";
+    EXPECT_EQ(highlights, 1);
+    Settle(100);
+    EXPECT_EQ(c.to->GetItemText(c.at.row, c.at.col), left);
+    EXPECT_EQ(c.to->GetItemText(c.at.row, c.at.col + 1), right);
+    EXPECT_EQ(grid->GetItemText(row, 1), c.emptied ? "" : left);
+    EXPECT_EQ(grid->GetItemText(row, 2), c.emptied ? "" : right);
+    EXPECT_EQ(DropHighlights(c.to), 0);
+    EXPECT_EQ(grid->GetPointerMode(), POINTER_IDLE);
+    EXPECT_EQ(Count(GRID_DRAG_STARTING), row);
+    ++row;
+  }
+}
+
+// Text dragged from another program by the real pointer: the grid lights
+// the cell under the pointer as it moves (none over a read-only cell, none
+// once the pointer has left the grid) and the drop pastes the text's rows and columns from there; the other
+// program learns it was a move. And the other way round: cells dragged
+// into another program go there as text and, moved, leave the grid.
+TEST_F(GridTransfer, DragsTextBetweenTheGridAndAnotherProgram) {
+  const std::string peer = std::string(GRID_TEST_DIR) + "/grid_transfer_peer";
+  grid->SetDragDropOn(true);
+  grid->SetItemState(3, 4, grid->GetItemState(3, 4) | CELL_STATE_READONLY);
+  const wxPoint at(960, 100);  // right of our frame
+  {
+    testsupport::ChildProcess source({peer, "drag", std::to_string(at.x), std::to_string(at.y), "A\tB\r\nC\tD"});
+    ASSERT_EQ(source.ReadUntil("ready\n", Idle), "ready\n");
+    const wxPoint from = at + wxPoint(100, 60);
+    ASSERT_TRUE(MoveToScreen(from));
+    ASSERT_TRUE(SendButton(Button::kLeft, true));
+    ASSERT_TRUE(MoveToScreen(from + wxPoint(-15, 0)));
+    ASSERT_NE(source.ReadUntil("dragging\n", Idle).find("dragging"), std::string::npos);
+    // Over the read-only cell nothing lights; over an editable one it does.
+    for (const wxPoint& p : Path(from, grid->ClientToScreen(Mid(3, 4)), 10)) ASSERT_TRUE(MoveToScreen(p));
+    EXPECT_TRUE(SettleUntil([&] { return grid->GetDropTargetCell() == CCellID(); }));
+    for (const wxPoint& p : Path(grid->ClientToScreen(Mid(3, 4)), grid->ClientToScreen(Mid(3, 2)), 4))
+      ASSERT_TRUE(MoveToScreen(p));
+    EXPECT_TRUE(SettleUntil([&] { return grid->GetDropTargetCell() == CCellID(3, 2); }));
+    EXPECT_EQ(DropHighlights(grid), 1);
+    // Out of the grid and back: the light goes and comes again.
+    for (const wxPoint& p : Path(grid->ClientToScreen(Mid(3, 2)), from, 3)) ASSERT_TRUE(MoveToScreen(p));
+    EXPECT_TRUE(SettleUntil([&] { return DropHighlights(grid) == 0; }));
+    for (const wxPoint& p : Path(from, grid->ClientToScreen(Mid(3, 2)), 6)) ASSERT_TRUE(MoveToScreen(p));
+    EXPECT_TRUE(SettleUntil([&] { return grid->GetDropTargetCell() == CCellID(3, 2); }));
+    ASSERT_TRUE(SendButton(Button::kLeft, false));
+    EXPECT_NE(source.ReadUntil("result", Idle).find("result move"), std::string::npos) << source.Output();
+    EXPECT_EQ(grid->GetItemText(3, 2), "A");
+    EXPECT_EQ(grid->GetItemText(3, 3), "B");
+    EXPECT_EQ(grid->GetItemText(4, 2), "C");
+    EXPECT_EQ(grid->GetItemText(4, 3), "D");
+    EXPECT_EQ(DropHighlights(grid), 0);
+    EXPECT_EQ(source.End(Idle), 0);
+  }
+
+  testsupport::ChildProcess target({peer, "drop", std::to_string(at.x), std::to_string(at.y)});
+  ASSERT_EQ(target.ReadUntil("ready\n", Idle), "ready\n");
+  ASSERT_TRUE(Drag(grid, Mid(6, 1), Mid(7, 2)));
+  DragHand hand([&] { return grid->GetPointerMode() == POINTER_DRAGGING; },
+                Path(grid->ClientToScreen(Mid(7, 2)), at + wxPoint(100, 60)),
+                [&] { return target.Output().find("over\n") != std::string::npos; });
+  ASSERT_TRUE(Press(grid, Mid(7, 2)));
+  ASSERT_TRUE(MoveTo(grid, Mid(7, 2) + wxPoint(12, 3)));
+  ASSERT_TRUE(SettleUntil([&] { return hand.Released(); }));
+  EXPECT_TRUE(hand.Arrived());
+  EXPECT_NE(target.ReadUntil("dropped", Idle).find("dropped 6-1\\t6-2\\r\\n7-1\\t7-2"), std::string::npos)
+      << target.Output();
+  EXPECT_EQ(grid->GetItemText(6, 1), "");
+  EXPECT_EQ(grid->GetItemText(7, 2), "");
+  EXPECT_EQ(target.End(Idle), 0);
 }
 
 TEST_F(GridTransfer, EditMenuFollowsTheEnableRules) {

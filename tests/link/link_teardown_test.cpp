@@ -20,6 +20,7 @@
 #include "base/errors.h"
 #include "link_open.h"
 #include "pty_server.h"
+#include "sim_link.h"
 #include "quelvo.h"
 #include "threads.h"
 #include "tcp_server.h"
@@ -273,6 +274,52 @@ TEST(CloseWakesCallers, EveryCallInFlightEndsWithTheClosedLinksCode) {
   pty.Stop();
   tcp.Stop();
   unsetenv("QUELVO_COM9");
+}
+
+// A close from another thread ends an exchange that waits for a silent
+// controller's reply, over the socket read of the Ethernet link and over
+// the reply event of the other links: the caller gets 20009 long before
+// the link's time-out, and the close returns.
+TEST_F(Teardown, CloseEndsAnExchangeWaitingForItsReply) {
+  constexpr int32_t kLongTimeout = 600000;  // no wait here ends by it
+  testsupport::SimWireLink wire(CONN_COM);
+  struct Link {
+    const char *name;
+    ConnHandle handle;
+    qmcsim::Controller &sim;
+  };
+  const Link links[] = {{"ethernet", Open(1000), sim_}, {"serial wire", wire.handle(), wire.sim()}};
+  for (const Link &l : links) {
+    SCOPED_TRACE(l.name);
+    ASSERT_NE(l.handle, nullptr);
+    ASSERT_EQ(QMC_SetTimeOut(l.handle, kLongTimeout), err::kOk);
+    qmcsim::Fault silent;
+    silent.kind = qmcsim::FaultKind::kDrop;
+    silent.count = -1;
+    l.sim.Faults().Add(silent);
+    const size_t asked = l.sim.CountLog(72, 1);
+    ConnHandle h = l.handle;
+    auto caller = std::async(std::launch::async, [h] {
+      uint8_t state = 0;
+      return QMC_GetState(h, &state);
+    });
+    ASSERT_TRUE(l.sim.WaitForLog(
+        [asked](const std::vector<qmcsim::LogEntry> &log) {
+          size_t n = 0;
+          for (const qmcsim::LogEntry &e : log) n += e.function == 72 && e.code == 1;
+          return n > asked;
+        },
+        30000));
+    auto closer = std::async(std::launch::async, [h] { return QMC_Close(h); });
+    if (closer.wait_for(std::chrono::seconds(60)) != std::future_status::ready ||
+        caller.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the close waits for the time-out";
+      std::_Exit(1);
+    }
+    EXPECT_EQ(closer.get(), err::kOk);
+    EXPECT_EQ(caller.get(), err::kHandle);
+    l.sim.Faults().Clear();
+  }
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ struct PollRig {
   const float *Joint() const { return state.axisValue + 18; }
 };
 
-constexpr int N = -1;
+constexpr int kNoAxis = -1;
 
 TEST(PositionPoll, TwelveFieldQueryFillsWorldAndJointPositions) {
-  PollRig rig({0, 1, 2, N, N, N}, {6, 7, 8, N, N, N}, {{1, 1, 1, 0, 0, 0}, {1, 2, 3, 0, 0, 0}});
+  PollRig rig({0, 1, 2, kNoAxis, kNoAxis, kNoAxis}, {6, 7, 8, kNoAxis, kNoAxis, kNoAxis}, {{1, 1, 1, 0, 0, 0}, {1, 2, 3, 0, 0, 0}});
   EXPECT_EQ(rig.plan.query,
             "?DPOS(0),DPOS(1),DPOS(2),DPOS(6),DPOS(7),DPOS(8),WORLD_DPOS(6),WORLD_DPOS(7),WORLD_DPOS(8),"
             "MPOS(0),MPOS(1),MPOS(2),");
@@ -65,7 +65,7 @@ TEST(PositionPoll, TwelveFieldQueryFillsWorldAndJointPositions) {
 
 TEST(PositionPoll, AnglesAreStoredAsPolledAndShownScaled) {
   // Joint 0 rotary; the second virtual axis is the RZ orientation (kind 6).
-  PollRig rig({0, 1, N, N, N, N}, {6, 9, N, N, N, N}, {{2, 1, 0, 0, 0, 0}, {1, 6, 0, 0, 0, 0}});
+  PollRig rig({0, 1, kNoAxis, kNoAxis, kNoAxis, kNoAxis}, {6, 9, kNoAxis, kNoAxis, kNoAxis, kNoAxis}, {{2, 1, 0, 0, 0, 0}, {1, 6, 0, 0, 0, 0}});
   rig.state.angleScale = 0.5f;
   rig.Reply("90 10 1 90 1 90 90 10");
   EXPECT_EQ(rig.panel.jointDpos[0].text, "45.000");
@@ -88,16 +88,16 @@ TEST(PositionPoll, DroppedAxesCannotShiftLaterValues) {
     const char *query;
   };
   const Case cases[] = {
-      {"virtual axis 2 is also joint 2", {2, 7, 8, N, N, N}, {1, 2, 3, 0, 0, 0},
+      {"virtual axis 2 is also joint 2", {2, 7, 8, kNoAxis, kNoAxis, kNoAxis}, {1, 2, 3, 0, 0, 0},
        "?DPOS(0),DPOS(1),DPOS(2),DPOS(7),DPOS(8),WORLD_DPOS(7),WORLD_DPOS(8),MPOS(0),MPOS(1),MPOS(2),"},
-      {"virtual axis 6 has kind 0", {6, 7, 8, N, N, N}, {0, 2, 3, 0, 0, 0},
+      {"virtual axis 6 has kind 0", {6, 7, 8, kNoAxis, kNoAxis, kNoAxis}, {0, 2, 3, 0, 0, 0},
        "?DPOS(0),DPOS(1),DPOS(2),DPOS(7),DPOS(8),WORLD_DPOS(7),WORLD_DPOS(8),MPOS(0),MPOS(1),MPOS(2),"},
-      {"kind without an axis", {N, 7, 8, N, N, N}, {1, 2, 3, 0, 0, 0},
+      {"kind without an axis", {kNoAxis, 7, 8, kNoAxis, kNoAxis, kNoAxis}, {1, 2, 3, 0, 0, 0},
        "?DPOS(0),DPOS(1),DPOS(2),DPOS(7),DPOS(8),WORLD_DPOS(7),WORLD_DPOS(8),MPOS(0),MPOS(1),MPOS(2),"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    PollRig rig({0, 1, 2, N, N, N}, c.worlds, {{1, 1, 1, 0, 0, 0}, c.worldKinds});
+    PollRig rig({0, 1, 2, kNoAxis, kNoAxis, kNoAxis}, c.worlds, {{1, 1, 1, 0, 0, 0}, c.worldKinds});
     EXPECT_EQ(rig.plan.query, c.query);
     EXPECT_EQ(rig.state.worldAxis[0], c.worlds[0] == 2 ? -1 : c.worlds[0]);
     EXPECT_FALSE(rig.panel.worldDpos[0].enabled);

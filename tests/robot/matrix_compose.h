@@ -58,12 +58,8 @@ inline M4 Chain(std::initializer_list<M4> steps) {
 inline constexpr double kDeg = 180 / M_PI;
 
 // Rotary table tilt: about X by a, about the turned Y by b, about the tilted
-// table normal by t (radians).
-inline M4 Tilt(double a, double b, double t) {
-  const double axis[3] = {std::sin(b), -std::sin(a) * std::cos(b),
-                          std::cos(a) * (std::sin(a) * (1 - std::cos(b)) * (1 - std::sin(a)) + std::cos(b))};
-  return Chain({Rx(a * kDeg), R(b * kDeg, 0, std::cos(a), std::sin(a)), R(t * kDeg, axis[0], axis[1], axis[2])});
-}
+// table normal by t (radians); GL turns each axis with the frame before it.
+inline M4 Tilt(double a, double b, double t) { return Chain({Rx(a * kDeg), Ry(b * kDeg), Rz(t * kDeg)}); }
 
 
 }  // namespace robottest

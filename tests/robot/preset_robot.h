@@ -10,6 +10,7 @@
 #include "robot.h"
 #include "robot_detection.h"
 #include "robot_state_refs.h"
+#include "settings.h"
 
 namespace robottest {
 

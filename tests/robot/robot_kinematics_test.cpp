@@ -389,6 +389,67 @@ TEST_F(KinematicsTest, PlacementsMatchIndependentComposition) {
   }
 }
 
+// The z angle of a tilted table turns the work about the table's normal:
+// the normal stays where the two tilts put it, whatever the z angle.
+TEST_F(KinematicsTest, TiltedTableTurnsAboutItsOwnNormal) {
+  struct Case {
+    float tiltX, tiltY, turnZ;
+    double normal[3];
+    double xAxis[3];  // where the table's X axis ends up; not checked when NaN
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // sin 0.3 = 0.295520, cos 0.3 = 0.955336, sin 0.5 = 0.479426, cos 0.5 = 0.877583.
+  const Case cases[] = {
+      {0.5f, 0.3f, 0.0f, {0.295520, -0.458013, 0.838387}, {0.955336, 0.141680, -0.259343}},
+      {0.5f, 0.3f, 1.2f, {0.295520, -0.458013, 0.838387}, {nan, nan, nan}},
+      {0.5f, 0.3f, -2.5f, {0.295520, -0.458013, 0.838387}, {nan, nan, nan}},
+      {0.5f, 0.0f, 1.5707963f, {0, -0.479426, 0.877583}, {0, 0.877583, 0.479426}},
+      {0.0f, 0.0f, 0.7f, {0, 0, 1}, {0.764842, 0.644218, 0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tiltX << " " << c.tiltY << " " << c.turnZ);
+    robottest::ResetRobotState();
+    robottest::SelectRobot(18, 4);
+    record_ = ModelRecord{};
+    record_.entry = robottest::EntryOf(18, 4, 0);
+    g_fFrameParam[5] = c.tiltX, g_fFrameParam[6] = c.tiltY, g_fFrameParam[7] = c.turnZ;
+    PartArrays a{};
+    SetAxis(a, 3, 1, 1, 2, 3);
+    const orvanta_engine::Mat4 m = Place(a, 0).Matrix();
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(m.m[8 + k], c.normal[k], 1e-5) << "normal " << k;
+      if (!std::isnan(c.xAxis[k])) {
+        EXPECT_NEAR(m.m[k], c.xAxis[k], 1e-5) << "x axis " << k;
+      }
+    }
+  }
+}
+
+// FRAME 112's swing arm hangs straight down at swing angle 0, whatever the
+// swing axis's pulse count, and the swing axis turns it about -Y.
+TEST_F(KinematicsTest, SwingArmRestsStraightDown) {
+  const struct {
+    float pulses, swing;
+    double arm[3];  // the arm part's Z axis
+  } cases[] = {
+      {3600, 0, {0, 0, 1}},
+      {10000, 0, {0, 0, 1}},
+      {131072, 0, {0, 0, 1}},
+      {10000, 30, {-0.5, 0, 0.866025}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pulses << " " << c.swing);
+    robottest::ResetRobotState();
+    robottest::SelectRobot(112, 4);
+    g_fFrameParam[0] = 100, g_fFrameParam[1] = 3600, g_fFrameParam[2] = c.pulses;
+    ASSERT_EQ(store_.BuildAndSelect(g_RobotState), 0);
+    record_ = store_.m_Current;
+    g_fJointPos[3] = c.swing;
+    const orvanta_engine::Mat4 m = Place(UnpackRecord(record_), 8).Matrix();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.m[8 + k], c.arm[k], 1e-5) << k;
+  }
+}
+
 TEST_F(KinematicsTest, NonFiniteValuesBreakThePlacement) {
   PartArrays a = UnitChain();
   a.fTranslatedInfor[1][2] = std::numeric_limits<float>::infinity();

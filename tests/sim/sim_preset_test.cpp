@@ -9,6 +9,7 @@
 #include <string>
 
 #include "robot.h"
+#include "settings.h"
 
 namespace {
 

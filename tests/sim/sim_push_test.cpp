@@ -2,6 +2,7 @@
 // blocks (399) with their subscription (427) and forced read (428).
 #include <gtest/gtest.h>
 
+#include "families.h"
 #include "peer.h"
 
 namespace {
@@ -61,6 +62,82 @@ TEST(SimPush, CycleUploadSubscribeForceAndPush) {
   EXPECT_EQ(p.Ask(427, {0xFF, 0, 0, 0, 0, 0, 0}).status, 0u);
   EXPECT_EQ(p.Ask(428, {2}).status, qmcsim::kStatusParamRange);
   EXPECT_EQ(p.Ask(427, Enable(8, 0, "DPOS(0)")).status, 0u);  // a channel is free again
+}
+
+// The item list as the controller reads it: each list gets its status and,
+// when taken, the reply's count, block length and item records.
+TEST(SimPush, CycleListsReadAsTheControllerDoes) {
+  Controller ctl;
+  ctl.families().batch().SetGlobal("SPEED", 0.1);
+  Peer p(ctl);
+  std::string items33, long_name = "A" + std::string(47, 'B');
+  for (int i = 0; i < 33; ++i) items33 += "TABLE(" + std::to_string(i) + ") ";
+  struct Case {
+    std::string list;
+    uint32_t status;
+    Bytes reply;
+  };
+  const Case cases[] = {
+      {"TABLE(0,2)", 0, {1, 0, 8, 0, 0, 0, 2, 0, 0x80, 32}},
+      {"table ( 1 , 3 , u8 )", 0, {1, 0, 3, 0, 1, 0, 3, 0, 0x40, 8}},
+      {"TABLE(2.9,i16)", 0, {1, 0, 2, 0, 2, 0, 1, 0, 0x00, 16}},
+      {"TABLE(0,12,bit)", 0, {1, 0, 2, 0, 0, 0, 12, 0, 0x00, 1}},
+      {"speed", 0, {1, 0, 8, 0, 0, 0, 1, 0, 0x80, 64}},  // a named global
+      {"TABLE(4) _\r\n  VR(5,u64),_\n_NAME_", 2033, {}},  // continued lines; _NAME_ is a name
+      {"TABLE(4) _\r\n  VR(5,u64),_\nTABLE(6,i64),", 0,
+       {3, 0, 20, 0, 4, 0, 1, 0, 0x80, 32, 5, 0, 1, 0, 0x40, 64, 6, 0, 1, 0, 0x00, 64}},
+      {"TABLE(0)\nTABLE(1)", qmcsim::kStatusSyntax, {}},  // a line feed without "_"
+      {"TABLE(0),,TABLE(1)", qmcsim::kStatusSyntax, {}},
+      {",TABLE(1)", qmcsim::kStatusSyntax, {}},
+      {"TABLE(0,0)", qmcsim::kStatusSyntax, {}},
+      {"TABLE(0,2,f16)", qmcsim::kStatusSyntax, {}},
+      {"TABLE(0,u8,2)", qmcsim::kStatusSyntax, {}},
+      {"TABLE(0,1,2,3)", qmcsim::kStatusSyntax, {}},
+      {"TABLE(x)", qmcsim::kStatusSyntax, {}},
+      {long_name, qmcsim::kStatusSyntax, {}},
+      {"TABLE(-1)", qmcsim::kStatusIndexOver, {}},
+      {"TABLE(63999,2)", qmcsim::kStatusIndexOver, {}},
+      {"TABLE(0,507)", 0, {1, 0, 0xEC, 7, 0, 0, 0xFB, 1, 0x80, 32}},  // 2028 bytes: a frame's worth
+      {"TABLE(0,508)", qmcsim::kStatusParamOverMax, {}},
+      {items33, qmcsim::kStatusParamOverMax, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.list);
+    auto r = p.Ask(427, Enable(1, 0, c.list));
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(r.data, c.reply);
+    }
+  }
+}
+
+// Every element type in one block, as hand-computed little-endian bytes.
+TEST(SimPush, CycleBlocksCarryEveryElementType) {
+  Controller ctl;
+  const float table[] = {-2.75f, 300, 0, 1, -1};
+  for (size_t i = 0; i < 5; ++i) ctl.SetTable(i, table[i]);
+  Peer p(ctl);
+  ASSERT_EQ(p.Ask(427, Enable(3, 0,
+                             "TABLE(0,2,f64) TABLE(0,i8) TABLE(4,u8) TABLE(1,i16) TABLE(4,u16) TABLE(4,i32) "
+                             "TABLE(4,u32) TABLE(4,i64) TABLE(0,5,bit) TABLE(1,u64) TABLE(4)"))
+                .status,
+            0u);
+  auto block = p.Ask(428, {3});
+  ASSERT_EQ(block.status, 0u);
+  const Bytes expected = {
+      3,                                                                       // channel
+      0, 0, 0, 0, 0, 0, 0x06, 0xC0, 0, 0, 0, 0, 0, 0xC0, 0x72, 0x40,           // -2.75, 300 as doubles
+      0xFE,                                                                    // -2.75 as i8: -2
+      0xFF,                                                                    // -1 as u8
+      0x2C, 0x01,                                                              // 300 as i16
+      0xFF, 0xFF,                                                              // -1 as u16
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,                          // -1 as i32, u32
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,                          // -1 as i64
+      0x1B,                                                                    // bits of -2.75, 300, 0, 1, -1
+      0x2C, 0x01, 0, 0, 0, 0, 0, 0,                                            // 300 as u64
+      0x00, 0x00, 0x80, 0xBF,                                                  // -1 as f32
+  };
+  EXPECT_EQ(block.data, expected);
 }
 
 TEST(SimPush, PeriodicAutoUpload) {

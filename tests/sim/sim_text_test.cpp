@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "peer.h"
+#include "settings.h"
 
 namespace {
 

@@ -59,9 +59,8 @@ void Motion(wxPoint screen) {
   XSync(Conn(), False);
 }
 
-bool ButtonAt(wxWindow *window, wxPoint client, unsigned button, unsigned modifiers, bool down, bool up) {
-  wxPoint screen;
-  if (!ToScreen(window, client, &screen)) return false;
+bool ButtonAtScreen(wxPoint screen, unsigned button, unsigned modifiers, bool down, bool up) {
+  if (!Conn()) return false;
   Motion(screen);
   Modifiers(modifiers, true);
   if (down) XTestFakeButtonEvent(Conn(), button, True, CurrentTime);
@@ -69,6 +68,11 @@ bool ButtonAt(wxWindow *window, wxPoint client, unsigned button, unsigned modifi
   Modifiers(modifiers, false);
   Settle();
   return true;
+}
+
+bool ButtonAt(wxWindow *window, wxPoint client, unsigned button, unsigned modifiers, bool down, bool up) {
+  wxPoint screen;
+  return ToScreen(window, client, &screen) && ButtonAtScreen(screen, button, modifiers, down, up);
 }
 
 // How a keysym is made on the current layout.
@@ -223,6 +227,37 @@ bool MoveTo(wxWindow *window, wxPoint client) {
   return true;
 }
 
+bool MoveToScreen(wxPoint screen) {
+  if (!Conn()) return false;
+  Motion(screen);
+  Settle();
+  return true;
+}
+
+bool ClickScreen(wxPoint screen, Button button, unsigned modifiers) {
+  return ButtonAtScreen(screen, static_cast<unsigned>(button), modifiers, true, true);
+}
+
+bool SendMotion(wxPoint screen) {
+  if (!Conn()) return false;
+  Motion(screen);
+  return true;
+}
+
+bool SendButton(Button button, bool down) {
+  if (!Conn()) return false;
+  XTestFakeButtonEvent(Conn(), static_cast<unsigned>(button), down, CurrentTime);
+  XSync(Conn(), False);
+  return true;
+}
+
+bool SendKey(KeySym key, bool down) {
+  if (!Conn() || !CodeOf(key)) return false;
+  XTestFakeKeyEvent(Conn(), CodeOf(key), down, CurrentTime);
+  XSync(Conn(), False);
+  return true;
+}
+
 bool Press(wxWindow *window, wxPoint client, Button button, unsigned modifiers) {
   return ButtonAt(window, client, static_cast<unsigned>(button), modifiers, true, false);
 }
@@ -336,6 +371,15 @@ void Settle(int minMs) {
     if (quietRounds >= 2 && Clock::now() >= least) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+bool SettleUntil(const std::function<bool()> &done, int seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    Settle(0);
+  }
+  return true;
 }
 
 }  // namespace testsupport::xinput

@@ -42,6 +42,7 @@
 
 #include <X11/keysym.h>
 
+#include <functional>
 #include <string>
 
 #include <wx/gdicmn.h>
@@ -74,6 +75,12 @@ bool Click(wxWindow *window, wxPoint client, Button button = Button::kLeft, unsi
 bool DoubleClick(wxWindow *window, wxPoint client, Button button = Button::kLeft, unsigned modifiers = kNone);
 
 // Presses at `from`, moves to `to` in `steps` motions, releases there.
+// Not for a drag that starts the toolkit's drag and drop (a press on a
+// selected grid cell with drag and drop on): that drag runs a loop of its
+// own inside the first motion past the drag threshold, until the button
+// is released, which Drag would do only after that motion returns; and it
+// needs motion after it has started to find its drop target. Play such a
+// drag with the Send* calls below from inside its loop (a timer there).
 bool Drag(wxWindow *window, wxPoint from, wxPoint to, Button button = Button::kLeft,
           unsigned modifiers = kNone, int steps = 8);
 
@@ -94,5 +101,21 @@ bool Type(const std::string &utf8);
 // loop has dispatched them and gone idle, taking at least `minMs` (GTK hands
 // some motions and redraws over on its frame clock).
 void Settle(int minMs = 30);
+
+// Settles until done() holds; false when it does not within `seconds`.
+bool SettleUntil(const std::function<bool()> &done, int seconds = 20);
+
+// Input at a point of the screen, for the windows of another program.
+// These wait for the X server only: what the other program makes of the
+// input is for the test to wait for.
+bool MoveToScreen(wxPoint screen);
+bool ClickScreen(wxPoint screen, Button button = Button::kLeft, unsigned modifiers = kNone);
+
+// For a test running inside a modal loop of the toolkit (a drag and drop
+// runs one until the button is released): input sent to the X server and
+// returned from at once, without running any loop.
+bool SendMotion(wxPoint screen);
+bool SendButton(Button button, bool down);
+bool SendKey(KeySym key, bool down);  // a key of the layout's first level
 
 }  // namespace testsupport::xinput

@@ -1,6 +1,7 @@
 // The X input helper against a plain wx window: what it sends must arrive
 // as the wx events a user's input makes, at the point and with the
 // modifiers asked for.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -203,3 +204,10 @@ TEST_F(XInput, TypesTextTheLayoutHasAndTextItLacks) {
 }
 
 }  // namespace
+
+// Every GUI test runs with the toolkit started; an assert of the toolkit
+// (here one raised on purpose) then fails the running test.
+TEST_F(XInput, AToolkitAssertFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(wxFAIL_MSG("raised on purpose"), "raised on purpose");
+  EXPECT_NONFATAL_FAILURE(wxASSERT(1 + 1 == 3), "1 + 1 == 3");
+}

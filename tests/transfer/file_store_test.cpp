@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "base/errors.h"
 #include "quelvo.h"
@@ -36,8 +39,38 @@ TEST_F(FileStore, CheckDeleteAndRemoveAll) {
   sim_.Files().Put(134, "X", {1});
   ASSERT_EQ(QMC_RemoveAll3Files(h_), 0);
   EXPECT_TRUE(sim_.Files().List(134).empty());
-  const std::string huge(2043, 'h');
-  EXPECT_EQ(QMC_Delete3File(h_, huge.c_str()), err::kArgument);
+}
+
+// The names of a check or a delete travel as the request's whole data: at
+// most 2044 bytes, and no more than one request of the link carries (992
+// data bytes on Ethernet). A refused name is not sent.
+TEST_F(FileStore, CheckAndDeleteNamesWithinTheirBounds) {
+  const std::pair<uint16_t, std::function<int32_t(const char *)>> exports[] = {
+      {133, [&](const char *n) { return QMC_Delete3File(h_, n); }},
+      {211, [&](const char *n) { return QMC_DeleteFile(h_, n); }},
+      {130, [&](const char *n) {
+         uint8_t exists = 0;
+         return QMC_Check3File(h_, n, &exists, nullptr);
+       }},
+  };
+  const std::pair<size_t, int32_t> cases[] = {
+      {0, 0},        {992, 0},      {993, err::kPacketTooLong}, {2036, err::kPacketTooLong},
+      {2042, err::kPacketTooLong}, {2044, err::kPacketTooLong}, {2045, err::kArgument}, {100000, err::kArgument},
+  };
+  for (const auto &[code, call] : exports) {
+    for (const auto &[length, rc] : cases) {
+      SCOPED_TRACE("code " + std::to_string(code) + ", " + std::to_string(length) + " bytes");
+      const size_t before = Sent(code).size();
+      EXPECT_EQ(call(std::string(length, 'n').c_str()), rc);
+      Sync();
+      const auto sent = Sent(code);
+      ASSERT_EQ(sent.size(), before + (rc == 0 ? 1 : 0));
+      if (rc == 0) {
+        EXPECT_EQ(sent.back().bytes.size(), 6 + length);
+      }
+    }
+    EXPECT_EQ(call(nullptr), err::kArgument);
+  }
 }
 
 TEST_F(FileStore, RamFileNameCarriesTheRunNumber) {

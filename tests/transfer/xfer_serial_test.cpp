@@ -55,6 +55,23 @@ class XferSerial : public ::testing::Test {
   QMC_HANDLE h_ = nullptr;
 };
 
+// A name to check or delete is one request's data: 192 bytes on a serial
+// line, a byte more is refused unsent.
+TEST_F(XferSerial, CheckAndDeleteNamesWithinOnePacket) {
+  const std::string fits(192, 'n'), over(193, 'n');
+  uint8_t exists = 9;
+  EXPECT_EQ(QMC_Delete3File(h_, fits.c_str()), 0);
+  EXPECT_EQ(QMC_DeleteFile(h_, fits.c_str()), 0);
+  EXPECT_EQ(QMC_Check3File(h_, fits.c_str(), &exists, nullptr), 0);
+  EXPECT_EQ(exists, 0);
+  const size_t sent = sim_.CountLog(72);
+  EXPECT_EQ(QMC_Delete3File(h_, over.c_str()), err::kPacketTooLong);
+  EXPECT_EQ(QMC_DeleteFile(h_, over.c_str()), err::kPacketTooLong);
+  EXPECT_EQ(QMC_Check3File(h_, over.c_str(), &exists, nullptr), err::kPacketTooLong);
+  EXPECT_EQ(State(), 0);
+  EXPECT_EQ(sim_.CountLog(72), sent + 1);  // only the state request
+}
+
 // A serial link awaits every chunk, whatever window the controller offers.
 TEST_F(XferSerial, ChunkSizesAndEveryChunkAwaited) {
   struct Case {

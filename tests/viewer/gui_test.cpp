@@ -22,6 +22,7 @@
 #include "resource.h"
 #include "robot_globals.h"
 #include "setdlg.h"
+#include "toolkit_dialogs.h"
 #include "x_input.h"
 
 namespace {
@@ -53,6 +54,18 @@ TEST_F(ViewerGui, StartsAsBareFrameWithTitleAndBlackScene) {
 
   wxImage shot = Capture(m_frame->GetScreenRect());
   EXPECT_TRUE(shot.SaveFile(VIEWER_TEST_OUT "/orvanta_start.png", wxBITMAP_TYPE_PNG));
+}
+
+// Every message box has the OK button of the viewer's language, whatever
+// the process locale (the tests run under "C"): the toolkit's own Chinese
+// catalogue gives it.
+TEST_F(ViewerGui, MessageBoxesSayOkInChinese) {
+  orvanta::SetMessageSink({});  // the real box
+  std::vector<std::string> labels;
+  ASSERT_TRUE(toolkitdialogs::AnswerNextDialog([&labels](const std::vector<std::string> &buttons) { labels = buttons; }));
+  orvanta::ShowMessage(wxString::FromUTF8("连接已断开"));
+  ASSERT_EQ(labels.size(), 1u) << testing::PrintToString(labels);
+  EXPECT_EQ(labels[0], "确认") << "the catalogue's word for OK";
 }
 
 TEST_F(ViewerGui, PanelIsStripOnTheRightAndFollowsResizes) {
@@ -333,6 +346,17 @@ wxPoint CellMiddle(CGridCtrl *grid, int row, int col) {
 }
 
 wxPoint Middle(wxWindow *w) { return {w->GetClientSize().x / 2, w->GetClientSize().y / 2}; }
+
+// The start-up registers every editor and cell type the grid's cells may
+// open, whatever the static link keeps: this test program links the
+// application's library as the program does and names no editor itself.
+TEST_F(ViewerGui, StartUpRegistersEveryCellEditor) {
+  for (int kind : {GRID_EDITOR_TEXT, GRID_EDITOR_LIST, GRID_EDITOR_CHECKLIST, GRID_EDITOR_DATE, GRID_EDITOR_TIME})
+    EXPECT_TRUE(HasGridEditor(kind)) << kind;
+  for (const char *name : {"CGridCellCombo", "CGridCellCheck", "CGridURLCell", "CGridCellCheckCombo",
+                           "CGridCellDateTime", "CGridCellNumeric"})
+    EXPECT_NE(FindGridCellClass(name), nullptr) << name;
+}
 
 // The settings dialog shown for real over a table robot (FRAME 18, 4 axes,
 // whose first two parameters leave the X length to the dialog): its grid,

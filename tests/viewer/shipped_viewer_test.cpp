@@ -1,0 +1,214 @@
+// The programs as the README builds them, each a process of its own: the
+// simulator with a robot, and the viewer connected to it, driven from here
+// only through the X server (real pointer and keys) and read back through
+// its windows and the clipboard.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "child_process.h"
+#include "x_input.h"
+#include "x_windows.h"
+
+namespace {
+
+namespace x = testsupport::xinput;
+namespace xw = testsupport::xwindows;
+
+// What the viewer's windows are made of, in the units their code uses:
+// the panel is the frame's right 300 pixels and holds 参数 at
+// (155, 214, 120 x 26); the settings dialog is 234 x 313 dialog units,
+// its grid at (7, 7) with rows 25 pixels high and columns
+// max(100, (client width - 50) / 2) wide, 确定 at (100, 286, 45 x 20).
+constexpr int kPanelWidth = 300;
+const wxPoint kSettingsButton(155 + 60, 214 + 13);
+constexpr int kDialogUnitsWide = 234, kDialogUnitsHigh = 313;
+constexpr int kRowHeight = 25;
+
+class ShippedViewer : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    wxApp::SetInstance(new wxApp);
+    static int argc = 1;
+    static char name[] = "viewer_shipped_test";
+    static char *argv[] = {name, nullptr};
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    wxTheApp->CallOnInit();
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxImage::AddHandler(new wxPNGHandler);
+  }
+  static void TearDownTestSuite() { wxEntryCleanup(); }
+
+  // The simulator with the robot, on loopback ports it picks; the viewer
+  // told to connect to it at start, as scripts/demo.sh does.
+  void Start(const std::string &robot) {
+    ASSERT_TRUE(x::Available());
+    m_sim = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
+        QMCSIM_PROGRAM, "--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", robot});
+    ASSERT_TRUE(m_sim->Started());
+    const std::string said = m_sim->ReadUntil("discovery on");
+    const std::string port = After(said, "listening on 127.0.0.1:"), discovery = After(said, "discovery on 127.0.0.1:");
+    ASSERT_FALSE(port.empty()) << said;
+    ASSERT_FALSE(discovery.empty()) << said;
+    m_name = "127.0.0.1:" + port;
+    m_home = std::string(VIEWER_TEST_OUT) + "/shipped-home-XXXXXX";
+    ASSERT_NE(mkdtemp(m_home.data()), nullptr);
+    m_viewer = std::make_unique<testsupport::ChildProcess>(
+        std::vector<std::string>{ORVANTA_PROGRAM, "--connect", m_name},
+        testsupport::ChildProcess::Env{{"HOME", m_home},
+                                       {"XDG_CONFIG_HOME", m_home + "/.config"},
+                                       {"QUELVO_DISCOVERY_PORT", discovery}});
+    ASSERT_TRUE(m_viewer->Started());
+    // Connected and the robot detected: the title names both.
+    const std::string titled = "Orvanta - " + m_name + " - FRAME1";
+    ASSERT_TRUE(x::SettleUntil([&] {
+      for (const xw::TopWindow &w : xw::Viewable())
+        if (w.pid == m_viewer->Pid() && w.title.compare(0, titled.size(), titled) == 0) {
+          m_frame = w;
+          return true;
+        }
+      return false;
+    })) << "no frame titled " << titled << " among " << Titles();
+  }
+
+  void TearDown() override {
+    if (m_viewer) m_viewer->Stop(SIGTERM);
+    if (m_sim) m_sim->Stop(SIGTERM);
+    if (!m_home.empty()) std::filesystem::remove_all(m_home);
+  }
+
+  // The titles of the windows shown, for messages.
+  static std::string Titles() {
+    std::string all;
+    for (const xw::TopWindow &w : xw::Viewable()) all += "\"" + w.title + "\" (" + std::to_string(w.pid) + ") ";
+    return all;
+  }
+
+  static std::string After(const std::string &text, const std::string &lead) {
+    const size_t at = text.find(lead);
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + lead.size();
+    return text.substr(from, text.find_first_not_of("0123456789", from) - from);
+  }
+
+  // Clicks 参数 and waits for the dialog; gives it the keyboard.
+  xw::TopWindow OpenSettings() {
+    x::ClickScreen(m_frame.rect.GetTopLeft() + wxPoint(m_frame.rect.width - kPanelWidth, 0) + kSettingsButton);
+    xw::TopWindow dialog;
+    EXPECT_TRUE(x::SettleUntil([&] { return (dialog = xw::Find(m_viewer->Pid(), "参数")).id != 0; }));
+    xw::Focus(dialog.id);
+    return dialog;
+  }
+
+  // A point of the dialog given in its dialog units.
+  static wxPoint DialogPoint(const xw::TopWindow &dialog, double ux, double uy) {
+    return dialog.rect.GetTopLeft() + wxPoint(static_cast<int>(ux * dialog.rect.width / kDialogUnitsWide + 0.5),
+                                              static_cast<int>(uy * dialog.rect.height / kDialogUnitsHigh + 0.5));
+  }
+
+  // The middle of a value cell (column 1) of the dialog's grid.
+  static wxPoint ValueCell(const xw::TopWindow &dialog, int row) {
+    const int column = std::max(100, (dialog.rect.width - 50) / 2);
+    return DialogPoint(dialog, 7, 7) + wxPoint(2 + column + column / 2, 2 + row * kRowHeight + kRowHeight / 2);
+  }
+
+  // What the clipboard holds, once it holds want (else the last text).
+  static std::string ClipboardOnce(const std::string &want) {
+    std::string text;
+    x::SettleUntil([&] {
+      wxClipboardLocker lock;
+      wxTextDataObject data;
+      if (!!lock && wxTheClipboard->GetData(data)) text = data.GetText().utf8_string();
+      return text == want;
+    });
+    return text;
+  }
+
+  // The focus cell's text, as the grid copies it with Ctrl+C (over a text
+  // of ours, so that an earlier copy cannot pass for this one).
+  static std::string CopyFocusCell(const std::string &want) {
+    {
+      wxClipboardLocker lock;
+      EXPECT_TRUE(!!lock && wxTheClipboard->SetData(new wxTextDataObject("-")));
+    }
+    EXPECT_EQ(ClipboardOnce("-"), "-");
+    x::Key(XK_c, x::kControl);
+    return ClipboardOnce(want);
+  }
+
+  static void Save(const wxRect &rect, const std::string &name) {
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    bitmap.ConvertToImage().SaveFile(wxString(VIEWER_TEST_OUT) + "/" + name, wxBITMAP_TYPE_PNG);
+  }
+
+  std::unique_ptr<testsupport::ChildProcess> m_sim, m_viewer;
+  std::string m_name, m_home;
+  xw::TopWindow m_frame;
+};
+
+// 参数 on a four-axis SCARA (FRAME 1): the Y direction is a list of two
+// options. Its list opens, the other option is chosen with the pointer,
+// 确定 keeps it, and the dialog opened again shows it.
+TEST_F(ShippedViewer, SettingsDirectionListOpensAndItsChoiceIsKept) {
+  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
+  xw::TopWindow dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));  // the cell becomes the focus cell
+  EXPECT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正");
+
+  const auto before = xw::Viewable();
+  ASSERT_TRUE(x::Key(XK_F2));
+  xw::TopWindow list;
+  ASSERT_TRUE(x::SettleUntil([&] {
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.id != dialog.id && w.id != m_frame.id &&
+          std::none_of(before.begin(), before.end(), [&](const xw::TopWindow &b) { return b.id == w.id; })) {
+        list = w;
+        return true;
+      }
+    return false;
+  })) << "no list opened";
+  EXPECT_GE(list.rect.y, ValueCell(dialog, 0).y);
+  EXPECT_GE(list.rect.height, 2 * kRowHeight);
+  x::Settle(100);
+  Save(wxRect(dialog.rect.GetTopLeft(), wxSize(dialog.rect.width, list.rect.GetBottom() - dialog.rect.y + 1)),
+       "shipped_settings_list.png");
+  // The second line of the list, one row high each.
+  ASSERT_TRUE(x::ClickScreen(list.rect.GetTopLeft() + wxPoint(20, 1 + kRowHeight + kRowHeight / 2)));
+  ASSERT_TRUE(x::SettleUntil([&] {
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.id == list.id) return false;
+    return true;
+  })) << "the list stayed open";
+  EXPECT_EQ(CopyFocusCell("向屏幕里为正"), "向屏幕里为正");
+
+  ASSERT_TRUE(x::ClickScreen(DialogPoint(dialog, 100 + 22.5, 286 + 10)));  // 确定
+  ASSERT_TRUE(x::SettleUntil([&] { return xw::Find(m_viewer->Pid(), "参数").id == 0; })) << "确定 left it open";
+
+  dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
+  EXPECT_EQ(CopyFocusCell("向屏幕里为正"), "向屏幕里为正");
+}
+
+}  // namespace
