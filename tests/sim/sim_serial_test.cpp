@@ -16,6 +16,7 @@
 #include <climits>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "loopback.h"
 #include "peer.h"
@@ -115,6 +116,11 @@ TEST(SimSerial, LineIsPacedAtThePortsRate) {
   }
   const auto took = Clock::now() - start;
   EXPECT_EQ(pty.BytesIn(), kRounds * kStateRequest.size());
+  // The simulator counts a reply once its write has returned, which may be
+  // after this side has read it.
+  const auto counted = Clock::now() + std::chrono::seconds(10);
+  while (pty.BytesOut() < kRounds * kStateReply.size() && Clock::now() < counted)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(pty.BytesOut(), kRounds * kStateReply.size());
   // 10 x (10 + 16) bytes x 10 bits at 9600 bit/s: 270.8 ms at the least.
   EXPECT_GE(took, std::chrono::microseconds(270833));
