@@ -38,17 +38,18 @@ constexpr int32_t kWaitMs = 3000;
 
 struct Cost {
   double wall = 0, thread_share = 0, process_share = 0;
+  int32_t rc = 0;  // what the export gave at the end of its wait
 };
 
 // Runs `wait` on a thread of its own and measures it.
-Cost Measure(const std::function<void()> &wait) {
+Cost Measure(const std::function<int32_t()> &wait) {
   Cost c;
   const double process0 = SelfCpuSeconds();
   const auto t0 = Clock::now();
   std::thread t([&] {
     const double cpu0 = ThreadCpuSeconds();
     const auto start = Clock::now();
-    wait();
+    c.rc = wait();
     const double wall = Seconds(start);
     c.thread_share = (ThreadCpuSeconds() - cpu0) / wall;
   });
@@ -60,7 +61,7 @@ Cost Measure(const std::function<void()> &wait) {
 
 struct Case {
   std::string name;
-  std::function<void()> wait;
+  std::function<int32_t()> wait;
   std::vector<Cost> costs;
 };
 
@@ -89,12 +90,16 @@ void Silence(qmcsim::Controller &sim, bool on) {
   sim.Faults().Add(drop);
 }
 
-// Toggles the child's silence and reads its word for it.
-void ToggleChild(pid_t child, int output) {
+// Toggles the child's silence and reads its output up to its word for the
+// new state ("silent" or "answering"; it also tells of unanswered requests).
+void ToggleChild(pid_t child, int output, const char *word) {
   ::kill(child, SIGUSR1);
-  char c;
-  std::string line;
-  while (::read(output, &c, 1) == 1 && c != '\n') line += c;
+  for (std::string line; line != word;) {
+    line.clear();
+    char c;
+    while (::read(output, &c, 1) == 1 && c != '\n') line += c;
+    if (line.empty()) return;  // the child is gone
+  }
 }
 
 int32_t GetState(QMC_HANDLE h) {
@@ -175,21 +180,22 @@ int main(int argc, char **argv) {
   QMC_CallBack_Setup(local, 1);
 
   std::vector<Case> cases = {
-      {"reply, Ethernet", [&] { GetState(eth); }, {}},
-      {"reply, serial line", [&] { GetState(com); }, {}},
-      {"reply, card", [&] { GetState(pci); }, {}},
-      {"reply, local controller", [&] { GetState(local); }, {}},
-      {"reply, card in another process", [&] { GetState(x_pci); }, {}},
-      {"reply, local in another process", [&] { GetState(x_local); }, {}},
-      {"callback channel", [&] { QMC_Callback_CheckandWaitBuff(local, 0, kWaitMs); }, {}},
+      {"reply, Ethernet", [&] { return GetState(eth); }, {}},
+      {"reply, serial line", [&] { return GetState(com); }, {}},
+      {"reply, card", [&] { return GetState(pci); }, {}},
+      {"reply, local controller", [&] { return GetState(local); }, {}},
+      {"reply, card in another process", [&] { return GetState(x_pci); }, {}},
+      {"reply, local in another process", [&] { return GetState(x_local); }, {}},
+      {"callback channel", [&] { return QMC_Callback_CheckandWaitBuff(local, 0, kWaitMs); }, {}},
       {"link lock behind a silent request",
        [&] {
          std::thread first([&] { GetState(eth); });
          quelvo::ConnRef r = quelvo::Conn_Use(eth);
          while (r && !r->engine.waiting.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
          r.Reset();
-         GetState(eth);  // waits for the lock, then for its own reply
+         const int32_t rc = GetState(eth);  // waits for the lock, then for its own reply
          first.join();
+         return rc;
        },
        {}},
       {"command lock another thread holds",
@@ -202,9 +208,10 @@ int main(int argc, char **argv) {
            QMC_Signal_BasicV(eth);
          });
          while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-         QMC_Signal_BasicP(eth);
+         const int32_t rc = QMC_Signal_BasicP(eth);
          QMC_Signal_BasicV(eth);
          holder.join();
+         return rc;
        },
        {}},
   };
@@ -212,9 +219,9 @@ int main(int argc, char **argv) {
     for (Case &c : cases) {
       const bool other_process = c.name.find("another process") != std::string::npos;
       Silence(sim, true);
-      if (other_process) ToggleChild(child, child_out);
+      if (other_process) ToggleChild(child, child_out, "silent");
       c.costs.push_back(Measure(c.wait));
-      if (other_process) ToggleChild(child, child_out);
+      if (other_process) ToggleChild(child, child_out, "answering");
       Silence(sim, false);
     }
     std::printf("round %d done, load average %.1f\n", round + 1, Load());
@@ -224,8 +231,8 @@ int main(int argc, char **argv) {
     std::vector<double> wall, thread_share, process_share;
     for (const Cost &k : c.costs)
       wall.push_back(k.wall), thread_share.push_back(k.thread_share * 100), process_share.push_back(k.process_share * 100);
-    std::printf("  %-36s %5.2f s, waiting thread %5.3f %% of a core (goal < 1), whole process %5.2f %%\n",
-                c.name.c_str(), Median(wall), Median(thread_share), Median(process_share));
+    std::printf("  %-36s %5.2f s, waiting thread %5.3f %% of a core (goal < 1), whole process %5.2f %%; rc %d\n",
+                c.name.c_str(), Median(wall), Median(thread_share), Median(process_share), c.costs.back().rc);
   }
 
   for (QMC_HANDLE h : {eth, com, pci, local, x_pci, x_local}) QMC_Close(h);
