@@ -45,20 +45,20 @@ struct CycleLayout {
 
 constexpr uint32_t kBlockWords = (MB_BUFFER_SIZE + 7) / 8;
 
-// One copy of a channel's latest block: a sequence-locked array of words.
+// One copy of a channel's block, on cache lines of its own.
 struct BlockCopy {
-  alignas(64) std::atomic<uint32_t> seq{0};  // odd while a store runs
-  std::atomic<uint64_t> words[kBlockWords] = {};
+  alignas(64) std::atomic<uint64_t> words[kBlockWords] = {};
 };
 
 // A channel's state besides the record's flag and lock. The link's reader
 // thread stores blocks without taking any lock a reading caller takes, so no
 // number of readers slows the receiver down. It keeps two copies of the
-// block and writes the one readers are not pointed at, then points them at
-// it: a reader never waits for a store to finish (a receiver that lost its
-// core halfway through a block holds nobody up), and copies again only when a
-// whole store ran meanwhile. No reader sees half of one block and half of the
-// next. Created once, before the channel is first active, and kept.
+// block and writes the one that does not hold the latest block: a reader
+// never waits for a store to finish (a receiver that lost its core halfway
+// through a block holds nobody up), and copies again only when the receiver
+// has begun the store after next meanwhile, the one that rewrites the copy
+// it read. No reader sees half of one block and half of the next. Created
+// once, before the channel is first active, and kept.
 // The groups sit on cache lines of their own: readers write the layout
 // lock's counter all the time, and the receiving thread must not miss its
 // cache for every block because of it.
@@ -70,7 +70,10 @@ struct CycleState : ChannelState {
   std::atomic<int32_t> block_length{-1};
   std::atomic<uint32_t> receive_count{0};
   std::mutex store_mu;  // one store at a time (reader thread, a forced read, a reset)
-  alignas(64) std::atomic<uint32_t> current{0};  // the copy that holds the latest whole block
+  // Stores begun and ended, counted twice each: odd while one runs. The
+  // latest whole block is in copies[seq / 2 % 2], and a store writes the
+  // other one.
+  alignas(64) std::atomic<uint32_t> seq{0};
   BlockCopy copies[2];
 };
 
@@ -105,13 +108,12 @@ void SetActive(CycleChannel &c, bool on) {
 
 // Caller holds store_mu. Bytes beyond `length` become 0.
 void StoreBlock(CycleState &st, const uint8_t *data, uint32_t length) {
-  const uint32_t next = st.current.load(std::memory_order_relaxed) ^ 1u;
-  BlockCopy &c = st.copies[next];
   // Release stores of the words keep the odd count before them, acquire
   // loads keep the reader's second look at the count after them (no
   // fences: the thread sanitizer does not follow those).
-  const uint32_t s = c.seq.load(std::memory_order_relaxed);
-  c.seq.store(s + 1, std::memory_order_relaxed);
+  const uint32_t s = st.seq.load(std::memory_order_relaxed);
+  BlockCopy &c = st.copies[(s / 2 + 1) % 2];
+  st.seq.store(s + 1, std::memory_order_relaxed);
   for (uint32_t w = 0; w < kBlockWords; ++w) {
     uint64_t v = 0;
     const uint32_t at = w * 8;
@@ -119,32 +121,31 @@ void StoreBlock(CycleState &st, const uint8_t *data, uint32_t length) {
     c.words[w].store(v, std::memory_order_release);
     if (at >= length) break;  // the rest was 0 since the reset, or since a store of this length
   }
-  c.seq.store(s + 2, std::memory_order_release);
-  st.current.store(next, std::memory_order_release);
+  st.seq.store(s + 2, std::memory_order_release);
 }
 
-// Caller holds store_mu.
+// Caller holds store_mu: both copies become zeros, one store each.
 void ClearBlock(CycleState &st) {
-  for (BlockCopy &c : st.copies) {
-    const uint32_t s = c.seq.load(std::memory_order_relaxed);
-    c.seq.store(s + 1, std::memory_order_relaxed);
+  for (int copy = 0; copy < 2; ++copy) {
+    const uint32_t s = st.seq.load(std::memory_order_relaxed);
+    BlockCopy &c = st.copies[(s / 2 + 1) % 2];
+    st.seq.store(s + 1, std::memory_order_relaxed);
     for (std::atomic<uint64_t> &w : c.words) w.store(0, std::memory_order_release);
-    c.seq.store(s + 2, std::memory_order_release);
+    st.seq.store(s + 2, std::memory_order_release);
   }
 }
 
-// Copies n (<= 8) bytes from `at` of one whole block. A copy found odd is
-// being rewritten, so the latest block is in the other one by now.
+// Copies n (<= 8) bytes from `at` of one whole block: the latest one whose
+// store has ended. It stays whole until the store after the next begins.
 void LoadBytes(const CycleState &st, uint32_t at, uint32_t n, uint8_t *out) {
   uint64_t v[2];
   const uint32_t w = at / 8;
   const uint32_t span = w + 1 < kBlockWords ? 2 : 1;
   for (;;) {
-    const BlockCopy &c = st.copies[st.current.load(std::memory_order_acquire)];
-    const uint32_t s1 = c.seq.load(std::memory_order_acquire);
-    if (s1 & 1) continue;
+    const uint32_t whole = st.seq.load(std::memory_order_acquire) & ~1u;
+    const BlockCopy &c = st.copies[whole / 2 % 2];
     for (uint32_t i = 0; i < span; ++i) v[i] = c.words[w + i].load(std::memory_order_acquire);
-    if (c.seq.load(std::memory_order_relaxed) == s1) break;
+    if (st.seq.load(std::memory_order_relaxed) - whole <= 2) break;
   }
   std::memcpy(out, reinterpret_cast<const uint8_t *>(v) + at % 8, n);
 }
