@@ -485,7 +485,10 @@ QMC_API int32_t QMC_HmiFileDecode(uint8_t *buffer, uint32_t length);
  * not found as written is looked up without regard to ASCII letter case; a
  * name that is not valid UTF-8 (a project made on another system) is read as
  * GB18030 to find its file, while the entry keeps the project's bytes. A
- * folder ending in neither '\' nor '/' gets '/'. Our own files are UTF-8. */
+ * folder ending in neither '\' nor '/' gets '/'. Our own files are UTF-8.
+ * A name that leaves the project folder (a ".." component with either
+ * separator, or a leading separator) is refused with 20011 by every export
+ * that reads the project's files, before anything is written or sent. */
 #define QMC_QPJ_HEADER 64
 #define QMC_QAR_ENTRY 36
 #define QMC_QPJ_MAX_IMAGE 36064
@@ -504,8 +507,9 @@ QMC_API int32_t QMC_MakeQar2(const uint8_t *projectImage, const char *folder, co
 QMC_API int32_t QMC_MakeOneFileQpj(uint8_t *image, char *outFolder, const char *programPath);
 /* Project image from an INI project file (".qpj") into image, which must
  * hold QMC_QPJ_MAX_IMAGE bytes (the image takes 64 + 36 x count). 20014 when
- * the project file is missing, 20011 not ".qpj", 20013 a name over 25 bytes
- * or a folder over 259 characters. Empty file places get zeroed entries. */
+ * the project file is missing, 20011 not ".qpj" or a listed name that leaves
+ * the project folder, 20013 a name over 25 bytes or a folder over 259
+ * characters. Empty file places get zeroed entries. */
 QMC_API int32_t QMC_MakeMultiFileQpj(uint8_t *image, char *outFolder, const char *projectPath);
 /* Reads a binary project file and fills every entry's stored length and
  * hash from its files into outImage (bufferSize bytes): 20030 when the image
