@@ -105,21 +105,25 @@ std::vector<png_bytep> BottomUpRows(uint8_t *base, uint32_t height, size_t strid
 
 }  // namespace
 
-bool Png_LoadRgba(const uint8_t *data, size_t size, PngPixels *out) {
+int32_t Png_LoadRgba(const uint8_t *data, size_t size, PngPixels *out) {
   JobOwner owner(data, size, kRgbaOnly);
-  if (!data || ReadHeader(&owner.job) != 0) return false;
+  if (!data) return err::kFile;
+  const int header = ReadHeader(&owner.job);
+  if (header > 0) return kPngNotRgba;
+  if (header < 0) return err::kFile;
   const PngJob &j = owner.job;
   const uint64_t bytes = uint64_t(j.width) * 4 * j.height;
-  if (j.width == 0 || j.height == 0 || bytes > Pic_MaxPixelBytes()) return false;
+  // Too big as it is: as 24 bits it would fit, but lose its transparency.
+  if (j.width == 0 || j.height == 0 || bytes > Pic_MaxPixelBytes()) return err::kFile;
   try {
     out->store.assign(kPicRecordHeader + size_t(bytes) + 1, 0);
     std::vector<png_bytep> rows = BottomUpRows(out->Rgba(), j.height, size_t(j.width) * 4);
-    if (ReadRows(&owner.job, rows.data()) != 0) return false;
+    if (ReadRows(&owner.job, rows.data()) != 0) return err::kFile;
   } catch (const std::bad_alloc &) {
-    return false;
+    return err::kOs;
   }
   out->width = j.width, out->height = j.height, out->depth = 32;
-  return true;
+  return err::kOk;
 }
 
 int32_t Png_DecodeBitmap(const uint8_t *data, size_t size, Bitmap *out) {

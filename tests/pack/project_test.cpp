@@ -180,6 +180,15 @@ TEST(ProjectImage, FileCountsAndEntries) {
   }
 }
 
+TEST(ProjectImage, ByteOrderMarkBeforeTheFirstSection) {
+  TempDir dir;
+  Image image;
+  ASSERT_EQ(MakeFromIni(dir, "\xEF\xBB\xBF[Controller]\r\nFiles=1\r\n[FileList]\r\nFile1=main.bas\r\n", &image), 0);
+  EXPECT_EQ(image.Count(), 1u);
+  EXPECT_EQ(image.Name(0), "main.bas");
+  EXPECT_EQ(image.Entry(0)[26], 1);
+}
+
 TEST(ProjectImage, HeaderAndStamp) {
   TempDir dir;
   const std::string ini = "[Controller]\nFiles=1\nPicPack=7\n[FileList]\nFile1=a.bas\n";
