@@ -266,8 +266,9 @@ QMC_API const char *QMC_GetErrcodeDescription(int32_t code);
  * slices that fit the controller's free buffer space, collects the whole
  * reply text into reply and zero-terminates it when room is left (a reply
  * that fills the buffer exactly is not terminated). 20030 when the reply does
- * not fit: the text read so far stays in the buffer. reply may be null with
- * reply_size 0: the reply is read and dropped.
+ * not fit. The buffer is written only on success: a failed call, whatever
+ * its code, leaves it as it was. reply may be null with reply_size 0: the
+ * reply is read and dropped.
  * QMC_ExecuteNoAck: sends the text only; its reply text stays with the
  * controller for QMC_ExecuteGetReceive or the next QMC_Execute.
  * QMC_ExecuteWaitDown: waits until the pending command has finished,
