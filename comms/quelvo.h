@@ -633,9 +633,11 @@ QMC_API int32_t QMC_TestSoftware(QMC_HANDLE handle, int32_t number, const uint8_
  *   piece). 20030 when a piece does not fit: *length gets what was read.
  *   20003 when the controller announces more text but sends none for longer
  *   than the handle's time-out.
- * QMC_CheckProgramSyntax returns 0; the other exports of this group return
- * 3205 (the controller offers no such service); none of them looks at its
- * arguments or the handle.
+ * The controller offers no syntax check, no symbol enumeration and no
+ * archive upload: QMC_CheckProgramSyntax returns 3205 for the handle of an
+ * open link (20009 for any other) and writes no report; the other exports of
+ * this group return 3205 without looking at their arguments or the handle.
+ * All of them return a failed start-up first.
  */
 #define QMC_TASK_TEXT_SIZE 26
 #define QMC_STACK_TEXT_SIZE 23
