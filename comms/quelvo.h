@@ -913,8 +913,10 @@ QMC_API int32_t QMC_Callback_CheckandWaitBuff(QMC_HANDLE handle, int32_t channel
 
 /*
  * Direct device calls. A failed call gives 20023 (null for the pointers).
- * QMC_Local_GetHmiInfo and QMC_Local_GetQvLatchInfo return a pointer into
- * the shared memory and fill the three optional values. QMC_Local_GetRegister
+ * QMC_Local_GetHmiInfo and QMC_Local_GetQvLatchInfo return a pointer to a
+ * block of QMC_LOCAL_BLOCK_SIZE bytes in the shared memory (null when the
+ * device places the block not wholly inside it) and fill the three optional
+ * values. QMC_Local_GetRegister
  * reads count elements of a named area (names as for QMC_RegisterRead):
  * width x count / 8 bytes, rounded down, at most 2048 (else 20030).
  * QMC_Local_DirectCommand writes the answer into `reply`, which holds
@@ -922,6 +924,8 @@ QMC_API int32_t QMC_Callback_CheckandWaitBuff(QMC_HANDLE handle, int32_t channel
  * gives 20002, a longer answer 20100 (nothing written). The two latch setters
  * are not available on the device and give 20023.
  */
+#define QMC_LOCAL_BLOCK_SIZE 256 /* bytes of the HMI information block and of a vision latch block */
+
 QMC_API void *QMC_Local_GetHmiInfo(QMC_HANDLE handle, uint32_t selector, uint32_t *value1, uint32_t *value2,
                                    uint32_t *value3);
 QMC_API int32_t QMC_Local_GetHmiKeyState(QMC_HANDLE handle, uint32_t first, uint32_t second, uint32_t *out1,
