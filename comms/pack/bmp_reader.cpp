@@ -72,6 +72,8 @@ int32_t Bmp_Decode(const uint8_t *data, size_t size, Bitmap *out) {
       if (size - palette_at < 12) return err::kFile;
       masks = data + palette_at;
       palette_at += 12;
+    } else if (info_size < kBmpInfoHeader + 12) {
+      return err::kFile;  // longer than the plain header, too short for the masks
     }
     if (GetLe32(masks) != 0xFF0000u || GetLe32(masks + 4) != 0xFF00u || GetLe32(masks + 8) != 0xFFu)
       return err::kFile;

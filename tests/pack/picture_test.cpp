@@ -333,6 +333,11 @@ TEST(Picture, Refusals) {
   too_big.width = 5000, too_big.height = 5000, too_big.bits = 32, too_big.rows = Bytes(4);
   BmpSpec truncated;
   truncated.width = 10, truncated.height = 10, truncated.rows = Bytes(50);
+  BmpSpec masked;  // channel masks in an info header of 44 bytes, which holds only the first
+  masked.bits = 32, masked.compression = 3;
+  Bytes short_masks = MakeBmp(masked);
+  short_masks[14] = 44;
+  Le32(short_masks, 0xFF0000);
   const uint8_t rgba[] = {1, 2, 3, 4};
   Bytes png = MakePng(1, 1, PNG_FORMAT_RGBA, rgba);
   Bytes cut_png(png.begin(), png.begin() + long(png.size() / 2));
@@ -343,6 +348,7 @@ TEST(Picture, Refusals) {
   const std::pair<const char *, Bytes> cases[] = {
       {"bmp", MakeBmp(four)},     {"bmp", MakeBmp(sixteen)}, {"bmp", MakeBmp(huge_side)},
       {"bmp", MakeBmp(no_height)}, {"bmp", MakeBmp(too_big)}, {"bmp", MakeBmp(truncated)},
+      {"bmp", short_masks},
       {"bmp", png},               {"png", cut_png},          {"png", jpeg},
       {"jpg", cut_jpeg},          {"gif", cut_gif},          {"tif", png},
       {"", png},
