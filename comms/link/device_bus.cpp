@@ -79,12 +79,15 @@ class SocketEndpoint : public DeviceEndpoint {
   // an unknown point, so every later call fails too.
   bool Exchange(const DeviceRequestHead &head, const uint8_t *in, int pass_fd, uint8_t *out,
                 DeviceReplyHead *reply, int *got_fd) {
+    // Taken before the lock and the allocation, after which the optimiser
+    // no longer knows it: the calls without input then visibly copy nothing.
+    const uint32_t in_len = head.in_len;
     std::lock_guard<std::mutex> lock(mu_);
     if (broken_.load()) return false;
     const int timeout = static_cast<int>(timeout_ms_.load());
-    std::vector<uint8_t> request(DEVICE_WIRE_HEAD + head.in_len);
+    std::vector<uint8_t> request(DEVICE_WIRE_HEAD + in_len);
     DeviceWire_PutRequest(head, request.data());
-    if (head.in_len) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, head.in_len);
+    if (in_len) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, in_len);
     uint8_t rhead[DEVICE_WIRE_HEAD];
     int fd = -1;
     bool ok = DeviceWire_SendAll(fd_, request.data(), static_cast<uint32_t>(request.size()), pass_fd, timeout) &&
