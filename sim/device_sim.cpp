@@ -482,7 +482,8 @@ bool SimLocal::Call(uint32_t code, const uint8_t *in, uint32_t in_len, uint8_t *
     case kCodeBase + 0x50:
     case kCodeBase + 0x54: {
       if (in_len < 16) return false;
-      const uint32_t block = area_ * (1 + kChannels) + (code == kCodeBase + 0x54 ? 256 : 0) - area_;
+      const uint32_t block = f.info_offset >= 0 ? static_cast<uint32_t>(f.info_offset)
+                                                : area_ * (1 + kChannels) + (code == kCodeBase + 0x54 ? 256 : 0) - area_;
       PutLe32(reply, block);
       for (int i = 1; i < 4; ++i) PutLe32(reply, kHmiWords[i] + Le32(in));
       return answer(reply);

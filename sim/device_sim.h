@@ -85,6 +85,7 @@ struct LocalFaults {
   bool short_memfd = false;       // the memfd is smaller than its claimed size
   int32_t callback_offset = 0;    // the send area's offset the set-up reply gives
   bool hold = false;              // leaves the send ring alone (tests set its indices)
+  int64_t info_offset = -1;       // 0 or more: the block offset the HMI and latch calls report
 };
 
 class SimLocal : public quelvo::DeviceEndpoint {

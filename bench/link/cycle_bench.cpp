@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bytes.h"
 #include "link/conn_table.h"
 #include "link_open.h"
 #include "loopback.h"
@@ -40,7 +41,7 @@ constexpr size_t kBatch = 64 << 10;
 std::vector<uint8_t> TcpFrame(uint8_t function, const std::vector<uint8_t> &packet) {
   const size_t n = packet.size() + 2;
   std::vector<uint8_t> f = {0, 0, 0, 0, uint8_t(n >> 8), uint8_t(n), 254, function};
-  f.insert(f.end(), packet.begin(), packet.end());
+  testsupport::Append(f, packet);
   return f;
 }
 

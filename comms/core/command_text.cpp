@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "base/errors.h"
 #include "base/trace.h"
@@ -51,22 +52,27 @@ struct TextBytes {
 // The most text one request-2 packet carries on this link.
 uint32_t SliceLimit(const ConnRecord &rec) { return rec.framing->MaxPacket() - REQ_HEADER; }
 
-// Where the reply text of one export goes: the caller's buffer, or nowhere.
+// The reply text of one export, held until the export ends (see
+// CmdText_Execute for when it reaches the caller's buffer), or dropped when
+// the caller gave no buffer; at most `size` bytes.
 struct ReplySink {
   char *buffer;
   uint32_t size;
-  uint32_t used = 0;
+  std::string text;
   bool finished = false;
-  void Terminate() const {
-    if (buffer && used < size) buffer[used] = '\0';
+  // The text into the caller's buffer, zero-terminated when room is left.
+  void Deliver() const {
+    if (!buffer) return;
+    std::memcpy(buffer, text.data(), text.size());
+    if (text.size() < size) buffer[text.size()] = '\0';
   }
 };
 
 // One reply read: pieces until one whose flag is not 0, appended to the
-// sink (dropped when it has no buffer); `got` is the text it brought. On
-// 20030 the sink keeps the pieces that fitted, so it can be terminated
-// behind them. Every piece counts toward the caller's deadline, text or no
-// text: a controller streaming "more follows" forever ends there.
+// sink (dropped when it has no buffer); `got` is the text it brought; 20030
+// for a piece that does not fit. Every piece counts toward the caller's
+// deadline, text or no text: a controller streaming "more follows" forever
+// ends there.
 int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadline) {
   const uint32_t patience = rec.reply_timeout_ms.load();
   uint8_t piece[REQ_AREA_SIZE];
@@ -81,11 +87,10 @@ int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadl
     flag = piece[0];
     const uint32_t text = n - 1u;
     if (sink.buffer) {
-      if (text > sink.size - sink.used)
+      if (text > sink.size - sink.text.size())
         return Trace_Fail(err::kBufferTooSmall, "reply text", nullptr, "%u more bytes do not fit the caller's %u",
                           text, sink.size);
-      std::memcpy(sink.buffer + sink.used, piece + 1, text);
-      sink.used += text;
+      sink.text.append(reinterpret_cast<const char *>(piece + 1), text);
     }
     *got += text;
     if (flag != kPieceMore) break;
@@ -149,10 +154,11 @@ int32_t Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, ReplySin
 }  // namespace
 
 int32_t CmdText_Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, char *reply, uint32_t size) {
-  if (reply && size) reply[0] = '\0';
-  ReplySink sink{reply, size};
+  ReplySink sink{reply, size, {}};
   const int32_t rc = Execute(rec, text, timeout_ms, sink);
-  sink.Terminate();
+  // A reply too long for the buffer leaves the text that fitted, so that a
+  // caller sees how it begins; any other failure leaves the buffer alone.
+  if (rc == err::kOk || rc == err::kBufferTooSmall) sink.Deliver();
   return rc;
 }
 

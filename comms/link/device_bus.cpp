@@ -87,19 +87,22 @@ class SocketEndpoint : public DeviceEndpoint {
   // later call fails too.
   bool Exchange(const DeviceRequestHead &head, const uint8_t *in, int pass_fd, uint8_t *out,
                 DeviceReplyHead *reply, int *got_fd) {
+    // Taken before the turn and the allocation, after which the optimiser
+    // no longer knows it: the calls without input then visibly copy nothing.
+    const uint32_t in_len = head.in_len;
     turn_.Acquire();
-    const bool ok = ExchangeInTurn(head, in, pass_fd, out, reply, got_fd);
+    const bool ok = ExchangeInTurn(head, in, in_len, pass_fd, out, reply, got_fd);
     turn_.Release();
     return ok;
   }
 
-  bool ExchangeInTurn(const DeviceRequestHead &head, const uint8_t *in, int pass_fd, uint8_t *out,
+  bool ExchangeInTurn(const DeviceRequestHead &head, const uint8_t *in, uint32_t in_len, int pass_fd, uint8_t *out,
                       DeviceReplyHead *reply, int *got_fd) {
     if (broken_.load()) return false;
     const int timeout = static_cast<int>(timeout_ms_.load());
-    std::vector<uint8_t> request(DEVICE_WIRE_HEAD + head.in_len);
+    std::vector<uint8_t> request(DEVICE_WIRE_HEAD + in_len);
     DeviceWire_PutRequest(head, request.data());
-    if (head.in_len) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, head.in_len);
+    if (in_len) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, in_len);
     int fd = -1;
     bool ok = DeviceWire_SendAll(fd_, request.data(), static_cast<uint32_t>(request.size()), pass_fd, timeout) &&
               ReceiveReply(head.out_cap, timeout, &fd, reply);

@@ -446,11 +446,11 @@ int32_t Local_DirectCommand(ConnRecord &r, const char *text, char *reply) {
   return err::kOk;
 }
 
-uint8_t *Local_SharedAt(ConnRecord &r, uint32_t offset) {
+uint8_t *Local_SharedAt(ConnRecord &r, uint32_t offset, uint32_t length) {
   LocalState *st = Open(r);
   if (!st) return nullptr;
   const uint64_t at = uint64_t{st->shared_base} + offset;
-  return at < st->map.size ? st->map.base + at : nullptr;
+  return at < st->map.size && length <= st->map.size - at ? st->map.base + at : nullptr;
 }
 
 int32_t Local_MailboxBase(uint32_t shared_base, uint32_t area, int32_t count, int32_t offset, uint64_t mapped,

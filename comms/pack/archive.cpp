@@ -68,7 +68,7 @@ bool BodyHashFits(const uint8_t *body, uint32_t stored, uint32_t hash) {
 int32_t Qar_BuildEx(const uint8_t *projectImage, const char *folder, ByteVec *outArchive,
                     const char *password, uint8_t cipherFlag, uint32_t value) {
   if (!projectImage || !outArchive) return err::kArgument;
-  int32_t rc = Qpj_Check(projectImage);
+  int32_t rc = Qpj_CheckToRead(projectImage);
   if (rc) return rc;
   const uint32_t count = Qpj_Count(projectImage);
   const size_t image_size = Qpj_ImageSize(count);

@@ -12,9 +12,11 @@ namespace {
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiBitfields = 3;
 
 // Expands 8-bit RLE into the bottom-up rows of out (already sized); codes
-// that would write outside the picture are clipped, and the data may end
-// early (the rest stays index 0).
-void DecodeRle8(const uint8_t *p, size_t n, Bitmap *out) {
+// that would write outside the picture are clipped, and pixels the codes
+// skip (a delta, an early end of picture) stay index 0. False when the data
+// end before the picture does: before an end-of-picture code, the end of the
+// last row, or in the middle of a code.
+bool DecodeRle8(const uint8_t *p, size_t n, Bitmap *out) {
   const uint32_t w = out->Width(), h = out->Height();
   uint32_t x = 0, y = 0;
   size_t i = 0;
@@ -22,7 +24,8 @@ void DecodeRle8(const uint8_t *p, size_t n, Bitmap *out) {
     if (x < w && y < h) out->Row(y)[x] = v;
     ++x;
   };
-  while (i + 1 < n && y < h) {
+  while (y < h) {
+    if (i + 1 >= n) return y == h - 1 && x >= w;  // only the last row's end code may be missing
     uint8_t count = p[i], value = p[i + 1];
     i += 2;
     if (count) {
@@ -30,16 +33,18 @@ void DecodeRle8(const uint8_t *p, size_t n, Bitmap *out) {
     } else if (value == 0) {
       x = 0, ++y;
     } else if (value == 1) {
-      break;
+      return true;
     } else if (value == 2) {
-      if (i + 1 >= n) break;
+      if (i + 1 >= n) return false;
       x += p[i], y += p[i + 1];
       i += 2;
     } else {
-      for (int k = 0; k < value && i < n; ++k) put(p[i++]);
+      if (n - i < value) return false;
+      for (int k = 0; k < value; ++k) put(p[i++]);
       if (value & 1) ++i;
     }
   }
+  return true;
 }
 
 int32_t Bad(const char *why) { return Trace_Fail(err::kFile, "bmp", nullptr, "%s", why); }
@@ -70,6 +75,8 @@ int32_t Bmp_Decode(const uint8_t *data, size_t size, Bitmap *out) {
       if (size - palette_at < 12) return Bad("the bit masks are cut off");
       masks = data + palette_at;
       palette_at += 12;
+    } else if (info_size < kBmpInfoHeader + 12) {
+      return Bad("an info header longer than the plain one but too short for its channel masks");
     }
     if (GetLe32(masks) != 0xFF0000u || GetLe32(masks + 4) != 0xFF00u || GetLe32(masks + 8) != 0xFFu)
       return Bad("bit masks other than red, green, blue");
@@ -97,10 +104,7 @@ int32_t Bmp_Decode(const uint8_t *data, size_t size, Bitmap *out) {
 
   const uint8_t *pix = data + pixel_offset;
   const size_t avail = size - size_t(pixel_offset);
-  if (compression == kBiRle8) {
-    DecodeRle8(pix, avail, out);
-    return err::kOk;
-  }
+  if (compression == kBiRle8) return DecodeRle8(pix, avail, out) ? err::kOk : Bad("run-length codes end before the picture does");
   const size_t stride = out->Stride();
   if (uint64_t(stride) * height > avail) return Bad("the pixels are cut off");
   for (uint32_t r = 0; r < height; ++r) {

@@ -2,11 +2,15 @@
 // header, then the rows straight into the bitmap. libjpeg's errors end in a
 // long jump back into the step that is running, across libjpeg's own frames
 // only; its state lives in the job record, which the C++ owner destroys.
+// libjpeg only warns when the data end early and fills the rest of the
+// picture grey; a picture that ends early is refused like any other error.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "base/errors.h"
 #include "base/trace.h"
@@ -28,12 +32,17 @@ struct JpegJob {
 
 void OnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegJob *>(cinfo->err)->jump, 1); }
 void OnMessage(j_common_ptr) {}
+// Warnings (level -1) go on, except the one for data that end early.
+void OnEmit(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+}
 
 int ReadHeader(JpegJob *job, const uint8_t *data, size_t size) {
   jpeg_decompress_struct *cinfo = &job->cinfo;
   cinfo->err = jpeg_std_error(&job->err);
   job->err.error_exit = OnError;
   job->err.output_message = OnMessage;
+  job->err.emit_message = OnEmit;
   if (setjmp(job->jump)) return -1;
   jpeg_create_decompress(cinfo);
   job->live = true;

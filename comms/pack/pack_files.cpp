@@ -158,11 +158,30 @@ bool Text_IsUtf8(const char *text, size_t length) {
   return true;
 }
 
-std::string Pack_ResolvePath(const std::string &folder, const char *name) {
+std::string Pack_LocalName(const char *name) {
   std::string rel = name ? name : "";
   if (!Text_IsUtf8(rel.data(), rel.size())) rel = FromGb18030(rel.c_str());
   for (char &c : rel)
     if (c == '\\') c = '/';
+  return rel;
+}
+
+bool Pack_NameStaysInFolder(const char *name) {
+  // Judged as the name is opened: a GB18030 character whose second byte is
+  // 0x5C is no separator, and either separator splits the decoded name.
+  const std::string rel = Pack_LocalName(name);
+  if (!rel.empty() && rel[0] == '/') return false;
+  for (size_t start = 0;;) {
+    size_t end = rel.find('/', start);
+    if (end == std::string::npos) end = rel.size();
+    if (rel.compare(start, end - start, "..") == 0) return false;
+    if (end == rel.size()) return true;
+    start = end + 1;
+  }
+}
+
+std::string Pack_ResolvePath(const std::string &folder, const char *name) {
+  const std::string rel = Pack_LocalName(name);
   std::string exact = folder + rel;
   if (rel.empty() || Exists(exact)) return exact;
 

@@ -283,13 +283,15 @@ int32_t Pic_FromImageBytes(const char *extension, const uint8_t *data, size_t si
                            ByteVec *outRecord, uint32_t *outLength) {
   if (!extension || !*extension || !outRecord) return BadRecord("no picture type");
   ByteVec record;
-  int32_t rc;
+  int32_t rc = kPngNotRgba;
   PngPixels rgba;
-  if (::strcasecmp(extension, "png") == 0 && Png_LoadRgba(data, size, &rgba)) {
-    rc = Pic_FromRgba(std::move(rgba), &record);
+  const bool png = ::strcasecmp(extension, "png") == 0;
+  if (png) rc = Png_LoadRgba(data, size, &rgba);
+  if (png && rc != kPngNotRgba) {
+    if (rc == err::kOk) rc = Pic_FromRgba(std::move(rgba), &record);
   } else {
     Bitmap bmp;
-    if (::strcasecmp(extension, "png") == 0)
+    if (png)
       rc = Png_DecodeBitmap(data, size, &bmp);
     else if (::strcasecmp(extension, "bmp") == 0)
       rc = Bmp_Decode(data, size, &bmp);

@@ -117,21 +117,28 @@ std::vector<png_bytep> BottomUpRows(uint8_t *base, uint32_t height, size_t strid
 
 }  // namespace
 
-bool Png_LoadRgba(const uint8_t *data, size_t size, PngPixels *out) {
+int32_t Png_LoadRgba(const uint8_t *data, size_t size, PngPixels *out) {
   JobOwner owner(data, size, kRgbaOnly);
-  if (!data || ReadHeader(&owner.job) != 0) return false;
+  if (!data) return Refused(owner.job);
+  const int header = ReadHeader(&owner.job);
+  if (header > 0) return kPngNotRgba;
+  if (header < 0) return Refused(owner.job);
   const PngJob &j = owner.job;
   const uint64_t bytes = uint64_t(j.width) * 4 * j.height;
-  if (j.width == 0 || j.height == 0 || bytes > Pic_MaxPixelBytes()) return false;
+  // Too big as it is: as 24 bits it would fit, but lose its transparency.
+  if (j.width == 0 || j.height == 0 || bytes > Pic_MaxPixelBytes())
+    return Trace_Fail(err::kFile, "png", nullptr, "%ux%u pixels with alpha: %llu bytes, the limit is %llu", j.width,
+                      j.height, static_cast<unsigned long long>(bytes),
+                      static_cast<unsigned long long>(Pic_MaxPixelBytes()));
   try {
     out->store.assign(kPicRecordHeader + size_t(bytes) + 1, 0);
     std::vector<png_bytep> rows = BottomUpRows(out->Rgba(), j.height, size_t(j.width) * 4);
-    if (ReadRows(&owner.job, rows.data()) != 0) return false;
+    if (ReadRows(&owner.job, rows.data()) != 0) return Refused(owner.job);
   } catch (const std::bad_alloc &) {
-    return false;
+    return Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
   }
   out->width = j.width, out->height = j.height, out->depth = 32;
-  return true;
+  return err::kOk;
 }
 
 int32_t Png_DecodeBitmap(const uint8_t *data, size_t size, Bitmap *out) {

@@ -67,6 +67,17 @@ int32_t Qpj_Check(const uint8_t *image) {
   return err::kOk;
 }
 
+int32_t Qpj_CheckToRead(const uint8_t *image) {
+  int32_t rc = Qpj_Check(image);
+  if (rc) return rc;
+  const uint32_t count = Qpj_Count(image);
+  for (uint32_t i = 0; i < count; ++i)
+    if (!Pack_NameStaysInFolder(reinterpret_cast<const char *>(Qpj_Entry(image, i))))
+      return Trace_Fail(err::kFile, "project", reinterpret_cast<const char *>(Qpj_Entry(image, i)),
+                        "a name that climbs out of the project folder");
+  return err::kOk;
+}
+
 uint32_t Qar_StoredLength(uint64_t processedLength, bool nextAligned16) {
   uint64_t g = RoundDown(processedLength + 4, 4);
   if (nextAligned16) g = RoundUp(g, 16);
@@ -154,6 +165,8 @@ int32_t Qpj_MakeMultiFile(uint8_t *image, char *outFolder, const char *projectPa
     if (file.size() > kQpjNameMax)
       return Trace_Fail(err::kFileNameTooLong, "project", file.c_str(), "a file name longer than %zu bytes",
                         kQpjNameMax);
+    if (!Pack_NameStaysInFolder(file.c_str()))
+      return Trace_Fail(err::kFile, "project", file.c_str(), "a name that climbs out of the project folder");
     const int32_t type = QprojFileType(Pack_ResolvePath(lookup_folder, file.c_str()).c_str());
     const int32_t autorun = Ini_Decimal(ini.GetString("FileList", ("AutoRun" + n).c_str(), "-1"));
     WriteEntry(entry, file, uint8_t(type), uint8_t(autorun));
@@ -180,7 +193,7 @@ int32_t Qpj_MakeOneFile(uint8_t *image, char *outFolder, const char *programPath
 
 int32_t Qpj_BuildImageMem(const char *folder, uint8_t *image) {
   if (!image) return err::kArgument;
-  int32_t rc = Qpj_Check(image);
+  int32_t rc = Qpj_CheckToRead(image);
   if (rc) return rc;
   const std::string base = Path_FolderWithSeparator(folder);
   const uint32_t count = Qpj_Count(image);

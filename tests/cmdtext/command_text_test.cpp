@@ -126,7 +126,7 @@ TEST_F(CommandTextTest, NoRoomBeyondTheTimeOut) {
     const auto t0 = Clock::now();
     EXPECT_EQ(QMC_Execute(h_, "VR(1)=1", 100, buf, sizeof buf), 20003);
     EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(90));  // the clock counts whole ms
-    EXPECT_EQ(buf[0], '\0');
+    EXPECT_EQ(std::string(buf, sizeof buf), std::string(sizeof buf, 'X')) << "a failed call writes nothing";
     EXPECT_EQ(QMC_ExecuteNoAck(h_, "VR(1)=1", 50), 20003);
     EXPECT_EQ(sim_.CountLog(72, 2), 0u);
     EXPECT_EQ(QMC_ExecuteGetRemainBuffSpace(h_), 0);
@@ -141,7 +141,7 @@ TEST_F(CommandTextTest, StreamingControllerEndsWithinTheTimeOut) {
     r.data = {0, 'x', 'y', 'z'};  // flag 0: more follows
     return r;
   });
-  std::vector<char> big(100000);
+  std::vector<char> big(100000, 'B');
   struct Case {
     const char *name;
     char *buffer;
@@ -152,6 +152,7 @@ TEST_F(CommandTextTest, StreamingControllerEndsWithinTheTimeOut) {
     EXPECT_EQ(QMC_Execute(h_, "?1", 300, c.buffer, c.size), 20003) << c.name;
     EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(300 + 500)) << c.name;
   }
+  EXPECT_EQ(std::string(big.begin(), big.end()), std::string(big.size(), 'B')) << "text that came is not handed out";
   // Reading what is left of a reply is bounded by the link's time-out (2 s),
   // with room for more text than can come in that time.
   std::vector<char> huge(8 << 20);
@@ -229,7 +230,7 @@ TEST_F(CommandTextTest, BadHandles) {
   uint32_t len = 0;
   for (QMC_HANDLE h : {h_, static_cast<QMC_HANDLE>(nullptr)}) {
     EXPECT_EQ(QMC_Execute(h, "?1", 100, buf, sizeof buf), 20009);
-    EXPECT_EQ(buf[0], '\0');
+    EXPECT_STREQ(buf, "abc") << "a refused call writes nothing";
     EXPECT_EQ(QMC_Execute(h, "?1", 100, nullptr, sizeof buf), 20009);  // the handle is judged first
     EXPECT_EQ(QMC_ExecuteNoAck(h, "?1", 100), 20009);
     EXPECT_EQ(QMC_ExecuteWaitDown(h, 100), 20009);

@@ -291,6 +291,40 @@ TEST(LateReplies, WakeTheWaitingRequesterOnCardAndLocalLinks) {
   }
 }
 
+// The HMI and latch blocks are handed out only when they lie whole inside
+// the shared memory, wherever the device places them.
+TEST(LocalLink, InfoBlocksLieWholeInsideTheSharedMemory) {
+  Devices d;
+  auto local = d.devices().AddLocal();
+  QMC_HANDLE h = nullptr;
+  ASSERT_EQ(d.Open(QMC_CONN_LOCAL, "LOCAL", &h), 0);
+  const uint32_t base = local->area_size();                // the shared base of the open reply
+  const uint64_t room = local->memory_size() - base;       // from the base to the mapping's end
+  const uint64_t block = QMC_LOCAL_BLOCK_SIZE;
+  struct Case {
+    uint64_t offset;
+    bool given;
+  } cases[] = {{0, true},          {room - block, true}, {room - block + 1, false},
+               {room - 1, false},  {room, false},        {0xFFFFFFFFu, false}};
+  for (const Case &c : cases) {
+    qmcsim::LocalFaults f;
+    f.info_offset = static_cast<int64_t>(c.offset);
+    local->SetFaults(f);
+    if (c.given) local->memory()[base + c.offset + block - 1] = static_cast<uint8_t>(c.offset);
+    for (bool latch : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.offset) + (latch ? " latch" : " hmi"));
+      uint32_t value = 7;
+      auto *at = static_cast<uint8_t *>(latch ? QMC_Local_GetQvLatchInfo(h, 1, &value, nullptr, nullptr)
+                                              : QMC_Local_GetHmiInfo(h, 1, &value, nullptr, nullptr));
+      ASSERT_EQ(at != nullptr, c.given);
+      EXPECT_EQ(value, c.given ? 0x11u + 1 : 7u) << "the values only with the block";
+      if (c.given) {
+        EXPECT_EQ(at[block - 1], static_cast<uint8_t>(c.offset)) << "the block's last byte, as the device sees it";
+      }
+    }
+  }
+}
+
 TEST(LocalLink, CloseEndsBlockedCallersPromptly) {
   Devices d;
   auto local = d.devices().AddLocal();

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bytes.h"
 #include "controller.h"
 #include "session.h"
 #include "tcp_server.h"
@@ -55,7 +56,7 @@ class ScopedEnv {
 // round-trip test).
 inline Bytes Rtu(uint8_t unit, uint8_t function, const Bytes &data) {
   Bytes f{unit, function};
-  f.insert(f.end(), data.begin(), data.end());
+  testsupport::Append(f, data);
   uint16_t crc = 0xFFFF;
   for (uint8_t b : f) {
     crc ^= b;
