@@ -102,11 +102,12 @@ class SocketEndpoint : public DeviceEndpoint {
     const int timeout = static_cast<int>(timeout_ms_.load());
     std::vector<uint8_t> request(DEVICE_WIRE_HEAD + in_len);
     DeviceWire_PutRequest(head, request.data());
-    if (in_len) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, in_len);
+    if (in_len && in) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, in_len);
     int fd = -1;
     bool ok = DeviceWire_SendAll(fd_, request.data(), static_cast<uint32_t>(request.size()), pass_fd, timeout) &&
               ReceiveReply(head.out_cap, timeout, &fd, reply);
-    if (ok && reply->out_len) std::memcpy(out, reply_.data() + DEVICE_WIRE_HEAD, reply->out_len);
+    // A call without output has a capacity of 0, which no reply passes.
+    if (ok && reply->out_len && out) std::memcpy(out, reply_.data() + DEVICE_WIRE_HEAD, reply->out_len);
     if (!ok) {
       broken_.store(true);
       if (fd >= 0) ::close(fd);
