@@ -84,11 +84,9 @@ int32_t Conn_WaitReplyEvent(ModbusEngine &e, uint32_t timeout_ms) {
 void Conn_OnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
   const uint16_t seq = Mb_ReadLE16(packet + 4);
-  {
-    std::lock_guard<std::mutex> lock(r.push_mutex);  // both readers of a link may push
-    if (seq == r.last_pushed_sequence) return;       // a repeated push
-    r.last_pushed_sequence = seq;
-  }
+  // Both readers of a link may push: one exchange tells a repeated push and
+  // notes this one, without a lock on the path of every block.
+  if (r.last_pushed_sequence.exchange(seq) == seq) return;
   const uint16_t kind = Mb_ReadLE16(packet + 2);
   if (kind == kPushAutoUp) {
     AutoUpCallback cb = r.autoup_callback.load();

@@ -119,8 +119,7 @@ struct ConnRecord {
   BinarySemaphore transfer_lock;
   std::atomic<std::thread::id> transfer_holder{};
   std::atomic<AutoUpCallback> autoup_callback{nullptr};
-  uint16_t last_pushed_sequence = 0xFFFF;  // guarded by push_mutex
-  std::mutex push_mutex;                   // both readers may complete pushes
+  std::atomic<uint16_t> last_pushed_sequence{0xFFFF};  // both readers may complete pushes
   CycleChannel cycle[CONN_CYCLE_CHANNELS];
   std::mutex cycle_config;  // serialises the cycle-upload layer's enables and disables
 
