@@ -26,22 +26,7 @@ int IgnoreOurErrors(Display *d, XErrorEvent *e) {
   return g_previousHandler ? g_previousHandler(d, e) : 0;
 }
 
-Display *Conn() {
-  static Display *const display = [] {
-    Display *d = XOpenDisplay(nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (d && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
-      XCloseDisplay(d);
-      d = nullptr;
-    }
-    if (d) {
-      g_display = d;
-      g_previousHandler = XSetErrorHandler(&IgnoreOurErrors);
-    }
-    return d;
-  }();
-  return display;
-}
+Display *Conn() { return Connection(); }
 
 int MsLeft(Clock::time_point end) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -75,6 +60,23 @@ std::string TitleOf(Window w) {
 }
 
 }  // namespace
+
+Display *Connection() {
+  static Display *const display = [] {
+    Display *d = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (d && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
+      XCloseDisplay(d);
+      d = nullptr;
+    }
+    if (d) {
+      g_display = d;
+      g_previousHandler = XSetErrorHandler(&IgnoreOurErrors);
+    }
+    return d;
+  }();
+  return display;
+}
 
 bool Available() { return Conn() != nullptr; }
 

@@ -22,9 +22,17 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay;  // Xlib's Display
+
 namespace testsupport::xwindows {
 
 using WindowId = unsigned long;  // an X window
+
+// The connection all of this works on (x_input.cpp's too), opened at the
+// first call; null when the display cannot be reached or lacks XTest. X
+// errors on it are answers, not faults: a window may go between two
+// requests.
+_XDisplay *Connection();
 
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;  // on the screen
