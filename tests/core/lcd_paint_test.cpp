@@ -49,15 +49,18 @@ std::vector<std::string> Picture(const std::vector<uint16_t> &pixels, size_t wid
 
 uint32_t At(uint32_t row, uint32_t column) { return (row << 16) | column; }
 
+// A piece asked from a position, and the picture it paints.
+struct PictureCase {
+  const char *name;
+  uint32_t position;
+  std::vector<std::pair<char, int>> runs;
+  std::vector<std::string> picture;
+};
+
 // An 8 x 5 screen whose one region is columns 2 to 5 of rows 1 to 3.
 TEST(LcdPaint, ScreenPiecesStartCutAndStopAsTheRegionSays) {
   const LcdImage image{16, 8, 1, {{2, 1, 4, 3}}};
-  const struct {
-    const char *name;
-    uint32_t position;
-    std::vector<std::pair<char, int>> runs;
-    std::vector<std::string> picture;
-  } cases[] = {
+  const PictureCase cases[] = {
       {"from the region's corner; a run past the edge is cut, the next starts the next row",
        At(1, 2), {{'A', 3}, {'B', 2}, {'C', 4}},
        {"........", "..AAAB..", "..CCCC..", "........", "........"}},
@@ -173,12 +176,7 @@ TEST(LcdPaint, RefusedPiecesAndRecordsPaintNothing) {
 
 // A 4 x 3 camera image: runs go on across rows and stop at its end.
 TEST(LcdPaint, CameraRowsWrapAndEnd) {
-  const struct {
-    const char *name;
-    uint32_t position;
-    std::vector<std::pair<char, int>> runs;
-    std::vector<std::string> picture;
-  } cases[] = {
+  const PictureCase cases[] = {
       {"runs wrap to the next row", At(0, 2), {{'A', 3}, {'B', 2}}, {"..AA", "ABB.", "...."}},
       {"a start past the row begins the next", At(0, 4), {{'A', 1}}, {"....", "A...", "...."}},
       {"the image's end cuts the last run", At(2, 2), {{'A', 5}, {'B', 1}}, {"....", "....", "..AA"}},
