@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "controller.h"
 #include "core/req_core.h"
+#include "eventually.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
 #include "link_open.h"
@@ -22,6 +23,8 @@ using Rec = quelvo::ConnRecord;
 using Clock = std::chrono::steady_clock;
 using qmcsim::Fault;
 using qmcsim::FaultKind;
+using testsupport::Eventually;
+using testsupport::kPatienceMs;
 
 namespace {
 
@@ -106,6 +109,7 @@ TEST_F(SimLink, EveryFaultGivesItsResult) {
       {"stale reply, push and reply in one write", f(FaultKind::kCoalesce), err::kOk},
   };
   for (const Case &c : cases) {
+    sim_.ClearLog();
     ConnHandle h = Open(300);
     ASSERT_NE(h, nullptr) << c.name;
     if (c.fault.kind == FaultKind::kCoalesce) {
@@ -118,8 +122,13 @@ TEST_F(SimLink, EveryFaultGivesItsResult) {
     if (c.rc == err::kOk) {
       EXPECT_EQ(state, 7) << c.name;
     }
-    if (c.fault.delay_ms > 300)  // the controller answers nothing else until its late reply is out
-      std::this_thread::sleep_for(std::chrono::milliseconds(c.fault.delay_ms - 300 + 100));
+    if (c.fault.kind == FaultKind::kDelay) {  // the late reply has gone out
+      EXPECT_TRUE(Eventually([&] {
+        for (const auto &e : sim_.Log())
+          if (e.code == 1 && e.replied == Clock::time_point{}) return false;
+        return true;
+      })) << c.name;
+    }
     EXPECT_EQ(State(h), err::kOk) << c.name << ": the link goes on";
     if (c.fault.kind == FaultKind::kCoalesce) {
       EXPECT_EQ(g_autoup.load(), 1);
@@ -164,7 +173,7 @@ TEST_F(SimLink, AutoCloseAndTheCommandLock) {
     Conn_Close(r.get());
     closed = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(Eventually([&] { return Conn_Use(h)->command_lock.Waiters() == 1; }));
   EXPECT_FALSE(closed.load());
   EXPECT_EQ(QMC_Signal_BasicV(h), err::kOk);
   closer.join();
@@ -172,7 +181,7 @@ TEST_F(SimLink, AutoCloseAndTheCommandLock) {
 }
 
 TEST_F(SimLink, ControllerClosingMidRequestEndsItWellBeforeTheTimeOut) {
-  ConnHandle h = Open(5000);
+  ConnHandle h = Open(2 * kPatienceMs);
   ASSERT_NE(h, nullptr);
   Fault close;
   close.kind = FaultKind::kCloseMidRequest;
@@ -180,11 +189,11 @@ TEST_F(SimLink, ControllerClosingMidRequestEndsItWellBeforeTheTimeOut) {
   sim_.Faults().Add(close);
   const auto t0 = Clock::now();
   EXPECT_EQ(State(h), err::kModbusTimeout);
-  EXPECT_LT(MsSince(t0), 1000);
+  EXPECT_LT(MsSince(t0), kPatienceMs);
   const auto t1 = Clock::now();
   ConnRef r = Conn_Use(h);
   EXPECT_EQ(Conn_Close(r.get()), err::kOk);
-  EXPECT_LT(MsSince(t1), 1000);
+  EXPECT_LT(MsSince(t1), kPatienceMs);
   EXPECT_FALSE(Eth_View(*r).readers_running);
 }
 
@@ -195,8 +204,7 @@ TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
   const char on[] = "IFAUTOUP_PORT=1";
   ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_Blob(rec_, 5, on, sizeof on); }), err::kOk);
   EXPECT_EQ(sim_.PushAuto(5, "text"), 1);
-  const auto t0 = Clock::now();
-  while (g_autoup.load() < 1 && MsSince(t0) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(Eventually([] { return g_autoup.load() >= 1; }));
   EXPECT_EQ(g_autoup.load(), 1);
 }
 
