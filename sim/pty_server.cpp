@@ -104,13 +104,16 @@ bool PtyServer::WriteAll(const uint8_t *p, size_t n) {
   const Clock::time_point start = std::max(Clock::now(), tx_free_);
   tx_free_ = start + LineTime(n, rate);
   if (!SleepUntil(tx_free_)) return false;
-  // Counted before the reader can see them, so that the count never lags
-  // what the peer has read; what did not go out is taken back.
+  // The bytes have had their time on the line. A rate switch they answer
+  // holds from here, and they are counted, before the reader can see them:
+  // a peer that reads the answer and follows the switch at once is heard,
+  // and the count never lags what it has read (what did not go out is
+  // taken back).
+  TakeRateSwitch();
   bytes_out_ += n;
   size_t unsent = 0;
   const bool ok = WriteNow(p, n, unsent);
   bytes_out_ -= unsent;
-  TakeRateSwitch();
   return ok;
 }
 
