@@ -18,6 +18,7 @@
 #include "device_fixture.h"
 #include "link/device_bus.h"
 #include "link/device_wire.h"
+#include "threads.h"
 
 extern char **environ;
 
@@ -134,7 +135,7 @@ TEST_F(DeviceChild, AKilledSimulatorFailsTheRequestAndClosesTheLink) {
     uint8_t state = 0;
     rc = QMC_GetState(h, &state);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Eventually(testsupport::OthersAsleep));  // the request waits for its reply
   ::kill(pid_, SIGKILL);
   int status = 0;
   ::waitpid(pid_, &status, 0);
