@@ -18,7 +18,6 @@
 #include "device_fixture.h"
 #include "link/device_bus.h"
 #include "link/device_wire.h"
-#include "threads.h"
 
 extern char **environ;
 
@@ -135,7 +134,9 @@ TEST_F(DeviceChild, AKilledSimulatorFailsTheRequestAndClosesTheLink) {
     uint8_t state = 0;
     rc = QMC_GetState(h, &state);
   });
-  EXPECT_TRUE(Eventually(testsupport::OthersAsleep));  // the request waits for its reply
+  quelvo::ConnRecord *rec = devtest::RecordOf(h);
+  EXPECT_TRUE(Eventually([&] { return rec->engine.waiting.load() || rc.load() != -1; }));
+  EXPECT_EQ(rc.load(), -1);  // the request waits for its reply
   ::kill(pid_, SIGKILL);
   int status = 0;
   ::waitpid(pid_, &status, 0);

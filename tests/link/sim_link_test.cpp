@@ -16,6 +16,7 @@
 #include "quelvo.h"
 #include "pty_server.h"
 #include "tcp_server.h"
+#include "threads.h"
 #include "exports/export_prologue.h"
 
 using namespace quelvo;
@@ -95,7 +96,7 @@ TEST_F(SimLink, EveryFaultGivesItsResult) {
   const Case cases[] = {
       {"drop", f(FaultKind::kDrop), err::kModbusTimeout},
       {"short delay", f(FaultKind::kDelay, 0, 20), err::kOk},
-      {"delay past the time-out", f(FaultKind::kDelay, 0, 600), err::kModbusTimeout},
+      {"delay past the time-out", f(FaultKind::kDelay, 0, 1500), err::kModbusTimeout},
       {"wrong sequence", f(FaultKind::kWrongSequence), err::kModbusTimeout},
       {"wrong code", f(FaultKind::kWrongCode), err::kModbusTimeout},
       {"exception", f(FaultKind::kException, 2), err::kModbusExceptionBase + 2},
@@ -108,9 +109,12 @@ TEST_F(SimLink, EveryFaultGivesItsResult) {
       {"split into 3-byte pieces", f(FaultKind::kSplit, 3, 0), err::kOk},
       {"stale reply, push and reply in one write", f(FaultKind::kCoalesce), err::kOk},
   };
+  // A request that must time out waits 300 ms; any other, as long as it
+  // takes on a busy machine.
+  constexpr uint32_t kShortMs = 300, kLongMs = 2 * kPatienceMs;
   for (const Case &c : cases) {
     sim_.ClearLog();
-    ConnHandle h = Open(300);
+    ConnHandle h = Open(c.rc == err::kModbusTimeout ? kShortMs : kLongMs);
     ASSERT_NE(h, nullptr) << c.name;
     if (c.fault.kind == FaultKind::kCoalesce) {
       ASSERT_EQ(State(h), err::kOk);  // a previous reply to be repeated stale
@@ -122,15 +126,18 @@ TEST_F(SimLink, EveryFaultGivesItsResult) {
     if (c.rc == err::kOk) {
       EXPECT_EQ(state, 7) << c.name;
     }
-    if (c.fault.kind == FaultKind::kDelay) {  // the late reply has gone out
+    ASSERT_EQ(QMC_SetTimeOut(h, kLongMs), err::kOk);
+    if (c.fault.kind == FaultKind::kDelay) {  // the late reply has gone out and come in
       EXPECT_TRUE(Eventually([&] {
         for (const auto &e : sim_.Log())
           if (e.code == 1 && e.replied == Clock::time_point{}) return false;
         return true;
       })) << c.name;
+      EXPECT_TRUE(Eventually(testsupport::OthersAsleep)) << c.name;
     }
     EXPECT_EQ(State(h), err::kOk) << c.name << ": the link goes on";
-    if (c.fault.kind == FaultKind::kCoalesce) {
+    if (c.fault.kind == FaultKind::kCoalesce) {  // the push goes to the reader thread
+      EXPECT_TRUE(Eventually([] { return g_autoup.load() >= 1; }));
       EXPECT_EQ(g_autoup.load(), 1);
     }
     sim_.Faults().Clear();
@@ -150,7 +157,9 @@ TEST_F(SimLink, AutoCloseAndTheCommandLock) {
   sim_.Faults().Add(drop);
   EXPECT_EQ(State(h), err::kModbusTimeout);
   EXPECT_EQ(State(h), err::kModbusTimeout);
+  ASSERT_EQ(QMC_SetTimeOut(h, 2 * kPatienceMs), err::kOk);  // an answer is waited for as long as it takes
   EXPECT_EQ(State(h), err::kOk);
+  ASSERT_EQ(QMC_SetTimeOut(h, 100), err::kOk);
   drop.count = 3;
   sim_.Faults().Add(drop);
   EXPECT_EQ(State(h), err::kModbusTimeout);
@@ -211,9 +220,9 @@ TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
 // A reply that comes late one byte at a time, or cut short, never answers
 // the next read, over Modbus TCP (ids, MBAP framing) and RTU (the line is
 // drained after a time-out): a read that succeeds gets its own registers.
-// The first read surely times out (the late reply takes well over 100 ms, a
-// cut one never ends); the reads after it wait long enough to be served on
-// a busy machine. The next one may still lose its reply to old bytes that
+// The first read surely times out (its 50 ms are far from the late reply's
+// 15 ms a byte, a cut one never ends); the reads after it wait long enough
+// to be served on a busy machine. The next one may still lose its reply to old bytes that
 // came after its request went out (a controller slower than the drain's
 // quiet interval, on RTU, or a cut head that arrives late); every later one
 // finds the line quiet and must succeed.
@@ -223,7 +232,7 @@ TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
     FaultKind kind;
     uint32_t value;
     int delay_ms;
-  } cases[] = {{"late, one byte at a time", FaultKind::kSplit, 1, 10},
+  } cases[] = {{"late, one byte at a time", FaultKind::kSplit, 1, 15},
                {"truncated by its last byte", FaultKind::kTruncate, 0, 0},
                {"truncated to its head", FaultKind::kTruncate, 5, 0}};
   for (int32_t kind : {CONN_ETH, CONN_COM}) {
@@ -239,13 +248,14 @@ TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
       ConnHandle h = nullptr;
       if (kind == CONN_ETH) {
         ASSERT_EQ(tcp.Start("127.0.0.1", 0), "");
-        h = testsupport::OpenLink(CONN_ETH, "127.0.0.1:" + std::to_string(tcp.Port()), 100);
+        h = testsupport::OpenLink(CONN_ETH, "127.0.0.1:" + std::to_string(tcp.Port()));
       } else {
         ASSERT_EQ(pty.Start(), "");
         setenv("QUELVO_COM9", pty.SlavePath().c_str(), 1);
-        h = testsupport::OpenLink(CONN_COM, "COM9", 100);
+        h = testsupport::OpenLink(CONN_COM, "COM9");
       }
       ASSERT_NE(h, nullptr) << what;
+      ASSERT_EQ(QMC_SetTimeOut(h, 50), err::kOk);
       Fault f;
       f.kind = c.kind;
       f.value = c.value;
