@@ -61,7 +61,7 @@ class Teardown : public ::testing::Test {
 // the waiters give up and the link's threads are joined.
 TEST_F(Teardown, UnloadWithWaitersReturnsAndJoinsEveryThread) {
   const int before = ThreadCount();
-  ConnHandle h = Open(1000);
+  ConnHandle h = Open(kPatienceMs);
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(QMC_Signal_BasicP(h), err::kOk);
   auto queued = [h] {
@@ -110,7 +110,7 @@ void OrderTheClose(const ConnRecord &rec, CloseStep step) {
 
 TEST_F(Teardown, CloseRacingTheKeepAliveCloserFinishes) {
   Eth_SetKeepAlivePeriod(20);
-  ConnHandle h = Open(1000);
+  ConnHandle h = Open(kPatienceMs);
   ASSERT_NE(h, nullptr);
   ConnRef r = Conn_UseOpen(h);
   ASSERT_TRUE(r);
@@ -141,7 +141,7 @@ TEST_F(Teardown, IdleLinksWhosePeerDiedLeaveNoThreadBehind) {
   ASSERT_EQ(server_.Start("127.0.0.1", 0), "");
   std::vector<ConnHandle> links;
   for (int i = 0; i < 100; ++i) {
-    links.push_back(Open(1000));
+    links.push_back(Open(kPatienceMs));
     ASSERT_NE(links.back(), nullptr) << i;
   }
   server_.Stop();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "base/errors.h"
 #include "controller.h"
@@ -220,28 +221,32 @@ TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
 // A reply that comes late one byte at a time, or cut short, never answers
 // the next read, over Modbus TCP (ids, MBAP framing) and RTU (the line is
 // drained after a time-out): a read that succeeds gets its own registers.
-// The first read surely times out (its 50 ms are far from the late reply's
-// 15 ms a byte, a cut one never ends); the reads after it wait long enough
-// to be served on a busy machine. The next one may still lose its reply to old bytes that
-// came after its request went out (a controller slower than the drain's
-// quiet interval, on RTU, or a cut head that arrives late); every later one
-// finds the line quiet and must succeed.
+// The first read surely times out (its 400 ms are short of the late reply's
+// second and more, a cut one never ends), and sees the reply begin on a busy
+// machine: on RTU, a whole late reply that only began after the next request
+// went out could not be told from its answer. The reads after it wait long
+// enough to be served on a busy machine. The next one may still lose its
+// reply to old bytes that came after its request went out (a controller
+// slower than the drain's quiet interval, on RTU, or a cut head that arrives
+// late); every later one finds the line quiet and must succeed.
 TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
   struct Case {
     const char *name;
     FaultKind kind;
     uint32_t value;
     int delay_ms;
-  } cases[] = {{"late, one byte at a time", FaultKind::kSplit, 1, 15},
+  } cases[] = {{"late, one byte at a time", FaultKind::kSplit, 1, 10},
                {"truncated by its last byte", FaultKind::kTruncate, 0, 0},
                {"truncated to its head", FaultKind::kTruncate, 5, 0}};
   for (int32_t kind : {CONN_ETH, CONN_COM}) {
     for (const Case &c : cases) {
       const std::string what = std::string(c.name) + (kind == CONN_ETH ? " tcp" : " rtu");
+      constexpr uint16_t kCount = 64;  // a reply of over 130 bytes
       qmcsim::Controller sim;
-      for (uint16_t i = 0; i < 4; ++i) {
+      std::vector<uint16_t> want(kCount);
+      for (uint16_t i = 0; i < kCount; ++i) {
         sim.SetRegister(100 + i, uint16_t(1000 + i));
-        sim.SetRegister(200 + i, uint16_t(2000 + i));
+        sim.SetRegister(200 + i, want[i] = uint16_t(2000 + i));
       }
       qmcsim::TcpServer tcp(sim);
       qmcsim::PtyServer pty(sim);
@@ -255,22 +260,22 @@ TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
         h = testsupport::OpenLink(CONN_COM, "COM9");
       }
       ASSERT_NE(h, nullptr) << what;
-      ASSERT_EQ(QMC_SetTimeOut(h, 50), err::kOk);
+      ASSERT_EQ(QMC_SetTimeOut(h, 400), err::kOk);
       Fault f;
       f.kind = c.kind;
       f.value = c.value;
       f.delay_ms = c.delay_ms;
       f.function = 3;
       sim.Faults().Add(f);
-      uint16_t v[4] = {};
-      EXPECT_EQ(QMC_Modbus_Get4x(h, 100, 4, v), err::kModbusTimeout) << what;
+      std::vector<uint16_t> v(kCount);
+      EXPECT_EQ(QMC_Modbus_Get4x(h, 100, kCount, v.data()), err::kModbusTimeout) << what;
       ASSERT_EQ(QMC_SetTimeOut(h, 3000), err::kOk);
       for (int round = 0; round < 4; ++round) {
-        uint16_t w[4] = {};
-        const int32_t rc = QMC_Modbus_Get4x(h, 200, 4, w);
+        std::vector<uint16_t> w(kCount);
+        const int32_t rc = QMC_Modbus_Get4x(h, 200, kCount, w.data());
         if (round == 0 && rc == err::kModbusTimeout) continue;
         ASSERT_EQ(rc, err::kOk) << what << " round " << round;
-        EXPECT_EQ(std::vector<uint16_t>(w, w + 4), (std::vector<uint16_t>{2000, 2001, 2002, 2003})) << what;
+        EXPECT_EQ(w, want) << what;
       }
       testsupport::CloseLink(h);
     }
