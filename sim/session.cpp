@@ -286,12 +286,15 @@ void Session::Send(const Frame &request, Outgoing reply, int code, uint64_t log_
     if (wake_) wake_();
     return;
   }
-  if (fault) {
-    WriteFaulty(*fault, f, std::move(bytes), previous);
-  } else {
-    Write(bytes);
-  }
+  WriteMarked(log_id, [&] { return fault ? WriteFaulty(*fault, f, std::move(bytes), previous) : Write(bytes); });
+}
+
+// The log shows a reply as sent before a peer can have read it (whoever
+// reads the reply and then the log finds it there), and not at all when it
+// never got out.
+void Session::WriteMarked(uint64_t log_id, const std::function<bool()> &write) {
   c_.MarkReplied(log_id, Clock::now());
+  if (!write()) c_.MarkReplied(log_id, {});
 }
 
 // Faults that change the reply itself; false: no reply at all.
@@ -324,8 +327,9 @@ bool Session::ShapeReply(const Fault &fault, uint8_t request_function, Frame &f)
   }
 }
 
-// Faults in how the reply's bytes reach the wire (write lock held).
-void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
+// Faults in how the reply's bytes reach the wire (write lock held); false
+// when they did not get out.
+bool Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
                           const std::vector<uint8_t> &previous) {
   switch (fault.kind) {
     case FaultKind::kOversizeLength: {
@@ -349,12 +353,12 @@ void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_
       size_t piece = std::max<size_t>(1, fault.value);
       int gap = fault.delay_ms > 0 ? fault.delay_ms : 1;
       for (size_t at = 0; at < bytes.size(); at += piece) {
-        if (at > 0 && !Pause(gap)) return;
+        if (at > 0 && !Pause(gap)) return false;
         std::vector<uint8_t> part(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                                   bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + piece)));
-        if (!Write(part)) return;
+        if (!Write(part)) return false;
       }
-      return;
+      return true;
     }
     case FaultKind::kCoalesce: {
       const char text[] = "coalesced";
@@ -367,15 +371,16 @@ void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_
     case FaultKind::kTruncate:
       bytes.resize(fault.value ? std::min<size_t>(fault.value, bytes.size()) : bytes.size() - 1);
       break;
-    case FaultKind::kCloseMidRequest:
+    case FaultKind::kCloseMidRequest: {
       bytes.resize(std::min<size_t>(fault.value, bytes.size()));
-      Write(bytes);
+      const bool out = Write(bytes);
       CloseNow();
-      return;
+      return out;
+    }
     default:
       break;
   }
-  Write(bytes);
+  return Write(bytes);
 }
 
 // --- pushes --------------------------------------------------------------------
@@ -420,8 +425,7 @@ Session::Clock::time_point Session::Tick(Clock::time_point now) {
         ++it;
         continue;
       }
-      Write(it->bytes);
-      c_.MarkReplied(it->log_id, Clock::now());
+      WriteMarked(it->log_id, [&] { return Write(it->bytes); });
       it = delayed_.erase(it);
     }
   }

@@ -84,9 +84,11 @@ class Session {
   bool Busy() const;
   void Send(const Frame &request, Outgoing reply, int code, uint64_t log_id);
   bool ShapeReply(const Fault &fault, uint8_t request_function, Frame &f);
-  void WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
+  bool WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
                    const std::vector<uint8_t> &previous);
   bool Write(const std::vector<uint8_t> &bytes);  // caller holds write_mu_
+  // Runs a write of the reply to log_id, marked in the log (write_mu_ held).
+  void WriteMarked(uint64_t log_id, const std::function<bool()> &write);
   bool Pause(int ms);                             // false when stopped
   void CloseNow();
   std::vector<uint8_t> PushFrame(uint16_t subtype, uint16_t sequence, int32_t value,

@@ -21,6 +21,8 @@ class Event {
   // True when the event was signalled within the time.
   bool WaitFor(uint32_t ms);
   bool IsSet();
+  // The threads waiting on it right now (a test waits for a thread to wait).
+  int Waiters();
 
  private:
   std::mutex mutex_;
