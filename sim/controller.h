@@ -75,7 +75,9 @@ struct Config {
 struct LogEntry {
   uint64_t id = 0;                                 // increasing, one per request
   std::chrono::steady_clock::time_point time;      // when its bytes arrived
-  std::chrono::steady_clock::time_point replied{}; // when its reply was written; zero: none (yet)
+  // When its reply went out, marked before its bytes can reach the peer;
+  // zero: none (yet), or it never got out.
+  std::chrono::steady_clock::time_point replied{};
   int session = 0;
   uint8_t function = 0;
   uint16_t code = 0;           // function 72: command code

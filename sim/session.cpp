@@ -302,12 +302,19 @@ void Session::Send(const Frame &request, int code, uint64_t log_id) {
     if (wake_) wake_();
     return;
   }
-  if (fault) {
-    WriteFaulty(*fault, f, wire_, previous);
-  } else {
-    Write(wire_);
-  }
+  MarkReplied(log_id);
+  if (!(fault ? WriteFaulty(*fault, f, wire_, previous) : Write(wire_))) Unmark(log_id);
+}
+
+// The log shows a reply as sent before a peer can have read it: whoever reads
+// the reply and then the log finds it there. A reply that never got out is
+// taken off again.
+void Session::MarkReplied(uint64_t log_id) {
   if (logging_) c_.MarkReplied(log_id, Clock::now());
+}
+
+void Session::Unmark(uint64_t log_id) {
+  if (logging_) c_.MarkReplied(log_id, {});
 }
 
 // Faults that change the reply itself; false: no reply at all.
@@ -340,8 +347,9 @@ bool Session::ShapeReply(const Fault &fault, uint8_t request_function, Frame &f)
   }
 }
 
-// Faults in how the reply's bytes reach the wire (write lock held).
-void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
+// Faults in how the reply's bytes reach the wire (write lock held); false
+// when they did not get out.
+bool Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
                           const std::vector<uint8_t> &previous) {
   switch (fault.kind) {
     case FaultKind::kOversizeLength: {
@@ -365,12 +373,12 @@ void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_
       size_t piece = std::max<size_t>(1, fault.value);
       int gap = fault.delay_ms > 0 ? fault.delay_ms : 1;
       for (size_t at = 0; at < bytes.size(); at += piece) {
-        if (at > 0 && !Pause(gap)) return;
+        if (at > 0 && !Pause(gap)) return false;
         std::vector<uint8_t> part(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                                   bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + piece)));
-        if (!Write(part)) return;
+        if (!Write(part)) return false;
       }
-      return;
+      return true;
     }
     case FaultKind::kCoalesce: {
       const char text[] = "coalesced";
@@ -383,15 +391,16 @@ void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_
     case FaultKind::kTruncate:
       bytes.resize(fault.value ? std::min<size_t>(fault.value, bytes.size()) : bytes.size() - 1);
       break;
-    case FaultKind::kCloseMidRequest:
+    case FaultKind::kCloseMidRequest: {
       bytes.resize(std::min<size_t>(fault.value, bytes.size()));
-      Write(bytes);
+      const bool out = Write(bytes);
       CloseNow();
-      return;
+      return out;
+    }
     default:
       break;
   }
-  Write(bytes);
+  return Write(bytes);
 }
 
 // --- pushes --------------------------------------------------------------------
@@ -436,8 +445,8 @@ Session::Clock::time_point Session::Tick(Clock::time_point now) {
         ++it;
         continue;
       }
-      Write(it->bytes);
-      if (logging_) c_.MarkReplied(it->log_id, Clock::now());
+      MarkReplied(it->log_id);
+      if (!Write(it->bytes)) Unmark(it->log_id);
       it = delayed_.erase(it);
     }
   }

@@ -82,9 +82,12 @@ class Session {
   // The reply to `request` as built in reply_ (its function and packet).
   void Send(const Frame &request, int code, uint64_t log_id);
   bool ShapeReply(const Fault &fault, uint8_t request_function, Frame &f);
-  void WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
+  bool WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
                    const std::vector<uint8_t> &previous);
   bool Write(const std::vector<uint8_t> &bytes);  // caller holds write_mu_
+  // The log's mark that the reply to log_id went out (write_mu_ held).
+  void MarkReplied(uint64_t log_id);
+  void Unmark(uint64_t log_id);
   bool Pause(int ms);                             // false when stopped
   void CloseNow();
   std::vector<uint8_t> PushFrame(uint16_t subtype, uint16_t sequence, int32_t value,

@@ -10,19 +10,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "shipped_program.h"
+#include "child_process.h"
+#include "x_windows.h"
 
 namespace {
 
-using shipped::Clock;
+namespace xw = testsupport::xwindows;
+using testsupport::ChildProcess;
+using Clock = std::chrono::steady_clock;
 
 constexpr double kTimeoutMs = 5000;  // the link's time-out (the library's default)
 constexpr int kLong = 60000;
@@ -43,9 +46,9 @@ struct Round {
   bool ok = false;
 };
 
-Round Run(shipped::Display &x, bool silence, const std::filesystem::path &home) {
+Round Run(bool silence, const std::filesystem::path &home) {
   Round out;
-  shipped::Child sim(QMCSIM_PROGRAM, {"--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", "scara4"});
+  ChildProcess sim({QMCSIM_PROGRAM, "--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", "scara4"});
   const std::string line = sim.WaitForLine("listening on ", kLong);
   const std::string discovery = sim.WaitForLine("discovery on ", kLong);
   if (line.empty() || discovery.empty()) {
@@ -53,22 +56,18 @@ Round Run(shipped::Display &x, bool silence, const std::filesystem::path &home) 
     return out;
   }
   const std::string address = line.substr(line.find("listening on ") + 13);
-  std::map<std::string, std::string> env{{"HOME", home.string()},
+  ChildProcess::Env env{{"HOME", home.string()},
                                          {"XDG_CONFIG_HOME", (home / ".config").string()},
                                          {"QUELVO_DISCOVERY_PORT", discovery.substr(discovery.rfind(':') + 1)}};
-  shipped::Child viewer(ORVANTA_PROGRAM, {"--connect", address}, env);
+  ChildProcess viewer({ORVANTA_PROGRAM, "--connect", address}, env);
   const std::string connected = "Orvanta - " + address + " - FRAME1";
-  const Window main = x.WaitForWindow(
-      viewer.Pid(), [&](const std::string &t) { return t.rfind(connected, 0) == 0; }, kLong);
+  const xw::WindowId main =
+      xw::WaitForWindow(viewer.Pid(), [&](const std::string &t) { return t.rfind(connected, 0) == 0; }, kLong).id;
   if (!main) {
     std::fprintf(stderr, "the viewer did not show the robot\n");
     return out;
   }
-  auto boxShown = [&] {
-    for (const auto &[w, title] : x.TopLevels(viewer.Pid()))
-      if (title == "Orvanta") return true;
-    return false;
-  };
+  auto boxShown = [&] { return xw::Find(viewer.Pid(), "Orvanta").id != 0; };
 
   if (silence) sim.Signal(SIGUSR1);
   const auto start = Clock::now();
@@ -77,7 +76,7 @@ Round Run(shipped::Display &x, bool silence, const std::filesystem::path &home) 
   // round lasts (answering).
   for (;;) {
     const auto sent = Clock::now();
-    if (!x.Ping(main, kLong)) {
+    if (!xw::Ping(main, kLong)) {
       std::fprintf(stderr, "the window did not answer\n");
       return out;
     }
@@ -109,15 +108,14 @@ int main(int argc, char **argv) {
   const std::filesystem::path home =
       std::filesystem::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
-  shipped::Display x;
-  if (!x.Ok()) {
+  if (!xw::Available()) {
     std::fprintf(stderr, "no X display with XTest\n");
     return 1;
   }
   std::vector<double> silentGap, notice, answeringGap;
   for (int r = 0; r < rounds; ++r) {
-    const Round answering = Run(x, false, home);
-    const Round silent = Run(x, true, home);
+    const Round answering = Run(false, home);
+    const Round silent = Run(true, home);
     if (!answering.ok || !silent.ok) {
       std::fprintf(stderr, "round %d failed\n", r);
       continue;

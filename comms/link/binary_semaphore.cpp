@@ -111,6 +111,13 @@ int BinarySemaphore::Waiting() {
   return n;
 }
 
+size_t BinarySemaphore::Waiters() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t n = 0;
+  for (Waiter *p = head_; p; p = p->next) ++n;
+  return n;
+}
+
 bool BinarySemaphore::TryAcquire() {
   if (!fair_) return TakeIfFree();
   std::lock_guard<std::mutex> lock(mutex_);

@@ -23,6 +23,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -55,6 +56,9 @@ class BinarySemaphore {
   // Takes new callers again after a shut (the waiters it refused stay refused).
   void Reopen();
   void Abandon();
+  // The threads queued for it right now (a test waits for a thread to be in
+  // line before it acts).
+  size_t Waiters();
 
  private:
   // A waiter lives on its thread's stack while it is queued.

@@ -49,4 +49,9 @@ bool Event::IsSet() {
   return signalled_;
 }
 
+int Event::Waiters() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiters_;
+}
+
 }  // namespace quelvo

@@ -25,6 +25,8 @@ class Event {
   // it when not).
   bool WaitUntil(std::chrono::steady_clock::time_point deadline);
   bool IsSet();
+  // The threads waiting on it right now (a test waits for a thread to wait).
+  int Waiters();
 
  private:
   std::mutex mutex_;

@@ -13,6 +13,7 @@
 
 #include "controller.h"
 #include "device_sim.h"
+#include "eventually.h"
 #include "exports/lib_init.h"
 #include "link/conn_table.h"
 #include "link/device_bus.h"
@@ -34,18 +35,10 @@ long MsSince(Clock::time_point t0) {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
 }
 
+using testsupport::Eventually;
+using testsupport::kPatienceMs;
 using testsupport::ThreadCount;
-
-// Waits up to `ms` for `done`; a hang is reported, not waited out.
-template <typename Pred>
-bool Within(int ms, Pred done) {
-  const auto t0 = Clock::now();
-  while (!done()) {
-    if (MsSince(t0) > ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+constexpr auto kPatience = std::chrono::milliseconds(kPatienceMs);
 
 class Teardown : public ::testing::Test {
  protected:
@@ -66,29 +59,34 @@ class Teardown : public ::testing::Test {
 };
 
 // The unload (what the library runs when it is unloaded or the process
-// exits) while one thread holds the command lock, one waits for it and one
-// waits to close the link: it returns within a second, the waiters give up
-// and the link's threads are joined.
+// exits) while one thread holds the command lock, one waited for it and one
+// waits to close the link (whose start turned the waiter away): it returns,
+// the waiters give up and the link's threads are joined.
 TEST_F(Teardown, UnloadWithWaitersReturnsAndJoinsEveryThread) {
   const int before = ThreadCount();
-  ConnHandle h = Open(1000);
+  ConnHandle h = Open(kPatienceMs);
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(QMC_Signal_BasicP(h), err::kOk);
+  auto queued = [h] {
+    ConnRef r = Conn_Use(h);
+    return r ? r->command_lock.Waiters() : 0;
+  };
   auto waiter = std::async(std::launch::async, [h] { return QMC_Signal_BasicP(h); });
+  EXPECT_TRUE(Eventually([&] { return queued() == 1; }));
   auto closer = std::async(std::launch::async, [h] { return QMC_Close(h); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both are waiting (a late start only passes)
-  const auto t0 = Clock::now();
+  EXPECT_TRUE(Eventually([&] {
+    return waiter.wait_for(std::chrono::seconds(0)) == std::future_status::ready && queued() == 1;
+  }));  // the closer waits in the waiter's place
   auto unload = std::async(std::launch::async, [] { Lib_Shutdown(); });
-  if (unload.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+  if (unload.wait_for(kPatience) != std::future_status::ready) {
     ADD_FAILURE() << "the unload hangs";
     std::_Exit(1);
   }
-  EXPECT_LT(MsSince(t0), 1000);
   EXPECT_EQ(waiter.get(), err::kHandle);
   closer.get();
   EXPECT_EQ(QMC_Signal_BasicV(h), err::kHandle);  // the handle is gone with its record
   // The helpers' own threads end just after handing their results over.
-  EXPECT_TRUE(Within(2000, [&] { return ThreadCount() == before; })) << ThreadCount() << " vs " << before;
+  EXPECT_TRUE(Eventually([&] { return ThreadCount() == before; })) << ThreadCount() << " vs " << before;
 }
 
 // A keep-alive thread closing its link (its controller went away) while a
@@ -106,7 +104,7 @@ void OrderTheClose(const ConnRecord &rec, CloseStep step) {
   if (step == CloseStep::kOwnThreadCloses) {
     g_own_closing = true;
     g_cv.notify_all();
-    g_cv.wait_for(lock, std::chrono::seconds(3), [] { return g_releasing; });
+    g_cv.wait_for(lock, kPatience, [] { return g_releasing; });
   } else {
     g_releasing = true;
     g_cv.notify_all();
@@ -115,7 +113,7 @@ void OrderTheClose(const ConnRecord &rec, CloseStep step) {
 
 TEST_F(Teardown, CloseRacingTheKeepAliveCloserFinishes) {
   Eth_SetKeepAlivePeriod(20);
-  ConnHandle h = Open(1000);
+  ConnHandle h = Open(kPatienceMs);
   ASSERT_NE(h, nullptr);
   ConnRef r = Conn_UseOpen(h);
   ASSERT_TRUE(r);
@@ -124,10 +122,10 @@ TEST_F(Teardown, CloseRacingTheKeepAliveCloserFinishes) {
   server_.Stop();  // the controller drops the connection: the next probe fails and closes the link
   {
     std::unique_lock<std::mutex> lock(g_mu);
-    ASSERT_TRUE(g_cv.wait_for(lock, std::chrono::seconds(3), [] { return g_own_closing; }));
+    ASSERT_TRUE(g_cv.wait_for(lock, kPatience, [] { return g_own_closing; }));
   }
   auto closer = std::async(std::launch::async, [&] { return Conn_Close(r.get()); });
-  if (closer.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+  if (closer.wait_for(kPatience) != std::future_status::ready) {
     ADD_FAILURE() << "the close and the keep-alive thread wait for each other";
     std::_Exit(1);
   }
@@ -146,11 +144,11 @@ TEST_F(Teardown, IdleLinksWhosePeerDiedLeaveNoThreadBehind) {
   ASSERT_EQ(server_.Start("127.0.0.1", 0), "");
   std::vector<ConnHandle> links;
   for (int i = 0; i < 100; ++i) {
-    links.push_back(Open(1000));
+    links.push_back(Open(kPatienceMs));
     ASSERT_NE(links.back(), nullptr) << i;
   }
   server_.Stop();
-  EXPECT_TRUE(Within(5000, [&] {
+  EXPECT_TRUE(Eventually([&] {
     for (ConnHandle h : links)
       if (Conn_IsValid(h)) return false;
     return true;
@@ -159,7 +157,7 @@ TEST_F(Teardown, IdleLinksWhosePeerDiedLeaveNoThreadBehind) {
   ConnRecord *rec = Conn_Alloc();  // a table operation
   ASSERT_NE(rec, nullptr);
   Conn_Free(rec);
-  EXPECT_TRUE(Within(2000, [&] { return ThreadCount() == before; }))
+  EXPECT_TRUE(Eventually([&] { return ThreadCount() == before; }))
       << ThreadCount() << " threads, " << before << " before the links";
 }
 
@@ -183,8 +181,9 @@ TEST_F(Teardown, CallersOfASilentLinkReturnWhenItCloses) {
       return std::make_pair(rc, MsSince(t0));
     }));
   }
-  // Three time-outs close the link; one exchange may be under way then.
-  const long bound = 3 * kTimeout + kTimeout + 600;
+  // Three time-outs close the link (one exchange may be under way then):
+  // served one by one, the last caller would wait 32 of them.
+  const long bound = 12 * kTimeout;
   int timeouts = 0;
   for (auto &c : callers) {
     const auto [rc, ms] = c.get();

@@ -22,6 +22,7 @@
 
 #include "bytes.h"
 #include "controller.h"
+#include "eventually.h"
 #include "session.h"
 #include "tcp_server.h"
 
@@ -29,6 +30,8 @@ namespace opentest {
 
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
+using testsupport::Eventually;
+using testsupport::kPatienceMs;
 
 inline int64_t MsSince(Clock::time_point t0) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
@@ -139,7 +142,7 @@ class PtyPeer {
   }
 
   // One RTU frame of function 72 as the library sent it (empty on time-out).
-  Bytes ReadCommandFrame(int timeout_ms = 3000) {
+  Bytes ReadCommandFrame(int timeout_ms = kPatienceMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     Bytes got;
     while (got.size() < 4 || got.size() < static_cast<size_t>(got[2] | (got[3] << 8)) + 4) {

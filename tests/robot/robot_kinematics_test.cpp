@@ -53,6 +53,70 @@ struct PlacementCase {
 
 }  // namespace
 
+// The turns the placement tests compose with, and the engine's, against
+// points worked out by hand: a quarter turn about each axis carries the
+// next axis onto the one after (X onto Y about Z, Y onto Z about X, Z onto
+// X about Y), a reversed axis or angle turns the other way, 30, 45 and 60
+// degrees land on their cosines and sines, and a slanted axis of any length
+// is turned about (a third about the diagonal cycles the axes, a half about
+// X + Y swaps them and reverses Z). Steps multiply first step leftmost, as
+// OpenGL does: turning, then moving along the turned X, ends on Y.
+TEST(MatrixCompose, RotationsAgreeWithValuesWorkedByHand) {
+  constexpr double h = 0.7071067811865476;   // sqrt(2) / 2
+  constexpr double r3 = 1.7320508075688772;  // sqrt(3)
+  const struct {
+    const char *name;
+    double degrees, axis[3], from[3], to[3];
+  } cases[] = {
+      {"quarter about Z", 90, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+      {"quarter about X", 90, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {"quarter about Y", 90, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+      {"quarter about -Y", 90, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {"minus a quarter about Z", -90, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
+      {"30 about Z", 30, {0, 0, 1}, {2, 0, 0}, {r3, 1, 0}},
+      {"45 about Y", 45, {0, 1, 0}, {1, 0, 0}, {h, 0, -h}},
+      {"60 about X", 60, {1, 0, 0}, {0, 2, 0}, {0, 1, r3}},
+      {"half about X", 180, {1, 0, 0}, {1, 2, 3}, {1, -2, -3}},
+      {"quarter about a long Z", 90, {0, 0, 5}, {1, 0, 0}, {0, 1, 0}},
+      {"third about the diagonal", 120, {1, 1, 1}, {1, 2, 3}, {3, 1, 2}},
+      {"half about X + Y", 180, {2, 2, 0}, {1, 0, 3}, {0, 1, -3}},
+  };
+  const auto carry = [](const M4 &m, const double p[3], double out[3]) {
+    for (int r = 0; r < 3; ++r) out[r] = m.m[r] * p[0] + m.m[4 + r] * p[1] + m.m[8 + r] * p[2] + m.m[12 + r];
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    double got[3];
+    orvanta_engine::Mat4::Rotation(c.degrees, c.axis[0], c.axis[1], c.axis[2]).Apply(c.from, got);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], c.to[k], 1e-12) << "engine, " << k;
+    int along = -1, nonZero = 0;
+    for (int k = 0; k < 3; ++k)
+      if (c.axis[k] != 0) along = k, ++nonZero;
+    if (nonZero != 1) continue;  // the tests' turns are about the axes only
+    const double turn = c.axis[along] > 0 ? c.degrees : -c.degrees;
+    carry((along == 0 ? Rx : along == 1 ? Ry : Rz)(turn), c.from, got);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], c.to[k], 1e-12) << "composed here, " << k;
+  }
+
+  const double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0};
+  orvanta_engine::Steps turnThenMove;
+  turnThenMove.Rotate(90, 0, 0, 1);
+  turnThenMove.Translate(1, 0, 0);
+  const orvanta_engine::Mat4 engine = turnThenMove.Matrix();
+  const M4 composed = Chain({Rz(90), T(1, 0, 0)});
+  double got[3];
+  engine.Apply(origin, got);
+  EXPECT_NEAR(got[0], 0, 1e-12);
+  EXPECT_NEAR(got[1], 1, 1e-12);
+  carry(composed, origin, got);
+  EXPECT_NEAR(got[0], 0, 1e-12);
+  EXPECT_NEAR(got[1], 1, 1e-12);
+  // Moving, then turning in place: X, turned onto Y, is carried to (1, 1, 0).
+  carry(Chain({T(1, 0, 0), Rz(90)}), x, got);
+  EXPECT_NEAR(got[0], 1, 1e-12);
+  EXPECT_NEAR(got[1], 1, 1e-12);
+}
+
 TEST_F(KinematicsTest, PlacementsMatchIndependentComposition) {
   const double lead = 20.0 / 360 / 400;  // screw travel per degree, in drawing units
   const PlacementCase cases[] = {
@@ -313,7 +377,7 @@ TEST_F(KinematicsTest, PlacementsMatchIndependentComposition) {
          g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 40;
          return a;
        },
-       [] { return Chain({R(20, 0, -1, 0), R(30, 0, -1, 0), Rz(40)}); }},
+       [] { return Chain({Ry(-20), Ry(-30), Rz(40)}); }},  // about -Y: the other way about Y
       {"FRAME 19/5 tilted table axis, Z reversed", 0,
        [](KinematicsTest &) {
          robottest::SelectRobot(19, 5);
@@ -640,7 +704,7 @@ TEST_F(KinematicsTest, EveryCouplingKind) {
       if (axis >= 1 && axis <= 3) {
         const double d[3] = {axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0, axis == 3 ? 1.0 : 0.0};
         if (motion == 1) move = T(sign * pos * scale * d[0], sign * pos * scale * d[1], sign * pos * scale * d[2]);
-        if (motion == 2 || motion == -2) move = R(sign * pos * angleScale, d[0], d[1], d[2]);
+        if (motion == 2 || motion == -2) move = (axis == 1 ? Rx : axis == 2 ? Ry : Rz)(sign * pos * angleScale);
       }
       const struct {
         int part;

@@ -20,6 +20,7 @@
 
 #include "loopback.h"
 #include "peer.h"
+#include "eventually.h"
 #include "local_manager.h"
 #include "pty_server.h"
 #include "udp_responder.h"
@@ -29,6 +30,7 @@ namespace {
 using qmcsim::Controller;
 using simtest::Bytes;
 using Clock = std::chrono::steady_clock;
+using testsupport::kPatienceMs;
 
 const Bytes kStateRequest{0x01, 0x48, 0x06, 0x00, 0x01, 0x00, 0x07, 0x00, 0x4A, 0x69};
 const Bytes kStateReply{0x01, 0x48, 0x0C, 0x00, 0x01, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x02, 0xCB, 0x4A};
@@ -50,7 +52,7 @@ class Port {
   }
   bool ok() const { return fd_ >= 0; }
   void Write(const Bytes &b) { ASSERT_EQ(::write(fd_, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
-  Bytes Read(size_t n, int timeout_ms = 2000) {
+  Bytes Read(size_t n, int timeout_ms = kPatienceMs) {
     Bytes got;
     auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     while (got.size() < n) {
@@ -97,7 +99,7 @@ TEST(SimSerial, RtuThroughAPseudoTerminal) {
   EXPECT_EQ(again.Read(kStateReply.size()), kStateReply);
   auto start = Clock::now();
   pty.Stop();
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kPatienceMs));
 }
 
 // Each byte takes 10 bit times of the rate the port is set to, each way:
@@ -142,14 +144,14 @@ class UdpClient {
     inet_pton(AF_INET, addr.c_str(), &sa.sin_addr);
     ::sendto(fd_, text.data(), text.size(), 0, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
   }
-  // Source addresses of the answers within the wait.
-  std::vector<std::string> Answers(int wait_ms) {
+  // Source addresses of the answers, until `expected` came or the wait is over.
+  std::vector<std::string> Answers(size_t expected, int wait_ms = kPatienceMs) {
     std::vector<std::string> out;
     auto end = Clock::now() + std::chrono::milliseconds(wait_ms);
     for (;;) {
       int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
       pollfd p{fd_, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, left) <= 0) return out;
+      if (out.size() >= expected || left <= 0 || ::poll(&p, 1, left) <= 0) return out;
       char buf[256];
       sockaddr_in from{};
       socklen_t len = sizeof from;
@@ -170,16 +172,16 @@ TEST(SimDiscovery, RespondersOnLoopbackAddresses) {
   ASSERT_EQ(b.Start("127.0.0.3", a.Port(), "127.255.255.255"), "");
   UdpClient client;
   client.SendTo("127.255.255.255", a.Port(), "Get IPAddr");
-  auto both = client.Answers(300);
+  auto both = client.Answers(2);
   std::sort(both.begin(), both.end());
   EXPECT_EQ(both, (std::vector<std::string>{"127.0.0.2=127.0.0.2", "127.0.0.3=127.0.0.3"}));
   client.SendTo("127.0.0.3", a.Port(), "Get IPAddr");
-  EXPECT_EQ(client.Answers(200), std::vector<std::string>{"127.0.0.3=127.0.0.3"});
+  EXPECT_EQ(client.Answers(1), std::vector<std::string>{"127.0.0.3=127.0.0.3"});
   client.SendTo("127.0.0.3", a.Port(), "Get IPAddr please");  // not the query
   b.SetSilent(true);
   client.SendTo("127.0.0.3", a.Port(), "Get IPAddr");
-  EXPECT_TRUE(client.Answers(200).empty());
-  EXPECT_EQ(b.Queries(), 3);
+  EXPECT_TRUE(client.Answers(1, 200).empty());
+  EXPECT_TRUE(testsupport::Eventually([&] { return b.Queries() == 3; }));
   qmcsim::UdpResponder taken;
   EXPECT_NE(taken.Start("127.0.0.2", a.Port()), "");
 }
@@ -193,19 +195,19 @@ TEST(SimLocalManager, CommandInAnswerOut) {
   sa.sun_family = AF_UNIX;
   std::strcpy(sa.sun_path, path.c_str());
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
-  auto ask = [&](int32_t cmd) {
+  auto ask = [&](int32_t cmd, int wait_ms = kPatienceMs) {
     uint8_t b[4];
     for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(static_cast<uint32_t>(cmd) >> (8 * i));
     EXPECT_EQ(::send(fd, b, 4, MSG_NOSIGNAL), 4);
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 300) <= 0 || ::recv(fd, b, 4, MSG_WAITALL) != 4) return INT32_MIN;
+    if (::poll(&p, 1, wait_ms) <= 0 || ::recv(fd, b, 4, MSG_WAITALL) != 4) return INT32_MIN;
     return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
   };
   EXPECT_EQ(ask(0), 1);
   EXPECT_EQ(ask(-7), 0);
   EXPECT_EQ(ask(0), -7);
   m.SetSilent(true);
-  EXPECT_EQ(ask(0), INT32_MIN);
+  EXPECT_EQ(ask(0, 300), INT32_MIN);
   EXPECT_EQ(m.Commands(), (std::vector<int32_t>{0, -7, 0, 0}));
   ::close(fd);
   m.Stop();

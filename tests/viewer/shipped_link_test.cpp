@@ -6,19 +6,23 @@
 
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "shipped_program.h"
+#include "child_process.h"
+#include "x_windows.h"
 
 namespace {
 
-using shipped::WaitFor;
+namespace xw = testsupport::xwindows;
+using testsupport::ChildProcess;
+using xw::WaitUntil;
+using xw::WindowId;
 
 constexpr int kLong = 60000;   // a deadline for what must come
 constexpr int kPanelWidth = 300;
@@ -37,14 +41,13 @@ const char kNotConnectedTitle[] = "Orvanta - 未连接 - 无机械手";
 class ShippedViewer : public testing::Test {
  protected:
   void SetUp() override {
-    if (!x_.Ok()) GTEST_SKIP() << "no X display with XTest";
+    if (!xw::Available()) GTEST_SKIP() << "no X display with XTest";
     home_ = std::filesystem::temp_directory_path() / ("orvanta-home-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home_);
     // An address other than 127.0.0.1 itself is probed by discovery first:
     // the simulator answers it too, on a port of its own.
-    sim_ = std::make_unique<shipped::Child>(
-        QMCSIM_PROGRAM,
-        std::vector<std::string>{"--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", "scara4"});
+    sim_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        QMCSIM_PROGRAM, "--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", "scara4"});
     const std::string line = sim_->WaitForLine("listening on ", kLong);
     ASSERT_FALSE(line.empty()) << "the simulator did not start";
     address_ = line.substr(line.find("listening on ") + 13);
@@ -62,37 +65,33 @@ class ShippedViewer : public testing::Test {
 
   // Starts the viewer connected to the simulator; its main window once it
   // shows the detected robot.
-  Window StartConnected() {
-    std::map<std::string, std::string> env{{"HOME", home_.string()},
+  WindowId StartConnected() {
+    ChildProcess::Env env{{"HOME", home_.string()},
                                            {"XDG_CONFIG_HOME", (home_ / ".config").string()},
                                            {"QUELVO_DISCOVERY_PORT", discoveryPort_}};
     // The connection dialog probes the serial ports it lists: none of the machine's.
     for (int port = 1; port <= 49; ++port) env["QUELVO_COM" + std::to_string(port)] = "/nonexistent/tty";
-    viewer_ = std::make_unique<shipped::Child>(ORVANTA_PROGRAM, std::vector<std::string>{"--connect", address_}, env);
+    viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ORVANTA_PROGRAM, "--connect", address_}, env);
     const std::string connected = "Orvanta - " + address_ + " - FRAME1";
-    main_ = x_.WaitForWindow(
-        viewer_->Pid(), [&](const std::string &t) { return t.rfind(connected, 0) == 0; }, kLong);
+    main_ = xw::WaitForWindow(
+        viewer_->Pid(), [&](const std::string &t) { return t.rfind(connected, 0) == 0; }, kLong).id;
     return main_;
   }
 
-  void ClickPanel(Point p) { x_.Click(main_, x_.Geometry(main_).width - kPanelWidth + p.x, p.y); }
+  void ClickPanel(Point p) { xw::Click(main_, xw::Geometry(main_).width - kPanelWidth + p.x, p.y); }
 
   // The 3-D area left of the panel, on the screen.
-  shipped::Rect Scene() {
-    shipped::Rect r = x_.Geometry(main_);
+  xw::Rect Scene() {
+    xw::Rect r = xw::Geometry(main_);
     r.width -= kPanelWidth;
     return r;
   }
 
   // The viewer's message box, 0 while none shows.
-  Window MessageBox() {
-    for (const auto &[w, title] : x_.TopLevels(viewer_->Pid()))
-      if (title == "Orvanta") return w;
-    return 0;
-  }
+  WindowId MessageBox() { return xw::Find(viewer_->Pid(), "Orvanta").id; }
 
-  Window WaitForTitled(const std::string &title) {
-    return x_.WaitForWindow(viewer_->Pid(), [&](const std::string &t) { return t == title; }, kLong);
+  WindowId WaitForTitled(const std::string &title) {
+    return xw::WaitForWindow(viewer_->Pid(), [&](const std::string &t) { return t == title; }, kLong).id;
   }
 
   // Silences the controller and waits until a request of the viewer is
@@ -102,13 +101,12 @@ class ShippedViewer : public testing::Test {
     ASSERT_FALSE(sim_->WaitForLine("left a request unanswered", kLong).empty());
   }
 
-  shipped::Display x_;
   std::filesystem::path home_;
-  std::unique_ptr<shipped::Child> sim_;
-  std::unique_ptr<shipped::Child> viewer_;
+  std::unique_ptr<ChildProcess> sim_;
+  std::unique_ptr<ChildProcess> viewer_;
   std::string address_;
   std::string discoveryPort_;
-  Window main_ = 0;
+  WindowId main_ = 0;
 };
 
 // While a call waits for the silent controller, the window repaints and
@@ -118,21 +116,21 @@ class ShippedViewer : public testing::Test {
 TEST_F(ShippedViewer, WindowKeepsAnsweringWhileTheControllerIsSilent) {
   ASSERT_NE(StartConnected(), 0u) << "the viewer did not show the robot";
   SilenceAndWaitForAWaitingCall();
-  const std::string connected = x_.Title(main_);
+  const std::string connected = xw::Title(main_);
   for (int turn = 0; turn < 3; ++turn) {
     SCOPED_TRACE(turn);
-    const std::vector<uint8_t> before = x_.Grab(Scene());
+    const std::vector<uint8_t> before = xw::Grab(Scene());
     ClickPanel(kTurnLeft);
-    ASSERT_TRUE(WaitFor([&] { return x_.Grab(Scene()) != before; }, kLong)) << "the view did not turn";
-    EXPECT_EQ(x_.Title(main_), connected) << "the turn waited for the controller";
+    ASSERT_TRUE(WaitUntil([&] { return xw::Grab(Scene()) != before; }, kLong)) << "the view did not turn";
+    EXPECT_EQ(xw::Title(main_), connected) << "the turn waited for the controller";
     EXPECT_EQ(MessageBox(), 0u);
   }
-  const Window box = x_.WaitForWindow(viewer_->Pid(), [](const std::string &t) { return t == "Orvanta"; }, kLong);
+  const WindowId box = WaitForTitled("Orvanta");
   ASSERT_NE(box, 0u) << "the lost link was not reported";
-  x_.Focus(box);
-  x_.Key(XK_Return);
-  EXPECT_TRUE(WaitFor([&] { return !x_.IsMapped(box); }, kLong));
-  EXPECT_TRUE(WaitFor([&] { return x_.Title(main_) == kNotConnectedTitle; }, kLong)) << x_.Title(main_);
+  xw::Focus(box);
+  xw::Key(XK_Return);
+  EXPECT_TRUE(WaitUntil([&] { return !xw::IsMapped(box); }, kLong));
+  EXPECT_TRUE(WaitUntil([&] { return xw::Title(main_) == kNotConnectedTitle; }, kLong)) << xw::Title(main_);
 }
 
 // Disconnecting while a call waits returns at once, without a message.
@@ -140,8 +138,8 @@ TEST_F(ShippedViewer, DisconnectWhileACallWaits) {
   ASSERT_NE(StartConnected(), 0u);
   SilenceAndWaitForAWaitingCall();
   ClickPanel(kDisconnect);
-  ASSERT_TRUE(WaitFor([&] { return x_.Title(main_) == kNotConnectedTitle; }, kLong)) << x_.Title(main_);
-  EXPECT_TRUE(x_.Ping(main_, kLong));
+  ASSERT_TRUE(WaitUntil([&] { return xw::Title(main_) == kNotConnectedTitle; }, kLong)) << xw::Title(main_);
+  EXPECT_TRUE(xw::Ping(main_, kLong));
   EXPECT_EQ(MessageBox(), 0u) << "a disconnect is not a lost link";
 }
 
@@ -150,10 +148,10 @@ TEST_F(ShippedViewer, DisconnectWhileACallWaits) {
 TEST_F(ShippedViewer, CloseWhileACallWaitsEndsTheProgram) {
   ASSERT_NE(StartConnected(), 0u);
   SilenceAndWaitForAWaitingCall();
-  x_.RequestClose(main_);
-  const int status = viewer_->WaitForExit(kLong);
-  ASSERT_NE(status, -1) << "the viewer did not end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  xw::RequestClose(main_);
+  const int code = viewer_->WaitForExit(kLong);
+  ASSERT_NE(code, ChildProcess::kStillRunning) << "the viewer did not end";
+  EXPECT_EQ(code, 0);
 }
 
 // A link lost while the parent-less 参数 dialog is open ends the dialog
@@ -162,21 +160,21 @@ TEST_F(ShippedViewer, CloseWhileACallWaitsEndsTheProgram) {
 TEST_F(ShippedViewer, LinkLostUnderTheSettingsDialog) {
   ASSERT_NE(StartConnected(), 0u);
   ClickPanel(kSettings);
-  const Window settings = WaitForTitled("参数");
+  const WindowId settings = WaitForTitled("参数");
   ASSERT_NE(settings, 0u);
   sim_->Signal(SIGUSR1);
-  const Window box = x_.WaitForWindow(viewer_->Pid(), [](const std::string &t) { return t == "Orvanta"; }, kLong);
+  const WindowId box = WaitForTitled("Orvanta");
   ASSERT_NE(box, 0u);
-  EXPECT_FALSE(x_.IsMapped(settings)) << "the settings dialog outlived the link";
-  x_.Focus(box);
-  x_.Key(XK_Return);
-  ASSERT_TRUE(WaitFor([&] { return !x_.IsMapped(box); }, kLong));
+  EXPECT_FALSE(xw::IsMapped(settings)) << "the settings dialog outlived the link";
+  xw::Focus(box);
+  xw::Key(XK_Return);
+  ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(box); }, kLong));
   ClickPanel(kConnect);
-  const Window dialog = WaitForTitled("连接控制器");
+  const WindowId dialog = WaitForTitled("连接控制器");
   ASSERT_NE(dialog, 0u) << "the click did not reach the panel";
-  x_.Focus(dialog);
-  x_.Key(XK_Escape);
-  EXPECT_TRUE(WaitFor([&] { return !x_.IsMapped(dialog); }, kLong));
+  xw::Focus(dialog);
+  xw::Key(XK_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return !xw::IsMapped(dialog); }, kLong));
 }
 
 }  // namespace

@@ -67,15 +67,13 @@ DefineModelFn DefineFrame117_2Axis;
 DefineModelFn DefineFrame118_5Axis;
 
 // arm_models.cpp: six-axis arms (6, 26, 36, 46), collaborative arms (76,
-// 77, 87, 88), the palletising arm (3).
+// 77, 87, 88).
 extern const FamilyRules kFrame6_6Rules;
 extern const FamilyRules kFrame26_6Rules;
 extern const FamilyRules kFrame36_6Rules;
 extern const FamilyRules kFrame46_6Rules;
 extern const FamilyRules kCollaborativeWristRules;  // 76/6, 77/6
 extern const FamilyRules kCollaborativeRules;       // 87/5, 88/5
-extern const FamilyRules kPalletiserRules;          // 3/3, 3/4
-DefineModelFn DefineFrame103_4Axis;  // the palletiser variant used as a spraying arm
 
 // articulated_arm_models.cpp: the five-joint arm (25) and the six-axis
 // arms (6, 26, 36, 46, 78, 86).
@@ -94,10 +92,14 @@ DefineModelFn DefineFrame77_6Axis;
 DefineModelFn DefineFrame87_5Axis;  // drawn by DrawCollaborative
 DefineModelFn DefineFrame88_5Axis;  // drawn by DrawCollaborative
 
-// palletiser_models.cpp: the palletising arm (3) and the rotary telescopic
-// arm (5).
+// palletiser_models.cpp: the palletising arm (3) and its variant used as a
+// spraying arm (103).
+extern const FamilyRules kPalletiserRules;  // 3/3, 3/4
 DefineModelFn DefineFrame3_3Axis;  // drawn by DrawPalletiser
 DefineModelFn DefineFrame3_4Axis;  // drawn by DrawPalletiser
+DefineModelFn DefineFrame103_4Axis;
+
+// telescopic_arm_models.cpp: the rotary telescopic arm (5).
 DefineModelFn DefineFrame5_2Axis;
 DefineModelFn DefineFrame5_3Axis;
 
