@@ -252,7 +252,7 @@ TEST(CloseWakesCallers, EveryCallInFlightEndsWithTheClosedLinksCode) {
       ConnRef r = Conn_Use(h);
       ASSERT_TRUE(r);
       // One command reached the controller; the others queue for the link.
-      EXPECT_TRUE(Within(30000, [&] {
+      EXPECT_TRUE(testsupport::Eventually([&] {
         return r->link_lock.Waiting() == kCallers - 1 && sim.CountLog(72, 5) == 1;
       })) << r->link_lock.Waiting() << " waiting";
     }
