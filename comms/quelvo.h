@@ -266,8 +266,9 @@ QMC_API const char *QMC_GetErrcodeDescription(int32_t code);
  * slices that fit the controller's free buffer space, collects the whole
  * reply text into reply and zero-terminates it when room is left (a reply
  * that fills the buffer exactly is not terminated). 20030 when the reply does
- * not fit: the text read so far stays in the buffer. reply may be null with
- * reply_size 0: the reply is read and dropped.
+ * not fit: the text read so far is in the buffer. Any other failure leaves
+ * the buffer as it was. reply may be null with reply_size 0: the reply is
+ * read and dropped.
  * QMC_ExecuteNoAck: sends the text only; its reply text stays with the
  * controller for QMC_ExecuteGetReceive or the next QMC_Execute.
  * QMC_ExecuteWaitDown: waits until the pending command has finished,
@@ -485,7 +486,10 @@ QMC_API int32_t QMC_HmiFileDecode(uint8_t *buffer, uint32_t length);
  * not found as written is looked up without regard to ASCII letter case; a
  * name that is not valid UTF-8 (a project made on another system) is read as
  * GB18030 to find its file, while the entry keeps the project's bytes. A
- * folder ending in neither '\' nor '/' gets '/'. Our own files are UTF-8. */
+ * folder ending in neither '\' nor '/' gets '/'. Our own files are UTF-8.
+ * A name that leaves the project folder (a ".." component with either
+ * separator, or a leading separator) is refused with 20011 by every export
+ * that reads the project's files, before anything is written or sent. */
 #define QMC_QPJ_HEADER 64
 #define QMC_QAR_ENTRY 36
 #define QMC_QPJ_MAX_IMAGE 36064
@@ -504,8 +508,9 @@ QMC_API int32_t QMC_MakeQar2(const uint8_t *projectImage, const char *folder, co
 QMC_API int32_t QMC_MakeOneFileQpj(uint8_t *image, char *outFolder, const char *programPath);
 /* Project image from an INI project file (".qpj") into image, which must
  * hold QMC_QPJ_MAX_IMAGE bytes (the image takes 64 + 36 x count). 20014 when
- * the project file is missing, 20011 not ".qpj", 20013 a name over 25 bytes
- * or a folder over 259 characters. Empty file places get zeroed entries. */
+ * the project file is missing, 20011 not ".qpj" or a listed name that leaves
+ * the project folder, 20013 a name over 25 bytes or a folder over 259
+ * characters. Empty file places get zeroed entries. */
 QMC_API int32_t QMC_MakeMultiFileQpj(uint8_t *image, char *outFolder, const char *projectPath);
 /* Reads a binary project file and fills every entry's stored length and
  * hash from its files into outImage (bufferSize bytes): 20030 when the image
@@ -628,9 +633,11 @@ QMC_API int32_t QMC_TestSoftware(QMC_HANDLE handle, int32_t number, const uint8_
  *   piece). 20030 when a piece does not fit: *length gets what was read.
  *   20003 when the controller announces more text but sends none for longer
  *   than the handle's time-out.
- * QMC_CheckProgramSyntax returns 0; the other exports of this group return
- * 3205 (the controller offers no such service); none of them looks at its
- * arguments or the handle.
+ * The controller offers no syntax check, no symbol enumeration and no
+ * archive upload: QMC_CheckProgramSyntax returns 3205 for the handle of an
+ * open link (20009 for any other) and writes no report; the other exports of
+ * this group return 3205 without looking at their arguments or the handle.
+ * All of them return a failed start-up first.
  */
 #define QMC_TASK_TEXT_SIZE 26
 #define QMC_STACK_TEXT_SIZE 23
@@ -906,8 +913,10 @@ QMC_API int32_t QMC_Callback_CheckandWaitBuff(QMC_HANDLE handle, int32_t channel
 
 /*
  * Direct device calls. A failed call gives 20023 (null for the pointers).
- * QMC_Local_GetHmiInfo and QMC_Local_GetQvLatchInfo return a pointer into
- * the shared memory and fill the three optional values. QMC_Local_GetRegister
+ * QMC_Local_GetHmiInfo and QMC_Local_GetQvLatchInfo return a pointer to a
+ * block of QMC_LOCAL_BLOCK_SIZE bytes in the shared memory (null when the
+ * device places the block not wholly inside it) and fill the three optional
+ * values. QMC_Local_GetRegister
  * reads count elements of a named area (names as for QMC_RegisterRead):
  * width x count / 8 bytes, rounded down, at most 2048 (else 20030).
  * QMC_Local_DirectCommand writes the answer into `reply`, which holds
@@ -915,6 +924,8 @@ QMC_API int32_t QMC_Callback_CheckandWaitBuff(QMC_HANDLE handle, int32_t channel
  * gives 20002, a longer answer 20100 (nothing written). The two latch setters
  * are not available on the device and give 20023.
  */
+#define QMC_LOCAL_BLOCK_SIZE 256 /* bytes of the HMI information block and of a vision latch block */
+
 QMC_API void *QMC_Local_GetHmiInfo(QMC_HANDLE handle, uint32_t selector, uint32_t *value1, uint32_t *value2,
                                    uint32_t *value3);
 QMC_API int32_t QMC_Local_GetHmiKeyState(QMC_HANDLE handle, uint32_t first, uint32_t second, uint32_t *out1,

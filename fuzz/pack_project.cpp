@@ -1,5 +1,6 @@
-// Projects from any bytes: the binary project reader, and the same bytes as
-// the text form read by the INI reader (the lookups a project build makes).
+// Projects from any bytes: the binary project reader with the check of its
+// names a build makes, and the same bytes as the text form read by the INI
+// reader (the lookups a project build makes).
 #include <cstdlib>
 #include <string>
 
@@ -8,9 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const quelvo::ByteVec file(data, data + size);
-  if (quelvo::Qpj_CheckFileBytes(file.data(), file.size()) == 0 &&
-      file.size() != quelvo::Qpj_ImageSize(quelvo::Qpj_Count(file.data())))
-    abort();
+  if (quelvo::Qpj_CheckFileBytes(file.data(), file.size()) == 0) {
+    if (file.size() != quelvo::Qpj_ImageSize(quelvo::Qpj_Count(file.data()))) abort();
+    quelvo::Qpj_CheckToRead(file.data());
+  }
 
   const std::string text(reinterpret_cast<const char *>(data), size);
   quelvo::ProjectIni ini;

@@ -27,8 +27,10 @@ if [ $# -gt 0 ]; then names=("$@"); else mapfile -t names < "$dir/fuzz_harnesses
 if [ -n "${FUZZ_SECONDS-}" ]; then
   seconds=$FUZZ_SECONDS
 else
+  # They run in rounds of `jobs` at a time; the rounds share the budget.
   budget=${FUZZ_BUDGET:-180}
-  seconds=$(( budget * jobs / ${#names[@]} ))
+  rounds=$(( (${#names[@]} + jobs - 1) / jobs ))
+  seconds=$(( budget / rounds ))
   least=${FUZZ_MIN_SECONDS:-10}
   [ "$seconds" -lt "$least" ] && seconds=$least
 fi

@@ -30,7 +30,7 @@ Controller::Controller(Config cfg)
       command_capacity_(std::max(0, cfg.command_capacity)),
       piece_max_(std::clamp(cfg.piece_max, 1, 2000)),
       start_(std::chrono::steady_clock::now()),
-      log_limit_(std::max<size_t>(1, cfg.log_limit)) {
+      log_limit_(cfg.log_limit) {
   families_ = std::make_unique<Families>(*this);
   // FRAME parameters live in TABLE memory, where the viewer reads them.
   for (const RobotConfig &r : machine_.robots)
@@ -59,18 +59,22 @@ std::vector<std::shared_ptr<Session>> Controller::Sessions() const {
 }
 
 uint64_t Controller::Record(LogEntry e) {
+  if (!Logging()) return 0;
   uint64_t id;
+  bool wake;
   {
     std::lock_guard<std::mutex> lock(log_mu_);
     id = e.id = next_log_id_++;
     if (log_.size() >= log_limit_) log_.pop_front();
     log_.push_back(std::move(e));
+    wake = log_waiters_ > 0;  // a wake-up call per request only when someone waits
   }
-  log_cv_.notify_all();
+  if (wake) log_cv_.notify_all();
   return id;
 }
 
 void Controller::MarkReplied(uint64_t id, std::chrono::steady_clock::time_point t) {
+  bool wake;
   {
     std::lock_guard<std::mutex> lock(log_mu_);
     // Replies follow their requests closely: search from the newest.
@@ -80,8 +84,9 @@ void Controller::MarkReplied(uint64_t id, std::chrono::steady_clock::time_point 
         break;
       }
     }
+    wake = log_waiters_ > 0;
   }
-  log_cv_.notify_all();
+  if (wake) log_cv_.notify_all();
 }
 
 std::vector<LogEntry> Controller::Log() const {
@@ -103,8 +108,11 @@ size_t Controller::CountLog(uint8_t function, int code) const {
 
 bool Controller::WaitForLog(const std::function<bool(const std::vector<LogEntry> &)> &pred, int timeout_ms) const {
   std::unique_lock<std::mutex> lock(log_mu_);
-  return log_cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                          [&] { return pred(std::vector<LogEntry>(log_.begin(), log_.end())); });
+  ++log_waiters_;
+  const bool met = log_cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                    [&] { return pred(std::vector<LogEntry>(log_.begin(), log_.end())); });
+  --log_waiters_;
+  return met;
 }
 
 void Controller::SetHandler(uint16_t code, CommandHandler handler) {
@@ -112,19 +120,23 @@ void Controller::SetHandler(uint16_t code, CommandHandler handler) {
   handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [&](auto &h) { return h.first == code; }),
                   handlers_.end());
   if (handler) handlers_.emplace_back(code, std::move(handler));
+  handler_count_.store(handlers_.size());
 }
 
 void Controller::SetObserver(std::function<void(const CommandRequest &)> observer) {
   std::lock_guard<std::mutex> lock(mu_);
   observer_ = std::move(observer);
+  observed_.store(static_cast<bool>(observer_));
 }
 
 std::function<void(const CommandRequest &)> Controller::Observer() const {
+  if (!observed_.load()) return {};
   std::lock_guard<std::mutex> lock(mu_);
   return observer_;
 }
 
 CommandHandler Controller::Handler(uint16_t code) const {
+  if (handler_count_.load() == 0) return {};
   std::lock_guard<std::mutex> lock(mu_);
   for (auto &h : handlers_)
     if (h.first == code) return h.second;

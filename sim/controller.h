@@ -19,6 +19,7 @@
 // the stored project (ArchiveStore). Other codes get status
 // kStatusUnknownRequest.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -66,7 +67,7 @@ struct Config {
   size_t vr_size = 4096;            // VR elements (float32)
   size_t coils = 8192;              // Modbus coil image (also area "M")
   size_t registers = 8192;          // Modbus holding registers (also area "D")
-  size_t log_limit = 100000;        // requests kept in the log; the oldest go first
+  size_t log_limit = 100000;        // requests kept in the log; the oldest go first; 0: no log at all
   std::string store_dir;            // where downloaded project files are written; empty: memory only
 };
 
@@ -74,7 +75,9 @@ struct Config {
 struct LogEntry {
   uint64_t id = 0;                                 // increasing, one per request
   std::chrono::steady_clock::time_point time;      // when its bytes arrived
-  std::chrono::steady_clock::time_point replied{}; // when its reply was written; zero: none (yet)
+  // When its reply went out, marked before its bytes can reach the peer;
+  // zero: none (yet), or it never got out.
+  std::chrono::steady_clock::time_point replied{};
   int session = 0;
   uint8_t function = 0;
   uint16_t code = 0;           // function 72: command code
@@ -181,7 +184,9 @@ class Controller {
   // Sends a 400 packet to every session that asked for them; returns how many.
   int PushAuto(int32_t value, const std::string &text);
 
-  // Used by Session.
+  // Used by Session. Without a log (log_limit 0) a session builds no
+  // entries and reads no clock for them.
+  bool Logging() const { return log_limit_ > 0; }
   uint64_t Record(LogEntry e);  // returns the entry's id
   void MarkReplied(uint64_t id, std::chrono::steady_clock::time_point t);
   std::vector<uint8_t> SpecRecord() const;
@@ -218,12 +223,16 @@ class Controller {
   double frozen_at_ = 0;
   std::vector<std::pair<uint16_t, CommandHandler>> handlers_;
   std::function<void(const CommandRequest &)> observer_;
+  // Whether there are any, read without the lock by every request.
+  std::atomic<size_t> handler_count_{0};
+  std::atomic<bool> observed_{false};
   std::vector<std::weak_ptr<Session>> sessions_;
   int next_session_ = 1;
   uint16_t push_sequence_ = 0;
 
   mutable std::mutex log_mu_;
   mutable std::condition_variable log_cv_;
+  mutable int log_waiters_ = 0;  // WaitForLog callers asleep on log_cv_ (log_mu_)
   const size_t log_limit_;
   uint64_t next_log_id_ = 1;
   std::deque<LogEntry> log_;

@@ -31,6 +31,19 @@ void Store(uint8_t *p, uint32_t v) { __atomic_store_n(reinterpret_cast<uint32_t 
 
 uint32_t RingFree(uint32_t w, uint32_t r) { return w < r ? r - w - 2 : r - w + kRingData - 2; }
 
+// Set while this thread answers a call that processes the send ring (kick,
+// prepare): the caller reads the receive ring itself once the call returns,
+// so what the answer writes there wakes nobody.
+thread_local bool t_caller_reads = false;
+
+class CallerReads {
+ public:
+  CallerReads() { t_caller_reads = true; }
+  ~CallerReads() { t_caller_reads = false; }
+  CallerReads(const CallerReads &) = delete;
+  CallerReads &operator=(const CallerReads &) = delete;
+};
+
 // Calls the device forwards to the shared device object.
 class Forward : public quelvo::DeviceEndpoint {
  public:
@@ -239,8 +252,10 @@ bool SimLocal::RegisterEvent(uint32_t number, int event_fd) {
   events_[number] = copy;
   registrations_.fetch_add(1);
   if (number != 0) channel_registrations_.fetch_add(1);
-  // Data already waiting is signalled at once, as a fresh registration would see it.
-  if (number == 0 && Load(mem_ + receive_ring()) != Load(mem_ + receive_ring() + 4)) {
+  // A write nobody could be told of is told now. (Bytes a caller reads
+  // itself are not: they would wake a reader whose registration just
+  // happened to fall between the write and the caller's read.)
+  if (number == 0 && ring_owed_.exchange(false) && Load(mem_ + receive_ring()) != Load(mem_ + receive_ring() + 4)) {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t k = ::write(copy, &one, sizeof one);
   }
@@ -250,7 +265,10 @@ bool SimLocal::RegisterEvent(uint32_t number, int event_fd) {
 void SimLocal::Signal(uint32_t number) {
   std::lock_guard<std::mutex> lock(events_mu_);
   auto it = events_.find(number);
-  if (it == events_.end()) return;
+  if (it == events_.end()) {
+    if (number == 0) ring_owed_.store(true);  // told at the registration
+    return;
+  }
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t k = ::write(it->second, &one, sizeof one);
 }
@@ -298,7 +316,7 @@ bool SimLocal::WriteRing(const uint8_t *p, size_t n) {
   std::memcpy(data + w, p, first);
   std::memcpy(data, p + first, n - first);
   Store(ring, static_cast<uint32_t>((w + n) % kRingData));
-  Signal(0);
+  if (!t_caller_reads) Signal(0);
   return true;
 }
 
@@ -385,10 +403,11 @@ bool SimLocal::RaiseCallback(const std::string &name, int32_t value, const std::
   receive[16 + len] = 0;
   Store(receive, kFull);
   Signal(kCallbackId + static_cast<uint32_t>(channel));
+  // The program wakes us when it flags its answer.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (Load(send) != kFull) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  for (uint32_t flag; (flag = Load(send)) != kFull;) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    quelvo::DeviceShared_Wait(reinterpret_cast<const uint32_t *>(send), flag, end);
   }
   if (Le32(send + 4) != id) return false;
   if (answer_value) *answer_value = static_cast<int32_t>(Le32(send + 8));
@@ -432,15 +451,19 @@ bool SimLocal::Call(uint32_t code, const uint8_t *in, uint32_t in_len, uint8_t *
       close_calls_.fetch_add(1);
       PutLe32(reply, 0);
       return answer(reply);
-    case kCodeBase + 0x10:  // kick
+    case kCodeBase + 0x10: {  // kick
       if (f.fail_kick) return false;
+      CallerReads reads;
       Drain();
       reply.assign(8, 0);
       return answer(reply);
-    case kCodeBase + 0x40:  // prepare
+    }
+    case kCodeBase + 0x40: {  // prepare
       if (f.fail_prepare) return false;
+      CallerReads reads;
       Drain();
       return true;
+    }
     case kCodeBase + 0x28: {  // direct command
       if (!in_len) return false;
       const std::string line(reinterpret_cast<const char *>(in), strnlen(reinterpret_cast<const char *>(in), in_len));
@@ -459,7 +482,8 @@ bool SimLocal::Call(uint32_t code, const uint8_t *in, uint32_t in_len, uint8_t *
     case kCodeBase + 0x50:
     case kCodeBase + 0x54: {
       if (in_len < 16) return false;
-      const uint32_t block = area_ * (1 + kChannels) + (code == kCodeBase + 0x54 ? 256 : 0) - area_;
+      const uint32_t block = f.info_offset >= 0 ? static_cast<uint32_t>(f.info_offset)
+                                                : area_ * (1 + kChannels) + (code == kCodeBase + 0x54 ? 256 : 0) - area_;
       PutLe32(reply, block);
       for (int i = 1; i < 4; ++i) PutLe32(reply, kHmiWords[i] + Le32(in));
       return answer(reply);

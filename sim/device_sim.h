@@ -85,6 +85,7 @@ struct LocalFaults {
   bool short_memfd = false;       // the memfd is smaller than its claimed size
   int32_t callback_offset = 0;    // the send area's offset the set-up reply gives
   bool hold = false;              // leaves the send ring alone (tests set its indices)
+  int64_t info_offset = -1;       // 0 or more: the block offset the HMI and latch calls report
 };
 
 class SimLocal : public quelvo::DeviceEndpoint {
@@ -144,6 +145,7 @@ class SimLocal : public quelvo::DeviceEndpoint {
   std::mutex write_mu_;  // one writer of the receive ring
   std::mutex events_mu_;
   std::map<uint32_t, int> events_;  // number -> our duplicate of the library's eventfd
+  std::atomic<bool> ring_owed_{false};  // the ring was written while no event was registered for it
   std::atomic<int> registrations_{0};
   std::atomic<int> channel_registrations_{0};
   std::atomic<int> close_calls_{0};

@@ -2,6 +2,7 @@
 // side of the link. A fault applies to the next replies that match it;
 // requests without a reply (keep-alive) never use one up.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -43,12 +44,16 @@ class FaultPlan {
   void Add(const Fault &f);
   void Clear();
   size_t Pending() const;
+  // How many replies a fault has been applied to so far.
+  uint64_t Applied() const;
   // The first fault that matches this reply, used up by one.
   std::optional<Fault> Take(uint8_t function, int code);
 
  private:
   mutable std::mutex mu_;
   std::deque<Fault> faults_;
+  std::atomic<size_t> count_{0};  // faults_.size(), read without the lock by every reply
+  uint64_t applied_ = 0;
 };
 
 }  // namespace qmcsim

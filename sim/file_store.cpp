@@ -28,6 +28,8 @@ std::optional<std::string> CleanName(const std::vector<uint8_t> &args, size_t at
 
 CommandReply Status(uint32_t status) { return CommandReply{true, status, {}}; }
 
+constexpr uint32_t kReserveMost = 64u << 20;
+
 uint16_t NextChunk(uint16_t n) { return n >= 0xFFFE ? 1 : static_cast<uint16_t>(n + 1); }
 
 }  // namespace
@@ -177,6 +179,9 @@ CommandReply TransferDesk::Start(const CommandRequest &req) {
   down_.active = true;
   down_.code = req.code;
   down_.total = Le32(&req.args[block ? 16 : 4]);
+  // Room for the whole file at once, so that taking chunks is an append
+  // (up to a bound: the total is only the library's word).
+  down_.data.reserve(std::min<uint32_t>(down_.total, kReserveMost));
   down_.name = *name;
   {
     std::lock_guard<std::mutex> lock(store_.Mutex());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include "wake_fds.h"
 
 namespace qmcsim {
+
+bool LocalManager_OwnUserOrRoot(uid_t peer) { return peer == ::geteuid() || peer == 0; }
 
 LocalManager::~LocalManager() { Stop(); }
 
@@ -24,8 +27,12 @@ std::string LocalManager::Start(const std::string &path) {
   ::unlink(path.c_str());
   listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   std::string err;
+  // The mode given to the socket before bind is the one its file is made
+  // with (less the umask): nobody else can connect even for a moment. The
+  // chmod after bind makes sure of it where the first is not honoured.
+  if (listen_fd_ >= 0) ::fchmod(listen_fd_, 0600);
   if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 ||
-      ::listen(listen_fd_, 8) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0)
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(listen_fd_, 8) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0)
     err = path + ": " + std::strerror(errno);
   if (!err.empty()) {
     CloseFds({&listen_fd_, &wake_[0], &wake_[1]});
@@ -58,9 +65,15 @@ void LocalManager::Loop() {
     if (r < 0 || (p[0].revents & POLLIN)) return;
     int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    Serve(fd);
+    if (Trusted(fd)) Serve(fd);
     ::close(fd);
   }
+}
+
+bool LocalManager::Trusted(int fd) const {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred && trusted_(cred.uid);
 }
 
 void LocalManager::Serve(int fd) {

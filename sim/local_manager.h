@@ -4,7 +4,13 @@
 // manager answers with the result and keeps the connection for more.
 // Command 0 asks the state (the answer is the state, initially 1); any other
 // command becomes the new state and is answered with 0.
+// The socket is made readable and writable by its owner only, and a client
+// is served only when its credentials (SO_PEERCRED) pass the manager's
+// check: by default the manager's own user or root, as the library believes
+// only a manager of its own user or root. Others are disconnected unheard.
 #pragma once
+#include <sys/types.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -13,9 +19,13 @@
 
 namespace qmcsim {
 
+// The default check: the user this process runs as, or root.
+bool LocalManager_OwnUserOrRoot(uid_t peer);
+
 class LocalManager {
  public:
-  LocalManager() = default;
+  using PeerCheck = bool (*)(uid_t peer);
+  explicit LocalManager(PeerCheck trusted = &LocalManager_OwnUserOrRoot) : trusted_(trusted) {}
   ~LocalManager();
   LocalManager(const LocalManager &) = delete;
   LocalManager &operator=(const LocalManager &) = delete;
@@ -29,6 +39,8 @@ class LocalManager {
  private:
   void Loop();
   void Serve(int fd);
+  bool Trusted(int fd) const;
+  const PeerCheck trusted_;
   int listen_fd_ = -1;
   int wake_[2] = {-1, -1};
   std::string path_;

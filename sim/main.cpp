@@ -50,6 +50,9 @@ int main(int argc, char **argv) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&stop_signals, sig);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
+  // Only --verbose shows the request log: without it none is kept, which
+  // spares every request its entry.
+  if (!opt.verbose) opt.config.log_limit = 0;
   qmcsim::Controller controller(opt.config);
   std::vector<std::unique_ptr<qmcsim::TcpServer>> servers;
   for (const auto &[addr, port] : opt.listen) {
@@ -128,13 +131,33 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
 
   // SIGUSR1 toggles silence: while silent, no request gets a reply (a
-  // controller that stopped answering); SIGINT, SIGTERM and SIGHUP stop.
-  bool silent = false;
-  int sig = 0;
-  while (sigwait(&stop_signals, &sig) == 0 && sig == SIGUSR1) {
+  // controller that stopped answering), and the first request left
+  // unanswered is told ("left a request unanswered"), so that a peer's test
+  // knows a call is waiting; SIGINT, SIGTERM and SIGHUP stop.
+  bool silent = false, told = false;
+  uint64_t appliedBefore = 0;
+  const timespec look{0, 5 * 1000 * 1000};
+  for (;;) {
+    // Looks at the fault plan only while a first unanswered request is awaited.
+    int sig = 0;
+    if (silent && !told)
+      sig = sigtimedwait(&stop_signals, nullptr, &look);
+    else if (sigwait(&stop_signals, &sig) != 0)
+      break;
+    if (sig < 0) {
+      if (silent && !told && controller.Faults().Applied() > appliedBefore) {
+        told = true;
+        std::printf("left a request unanswered\n");
+        std::fflush(stdout);
+      }
+      continue;
+    }
+    if (sig != SIGUSR1) break;
     silent = !silent;
     controller.Faults().Clear();
     if (silent) {
+      told = false;
+      appliedBefore = controller.Faults().Applied();
       qmcsim::Fault drop;
       drop.kind = qmcsim::FaultKind::kDrop;
       drop.count = -1;

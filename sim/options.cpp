@@ -60,7 +60,8 @@ const char kUsage[] =
     "this are refused (exit status 2) with where they were given and the key.\n"
     "Without --robot or robots in a config file the controller has the scara4 robot.\n"
     "It runs until SIGINT, SIGTERM or SIGHUP (removing its --serial-link); SIGUSR1\n"
-    "toggles silence (no request is answered).\n";
+    "toggles silence (no request is answered; it prints \"silent\", then \"left a\n"
+    "request unanswered\" at the first one).\n";
 
 namespace {
 

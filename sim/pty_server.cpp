@@ -104,20 +104,28 @@ bool PtyServer::WriteAll(const uint8_t *p, size_t n) {
   const Clock::time_point start = std::max(Clock::now(), tx_free_);
   tx_free_ = start + LineTime(n, rate);
   if (!SleepUntil(tx_free_)) return false;
-  const bool ok = WriteNow(p, n);
-  if (ok) bytes_out_ += n;
+  // The bytes have had their time on the line. A rate switch they answer
+  // holds from here, and they are counted, before the reader can see them:
+  // a peer that reads the answer and follows the switch at once is heard,
+  // and the count never lags what it has read (what did not go out is
+  // taken back).
   TakeRateSwitch();
+  bytes_out_ += n;
+  size_t unsent = 0;
+  const bool ok = WriteNow(p, n, unsent);
+  bytes_out_ -= unsent;
   return ok;
 }
 
-bool PtyServer::WriteNow(const uint8_t *p, size_t n) {
+bool PtyServer::WriteNow(const uint8_t *p, size_t n, size_t &unsent) {
   // Nobody may be reading the slave side: wait a bounded time for room, then
   // drop the rest, as a serial line does when nobody listens.
-  while (n > 0) {
-    ssize_t k = ::write(master_, p, n);
+  unsent = n;
+  while (unsent > 0) {
+    ssize_t k = ::write(master_, p, unsent);
     if (k > 0) {
       p += k;
-      n -= static_cast<size_t>(k);
+      unsent -= static_cast<size_t>(k);
       continue;
     }
     if (k < 0 && errno == EINTR) continue;

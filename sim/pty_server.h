@@ -41,7 +41,8 @@ class PtyServer {
   const std::string &SlavePath() const { return slave_path_; }
   // The simulator's own line rate in bit/s; 0 while it follows the slave's.
   uint32_t OwnRate() const { return own_rate_.load(); }
-  // Bytes that crossed the line, each way (lost ones not counted).
+  // Bytes that crossed the line, each way (lost ones not counted); a reply's
+  // bytes count before the peer can read them.
   uint64_t BytesIn() const { return bytes_in_.load(); }
   uint64_t BytesOut() const { return bytes_out_.load(); }
   std::shared_ptr<Session> session() const { return session_; }
@@ -50,7 +51,8 @@ class PtyServer {
  private:
   void ReadLoop();
   bool WriteAll(const uint8_t *p, size_t n);
-  bool WriteNow(const uint8_t *p, size_t n);
+  // False on a failed write or a stop; `unsent`: the bytes that did not go out.
+  bool WriteNow(const uint8_t *p, size_t n, size_t &unsent);
   // The rate both sides run at, 0 when they differ (nothing gets through).
   uint32_t LineRate() const;
   // Waits until `until` or a stop; false on a stop.

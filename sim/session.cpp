@@ -11,14 +11,21 @@ namespace {
 
 constexpr size_t kMaxReplyData = kMaxFrame - 8 - 10;  // MBAP, unit, function, reply head
 
-std::vector<uint8_t> ReplyPacket(uint16_t code, uint16_t sequence, uint32_t status, const std::vector<uint8_t> &data) {
-  std::vector<uint8_t> p;
+// A reply packet into `p` (its old contents replaced).
+void PutReplyPacket(std::vector<uint8_t> &p, uint16_t code, uint16_t sequence, uint32_t status,
+                    const std::vector<uint8_t> &data) {
+  p.clear();
   p.reserve(10 + data.size());
   PutLe16(p, static_cast<uint16_t>(10 + data.size()));
   PutLe16(p, code);
   PutLe16(p, sequence);
   PutLe32(p, status);
   p.insert(p.end(), data.begin(), data.end());
+}
+
+std::vector<uint8_t> ReplyPacket(uint16_t code, uint16_t sequence, uint32_t status, const std::vector<uint8_t> &data) {
+  std::vector<uint8_t> p;
+  PutReplyPacket(p, code, sequence, status, data);
   return p;
 }
 
@@ -35,6 +42,7 @@ Session::Session(Controller &controller, int id, Framing framing, std::function<
     : c_(controller),
       id_(id),
       framing_(framing),
+      logging_(controller.Logging()),
       reader_(framing, controller.unit()),
       write_(std::move(write)),
       close_(std::move(close)),
@@ -44,10 +52,10 @@ Session::~Session() { c_.families().locks().ReleaseAll(id_); }
 
 void Session::Feed(const uint8_t *bytes, size_t n) {
   if (closed_ || stopped_) return;
-  const Clock::time_point arrived = Clock::now();
-  std::vector<Frame> frames;
-  bool ok = reader_.Feed(bytes, n, frames);
-  for (const Frame &f : frames) {
+  const Clock::time_point arrived = logging_ ? Clock::now() : Clock::time_point{};
+  frames_.clear();
+  const bool ok = reader_.Feed(bytes, n, frames_);
+  for (Frame &f : frames_) {
     if (closed_ || stopped_) return;
     Handle(f, arrived);
   }
@@ -84,39 +92,49 @@ bool Session::Write(const std::vector<uint8_t> &bytes) {
   return true;
 }
 
-void Session::Handle(const Frame &frame, Clock::time_point arrived) {
-  if (frame.unit != c_.unit() && frame.unit != kBroadcastUnit) return;  // addressed to another controller
+// The request's log entry: its bytes move into the log, nothing after
+// this reads them. 0 without a log.
+uint64_t Session::Log(Frame &frame, Clock::time_point arrived, uint16_t code, uint16_t sequence) {
+  if (!logging_) return 0;
   LogEntry e;
   e.time = arrived;
   e.session = id_;
   e.function = frame.function;
-  e.bytes = frame.data;
+  e.code = code;
+  e.sequence = sequence;
+  e.bytes = std::move(frame.data);
+  return c_.Record(std::move(e));
+}
+
+void Session::Handle(Frame &frame, Clock::time_point arrived) {
+  if (frame.unit != c_.unit() && frame.unit != kBroadcastUnit) return;  // addressed to another controller
   if (frame.function != kFnCommand) {
-    uint64_t id = c_.Record(std::move(e));
     std::vector<uint8_t> pdu = c_.StandardFunction(frame.function, frame.data);
-    Outgoing out;
-    out.function = pdu[0];
-    out.data.assign(pdu.begin() + 1, pdu.end());
-    Send(frame, std::move(out), -1, id);
+    uint64_t id = Log(frame, arrived, 0, 0);
+    reply_.function = pdu[0];
+    reply_.data.assign(pdu.begin() + 1, pdu.end());
+    Send(frame, -1, id);
     return;
   }
   const std::vector<uint8_t> &d = frame.data;
   if (d.size() < 6 || Le16(d.data()) != d.size()) {
-    uint64_t id = c_.Record(std::move(e));
-    Send(frame, Outgoing{static_cast<uint8_t>(kFnCommand | 0x80), {3}}, -1, id);  // illegal data value
+    uint64_t id = Log(frame, arrived, 0, 0);
+    reply_.function = static_cast<uint8_t>(kFnCommand | 0x80);
+    reply_.data.assign(1, 3);  // illegal data value
+    Send(frame, -1, id);
     return;
   }
   CommandRequest req;
   req.code = Le16(&d[2]);
   req.sequence = Le16(&d[4]);
   req.args.assign(d.begin() + 6, d.end());
-  e.code = req.code;
-  e.sequence = req.sequence;
-  uint64_t id = c_.Record(std::move(e));
+  uint64_t id = Log(frame, arrived, req.code, req.sequence);
   CommandReply r = Command(req);
   if (!r.respond) return;
   if (r.data.size() > kMaxReplyData) r.data.resize(kMaxReplyData);
-  Send(frame, Outgoing{kFnCommand, ReplyPacket(req.code, req.sequence, r.status, r.data)}, req.code, id);
+  reply_.function = kFnCommand;
+  PutReplyPacket(reply_.data, req.code, req.sequence, r.status, r.data);
+  Send(frame, req.code, id);
 }
 
 CommandReply Session::Command(const CommandRequest &req) {
@@ -265,33 +283,38 @@ CommandReply Session::Direct(const std::vector<uint8_t> &args) {
 
 // --- replies and faults ------------------------------------------------------
 
-void Session::Send(const Frame &request, Outgoing reply, int code, uint64_t log_id) {
-  Frame f;
+void Session::Send(const Frame &request, int code, uint64_t log_id) {
+  Frame &f = reply_;
   f.transaction = request.transaction;
   f.unit = request.unit;
-  f.function = reply.function;
-  f.data = std::move(reply.data);
   std::optional<Fault> fault = c_.Faults().Take(request.function, code);
   if (fault && !ShapeReply(*fault, request.function, f)) return;
-  std::vector<uint8_t> bytes = EncodeFrame(framing_, f);
+  EncodeFrameInto(framing_, f, wire_);
   std::unique_lock<std::mutex> lock(write_mu_);
-  std::vector<uint8_t> previous;
-  previous.swap(last_reply_);
-  last_reply_ = bytes;
+  std::vector<uint8_t> previous;  // only a coalescing fault sends it again
+  if (fault && fault->kind == FaultKind::kCoalesce) previous = last_reply_;
+  last_reply_.assign(wire_.begin(), wire_.end());  // in the room the last one had
   if (fault && fault->kind == FaultKind::kDelay) {
     // Held back without holding up the reader: later requests are read,
     // logged and answered meanwhile; Tick() sends it when due.
-    delayed_.push_back(Delayed{Clock::now() + std::chrono::milliseconds(fault->delay_ms), std::move(bytes), log_id});
+    delayed_.push_back(Delayed{Clock::now() + std::chrono::milliseconds(fault->delay_ms), wire_, log_id});
     lock.unlock();
     if (wake_) wake_();
     return;
   }
-  if (fault) {
-    WriteFaulty(*fault, f, std::move(bytes), previous);
-  } else {
-    Write(bytes);
-  }
-  c_.MarkReplied(log_id, Clock::now());
+  MarkReplied(log_id);
+  if (!(fault ? WriteFaulty(*fault, f, wire_, previous) : Write(wire_))) Unmark(log_id);
+}
+
+// The log shows a reply as sent before a peer can have read it: whoever reads
+// the reply and then the log finds it there. A reply that never got out is
+// taken off again.
+void Session::MarkReplied(uint64_t log_id) {
+  if (logging_) c_.MarkReplied(log_id, Clock::now());
+}
+
+void Session::Unmark(uint64_t log_id) {
+  if (logging_) c_.MarkReplied(log_id, {});
 }
 
 // Faults that change the reply itself; false: no reply at all.
@@ -324,8 +347,9 @@ bool Session::ShapeReply(const Fault &fault, uint8_t request_function, Frame &f)
   }
 }
 
-// Faults in how the reply's bytes reach the wire (write lock held).
-void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
+// Faults in how the reply's bytes reach the wire (write lock held); false
+// when they did not get out.
+bool Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
                           const std::vector<uint8_t> &previous) {
   switch (fault.kind) {
     case FaultKind::kOversizeLength: {
@@ -349,12 +373,12 @@ void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_
       size_t piece = std::max<size_t>(1, fault.value);
       int gap = fault.delay_ms > 0 ? fault.delay_ms : 1;
       for (size_t at = 0; at < bytes.size(); at += piece) {
-        if (at > 0 && !Pause(gap)) return;
+        if (at > 0 && !Pause(gap)) return false;
         std::vector<uint8_t> part(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                                   bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + piece)));
-        if (!Write(part)) return;
+        if (!Write(part)) return false;
       }
-      return;
+      return true;
     }
     case FaultKind::kCoalesce: {
       const char text[] = "coalesced";
@@ -367,15 +391,16 @@ void Session::WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_
     case FaultKind::kTruncate:
       bytes.resize(fault.value ? std::min<size_t>(fault.value, bytes.size()) : bytes.size() - 1);
       break;
-    case FaultKind::kCloseMidRequest:
+    case FaultKind::kCloseMidRequest: {
       bytes.resize(std::min<size_t>(fault.value, bytes.size()));
-      Write(bytes);
+      const bool out = Write(bytes);
       CloseNow();
-      return;
+      return out;
+    }
     default:
       break;
   }
-  Write(bytes);
+  return Write(bytes);
 }
 
 // --- pushes --------------------------------------------------------------------
@@ -420,8 +445,8 @@ Session::Clock::time_point Session::Tick(Clock::time_point now) {
         ++it;
         continue;
       }
-      Write(it->bytes);
-      c_.MarkReplied(it->log_id, Clock::now());
+      MarkReplied(it->log_id);
+      if (!Write(it->bytes)) Unmark(it->log_id);
       it = delayed_.erase(it);
     }
   }

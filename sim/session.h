@@ -68,11 +68,8 @@ class Session {
   CommandReply CycleForce(const std::vector<uint8_t> &args);
 
  private:
-  struct Outgoing {
-    uint8_t function = 0;
-    std::vector<uint8_t> data;  // function 72: the reply packet
-  };
-  void Handle(const Frame &frame, Clock::time_point arrived);
+  void Handle(Frame &frame, Clock::time_point arrived);  // keeps the frame's bytes in the log
+  uint64_t Log(Frame &frame, Clock::time_point arrived, uint16_t code, uint16_t sequence);
   CommandReply Command(const CommandRequest &req);
   CommandReply CommandText(const std::vector<uint8_t> &args);
   CommandReply FreeSpace();
@@ -82,11 +79,15 @@ class Session {
   void RunBufferedLines();
   void AddOutput(const std::string &text);
   bool Busy() const;
-  void Send(const Frame &request, Outgoing reply, int code, uint64_t log_id);
+  // The reply to `request` as built in reply_ (its function and packet).
+  void Send(const Frame &request, int code, uint64_t log_id);
   bool ShapeReply(const Fault &fault, uint8_t request_function, Frame &f);
-  void WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
+  bool WriteFaulty(const Fault &fault, const Frame &f, std::vector<uint8_t> bytes,
                    const std::vector<uint8_t> &previous);
   bool Write(const std::vector<uint8_t> &bytes);  // caller holds write_mu_
+  // The log's mark that the reply to log_id went out (write_mu_ held).
+  void MarkReplied(uint64_t log_id);
+  void Unmark(uint64_t log_id);
   bool Pause(int ms);                             // false when stopped
   void CloseNow();
   std::vector<uint8_t> PushFrame(uint16_t subtype, uint16_t sequence, int32_t value,
@@ -96,11 +97,17 @@ class Session {
   Controller &c_;
   const int id_;
   const Framing framing_;
+  const bool logging_;  // the controller keeps a request log
   FrameReader reader_;
+  std::vector<Frame> frames_;  // what one Feed cut out (the feeding thread's)
   std::function<bool(const uint8_t *, size_t)> write_;
   std::function<void()> close_;
   std::function<void()> wake_;
 
+  // The reply being sent and its bytes on the wire: built in place, so a
+  // request costs no allocation for them (the feeding thread's).
+  Frame reply_;
+  std::vector<uint8_t> wire_;
   std::mutex write_mu_;  // one frame at a time on the wire
   std::vector<uint8_t> last_reply_;
   struct Delayed {

@@ -22,6 +22,12 @@ void PutBe16(std::vector<uint8_t> &v, uint16_t x) {
 
 std::vector<uint8_t> EncodeFrame(Framing framing, const Frame &frame) {
   std::vector<uint8_t> out;
+  EncodeFrameInto(framing, frame, out);
+  return out;
+}
+
+void EncodeFrameInto(Framing framing, const Frame &frame, std::vector<uint8_t> &out) {
+  out.clear();
   out.reserve(frame.data.size() + 8);
   if (framing == Framing::kTcp) {
     PutBe16(out, frame.transaction);
@@ -36,21 +42,23 @@ std::vector<uint8_t> EncodeFrame(Framing framing, const Frame &frame) {
     out.push_back(static_cast<uint8_t>(crc));
     out.push_back(static_cast<uint8_t>(crc >> 8));
   }
-  return out;
 }
 
 FrameReader::FrameReader(Framing framing, uint8_t unit) : framing_(framing), unit_(unit) {}
 
 bool FrameReader::Feed(const uint8_t *bytes, size_t n, std::vector<Frame> &out) {
-  auto now = std::chrono::steady_clock::now();
+  if (framing_ == Framing::kTcp) {
+    buf_.insert(buf_.end(), bytes, bytes + n);
+    return ParseTcp(out);
+  }
   // A frame is never spread over seconds: what is left over is a fragment.
-  if (framing_ == Framing::kRtu && !buf_.empty() && now - last_rx_ >= std::chrono::milliseconds(2000)) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!buf_.empty() && now - last_rx_ >= std::chrono::milliseconds(2000)) {
     skipped_ += buf_.size();
     buf_.clear();
   }
   last_rx_ = now;
   buf_.insert(buf_.end(), bytes, bytes + n);
-  if (framing_ == Framing::kTcp) return ParseTcp(out);
   ParseRtu(out);
   return true;
 }

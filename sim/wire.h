@@ -45,6 +45,8 @@ struct Frame {
 // The bytes of one frame on the wire: RTU with its CRC (low byte first), or
 // Modbus TCP with its 6-byte MBAP header.
 std::vector<uint8_t> EncodeFrame(Framing framing, const Frame &frame);
+// The same into `out` (its old contents replaced, its room reused).
+void EncodeFrameInto(Framing framing, const Frame &frame, std::vector<uint8_t> &out);
 
 // Cuts a received byte stream into request frames.
 //  RTU: hunts for a frame start (a unit byte it accepts, a function it knows,

@@ -13,7 +13,11 @@ void ShowMessage(const wxString &text) {
     g_sink(text);
     return;
   }
-  wxMessageBox(text, wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Orvanta"), wxOK);
+  wxMessageDialog box(nullptr, text, wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Orvanta"), wxOK);
+  // The box's own OK comes from the desktop's translations, which follow
+  // the process locale; the toolkit's catalogue gives the viewer's word.
+  box.SetOKLabel(wxGetTranslation("OK"));
+  box.ShowModal();
 }
 
 MessageSink SetMessageSink(MessageSink sink) {

@@ -12,6 +12,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
+#include <wx/translation.h>
 
 #include "celleditors.h"
 #include "robot_globals.h"
@@ -54,6 +55,17 @@ class CAboutDlg : public wxDialog {
     SetSizerAndFit(top);
   }
 };
+
+// The toolkit's own texts (the buttons of message boxes, its stock
+// dialogs) in the viewer's language, whatever the process locale: its
+// Chinese catalogue is looked up in the system's locale folders.
+void UseChineseToolkitTexts() {
+  auto *translations = new wxTranslations;
+  translations->SetLanguage("zh_CN");
+  wxLogNull quiet;  // without the catalogue the toolkit speaks English
+  translations->AddStdCatalog();
+  wxTranslations::Set(translations);
+}
 
 void InitGlutOnce() {
   static bool done = false;
@@ -98,6 +110,7 @@ bool COrvantaApp::InitInstance() {
   wxConfigBase *config = wxConfigBase::Get();
   ReadCoordinateFlag(*config);
   InitGlutOnce();
+  UseChineseToolkitTexts();
 
   m_pDocManager = new COrvantaDocManager;
   config->SetPath(ProfileGroup());

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "call_runner.h"
 #include "condlg.h"
 #include "controller_api.h"
 #include "engine_link.h"
@@ -90,6 +91,9 @@ void COrvantaCanvas::OnPaint(wxPaintEvent &) {
   m_pView->OnDraw(&dc);
 }
 
+// Posted from the call thread when a link call has finished.
+wxDEFINE_EVENT(EVT_LINK_CALL_DONE, wxThreadEvent);
+
 wxBEGIN_EVENT_TABLE(COrvantaViewWindow, wxWindow)
   EVT_SIZE(COrvantaViewWindow::OnSize)
   EVT_ERASE_BACKGROUND(COrvantaViewWindow::OnEraseBkgnd)
@@ -98,6 +102,7 @@ wxEND_EVENT_TABLE()
 COrvantaViewWindow::COrvantaViewWindow(COrvantaView *view, wxWindow *parent)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN), m_pView(view) {
   SetBackgroundColour(*wxBLACK);
+  Bind(EVT_LINK_CALL_DONE, [this](wxThreadEvent &) { m_pView->DeliverCalls(); });
 }
 
 void COrvantaViewWindow::OnSize(wxSizeEvent &event) {
@@ -122,17 +127,27 @@ class COrvantaTimer : public wxTimer {
 COrvantaView::COrvantaView()
     : m_pModelStore(new CModelStore),
       m_engine(std::make_unique<orvanta::live::EngineLink>(*m_pModelStore, g_RobotState)),
+      // The window exists before any link call can run: a call needs a link,
+      // and linking goes through the window's panel or its start-up event.
+      m_calls(std::make_unique<orvanta::live::CallThread>([this] {
+        if (m_pWindow) wxQueueEvent(m_pWindow, new wxThreadEvent(EVT_LINK_CALL_DONE));
+      })),
       m_session(std::make_unique<orvanta::live::LiveSession>(orvanta::live::LiveStateOf(g_RobotState, g_hController),
-                                                             *m_engine, *this)),
+                                                             *m_engine, *this, *m_calls)),
       m_linkTimer(std::make_unique<COrvantaTimer>(this, TimerId::kLinkCheck)),
       m_pollTimer(std::make_unique<COrvantaTimer>(this, TimerId::kPositionPoll)) {}
 
 COrvantaView::~COrvantaView() {
   // No tick may reach the session once it is gone. The link itself stays
-  // open: closing the program does not close it.
+  // open: closing the program does not close it, unless a call still waits
+  // on it (a silent controller), which only its close ends at once; the
+  // library would close it at unload anyway.
   m_linkTimer.reset();
   m_pollTimer.reset();
+  if (m_calls->Busy()) m_session->CloseForExit();
+  m_calls->Stop();
   m_session.reset();
+  m_calls.reset();
   m_engine.reset();
   // The context goes before its drawable.
   if (m_hRC) {
@@ -479,6 +494,22 @@ int COrvantaView::TimerPeriod(TimerId id) const {
 
 void COrvantaView::ShowMessage(const std::string &text) { orvanta::ShowMessage(wxString::FromUTF8(text)); }
 
+void COrvantaView::DeliverCalls() { m_calls->Deliver(); }
+
+int COrvantaView::RunLinkDialog(wxDialog &dlg) {
+  wxDialog *outer = m_pLinkDialog;
+  m_pLinkDialog = &dlg;
+  const int result = orvanta::RunModal(dlg);
+  m_pLinkDialog = outer;
+  return result;
+}
+
+void COrvantaView::EndLinkDialogs() {
+  // Hidden at once, before anything else shows: a parent-less dialog left
+  // under the main window would swallow every click while it runs.
+  if (m_pLinkDialog) orvanta::FinishDialog(*m_pLinkDialog, wxID_CANCEL);
+}
+
 void COrvantaView::SetTitle(const std::string &title) {
   g_strConnName = m_session->ConnName();
   if (wxFrame *frame = dynamic_cast<wxFrame *>(GetFrame())) frame->SetTitle(wxString::FromUTF8(title));
@@ -492,8 +523,8 @@ void COrvantaView::ResetView() {
 void COrvantaView::ShowPanel(const orvanta::live::AxisPanel &panel) {
   if (!m_pPanel) return;
   m_pPanel->ShowAxisPanel(panel);
-  // A detection may have put a variant the robot lacks back to model 0:
-  // the combo names the variant drawn, not the one remembered.
+  // A rebuild that found no model for the picked variant keeps the one
+  // drawn, and the combo names that.
   m_pPanel->ShowModelVariant(g_iFrameVariant);
 }
 
@@ -511,7 +542,7 @@ orvanta::live::ConnectChoice COrvantaView::RunConnectDialog() {
 
 int32_t COrvantaView::ChooseRobot(const std::vector<std::string> &lines, int32_t preselected) {
   CSwitchDlg dlg(GetFrame(), lines, preselected);
-  return orvanta::RunModal(dlg) == wxID_OK ? dlg.Chosen() : -1;
+  return RunLinkDialog(dlg) == wxID_OK ? dlg.Chosen() : -1;
 }
 
 bool COrvantaView::AskDemoAxes(int32_t (&axes)[3]) {
@@ -519,7 +550,7 @@ bool COrvantaView::AskDemoAxes(int32_t (&axes)[3]) {
   dlg.m_nAxisX = axes[0];
   dlg.m_nAxisY = axes[1];
   dlg.m_nAxisZ = axes[2];
-  if (orvanta::RunModal(dlg) != wxID_OK) return false;
+  if (RunLinkDialog(dlg) != wxID_OK) return false;
   axes[0] = dlg.m_nAxisX;
   axes[1] = dlg.m_nAxisY;
   axes[2] = dlg.m_nAxisZ;
@@ -528,7 +559,7 @@ bool COrvantaView::AskDemoAxes(int32_t (&axes)[3]) {
 
 bool COrvantaView::RunSettingsDialog(orvanta::live::SettingsModel &model) {
   CSetDlg dlg(nullptr, model);
-  return orvanta::RunModal(dlg) == wxID_OK;
+  return RunLinkDialog(dlg) == wxID_OK;
 }
 
 void OpenHelpFile() {

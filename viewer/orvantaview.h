@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include <wx/dialog.h>
 #include <wx/docview.h>
 #include <wx/glcanvas.h>
 
@@ -22,6 +23,7 @@ class COrvantaTimer;
 class COrvantaViewWindow;
 
 namespace orvanta::live {
+class CallThread;
 class EngineLink;
 class LiveSession;
 }  // namespace orvanta::live
@@ -72,6 +74,7 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost, public Panel
   void StartTimer(orvanta::live::TimerId id, int32_t milliseconds) override;
   void StopTimer(orvanta::live::TimerId id) override;
   void ShowMessage(const std::string &text) override;
+  void EndLinkDialogs() override;
   void Invalidate() override { RefreshView(); }
   void SetTitle(const std::string &title) override;
   void ResetView() override;
@@ -102,6 +105,8 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost, public Panel
   orvanta::live::LiveSession &Session() const { return *m_session; }
   // The period of a running timer in ms; 0 when it is stopped.
   int TimerPeriod(orvanta::live::TimerId id) const;
+  // Hands the results of the link calls to the session (window's thread).
+  void DeliverCalls();
 
  private:
   // The one place that draws through the drawing engine's model store.
@@ -115,6 +120,8 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost, public Panel
   // Reports a GL failure once, outside any paint handler, and stops drawing.
   void ReportGlFailure(const wxString &text);
   void ResetNavigation();
+  // Runs a dialog that works on the link, so that a lost link can end it.
+  int RunLinkDialog(wxDialog &dlg);
 
   CRobotChildDlg *m_pPanel = nullptr;
   wxGLContext *m_hRC = nullptr;
@@ -126,7 +133,11 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost, public Panel
   // The link, its kind (fast or serial) and the robot candidates live in the
   // session; the view only carries out what it asks of the window.
   std::unique_ptr<orvanta::live::EngineLink> m_engine;
+  // The link check and the poll run their calls here, off the window's
+  // thread; it goes before the session whose results it holds.
+  std::unique_ptr<orvanta::live::CallThread> m_calls;
   std::unique_ptr<orvanta::live::LiveSession> m_session;
+  wxDialog *m_pLinkDialog = nullptr;  // the link dialog running now
   std::unique_ptr<COrvantaTimer> m_linkTimer;
   std::unique_ptr<COrvantaTimer> m_pollTimer;
   std::optional<orvanta::live::ConnectChoice> m_autoConnect;  // answers the next connection dialog

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bytes.h"
 #include "link/conn_table.h"
 #include "link_open.h"
 #include "loopback.h"
@@ -40,7 +41,7 @@ constexpr size_t kBatch = 64 << 10;
 std::vector<uint8_t> TcpFrame(uint8_t function, const std::vector<uint8_t> &packet) {
   const size_t n = packet.size() + 2;
   std::vector<uint8_t> f = {0, 0, 0, 0, uint8_t(n >> 8), uint8_t(n), 254, function};
-  f.insert(f.end(), packet.begin(), packet.end());
+  testsupport::Append(f, packet);
   return f;
 }
 
@@ -259,7 +260,7 @@ int main(int argc, char **argv) {
   }
   std::printf("median of %d interleaved rounds, blocks/s:\n", rounds);
   std::printf("  no readers: raw loop %.0f, quelvo %.0f (%.2fx)\n", Median(raw0), Median(alone), Median(ratio0));
-  std::printf("  4 readers:  raw loop with a mutex %.0f, quelvo %.0f (%.2fx; goal >= 0.5x); %.2fx the raw loop "
+  std::printf("  4 readers:  raw loop with a mutex %.0f, quelvo %.0f (%.2fx; goal >= 0.8x); %.2fx the raw loop "
               "without readers\n",
               Median(raw4), Median(four), Median(ratio4), Median(ratio4_bare));
   quelvo::Conn_FreeAll();

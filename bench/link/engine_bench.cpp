@@ -1,11 +1,12 @@
-// Receive-path throughput of the Modbus engine, CRC throughput, and the
-// handle check with a full table.
+// Receive-path throughput of the Modbus engine, CRC throughput, the cost of
+// a failure's trace line, and the handle check with a full table.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/conn_table.h"
 #include "link/crc16.h"
 #include "link/modbus_engine.h"
@@ -71,6 +72,30 @@ void FeedByteByByte(benchmark::State &state) {
   state.SetLabel(mode == &kMbTcp ? "tcp" : "rtu");
 }
 
+// A short command reply (14 bytes RTU), whole or with a broken CRC. Argument:
+// 0 intact; 1 broken, nothing takes the trace (the library's default);
+// 2 broken, traced at level 2 into a hook that drops it; 3 the same at
+// level 3, with the bytes in hex. 1 against 0 is what the trace costs a
+// failure when nobody listens.
+void FeedFault(benchmark::State &state) {
+  const int64_t how = state.range(0);
+  Engine eng(&kMbRtu);
+  std::vector<uint8_t> frame = {254, MB_FC_COMMAND, 10, 0, 1, 0, 5, 0, 0, 0, 0, 0};
+  const uint16_t c = Crc16Modbus(frame.data(), frame.size());
+  frame.push_back(static_cast<uint8_t>(c));
+  frame.push_back(static_cast<uint8_t>((c >> 8) ^ (how ? 0xFF : 0)));
+  uint64_t lines = 0;
+  if (how >= 2) Trace_SetHook([](const char *, void *n) { ++*static_cast<uint64_t *>(n); }, &lines);
+  const uint8_t level = Trace_Level();
+  Trace_SetLevel(how == 3 ? 3 : 2);
+  for (auto _ : state) Mb_FeedBytes(&eng.e, frame.data(), static_cast<uint32_t>(frame.size()));
+  Trace_SetHook(nullptr, nullptr);
+  Trace_SetLevel(level);
+  if (how >= 2 && lines < static_cast<uint64_t>(state.iterations())) state.SkipWithError("lines lost");
+  static const char *const kLabels[] = {"intact", "broken, trace unheard", "broken, traced", "broken, traced with bytes"};
+  state.SetLabel(kLabels[how]);
+}
+
 void Crc(benchmark::State &state) {
   std::vector<uint8_t> data(static_cast<size_t>(state.range(0)), 0xA5);
   for (auto _ : state) benchmark::DoNotOptimize(Crc16Modbus(data.data(), data.size()));
@@ -109,5 +134,6 @@ void IsValidFullTable(benchmark::State &state) {
 
 BENCHMARK(FeedWhole)->Arg(1)->Arg(0);
 BENCHMARK(FeedByteByByte)->Arg(1)->Arg(0);
+BENCHMARK(FeedFault)->DenseRange(0, 3);
 BENCHMARK(Crc)->Arg(2048);
 BENCHMARK(IsValidFullTable)->Threads(1)->Threads(8);

@@ -2,8 +2,11 @@
 // programs run in the same process's run so that our figures are read as
 // ratios to a floor measured on the same machine at the same moment.
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace benchsupport {
@@ -47,5 +50,17 @@ double PingPongUs(int count, bool echo = false);
 // bytes in chunks of `chunk`, an acknowledgement every `window` chunks (0:
 // the raw stream) after `delay_us`; 0 in a build without it.
 double BulkMBs(int chunk, int window, int delay_us, long total);
+
+// Starts a program (argv[0] is its path) with its standard output on a pipe
+// and reads that output up to the end of the first line that holds `marker`,
+// returned in `*line`; -1 when it could not be started or ended before. The
+// pipe is closed then, unless `output` takes its read end (a program that
+// still writes needs a reader).
+pid_t SpawnUntil(const std::vector<std::string> &argv, const char *marker, std::string *line, int *output = nullptr);
+// CPU seconds (user and system) a process of ours has used so far; 0 when unknown.
+double ProcessCpuSeconds(pid_t pid);
+// The same for this process, and for the calling thread.
+double SelfCpuSeconds();
+double ThreadCpuSeconds();
 
 }  // namespace benchsupport

@@ -1,6 +1,12 @@
 // Bulk transfer throughput against the simulated controller.
 //
-// Loopback TCP: downloads of chunk 992 and 1408 x window 1, 8, 100 x reply
+// A standalone qmcsim (a child process) at its own proposal (chunk 1024,
+// window 1): 8 MiB down and back up, each round followed by a round of the
+// windowed chunk stream of the same chunk and window; the figure is the
+// median of ours over the median of the anchor's (goal >= 0.8), with the CPU
+// time the simulator spent per 8 MiB.
+//
+// An in-process simulator over loopback TCP: downloads of chunk 992 and 1408 x window 1, 8, 100 x reply
 // delay 0 and 1 ms, and uploads (every piece awaited), each round followed
 // by a round of the windowed chunk stream with the same chunk, window and
 // delay; the figure is the median of ours over the median of the anchor's
@@ -9,6 +15,9 @@
 // The paced pseudo-terminal at 38400 bit/s: a download and an upload, as a
 // ratio of the time the line itself needs for every byte that crossed it
 // (10 bits a byte) to the time taken (goal >= 0.8).
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,6 +52,54 @@ int32_t Up(QMC_HANDLE h, std::vector<uint8_t> &buffer) {
   quelvo::ConnRef r = quelvo::Conn_UseOpen(h);
   uint32_t got = 0;
   return r ? quelvo::Xfer_UpMem(*r, 210, buffer.data(), static_cast<uint32_t>(buffer.size()), "BENCH", &got) : -1;
+}
+
+// Ours against a qmcsim process, download and upload in turn, each beside
+// the anchor at the chunk and window the simulator uses.
+void StandaloneFigures() {
+  std::string line;
+  const pid_t sim = SpawnUntil({QMCSIM_PROGRAM, "--listen", "127.0.0.1:0"}, "listening on", &line);
+  if (sim < 0) {
+    std::printf("qmcsim did not start\n");
+    return;
+  }
+  const std::string address = line.substr(line.rfind(' ') + 1);
+  QMC_HANDLE h = testsupport::OpenLink(QMC_CONN_ETH, address, 5000);
+  if (!h) {
+    std::printf("no link to qmcsim at %s\n", address.c_str());
+  } else {
+    constexpr long kTotal = 8L << 20;
+    constexpr int kChunk = 1024, kPiece = 1000;  // what qmcsim proposes and sends unless told otherwise
+    const std::vector<uint8_t> data = Data(static_cast<size_t>(kTotal));
+    std::vector<uint8_t> buffer(data.size());
+    Down(h, data);  // warms both sides, not counted
+    std::vector<double> down, down_anchor, up, up_anchor, sim_cpu_down, sim_cpu_up;
+    for (int r = 0; r < kRounds; ++r) {
+      double cpu = ProcessCpuSeconds(sim);
+      auto t0 = Clock::now();
+      if (const int32_t rc = Down(h, data)) std::printf("download failed: %d\n", rc);
+      down.push_back(static_cast<double>(kTotal) / Seconds(t0) / 1e6);
+      sim_cpu_down.push_back(ProcessCpuSeconds(sim) - cpu);
+      down_anchor.push_back(BulkMBs(kChunk, 1, 0, kTotal));
+      cpu = ProcessCpuSeconds(sim);
+      t0 = Clock::now();
+      if (const int32_t rc = Up(h, buffer)) std::printf("upload failed: %d\n", rc);
+      up.push_back(static_cast<double>(kTotal) / Seconds(t0) / 1e6);
+      sim_cpu_up.push_back(ProcessCpuSeconds(sim) - cpu);
+      up_anchor.push_back(BulkMBs(kPiece, 1, 0, kTotal));
+      std::printf("qmcsim round %d: down %.1f MB/s (anchor %.1f), up %.1f MB/s (anchor %.1f)\n", r + 1, down.back(),
+                  down_anchor.back(), up.back(), up_anchor.back());
+    }
+    std::printf("standalone qmcsim, download chunk %d window 1: %7.1f MB/s, anchor %7.1f MB/s: %.2f x (goal >= 0.8); "
+                "qmcsim CPU %.3f s per 8 MiB\n",
+                kChunk, Median(down), Median(down_anchor), Median(down) / Median(down_anchor), Median(sim_cpu_down));
+    std::printf("standalone qmcsim, upload   piece %d (every piece awaited): %7.1f MB/s, anchor %7.1f MB/s: %.2f x "
+                "(goal >= 0.8); qmcsim CPU %.3f s per 8 MiB\n",
+                kPiece, Median(up), Median(up_anchor), Median(up) / Median(up_anchor), Median(sim_cpu_up));
+    testsupport::CloseLink(h);
+  }
+  ::kill(sim, SIGTERM);
+  ::waitpid(sim, nullptr, 0);
 }
 
 void TcpFigures() {
@@ -141,8 +198,16 @@ void PtyFigures() {
 
 }  // namespace
 
-int main() {
-  TcpFigures();
-  PtyFigures();
+// Arguments name the parts to run (standalone, tcp, pty); none: all three.
+int main(int argc, char **argv) {
+  auto wanted = [&](const char *part) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::string(argv[i]) == part) return true;
+    return false;
+  };
+  if (wanted("standalone")) StandaloneFigures();
+  if (wanted("tcp")) TcpFigures();
+  if (wanted("pty")) PtyFigures();
   return 0;
 }

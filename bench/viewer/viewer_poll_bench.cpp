@@ -45,6 +45,7 @@ class QuietHost final : public orvanta::live::ViewHost {
   void StartTimer(TimerId, int32_t) override {}
   void StopTimer(TimerId) override {}
   void ShowMessage(const std::string &text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+  void EndLinkDialogs() override {}
   void Invalidate() override {}
   void SetTitle(const std::string &) override {}
   void ResetView() override {}

@@ -35,7 +35,7 @@ int32_t Cb_Setup(ConnRecord &rec, int32_t channels) {
   Mb_WriteLE16(packet.Arguments(), static_cast<uint16_t>(channels));
   ReplyPacket reply;
   rc = Req_Raw(rec, &packet, &reply);
-  if (rc == err::kOk && reply.DataLength() < 8) rc = err::kReplyLength;
+  if (rc == err::kOk && reply.DataLength() < 8) rc = Req_BadLength(reply, err::kReplyLength, "needed", 8);
   if (rc != err::kOk) {
     Local_CallbacksAbort(rec);
     return rc;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "core/req_core.h"
 #include "link/conn_transact.h"
 #include "link/mono_clock.h"
@@ -50,22 +52,27 @@ struct TextBytes {
 // The most text one request-2 packet carries on this link.
 uint32_t SliceLimit(const ConnRecord &rec) { return rec.framing->MaxPacket() - REQ_HEADER; }
 
-// Where the reply text of one export goes: the caller's buffer, or nowhere.
+// The reply text of one export, held until the export ends (see
+// CmdText_Execute for when it reaches the caller's buffer), or dropped when
+// the caller gave no buffer; at most `size` bytes.
 struct ReplySink {
   char *buffer;
   uint32_t size;
-  uint32_t used = 0;
+  std::string text;
   bool finished = false;
-  void Terminate() const {
-    if (buffer && used < size) buffer[used] = '\0';
+  // The text into the caller's buffer, zero-terminated when room is left.
+  void Deliver() const {
+    if (!buffer) return;
+    std::memcpy(buffer, text.data(), text.size());
+    if (text.size() < size) buffer[text.size()] = '\0';
   }
 };
 
 // One reply read: pieces until one whose flag is not 0, appended to the
-// sink (dropped when it has no buffer); `got` is the text it brought. On
-// 20030 the sink keeps the pieces that fitted, so it can be terminated
-// behind them. Every piece counts toward the caller's deadline, text or no
-// text: a controller streaming "more follows" forever ends there.
+// sink (dropped when it has no buffer); `got` is the text it brought; 20030
+// for a piece that does not fit. Every piece counts toward the caller's
+// deadline, text or no text: a controller streaming "more follows" forever
+// ends there.
 int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadline) {
   const uint32_t patience = rec.reply_timeout_ms.load();
   uint8_t piece[REQ_AREA_SIZE];
@@ -76,22 +83,24 @@ int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadl
     uint16_t n = 0;
     const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
     if (rc != err::kOk) return rc;
-    if (n == 0) return err::kBufferTooSmall;  // a piece without its flag byte
+    if (n == 0) return Trace_Fail(err::kBufferTooSmall, "reply text", nullptr, "a piece without its flag byte");
     flag = piece[0];
     const uint32_t text = n - 1u;
     if (sink.buffer) {
-      if (text > sink.size - sink.used) return err::kBufferTooSmall;
-      std::memcpy(sink.buffer + sink.used, piece + 1, text);
-      sink.used += text;
+      if (text > sink.size - sink.text.size())
+        return Trace_Fail(err::kBufferTooSmall, "reply text", nullptr, "%u more bytes do not fit the caller's %u",
+                          text, sink.size);
+      sink.text.append(reinterpret_cast<const char *>(piece + 1), text);
     }
     *got += text;
     if (flag != kPieceMore) break;
     const uint64_t now = NowMs();
-    if (now >= deadline) return err::kCommandTimeout;
+    if (now >= deadline) return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "not finished in time");
     if (text) {
       last_text = now;
-    } else if (now - last_text > patience) {
-      return err::kCommandTimeout;  // a peer announcing more text forever without sending any
+    } else if (now - last_text > patience) {  // a peer announcing more text forever without sending any
+      return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "more announced but none sent for %u ms",
+                        patience);
     }
   } while (true);
   sink.finished = flag == kPieceDone;
@@ -109,7 +118,8 @@ int32_t SendText(ConnRecord &rec, const TextBytes &bytes, uint64_t start, uint32
     int32_t rc = Req_GetInt(rec, REQ_TEXT_FREE, &free);
     if (rc != err::kOk) return rc;
     if (free <= 0) {  // no room: ask again until the caller's time runs out
-      if (NowMs() - start >= timeout_ms) return err::kCommandTimeout;
+      if (NowMs() - start >= timeout_ms)
+        return Trace_Fail(err::kCommandTimeout, "command text", nullptr, "no room within %u ms", timeout_ms);
       continue;
     }
     const size_t n = std::min({static_cast<size_t>(free), bytes.total - sent, static_cast<size_t>(limit)});
@@ -135,7 +145,8 @@ int32_t Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, ReplySin
   while (!sink.finished) {
     uint32_t got = 0;
     if ((rc = ReadInto(rec, sink, &got, deadline)) != err::kOk) return rc;
-    if (!sink.finished && NowMs() >= deadline) return err::kCommandTimeout;
+    if (!sink.finished && NowMs() >= deadline)
+      return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "not finished within %u ms", timeout_ms);
   }
   return err::kOk;
 }
@@ -143,10 +154,11 @@ int32_t Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, ReplySin
 }  // namespace
 
 int32_t CmdText_Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, char *reply, uint32_t size) {
-  if (reply && size) reply[0] = '\0';
-  ReplySink sink{reply, size};
+  ReplySink sink{reply, size, {}};
   const int32_t rc = Execute(rec, text, timeout_ms, sink);
-  sink.Terminate();
+  // A reply too long for the buffer leaves the text that fitted, so that a
+  // caller sees how it begins; any other failure leaves the buffer alone.
+  if (rc == err::kOk || rc == err::kBufferTooSmall) sink.Deliver();
   return rc;
 }
 

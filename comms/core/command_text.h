@@ -16,7 +16,10 @@ enum : uint16_t {
 
 constexpr uint32_t kDirectTextMax = 2040;  // text and its zero byte
 
-// `reply` may be null with `size` 0: the reply text is read and dropped.
+// The whole reply text into `reply`, zero-terminated when room is left;
+// written on success, and on 20030 (a reply beyond `size` bytes) with the
+// text that fitted; any other failure leaves it alone. `reply` may be null
+// with `size` 0: the reply text is read and dropped.
 int32_t CmdText_Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, char *reply, uint32_t size);
 int32_t CmdText_ExecuteNoAck(ConnRecord &rec, const char *text, uint32_t timeout_ms);
 int32_t CmdText_WaitDone(ConnRecord &rec, uint32_t timeout_ms);

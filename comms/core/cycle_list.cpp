@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "base/errors.h"
+#include "base/trace.h"
 
 namespace quelvo {
 namespace {
@@ -12,6 +13,14 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+int32_t Refused(const CycleList_Lexer &lex, int32_t rc) {
+  const char *what = rc == err::kWordTooLong    ? "a name or number too long"
+                     : rc == err::kTooManyItems ? "one item too many"
+                     : rc == err::kNullArgument ? "no text"
+                                                : "a character that cannot stand there";
+  return Trace_Fail(rc, "item list", nullptr, "%s at offset %zu", what, lex.position());
+}
 
 }  // namespace
 
@@ -96,19 +105,19 @@ int32_t CycleList_Parse(const char *text, size_t length, CycleListItem *items, s
   for (;;) {
     int32_t rc = lex.SkipSpace();
     if (rc == err::kTextEnd) return err::kOk;
-    if (rc != err::kOk) return rc;
-    if (*count == capacity) return err::kTooManyItems;
+    if (rc != err::kOk) return Refused(lex, rc);
+    if (*count == capacity) return Refused(lex, err::kTooManyItems);
     CycleListItem &item = items[*count];
     item.index = 0;
-    if ((rc = lex.ReadName(item.name)) != err::kOk) return rc;
+    if ((rc = lex.ReadName(item.name)) != err::kOk) return Refused(lex, rc);
     rc = lex.SkipSpace();
     if (rc == err::kOk && lex.Peek() == '(') {
-      if ((rc = lex.ReadIndex(&item.index)) != err::kOk) return rc;
+      if ((rc = lex.ReadIndex(&item.index)) != err::kOk) return Refused(lex, rc);
       rc = lex.SkipSpace();
     }
     ++*count;
     if (rc == err::kOk && lex.Peek() == ',') lex.Take();
-    else if (rc != err::kOk && rc != err::kTextEnd) return rc;
+    else if (rc != err::kOk && rc != err::kTextEnd) return Refused(lex, rc);
   }
 }
 

@@ -29,6 +29,7 @@ class CycleList_Lexer {
   // through ")". 3201 for a number over 31 characters, 3203 without ")".
   int32_t ReadIndex(int32_t *out);
   int lines() const { return lines_; }
+  size_t position() const { return pos_; }
 
  private:
   const char *text_;

@@ -8,6 +8,7 @@
 #include <shared_mutex>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "core/cycle_list.h"
 #include "core/req_core.h"
 #include "link/conn_hooks.h"
@@ -44,12 +45,20 @@ struct CycleLayout {
 
 constexpr uint32_t kBlockWords = (MB_BUFFER_SIZE + 7) / 8;
 
+// One copy of a channel's block, on cache lines of its own.
+struct BlockCopy {
+  alignas(64) std::atomic<uint64_t> words[kBlockWords] = {};
+};
+
 // A channel's state besides the record's flag and lock. The link's reader
-// thread stores blocks without taking any lock a reading caller takes: the
-// block is a sequence-locked array of words that readers copy optimistically
-// and copy again when a store ran meanwhile, so no number of readers slows
-// the receiver down and no reader sees half of one block and half of the
-// next. Created once, before the channel is first active, and kept.
+// thread stores blocks without taking any lock a reading caller takes, so no
+// number of readers slows the receiver down. It keeps two copies of the
+// block and writes the one that does not hold the latest block: a reader
+// never waits for a store to finish (a receiver that lost its core halfway
+// through a block holds nobody up), and copies again only when the receiver
+// has begun the store after next meanwhile, the one that rewrites the copy
+// it read. No reader sees half of one block and half of the next. Created
+// once, before the channel is first active, and kept.
 // The groups sit on cache lines of their own: readers write the layout
 // lock's counter all the time, and the receiving thread must not miss its
 // cache for every block because of it.
@@ -61,8 +70,11 @@ struct CycleState : ChannelState {
   std::atomic<int32_t> block_length{-1};
   std::atomic<uint32_t> receive_count{0};
   std::mutex store_mu;  // one store at a time (reader thread, a forced read, a reset)
-  alignas(64) std::atomic<uint32_t> seq{0};  // odd while a store runs
-  std::atomic<uint64_t> words[kBlockWords] = {};
+  // Stores begun and ended, counted twice each: odd while one runs. The
+  // latest whole block is in copies[seq / 2 % 2], and a store writes the
+  // other one.
+  alignas(64) std::atomic<uint32_t> seq{0};
+  BlockCopy copies[2];
 };
 
 class ChannelLock {
@@ -100,35 +112,40 @@ void StoreBlock(CycleState &st, const uint8_t *data, uint32_t length) {
   // loads keep the reader's second look at the count after them (no
   // fences: the thread sanitizer does not follow those).
   const uint32_t s = st.seq.load(std::memory_order_relaxed);
+  BlockCopy &c = st.copies[(s / 2 + 1) % 2];
   st.seq.store(s + 1, std::memory_order_relaxed);
   for (uint32_t w = 0; w < kBlockWords; ++w) {
     uint64_t v = 0;
     const uint32_t at = w * 8;
     if (at < length) std::memcpy(&v, data + at, length - at < 8 ? length - at : 8);
-    st.words[w].store(v, std::memory_order_release);
+    c.words[w].store(v, std::memory_order_release);
     if (at >= length) break;  // the rest was 0 since the reset, or since a store of this length
   }
   st.seq.store(s + 2, std::memory_order_release);
 }
 
-// Caller holds store_mu.
+// Caller holds store_mu: both copies become zeros, one store each.
 void ClearBlock(CycleState &st) {
-  const uint32_t s = st.seq.load(std::memory_order_relaxed);
-  st.seq.store(s + 1, std::memory_order_relaxed);
-  for (std::atomic<uint64_t> &w : st.words) w.store(0, std::memory_order_release);
-  st.seq.store(s + 2, std::memory_order_release);
+  for (int copy = 0; copy < 2; ++copy) {
+    const uint32_t s = st.seq.load(std::memory_order_relaxed);
+    BlockCopy &c = st.copies[(s / 2 + 1) % 2];
+    st.seq.store(s + 1, std::memory_order_relaxed);
+    for (std::atomic<uint64_t> &w : c.words) w.store(0, std::memory_order_release);
+    st.seq.store(s + 2, std::memory_order_release);
+  }
 }
 
-// Copies n (<= 8) bytes from `at` of one whole block.
+// Copies n (<= 8) bytes from `at` of one whole block: the latest one whose
+// store has ended. It stays whole until the store after the next begins.
 void LoadBytes(const CycleState &st, uint32_t at, uint32_t n, uint8_t *out) {
   uint64_t v[2];
   const uint32_t w = at / 8;
   const uint32_t span = w + 1 < kBlockWords ? 2 : 1;
   for (;;) {
-    const uint32_t s1 = st.seq.load(std::memory_order_acquire);
-    if (s1 & 1) continue;
-    for (uint32_t i = 0; i < span; ++i) v[i] = st.words[w + i].load(std::memory_order_acquire);
-    if (st.seq.load(std::memory_order_relaxed) == s1) break;
+    const uint32_t whole = st.seq.load(std::memory_order_acquire) & ~1u;
+    const BlockCopy &c = st.copies[whole / 2 % 2];
+    for (uint32_t i = 0; i < span; ++i) v[i] = c.words[w + i].load(std::memory_order_acquire);
+    if (st.seq.load(std::memory_order_relaxed) - whole <= 2) break;
   }
   std::memcpy(out, reinterpret_cast<const uint8_t *>(v) + at % 8, n);
 }
@@ -185,11 +202,16 @@ int32_t ParseList(const char *text, size_t length, CycleLayout &out) {
 // reply does not describe the parsed list in a block this link can carry.
 int32_t ApplyReply(const ConnRecord &r, const ReplyPacket &reply, CycleLayout &layout) {
   const uint8_t *d = reply.Data();
-  if (reply.DataLength() < 4) return err::kReplyLength;
-  if (Mb_ReadLE16(d) != layout.item_count) return err::kItemCount;
-  if (reply.DataLength() < 4 + kItemRecord * static_cast<uint32_t>(layout.item_count)) return err::kReplyLength;
+  if (reply.DataLength() < 4) return Req_BadLength(reply, err::kReplyLength, "needed", 4);
+  if (Mb_ReadLE16(d) != layout.item_count)
+    return Trace_Fail(err::kItemCount, "cycle upload", r.connect_string, "%u items taken of %d", Mb_ReadLE16(d),
+                      layout.item_count);
+  const uint32_t need = 4 + kItemRecord * static_cast<uint32_t>(layout.item_count);
+  if (reply.DataLength() < need) return Req_BadLength(reply, err::kReplyLength, "needed", need);
   layout.block_length = Mb_ReadLE16(d + 2);
-  if (layout.block_length > MaxBlockLength(r)) return err::kReplyLength;
+  if (layout.block_length > MaxBlockLength(r))
+    return Trace_Fail(err::kReplyLength, "cycle upload", r.connect_string, "a block of %d bytes, too long for the link",
+                      layout.block_length);
   int64_t total = 0;
   for (int32_t i = 0; i < layout.item_count; ++i) {
     const uint8_t *rec = d + 4 + kItemRecord * static_cast<uint32_t>(i);
@@ -203,7 +225,9 @@ int32_t ApplyReply(const ConnRecord &r, const ReplyPacket &reply, CycleLayout &l
     item.size = (item.count * item.width + 7) / 8;
     total += item.size;
   }
-  return total > layout.block_length ? err::kReplyLength : err::kOk;
+  if (total <= layout.block_length) return err::kOk;
+  return Trace_Fail(err::kReplyLength, "cycle upload", r.connect_string, "items of %lld bytes in a block of %d",
+                    static_cast<long long>(total), layout.block_length);
 }
 
 struct Element {
@@ -337,7 +361,7 @@ int32_t CycleUp_Enable(ConnRecord &rec, int32_t channel, int32_t parameter, cons
   Conn_SetCycleUpReceiver(&CycleUp_OnBlock);
   std::lock_guard<std::mutex> config(rec.cycle_config);  // two enables never pick one free channel
   CycleChannel *c = Choose(rec, channel);
-  if (!c) return err::kTooMany;
+  if (!c) return Trace_Fail(err::kTooMany, "cycle upload", rec.connect_string, "no free channel for %d", channel);
   if (!items) return err::kNullArgument;
   const size_t length = std::strlen(items);
   if (length > kCycleMaxList) return err::kPacketTooLong;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "base/errors.h"
+#include "base/trace.h"
 
 namespace quelvo {
 namespace {
@@ -87,16 +88,24 @@ void PaintWrapped(const uint8_t *runs, uint32_t length, uint64_t at, uint64_t en
   }
 }
 
+int32_t NotPacked(const LcdPiece &piece) {
+  return Trace_Fail(err::kImageNotPacked, "screen piece", nullptr, "kind %u, not run-length", piece.kind);
+}
+
 }  // namespace
 
 int32_t Lcd_SplitPiece(const uint8_t *data, uint32_t length, LcdPiece *piece) {
-  if (length < kLcdPieceHead) return err::kReplyLength;
+  if (length < kLcdPieceHead)
+    return Trace_Bytes(err::kReplyLength, "screen piece", nullptr, data, length, "shorter than its %u-byte head",
+                       kLcdPieceHead);
   piece->next = static_cast<int32_t>(uint32_t{data[0]} | (uint32_t{data[1]} << 8) | (uint32_t{data[2]} << 16) |
                                      (uint32_t{data[3]} << 24));
   piece->kind = static_cast<uint16_t>(data[4] | (data[5] << 8));
   piece->run_length = static_cast<uint16_t>(data[6] | (data[7] << 8));
   piece->runs = data + kLcdPieceHead;
-  return piece->run_length > length - kLcdPieceHead ? err::kReplyLength : err::kOk;
+  if (piece->run_length <= length - kLcdPieceHead) return err::kOk;
+  return Trace_Bytes(err::kReplyLength, "screen piece", nullptr, data, length, "%u bytes of runs announced",
+                     piece->run_length);
 }
 
 int32_t Lcd_CheckImage(const LcdImage &image, int32_t region) {
@@ -111,8 +120,10 @@ int32_t Lcd_CheckImage(const LcdImage &image, int32_t region) {
 
 int32_t Lcd_PaintScreen(const LcdImage &image, int32_t region, uint32_t position, const LcdPiece &piece,
                         PixelForm form, void *pixels) {
-  if (piece.kind != kLcdRunLength) return err::kImageNotPacked;
-  if (image.bits != (form == PixelForm::k32 ? 32 : 16)) return err::kImageDepth;
+  if (piece.kind != kLcdRunLength) return NotPacked(piece);
+  if (image.bits != (form == PixelForm::k32 ? 32 : 16))
+    return Trace_Fail(err::kImageDepth, "screen", nullptr, "%d bits a pixel cannot be painted in this form",
+                      image.bits);
   const int32_t rc = Lcd_CheckImage(image, region);
   if (rc != err::kOk) return rc;
   const LcdRegion &g = image.regions[region];
@@ -137,11 +148,12 @@ int32_t Lcd_PaintScreen(const LcdImage &image, int32_t region, uint32_t position
 
 int32_t Lcd_PaintImage(uint32_t width, uint32_t height, uint32_t position, const LcdPiece &piece, PixelForm form,
                        void *pixels) {
-  if (piece.kind != kLcdRunLength) return err::kImageNotPacked;
-  if (piece.run_length > kLcdMaxRunData) return err::kReplyLength;
+  if (piece.kind != kLcdRunLength) return NotPacked(piece);
+  if (piece.run_length > kLcdMaxRunData)
+    return Trace_Fail(err::kReplyLength, "image piece", nullptr, "%u bytes of runs", piece.run_length);
   uint32_t row = position >> 16, col = position & 0xFFFF;
   if (col >= width) ++row, col = 0;
-  if (row >= height) return err::kReplyLength;
+  if (row >= height) return Trace_Fail(err::kReplyLength, "image piece", nullptr, "row %u of %u", row, height);
   const uint64_t at = uint64_t{row} * width + col, end = uint64_t{width} * height;
   switch (form) {
     case PixelForm::k16: PaintWrapped<PixelForm::k16>(piece.runs, piece.run_length, at, end, pixels); break;

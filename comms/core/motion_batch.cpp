@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/trace.h"
 #include "core/command_text.h"
 #include "core/reg_area.h"
 #include "core/request_fields.h"
@@ -94,7 +95,8 @@ int32_t Batch_GlobalGet(ConnRecord &rec, const char *name, const int32_t *index,
   char reply[kQueryReplySize + 1] = {};
   const int32_t rc = CmdText_Direct(rec, query, reply, kQueryReplySize);
   if (rc != err::kOk) return rc;
-  return Batch_ParseNumber(reply, value) ? err::kOk : err::kBadChar;
+  if (Batch_ParseNumber(reply, value)) return err::kOk;
+  return Trace_Fail(err::kBadChar, "global variable", reply, "the reply is not a number");
 }
 
 int32_t Batch_ArrayWrite(ConnRecord &rec, const char *name, int32_t first, int32_t count, const float *values) {

@@ -78,7 +78,7 @@ int32_t Reg_Read(ConnRecord &rec, const char *area, uint32_t width, int32_t firs
   ReplyPacket reply;
   rc = Req_Raw(rec, &packet, &reply);
   if (rc != err::kOk) return rc;
-  if (reply.DataLength() != size) return err::kReplyLength;
+  if (reply.DataLength() != size) return Req_BadLength(reply, err::kReplyLength, "asked for", size);
   if (size) std::memcpy(data, reply.Data(), size);
   return err::kOk;
 }

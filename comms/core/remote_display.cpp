@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/trace.h"
 #include "core/request_fields.h"
 #include "link/conn_table.h"
 #include "link/conn_transact.h"
@@ -34,6 +35,15 @@ int32_t AskPiece(ConnRecord &rec, uint16_t code, uint32_t target, uint8_t region
 
 // Only the 16-bit forms paint 16-bit images, only the 32-bit form 32-bit ones.
 bool DepthFits(const LcdImage &image, PixelForm form) { return image.bits == (form == PixelForm::k32 ? 32 : 16); }
+
+int32_t BadDepth(int bits) {
+  return Trace_Fail(err::kImageDepth, "screen", nullptr, "%d bits a pixel cannot be painted in this form", bits);
+}
+
+int32_t LongRuns(const LcdPiece &piece) {
+  return Trace_Fail(err::kReplyLength, "screen piece", nullptr, "%u bytes of runs, more than %u", piece.run_length,
+                    kLcdMaxRunData);
+}
 
 void FromRecord(const ReplyPacket &r, uint32_t at, LcdRegion *g) {
   g->x = Get16(r, at);
@@ -90,7 +100,8 @@ int32_t Lcd_Check(ConnRecord &rec, int32_t display, LcdRegionTable *table, LcdCh
   int32_t rc = Req_Need(rec, p, r, kCheckHead);
   if (rc != err::kOk) return rc;
   const uint32_t count = Get8(r, 1);
-  if (count > kLcdMaxRegions || r.DataLength() < kCheckHead + kRegionBytes * count) return err::kReplyLength;
+  if (count > kLcdMaxRegions || r.DataLength() < kCheckHead + kRegionBytes * count)
+    return Req_BadLength(r, err::kReplyLength, "needed", kCheckHead + kRegionBytes * count);
   if (table) {
     table->count = static_cast<int32_t>(count);
     for (uint32_t i = 0; i < count; ++i) FromRecord(r, kCheckHead + kRegionBytes * i, &table->regions[i]);
@@ -108,7 +119,7 @@ int32_t Lcd_Piece(ConnRecord &rec, int32_t display, int32_t region, uint32_t pos
   if (pixels) {
     const int32_t rc = Lcd_CheckImage(*image, region);
     if (rc != err::kOk) return rc;
-    if (!DepthFits(*image, form)) return err::kImageDepth;
+    if (!DepthFits(*image, form)) return BadDepth(image->bits);
   }
   ReplyPacket r;
   LcdPiece piece{};
@@ -120,7 +131,7 @@ int32_t Lcd_Piece(ConnRecord &rec, int32_t display, int32_t region, uint32_t pos
     raw->length = piece.run_length;
   }
   if (rc != err::kOk) return rc;
-  if (piece.run_length > kLcdMaxRunData) return err::kReplyLength;
+  if (piece.run_length > kLcdMaxRunData) return LongRuns(piece);
   if (raw) std::memcpy(raw->data, piece.runs, piece.run_length);
   if (pixels && (rc = Lcd_PaintScreen(*image, region, position, piece, form, pixels)) != err::kOk) return rc;
   if (next) *next = piece.next;
@@ -133,14 +144,15 @@ int32_t Lcd_End(ConnRecord &rec, int32_t display) {
   LcdPiece piece{};
   const int32_t rc = AskPiece(rec, REQ_LCD_PIECE, static_cast<uint32_t>(display), kEndRegion, 0xFFFFFFFFu, r, &piece);
   if (rc != err::kOk) return rc;
-  return piece.run_length ? err::kReplyLength : err::kOk;
+  if (!piece.run_length) return err::kOk;
+  return Trace_Fail(err::kReplyLength, "screen piece", nullptr, "%u bytes of runs after the end", piece.run_length);
 }
 
 int32_t Lcd_ReadAll(ConnRecord &rec, int32_t display, const LcdImage &image, PixelForm form, void *pixels,
                     int32_t every, LcdEventFn event) {
   if (!pixels || !Fits(display, 8) || (event && every <= 0)) return err::kArgument;
   if (image.region_count < 0 || image.region_count > static_cast<int32_t>(kLcdMaxRegions)) return err::kArgument;
-  if (image.region_count && !DepthFits(image, form)) return err::kImageDepth;
+  if (image.region_count && !DepthFits(image, form)) return BadDepth(image.bits);
   int32_t since_event = 0;
   for (int32_t i = 0; i < image.region_count; ++i) {
     const int32_t rc = Lcd_CheckImage(image, i);
@@ -151,12 +163,12 @@ int32_t Lcd_ReadAll(ConnRecord &rec, int32_t display, const LcdImage &image, Pix
     const uint64_t most = uint64_t{g.width} * g.height + 1;
     uint32_t pos = (uint32_t{g.y} << 16) | g.x;
     for (uint64_t pieces = 1;; ++pieces) {
-      if (pieces > most) return err::kReplyLength;
+      if (pieces > most) return Trace_Fail(err::kReplyLength, "screen piece", nullptr, "a region that never ends");
       ReplyPacket r;
       LcdPiece piece{};
       int32_t prc = AskPiece(rec, PieceCode(form), static_cast<uint32_t>(display), static_cast<uint8_t>(i), pos, r,
                              &piece);
-      if (prc == err::kOk && piece.run_length > kLcdMaxRunData) prc = err::kReplyLength;
+      if (prc == err::kOk && piece.run_length > kLcdMaxRunData) prc = LongRuns(piece);
       if (prc == err::kOk) prc = Lcd_PaintScreen(image, i, pos, piece, form, pixels);
       if (prc != err::kOk) return prc;
       if (event && ++since_event == every) {
@@ -197,7 +209,8 @@ int32_t Lcd_CheckAndReadAll(ConnRecord &rec, int32_t display, LcdImage *image, P
   if (rc != err::kOk) return rc;
   for (int32_t i = 0; i < table.count; ++i) {
     const LcdRegion &g = table.regions[i];
-    if (uint32_t{g.y} + g.height > rows || int64_t{g.x} + g.width > image->row_length) return err::kReplyLength;
+    if (uint32_t{g.y} + g.height > rows || int64_t{g.x} + g.width > image->row_length)
+      return Trace_Fail(err::kReplyLength, "screen check", nullptr, "region %d lies beyond the caller's pixels", i);
   }
   image->region_count = table.count;
   std::memcpy(image->regions, table.regions, sizeof table.regions[0] * static_cast<uint32_t>(table.count));
@@ -231,12 +244,12 @@ int32_t Image_Read(ConnRecord &rec, int32_t image, PixelForm form, ImageInfo *in
   const uint16_t code = form == PixelForm::k32 ? REQ_IMAGE_PIECE32 : REQ_IMAGE_PIECE;
   int32_t rc = Image_Info(rec, code, image, info);
   if (rc != err::kOk) return rc;
-  if (info->bits != 16 && info->bits != 32) return err::kImageDepth;
+  if (info->bits != 16 && info->bits != 32) return BadDepth(info->bits);
   const uint64_t area = uint64_t{info->width} * info->height;
   if (size < area * (form == PixelForm::k32 ? 4 : 2)) return err::kBufferTooSmall;
   uint32_t pos = 0;
   for (uint64_t pieces = 1; area; ++pieces) {
-    if (pieces > area + 1) return err::kReplyLength;
+    if (pieces > area + 1) return Trace_Fail(err::kReplyLength, "image piece", nullptr, "an image that never ends");
     ReplyPacket r;
     LcdPiece piece{};
     if ((rc = AskPiece(rec, code, static_cast<uint32_t>(image), 0, pos, r, &piece)) != err::kOk) return rc;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/conn_transact.h"
 #include "link/mono_clock.h"
 
@@ -35,7 +36,7 @@ int32_t Exchange(ConnRecord &rec, const CommandPacket &packet, ReplyPacket &repl
 int32_t Fetch(ConnRecord &rec, CommandPacket &packet, ReplyPacket &reply, uint32_t need) {
   const int32_t rc = Exchange(rec, packet, reply);
   if (rc != err::kOk) return rc;
-  return reply.DataLength() < need ? err::kReplyLength : err::kOk;
+  return reply.DataLength() < need ? Req_BadLength(reply, err::kReplyLength, "needed", need) : err::kOk;
 }
 
 int32_t GetFixed(ConnRecord &rec, uint16_t code, void *out, uint32_t size) {
@@ -49,6 +50,12 @@ int32_t GetFixed(ConnRecord &rec, uint16_t code, void *out, uint32_t size) {
 }
 
 }  // namespace
+
+int32_t Req_BadLength(const ReplyPacket &reply, int32_t code, const char *bound, uint32_t size) {
+  const uint32_t length = reply.Length() < REQ_AREA_SIZE ? reply.Length() : REQ_AREA_SIZE;
+  return Trace_Bytes(code, "reply", nullptr, reply.bytes, length, "command %u: %u data bytes, %s %u", reply.Code(),
+                     reply.DataLength(), bound, size);
+}
 
 void CommandPacket::Start(uint16_t code, uint32_t argument_bytes) {
   Mb_WriteLE16(bytes, static_cast<uint16_t>(REQ_HEADER + argument_bytes));
@@ -105,7 +112,7 @@ int32_t Req_GetRamSpace(ConnRecord &rec, uint16_t code, uint16_t argument, int32
   Mb_WriteLE16(packet.Arguments(), argument);
   ReplyPacket reply;
   int32_t rc = Req_Raw(rec, &packet, &reply);
-  if (rc == err::kOk && reply.DataLength() < 4) rc = err::kReplyLength;
+  if (rc == err::kOk && reply.DataLength() < 4) rc = Req_BadLength(reply, err::kReplyLength, "needed", 4);
   if (rc == err::kOk) std::memcpy(out, reply.Data(), 4);
   return rc;
 }
@@ -117,7 +124,7 @@ int32_t Req_GetAxisFeature(ConnRecord &rec, uint16_t code, uint8_t argument, int
   packet.Arguments()[0] = argument;
   ReplyPacket reply;
   int32_t rc = Req_Raw(rec, &packet, &reply);
-  if (rc == err::kOk && reply.DataLength() < 4) rc = err::kReplyLength;
+  if (rc == err::kOk && reply.DataLength() < 4) rc = Req_BadLength(reply, err::kReplyLength, "needed", 4);
   if (rc == err::kOk) std::memcpy(out, reply.Data(), 4);
   return rc;
 }
@@ -129,7 +136,7 @@ int32_t Req_GetData(ConnRecord &rec, uint16_t code, void *dest, uint32_t size, u
   const int32_t rc = Exchange(rec, packet, reply);
   if (rc != err::kOk) return rc;
   const uint32_t n = reply.DataLength();
-  if (size && size < n) return err::kReplyLength;
+  if (size && size < n) return Req_BadLength(reply, err::kReplyLength, "room for", size);
   if (n && !dest) return err::kArgument;
   if (n) std::memcpy(dest, reply.Data(), n);
   if (length_out) *length_out = static_cast<uint16_t>(n);
@@ -147,7 +154,7 @@ int32_t Req_BlobGetData(ConnRecord &rec, uint16_t code, const void *data, uint32
   if (rc != err::kOk) return rc;
   const uint32_t n = reply.DataLength();
   if (size) {
-    if (size < n) return err::kReplyLength;
+    if (size < n) return Req_BadLength(reply, err::kReplyLength, "room for", size);
     std::memcpy(dest, reply.Data(), n);
     if (n < size) static_cast<uint8_t *>(dest)[n] = 0;
   }
@@ -164,7 +171,8 @@ int32_t Req_GetSysSpecification(ConnRecord &rec, uint8_t *out) {
   if (rc != err::kOk) return rc;
   // The whole record must be there: a shorter reply would copy bytes that
   // the controller never sent.
-  if (reply.DataLength() < REQ_SYS_SPEC_SIZE) return err::kNotSupported;
+  if (reply.DataLength() < REQ_SYS_SPEC_SIZE)
+    return Req_BadLength(reply, err::kNotSupported, "needed", REQ_SYS_SPEC_SIZE);
   std::memcpy(out, reply.Data(), REQ_SYS_SPEC_SIZE);
   return err::kOk;
 }
@@ -193,13 +201,16 @@ int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_
     uint16_t n = 0;
     const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
     if (rc != err::kOk) return rc;
-    if (n == 0 || pos + n - 1u > size) return err::kBufferTooSmall;
+    if (n == 0 || pos + n - 1u > size)
+      return Trace_Fail(err::kBufferTooSmall, "reply text", nullptr, "a piece of %u bytes at %u does not fit %u", n,
+                        pos, size);
     flag = piece[0];
     if (n > 1) {
       std::memcpy(text + pos, piece + 1, n - 1u);
       pos += n - 1u;
     }
-    if (flag == kPieceMore && NowMs() >= deadline) return err::kCommandTimeout;
+    if (flag == kPieceMore && NowMs() >= deadline)
+      return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "still more after %u ms", patience);
   } while (flag == kPieceMore);
   if (pos < size) text[pos] = '\0';
   *length_out = pos;
@@ -215,7 +226,8 @@ int32_t Req_WaitExecuteDone(ConnRecord &rec, uint32_t timeout_ms) {
     const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
     if (rc != err::kOk) return rc;
     if (n >= 1 && piece[0] == kPieceDone) return err::kOk;
-    if (NowMs() - start >= timeout_ms) return err::kCommandTimeout;
+    if (NowMs() - start >= timeout_ms)
+      return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "not done within %u ms", timeout_ms);
   }
 }
 

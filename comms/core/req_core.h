@@ -44,6 +44,10 @@ struct ReplyPacket {
 };
 
 int32_t Req_Status(const ReplyPacket *reply);
+// Traces a reply whose data are not as long as the request implies, with its
+// bytes, and returns `code`; `bound` says whether `size` bytes were "needed"
+// or the caller had "room for" them.
+int32_t Req_BadLength(const ReplyPacket &reply, int32_t code, const char *bound, uint32_t size);
 int32_t Req_Raw(ConnRecord &rec, const CommandPacket *packet, ReplyPacket *reply);
 int32_t Req_Word(ConnRecord &rec, uint16_t code);
 int32_t Req_WordArg(ConnRecord &rec, uint16_t code, int32_t argument);

@@ -51,7 +51,7 @@ inline bool Fits(int64_t v, int bits) { return v >= 0 && v < (int64_t{1} << bits
 inline int32_t Req_Need(ConnRecord &rec, const CommandPacket &p, ReplyPacket &r, uint32_t need) {
   const int32_t rc = Req_Raw(rec, &p, &r);
   if (rc != err::kOk) return rc;
-  return r.DataLength() < need ? err::kReplyLength : err::kOk;
+  return r.DataLength() < need ? Req_BadLength(r, err::kReplyLength, "needed", need) : err::kOk;
 }
 
 // A request naming one target by a 16-bit number at offset 6 (8 bytes in

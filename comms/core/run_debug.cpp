@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/trace.h"
 #include "core/request_fields.h"
 #include "link/conn_table.h"
 #include "link/mono_clock.h"
@@ -126,7 +127,8 @@ int32_t Run_ReadMessage(ConnRecord &rec, char *buffer, uint32_t size, uint32_t *
     const uint32_t n = r.DataLength() - 1;
     if (n > size - used) {
       *length = used;
-      return err::kBufferTooSmall;
+      return Trace_Fail(err::kBufferTooSmall, "message text", nullptr, "%u more bytes do not fit the caller's %u", n,
+                        size);
     }
     if (n) std::memcpy(buffer + used, r.Data() + 1, n);
     used += n;
@@ -134,8 +136,9 @@ int32_t Run_ReadMessage(ConnRecord &rec, char *buffer, uint32_t size, uint32_t *
     if (flag != 0 || static_cast<uint64_t>(used) + kMessageRoom > size) break;
     if (n) {
       last_text = NowMs();
-    } else if (NowMs() - last_text > patience) {
-      return err::kCommandTimeout;  // a controller announcing more text forever without sending any
+    } else if (NowMs() - last_text > patience) {  // a controller announcing more text forever without sending any
+      return Trace_Fail(err::kCommandTimeout, "message text", nullptr, "more announced but none sent for %u ms",
+                        patience);
     }
   }
   *length = used;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/trace.h"
 #include "core/req_core.h"
 #include "exports/export_prologue.h"
 #include "pack/archive.h"
@@ -34,7 +35,8 @@ int32_t ReadArchiveFile(const char *path, ByteVec *out) {
   if (!path) return err::kArgument;
   const int32_t rc = File_ReadAll(path, out);
   if (rc != err::kOk) return rc;
-  return out->size() > std::numeric_limits<uint32_t>::max() ? err::kFileLength : err::kOk;
+  if (out->size() <= std::numeric_limits<uint32_t>::max()) return err::kOk;
+  return Trace_Fail(err::kFileLength, "archive", path, "more than 4 GiB");
 }
 
 int32_t SendArchive(ConnRecord &rec, uint16_t code, const ByteVec &archive, const char *controller_name) {
@@ -120,7 +122,7 @@ QMC_API int32_t QMC_MakeQlib(const char *sourcePath, const char *libPath) {
   return Unlinked([&]() -> int32_t {
     if (Path_HasExt(sourcePath, ".bas")) return Qlib_Build(sourcePath, libPath);
     if (Path_HasExt(sourcePath, ".plc")) return Qlib_BuildPlc(sourcePath, libPath);
-    return err::kFile;
+    return Trace_Fail(err::kFile, "library file", sourcePath, "not a .bas or .plc file");
   });
 }
 
@@ -172,7 +174,8 @@ QMC_API int32_t QMC_DownQarToRamAndRun(QMC_HANDLE handle, const char *archivePat
     if (rc != err::kOk) return rc;
     // Taken as enciphered without looking: no enciphered archive leaves a
     // partial block, so a file that does would only be sent as garbage.
-    if (archive.size() % kQarHeader) return err::kFile;
+    if (archive.size() % kQarHeader)
+      return Trace_Fail(err::kFile, "archive", archivePath, "not whole %zu-byte blocks", kQarHeader);
     return SendEncipheredToRam(rec, archive.data(), archive.size());
   });
 }
@@ -180,7 +183,8 @@ QMC_API int32_t QMC_DownQarToRamAndRun(QMC_HANDLE handle, const char *archivePat
 QMC_API int32_t QMC_DownMemQarToRamAndRun(QMC_HANDLE handle, const void *archive, uint32_t length) {
   return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
     if (!archive || length == 0) return err::kArgument;
-    if (length < kQarHeader) return err::kFile;
+    if (length < kQarHeader)
+      return Trace_Fail(err::kFile, "archive", nullptr, "%u bytes, fewer than its header", length);
     const auto *bytes = static_cast<const uint8_t *>(archive);
     if (Qar_CheckHeader(bytes, length)) return SendEncipheredToRam(rec, bytes, length);
     return Xfer_DownArchive(rec, XFER_ARCHIVE_RAM_RUN, archive, length, nullptr);

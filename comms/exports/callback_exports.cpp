@@ -20,7 +20,7 @@ void *SharedBlock(QMC_HANDLE handle, uint32_t code_selector, bool latch, uint32_
     uint32_t words[4];
     const int32_t rc = latch ? Local_GetLatchInfo(rec, code_selector, words) : Local_GetHmiInfo(rec, code_selector, words);
     if (rc != err::kOk) return nullptr;
-    void *at = Local_SharedAt(rec, words[0]);
+    void *at = Local_SharedAt(rec, words[0], QMC_LOCAL_BLOCK_SIZE);
     if (!at) return nullptr;
     if (v1) *v1 = words[1];
     if (v2) *v2 = words[2];

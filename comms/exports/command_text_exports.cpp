@@ -6,7 +6,6 @@ using namespace quelvo;
 
 extern "C" QMC_API int32_t QMC_Execute(QMC_HANDLE handle, const char *command, uint32_t timeout_ms, char *reply,
                                        uint32_t reply_size) {
-  if (reply && reply_size) reply[0] = '\0';  // no stale text, whatever the result
   return OnOpenLink(handle, [&](ConnRecord &rec) { return CmdText_Execute(rec, command, timeout_ms, reply, reply_size); });
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "core/command_text.h"
 #include "core/cycle_upload.h"
 #include "core/req_core.h"
@@ -28,7 +29,9 @@ int32_t Prepare(int32_t kind, const char *connect, char *stored, size_t size) {
   if (kind == CONN_PCI) {
     CardTarget card;
     const int32_t rc = Conn_ParseCard(connect, &card);
-    if (rc != err::kOk) return rc;
+    if (rc != err::kOk)
+      return Trace_Fail(rc, "card", connect, "%s",
+                        rc == err::kCardNumber ? "no such card" : "not PCI or PCIE and a number");
   }
   if (kind == CONN_LOCAL) {
     int16_t index = 0;
@@ -59,7 +62,7 @@ int32_t Open_Link(int32_t kind, const char *connect, uint32_t timeout_ms, QMC_HA
   int32_t rc = Prepare(kind, connect, stored, sizeof stored);
   if (rc != err::kOk) return rc;
   ConnRecord *rec = Conn_Alloc();
-  if (!rec) return err::kTooMany;
+  if (!rec) return Trace_Fail(err::kTooMany, "open", connect, "the connection table is full");
   rc = Conn_Open(kind, stored, rec, timeout_ms);
   if (rc != err::kOk) {
     Conn_Free(rec);
@@ -120,7 +123,7 @@ extern "C" QMC_API int32_t QMC_SearchAndOpenCom(uint32_t first, uint32_t last, u
         return err::kOk;
       }
     }
-    return err::kCom;
+    return Trace_Fail(err::kCom, "serial search", nullptr, "no controller answered from COM%u to COM%u", first, last);
   });
 }
 
@@ -159,7 +162,10 @@ extern "C" QMC_API int32_t QMC_Close(QMC_HANDLE handle) {
     // on the reader thread that the close has to join.
     if (Conn_HoldsCommandLock(rec) || Conn_OnOwnReaderThread(&rec)) return err::kReentered;
     if (rec.autoup_callback.load()) {
-      CmdText_Direct(rec, kAutoUpOff, nullptr, 0);  // bounded by the reply time-out; the close goes on regardless
+      // Bounded by the reply time-out; the close goes on regardless. Not
+      // sent behind callers the close is about to turn away: it would wait
+      // for each of them in turn.
+      if (Conn_LinkIdle(rec)) CmdText_Direct(rec, kAutoUpOff, nullptr, 0);
       rec.autoup_callback.store(nullptr);
     }
     Conn_Close(&rec);

@@ -30,6 +30,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "exports/lib_init.h"
 #include "link/conn_table.h"
 #include "quelvo.h"
@@ -43,7 +44,7 @@ int32_t Unlinked(Fn &&fn) noexcept {
   try {
     return fn();
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Fail(err::kOs, "new", nullptr, "out of memory");
   }
 }
 

@@ -195,10 +195,10 @@ QMC_API int32_t QMC_ReadCmdBinPrefix(QMC_HANDLE handle, const char *command, uin
     ReplyPacket reply;
     const int32_t rc = Req_Raw(rec, &packet, &reply);
     if (rc != err::kOk) return rc;
-    if (reply.DataLength() < 2) return err::kReplyLength;
+    if (reply.DataLength() < 2) return Req_BadLength(reply, err::kReplyLength, "needed", 2);
     const uint32_t count = Mb_ReadLE16(reply.Data());
     // Never more than the reply holds; the reply itself fits QMC_TEXT_OUT_MAX.
-    if (count > reply.DataLength() - 2) return err::kReplyLength;
+    if (count > reply.DataLength() - 2) return Req_BadLength(reply, err::kReplyLength, "for a prefix of", count);
     std::memcpy(out, reply.Data() + 2, count);
     out[count] = 0;
     if (out_length) *out_length = count;

@@ -1,10 +1,12 @@
 // Firmware packages and boot maintenance. A package is a 32-byte header and
 // a body stored plain, enciphered and reflected, or masked, by its type;
 // nothing of it is sent before every check passed.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "base/trace.h"
 #include "core/req_core.h"
 #include "export_prologue.h"
 #include "link/serial_transport.h"
@@ -35,31 +37,41 @@ uint32_t Le32(const uint8_t *p) {
 int32_t ReadPackage(const char *path, std::vector<uint8_t> &bytes) {
   if (!path) return err::kArgument;
   std::FILE *f = std::fopen(path, "rb");
-  if (!f) return err::kFileNotExist;
+  if (!f) return Trace_Errno(err::kFileNotExist, "open", path, errno);
   bool ok = std::fseek(f, 0, SEEK_END) == 0;
   const long size = ok ? std::ftell(f) : -1;
   ok = size >= 0 && static_cast<unsigned long>(size) <= UINT32_MAX && std::fseek(f, 0, SEEK_SET) == 0;
-  int32_t rc = ok ? err::kOk : err::kFileLength;
+  int32_t rc = ok ? err::kOk : Trace_Fail(err::kFileLength, "seek", path, "no size up to 4 GiB");
   if (ok) {
     bytes.resize(static_cast<size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) rc = err::kFileLength;
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+      rc = Trace_Fail(err::kFileLength, "read", path, "fewer bytes than its size");
   }
   std::fclose(f);
   return rc;
 }
 
+int32_t Short(uint64_t size) {
+  return Trace_Fail(err::kFirmwareShort, "firmware", nullptr, "%llu bytes, fewer than its header",
+                    static_cast<unsigned long long>(size));
+}
+
 // The header's body length must be what follows the header: a truncated
 // package must not pass.
 int32_t CheckLength(const uint8_t *header, uint64_t file_length) {
-  if (file_length < kHeader) return err::kFirmwareShort;
-  return Le32(header + 12) == file_length - kHeader ? err::kOk : err::kFirmwareShort;
+  if (file_length < kHeader) return Short(file_length);
+  if (Le32(header + 12) == file_length - kHeader) return err::kOk;
+  return Trace_Fail(err::kFirmwareShort, "firmware", nullptr, "a body of %u bytes stated, %llu there",
+                    Le32(header + 12), static_cast<unsigned long long>(file_length - kHeader));
 }
 
 int32_t CheckHardId(ConnRecord &rec, const uint8_t *header) {
   int32_t id = 0;
   const int32_t rc = Req_GetInt(rec, kHardId, &id);
   if (rc != err::kOk) return rc;
-  return static_cast<uint32_t>(id) == Le32(header) ? err::kOk : err::kFirmwareMismatch;
+  if (static_cast<uint32_t>(id) == Le32(header)) return err::kOk;
+  return Trace_Fail(err::kFirmwareMismatch, "firmware", nullptr, "made for hardware %u, the controller is %d",
+                    Le32(header), id);
 }
 
 // Deciphers every whole 32-byte block (a partial last block stays as it
@@ -74,10 +86,11 @@ int32_t SendBody(ConnRecord &rec, uint16_t code, uint16_t start_arg, const uint8
 }
 
 int32_t DownPackage(ConnRecord &rec, const char *path) {
+  const TraceScope about(path);
   std::vector<uint8_t> file;
   int32_t rc = ReadPackage(path, file);
   if (rc != err::kOk) return rc;
-  if (file.size() < kHeader) return err::kFirmwareShort;
+  if (file.size() < kHeader) return Short(file.size());
   rc = CheckLength(file.data(), file.size());
   if (rc != err::kOk) return rc;
   rc = CheckHardId(rec, file.data());
@@ -99,24 +112,25 @@ int32_t DownPackage(ConnRecord &rec, const char *path) {
     Decipher(body, length);
     return SendBody(rec, kTypedDown, static_cast<uint16_t>(type - kTypedFirst), body, length);
   }
-  return err::kFirmwareShort;
+  return Trace_Fail(err::kFirmwareShort, "firmware", nullptr, "a package of unknown type %u", type);
 }
 
 int32_t CheckPackage(ConnRecord &rec, const char *path) {
   if (!path) return err::kArgument;
+  const TraceScope about(path);
   std::FILE *f = std::fopen(path, "rb");
-  if (!f) return err::kFileNotExist;
+  if (!f) return Trace_Errno(err::kFileNotExist, "open", path, errno);
   uint8_t header[kHeader];
   bool ok = std::fseek(f, 0, SEEK_END) == 0;
   const long size = ok ? std::ftell(f) : -1;
   ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
   int32_t rc = err::kOk;
   if (!ok) {
-    rc = err::kOs;
+    rc = Trace_Errno(err::kOs, "seek", path, errno);
   } else if (size < static_cast<long>(kHeader)) {
-    rc = err::kFirmwareShort;
+    rc = Short(static_cast<uint64_t>(size));
   } else if (std::fread(header, 1, kHeader, f) != kHeader) {
-    rc = err::kOs;
+    rc = Trace_Fail(err::kOs, "read", path, "fewer than %u bytes", kHeader);
   }
   std::fclose(f);
   if (rc != err::kOk) return rc;

@@ -16,6 +16,7 @@ std::atomic<int32_t> g_status{0};
 void StartUp() {
   Trace_Init();
   Trace_SetLevel(2);
+  Trace_SetLevelFromEnvironment();
   const int32_t rc = Qsecure_Init();
   if (rc != 0) {
     Trace_Printf("Qsecure init error.\r\n");

@@ -62,14 +62,20 @@ QMC_API int32_t QMC_ReadMessage(QMC_HANDLE handle, char *buffer, uint32_t size, 
   return OnOpenLink(handle, [&](ConnRecord &rec) { return Run_ReadMessage(rec, buffer, size, length); });
 }
 
-// One routine per group, exported under every name of the group.
-QMC_API int32_t QMC_CheckProgramSyntax(QMC_HANDLE, const char *, char *, uint32_t) { return err::kOk; }
-QMC_API int32_t QMC_EnumSub(QMC_HANDLE, const char *, void *) { return err::kControllerNotSupport; }
+// Services the controller does not offer: one routine per group, exported
+// under every name of the group. A syntax check that cannot check answers as
+// they do, on an open link, and writes no report.
+QMC_API int32_t QMC_CheckProgramSyntax(QMC_HANDLE handle, const char *, char *, uint32_t) {
+  return OnOpenLink(handle, [](ConnRecord &) { return err::kControllerNotSupport; });
+}
+QMC_API int32_t QMC_EnumSub(QMC_HANDLE, const char *, void *) {
+  return Unlinked([] { return err::kControllerNotSupport; });
+}
 QMC_API int32_t QMC_EnumVar(QMC_HANDLE, const char *, int32_t, int32_t, void *, uint32_t) {
-  return err::kControllerNotSupport;
+  return Unlinked([] { return err::kControllerNotSupport; });
 }
 QMC_API int32_t QMC_EnumArray(QMC_HANDLE, const char *, void *, uint32_t, uint32_t *) {
-  return err::kControllerNotSupport;
+  return Unlinked([] { return err::kControllerNotSupport; });
 }
 QMC_API int32_t QMC_UpQar(QMC_HANDLE, const char *, void *) __attribute__((alias("QMC_EnumSub")));
 QMC_API int32_t QMC_UpQarToProject(QMC_HANDLE, const char *, void *) __attribute__((alias("QMC_EnumSub")));

@@ -104,9 +104,18 @@ void BinarySemaphore::Shut() { Raise(kShut); }
 
 void BinarySemaphore::Abandon() { Raise(kAbandoned); }
 
-bool BinarySemaphore::IsShut() {
+int BinarySemaphore::Waiting() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return level_ != kOpen;
+  int n = 0;
+  for (const Waiter *p = head_; p; p = p->next) ++n;
+  return n;
+}
+
+size_t BinarySemaphore::Waiters() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t n = 0;
+  for (Waiter *p = head_; p; p = p->next) ++n;
+  return n;
 }
 
 bool BinarySemaphore::TryAcquire() {

@@ -23,6 +23,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -45,12 +46,19 @@ class BinarySemaphore {
   bool TryAcquireFor(uint32_t ms);
   void Release();
   void Shut();
-  // True while shut or abandoned: a holder busy-waiting for something may
-  // end early, since whoever shut it is waiting to close.
-  bool IsShut();
+  // True while shut or abandoned: a holder waiting for something may end
+  // early, since whoever shut it is waiting to close. Takes no lock.
+  bool IsShut() const { return level_.load() != kOpen; }
+  // Callers queued for it now (for tests that wait until callers block).
+  int Waiting();
+  // Taken, or callers queued for it (a glance: it may change at once).
+  bool Busy() const { return word_.load() != 0; }
   // Takes new callers again after a shut (the waiters it refused stay refused).
   void Reopen();
   void Abandon();
+  // The threads queued for it right now (a test waits for a thread to be in
+  // line before it acts).
+  size_t Waiters();
 
  private:
   // A waiter lives on its thread's stack while it is queued.

@@ -73,11 +73,10 @@ int32_t Conn_WaitReplyEvent(ModbusEngine &e, uint32_t timeout_ms) {
   // A set event is not proof of this reply: the signal of the previous reply
   // may land after this request's send reset the event (its requester saw
   // the reply while spinning). Wait on until the reply, the reader's end or
-  // the time-out.
+  // the time-out; a close ends the wait too (it sets the event).
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !r.reply_event.WaitFor(static_cast<uint32_t>(left.count()))) break;
+  while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load() && !Conn_IsClosing(r)) {
+    if (!r.reply_event.WaitUntil(end)) break;
   }
   return 0;
 }
@@ -85,11 +84,9 @@ int32_t Conn_WaitReplyEvent(ModbusEngine &e, uint32_t timeout_ms) {
 void Conn_OnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
   const uint16_t seq = Mb_ReadLE16(packet + 4);
-  {
-    std::lock_guard<std::mutex> lock(r.push_mutex);  // both readers of a link may push
-    if (seq == r.last_pushed_sequence) return;       // a repeated push
-    r.last_pushed_sequence = seq;
-  }
+  // Both readers of a link may push: one exchange tells a repeated push and
+  // notes this one, without a lock on the path of every block.
+  if (r.last_pushed_sequence.exchange(seq) == seq) return;
   const uint16_t kind = Mb_ReadLE16(packet + 2);
   if (kind == kPushAutoUp) {
     AutoUpCallback cb = r.autoup_callback.load();

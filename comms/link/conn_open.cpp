@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
 #include "link/local_transport.h"
@@ -53,6 +54,14 @@ void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
   for (CycleChannel &c : r.cycle) c.active.store(false);
 }
 
+// Ends the waits of a close's victims at once: the transport stops (its
+// contract allows a second stop under the locks) and a requester asleep on
+// the reply event wakes to find the link closing.
+void Interrupt(ConnRecord &r) {
+  if (r.transport && r.transport->stop) r.transport->stop(r);
+  r.reply_event.Set();
+}
+
 int32_t FailOpen(ConnRecord &r, int32_t rc) {
   r.open_marker.store(0);
   return rc;
@@ -75,10 +84,11 @@ int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t r
   ResetFields(r, reply_timeout_ms);
   if (!KnownKind(kind)) return FailOpen(r, err::kArgument);
   const LinkTransport *t = Conn_TransportFor(kind);
-  if (!t || !t->open) return FailOpen(r, AbsentError(kind));
+  if (!t || !t->open)
+    return FailOpen(r, Trace_Fail(AbsentError(kind), "open", connect, "no transport for kind %d in this build", kind));
   if (Mb_Init(&r.engine, t->framing.backend, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) !=
       err::kOk)
-    return FailOpen(r, err::kOs);
+    return FailOpen(r, Trace_Fail(err::kOs, "open", connect, "the Modbus engine cannot be set up"));
   r.engine.owner = rec;
   r.engine.kind = static_cast<uint8_t>(kind);
   r.framing = &t->framing;
@@ -95,10 +105,12 @@ int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t r
 void Conn_SetCloseSeam(CloseSeam seam) { g_close_seam.store(seam); }
 
 // Waiting callers are refused at once (20009) instead of each being served
-// in turn by a link that is going away; the closer itself still waits for a
-// running command-text job and a running exchange to end. A thread of the
-// link that closes it never waits for a close already running (that one
-// joins it) and leaves its own join to the table.
+// in turn by a link that is going away, and the exchange in flight is cut
+// short (also 20009): the transport is stopped before the closer waits for
+// the locks, so its waits end and its threads wake. The closer still waits
+// for a command-text job to give the command lock back, which it does at its
+// next exchange. A thread of the link that closes it never waits for a close
+// already running (that one joins it) and leaves its own join to the table.
 int32_t Conn_Close(ConnRecord *rec) {
   if (!rec) return err::kOk;
   ConnRecord &r = *rec;
@@ -120,6 +132,7 @@ int32_t Conn_Close(ConnRecord *rec) {
   // packet, and whoever waits for it or comes later is turned away at once.
   r.transfer_lock.Shut();
   r.link_lock.Shut();
+  if (!own) Interrupt(r);
   if (!own && !r.command_lock.Acquire()) return err::kOk;  // abandoned: its destroyer finishes
   if (!own) have_link = r.link_lock.Acquire();
   const bool locked = have_link;

@@ -58,11 +58,12 @@ struct LinkState {
 };
 
 // One transport = one file filling one of these. open runs after the record
-// was initialised; stop runs under the record's three locks and must only
-// flag the threads and unblock them (no joins: a blocked thread may be
-// waiting for one of those locks); release runs without locks and joins the
-// threads, then closes what they used. Both stop and release must be
-// harmless when called again.
+// was initialised; stop runs as soon as a close begins, while an exchange may
+// still be under way, and again under the record's three locks: it must only
+// flag the threads and unblock them and every wait (no joins: a blocked
+// thread may be waiting for one of those locks); release runs without locks
+// and joins the threads, then closes what they used. Both stop and release
+// must be harmless when called again.
 struct LinkTransport {
   int32_t (*open)(ConnRecord &rec) = nullptr;
   void (*stop)(ConnRecord &rec) = nullptr;
@@ -118,8 +119,7 @@ struct ConnRecord {
   BinarySemaphore transfer_lock;
   std::atomic<std::thread::id> transfer_holder{};
   std::atomic<AutoUpCallback> autoup_callback{nullptr};
-  uint16_t last_pushed_sequence = 0xFFFF;  // guarded by push_mutex
-  std::mutex push_mutex;                   // both readers may complete pushes
+  std::atomic<uint16_t> last_pushed_sequence{0xFFFF};  // both readers may complete pushes
   CycleChannel cycle[CONN_CYCLE_CHANNELS];
   std::mutex cycle_config;  // serialises the cycle-upload layer's enables and disables
 

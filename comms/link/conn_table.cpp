@@ -1,9 +1,12 @@
 #include "link/conn_table.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "base/errors.h"
 #include "link/mono_clock.h"
@@ -17,9 +20,13 @@ constexpr uint64_t kSlotMask = CONN_TABLE_SIZE - 1;
 constexpr unsigned kSlotBits = 10;
 static_assert((1u << kSlotBits) == CONN_TABLE_SIZE, "slot bits");
 
+// Set in a slot's reference count while a free waits for it to drop to 0:
+// the reference that brings it there wakes the free.
+constexpr uint32_t kRefsWaited = 1u << 31;
+
 struct alignas(64) Slot {  // one cache line each: checks on different handles never contend
   std::atomic<uint64_t> token{0};  // the published handle, 0 while none
-  std::atomic<uint32_t> refs{0};
+  std::atomic<uint32_t> refs{0};   // references, and kRefsWaited
   std::atomic<ConnRecord *> rec{nullptr};
   std::atomic<SlotState> state{SlotState::Empty};
 };
@@ -42,19 +49,37 @@ void ReapLocked() {
 
 uint64_t Token(ConnHandle h) { return reinterpret_cast<uint64_t>(h); }
 
+uint32_t Users(const Slot &s) { return s.refs.load() & ~kRefsWaited; }
+
+// Drops one reference; the one that leaves none wakes the free waiting for it.
+void Unref(std::atomic<uint32_t> &refs) {
+  if (refs.fetch_sub(1) == (kRefsWaited | 1))
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t *>(&refs), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 // Takes a record out of reach of new Conn_Use calls; fails (and leaves it
 // reachable) while someone still uses it.
 bool TryUnpublish(Slot &s) {
   const uint64_t t = s.token.load();
   s.token.store(0);
-  if (s.refs.load() == 0) return true;
+  if (Users(s) == 0) return true;
   s.token.store(t);
   return false;
 }
 
+// Asleep until the exports still using the record have let go (their calls
+// end quickly once the record is destroyed).
 void WaitUnused(Slot &s) {
   s.token.store(0);
-  while (s.refs.load() != 0) std::this_thread::yield();
+  for (uint32_t v = s.refs.load(); (v & ~kRefsWaited) != 0; v = s.refs.load()) {
+    if (!(v & kRefsWaited) && !s.refs.compare_exchange_strong(v, v | kRefsWaited)) continue;
+    // Returns at once when the count moved on since it was read; the bound
+    // only makes a lost wake cost a look.
+    const timespec bound{0, 100 * 1000 * 1000};
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t *>(&s.refs), FUTEX_WAIT_PRIVATE, v | kRefsWaited, &bound,
+              nullptr, 0);
+  }
+  s.refs.fetch_and(~kRefsWaited);
 }
 
 void Empty(Slot &s) {
@@ -96,7 +121,7 @@ ConnRef &ConnRef::operator=(ConnRef &&o) noexcept {
 }
 
 void ConnRef::Reset() {
-  if (refs_) refs_->fetch_sub(1);
+  if (refs_) Unref(*refs_);
   refs_ = nullptr;
   rec_ = nullptr;
 }
@@ -128,7 +153,7 @@ ConnRecord *Conn_Alloc() {
     uint64_t best_idle = 0;
     for (uint32_t i = 0; i < CONN_TABLE_SIZE; ++i) {
       Slot &s = g_slots[i];
-      if (s.state.load() != SlotState::Closed || s.refs.load() != 0) continue;
+      if (s.state.load() != SlotState::Closed || Users(s) != 0) continue;
       const uint64_t idle = IdleMs(s, now);
       if (idle > best_idle) {
         best = static_cast<int>(i);
@@ -150,7 +175,7 @@ ConnRef Conn_Use(ConnHandle h) {
   Slot &s = g_slots[t & kSlotMask];
   s.refs.fetch_add(1);
   if (s.token.load() != t) {
-    s.refs.fetch_sub(1);
+    Unref(s.refs);
     return {};
   }
   return ConnRef(&s.refs, s.rec.load());

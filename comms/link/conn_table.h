@@ -52,6 +52,11 @@ ConnRef Conn_Use(ConnHandle h);      // any record the table still holds, open o
 ConnRef Conn_UseOpen(ConnHandle h);  // only an open link
 inline ConnHandle Conn_HandleOf(const ConnRecord *rec) { return rec ? rec->handle : nullptr; }
 bool Conn_IsOpen(const ConnRecord &rec);
+// A close has begun (the link lock is shut): a wait under way ends at once,
+// and an exchange it cut short gives the closed link's 20009.
+inline bool Conn_IsClosing(const ConnRecord &rec) { return rec.link_lock.IsShut(); }
+// No exchange under way and none waiting for the link (a glance).
+inline bool Conn_LinkIdle(const ConnRecord &rec) { return !rec.link_lock.Busy(); }
 
 // Transports, by kind; tests may install their own (nullptr = not built).
 const LinkTransport *Conn_TransportFor(int32_t kind);

@@ -1,6 +1,7 @@
 #include "link/conn_transact.h"
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/conn_table.h"
 
 namespace quelvo {
@@ -23,7 +24,10 @@ template <typename Op>
 int32_t Locked(ConnRecord &r, Op op) {
   if (Conn_OnOwnReaderThread(&r)) return err::kReentered;
   if (!r.link_lock.AcquireUnlessShut()) return err::kHandle;  // the link is being closed
+  const TraceScope about(r.connect_string);  // the link the engine's faults are traced for
   int32_t rc = Conn_IsOpen(r) ? op(r.engine, r.reply_timeout_ms.load()) : err::kHandle;
+  // A close cut the exchange short (or stopped the transport under it).
+  if (rc != err::kOk && Conn_IsClosing(r)) rc = err::kHandle;
   r.link_lock.Release();
   return rc;
 }

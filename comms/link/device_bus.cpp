@@ -1,15 +1,18 @@
 #include "link/device_bus.h"
 
+#include <linux/futex.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +20,10 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/trace.h"
+#include "link/binary_semaphore.h"
 #include "link/device_wire.h"
+#include "link/mono_clock.h"
 #include "link/local_manager.h"
 
 namespace quelvo {
@@ -74,22 +80,34 @@ class SocketEndpoint : public DeviceEndpoint {
   void SetTimeout(uint32_t ms) override { timeout_ms_.store(ms ? ms : kDefaultCallTimeoutMs); }
 
  private:
-  // One exchange at a time on the socket; a failed one leaves the stream at
-  // an unknown point, so every later call fails too.
+  // One exchange at a time on the socket, in the order they come: a link's
+  // reader asking now and then must not wait behind a requester that takes
+  // the socket back at once, call after call (and be woken for nothing each
+  // time). A failed exchange leaves the stream at an unknown point, so every
+  // later call fails too.
   bool Exchange(const DeviceRequestHead &head, const uint8_t *in, int pass_fd, uint8_t *out,
                 DeviceReplyHead *reply, int *got_fd) {
-    std::lock_guard<std::mutex> lock(mu_);
+    // Taken before the turn and the allocation, after which the optimiser
+    // no longer knows it: the calls without input then visibly copy nothing.
+    const uint32_t in_len = head.in_len;
+    turn_.Acquire();
+    const bool ok = ExchangeInTurn(head, in, in_len, pass_fd, out, reply, got_fd);
+    turn_.Release();
+    return ok;
+  }
+
+  bool ExchangeInTurn(const DeviceRequestHead &head, const uint8_t *in, uint32_t in_len, int pass_fd, uint8_t *out,
+                      DeviceReplyHead *reply, int *got_fd) {
     if (broken_.load()) return false;
     const int timeout = static_cast<int>(timeout_ms_.load());
-    std::vector<uint8_t> request(DEVICE_WIRE_HEAD + head.in_len);
+    std::vector<uint8_t> request(DEVICE_WIRE_HEAD + in_len);
     DeviceWire_PutRequest(head, request.data());
-    if (head.in_len) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, head.in_len);
-    uint8_t rhead[DEVICE_WIRE_HEAD];
+    if (in_len && in) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, in_len);
     int fd = -1;
     bool ok = DeviceWire_SendAll(fd_, request.data(), static_cast<uint32_t>(request.size()), pass_fd, timeout) &&
-              DeviceWire_RecvAll(fd_, rhead, sizeof rhead, &fd, timeout) &&
-              DeviceWire_ParseReply(rhead, head.out_cap, reply);
-    if (ok && reply->out_len) ok = DeviceWire_RecvAll(fd_, out, reply->out_len, nullptr, timeout);
+              ReceiveReply(head.out_cap, timeout, &fd, reply);
+    // A call without output has a capacity of 0, which no reply passes.
+    if (ok && reply->out_len && out) std::memcpy(out, reply_.data() + DEVICE_WIRE_HEAD, reply->out_len);
     if (!ok) {
       broken_.store(true);
       if (fd >= 0) ::close(fd);
@@ -103,7 +121,32 @@ class SocketEndpoint : public DeviceEndpoint {
     return true;
   }
 
-  std::mutex mu_;
+  // The reply into reply_: head and output usually come in one receive
+  // (only this exchange's reply can be on the way).
+  bool ReceiveReply(uint32_t out_cap, int timeout, int *fd, DeviceReplyHead *reply) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    reply_.resize(DEVICE_WIRE_HEAD + size_t{out_cap});
+    uint32_t have = 0, whole = DEVICE_WIRE_HEAD;
+    while (have < whole) {
+      pollfd p{fd_, POLLIN, 0};  // see DeviceWire_RecvAll: not asleep in the receive
+      const int ready = ::poll(&p, 1, PollMsUntil(end));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return false;
+      const ssize_t k = DeviceWire_RecvSome(fd_, reply_.data() + have, static_cast<uint32_t>(reply_.size()) - have,
+                                            have ? nullptr : fd);
+      if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (k <= 0) return false;
+      have += static_cast<uint32_t>(k);
+      if (whole == DEVICE_WIRE_HEAD && have >= DEVICE_WIRE_HEAD) {
+        if (!DeviceWire_ParseReply(reply_.data(), out_cap, reply)) return false;
+        whole += reply->out_len;
+      }
+    }
+    return have == whole;  // not more than its own head announced
+  }
+
+  BinarySemaphore turn_{true, BinarySemaphore::Order::kFair};
+  std::vector<uint8_t> reply_;  // room for the longest reply so far (used in turn)
   const int fd_;
   std::atomic<bool> broken_{false};
   std::atomic<uint32_t> timeout_ms_{kDefaultCallTimeoutMs};
@@ -131,26 +174,31 @@ int FolderCount(DeviceClass cls) {
 bool OwnUser(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  if (cred.uid == geteuid()) return true;
+  errno = EPERM;  // served by another user
+  return false;
 }
 
 int32_t FolderOpen(DeviceClass cls, int index, std::unique_ptr<DeviceEndpoint> *out) {
   const std::string path = PathOf(cls, index);
-  if (!Exists(path)) return err::kDeviceInterface;
+  if (!Exists(path)) return Trace_Fail(err::kDeviceInterface, "device", path.c_str(), "no such device socket");
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return err::kDevicePath;
+  if (path.size() >= sizeof addr.sun_path)
+    return Trace_Errno(err::kDevicePath, "device", path.c_str(), ENAMETOOLONG);
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return err::kDeviceOpen;
+  if (fd < 0) return Trace_Errno(err::kDeviceOpen, "socket", path.c_str(), errno);
   if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || !OwnUser(fd)) {
+    const int error = errno;
     ::close(fd);
-    return err::kDeviceOpen;
+    return Trace_Errno(err::kDeviceOpen, "connect", path.c_str(), error);
   }
   out->reset(new (std::nothrow) SocketEndpoint(fd));
   if (!*out) {
     ::close(fd);
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", path.c_str(), ENOMEM);
   }
   return err::kOk;
 }
@@ -169,11 +217,18 @@ void DeviceEvent::Signal() {
 }
 
 bool DeviceEvent::WaitFor(uint32_t ms, const DeviceEvent *cancel) {
+  return WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), cancel);
+}
+
+bool DeviceEvent::WaitUntil(std::chrono::steady_clock::time_point deadline, const DeviceEvent *cancel) {
   pollfd p[2] = {{fd_, POLLIN, 0}, {cancel ? cancel->fd_ : -1, POLLIN, 0}};
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    const int rc = ::poll(p, cancel ? 2 : 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+    // ppoll takes the time left to the nanosecond: a poll in whole
+    // milliseconds would end a short wait early or late.
+    const auto left = deadline - std::chrono::steady_clock::now();
+    const auto ns = left.count() > 0 ? std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() : 0;
+    const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    const int rc = ::ppoll(p, cancel ? 2 : 1, &ts, nullptr);
     if (rc < 0 && errno == EINTR) continue;
     if (rc <= 0) return false;
     if (p[0].revents & POLLIN) {
@@ -184,6 +239,17 @@ bool DeviceEvent::WaitFor(uint32_t ms, const DeviceEvent *cancel) {
     return false;  // cancelled
   }
 }
+
+void DeviceShared_Wait(const uint32_t *word, uint32_t value, std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return;
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+  const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  // Not a private futex: the word lies in memory another process maps too.
+  ::syscall(SYS_futex, word, FUTEX_WAIT, value, &ts, nullptr, 0);
+}
+
+void DeviceShared_Wake(uint32_t *word) { ::syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
 
 Device::~Device() {
   close();
@@ -211,16 +277,20 @@ int32_t Device::map_shared(SharedArea *area) {
   std::lock_guard<std::mutex> lock(map_mu_);
   if (!area_.base) {
     const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
-    if (!ep) return err::kDeviceCall;
+    if (!ep) return Trace_Fail(err::kDeviceCall, "device map", nullptr, "the device is closed");
     uint64_t size = 0;
     const int fd = ep->ShareArea(&size);
-    if (fd < 0) return err::kDeviceCall;
+    if (fd < 0) return Trace_Fail(err::kDeviceCall, "device map", nullptr, "the device shares no memory");
     struct stat st {};
     const bool fits = size > 0 && size <= (uint64_t{1} << 32) && ::fstat(fd, &st) == 0 &&
                       static_cast<uint64_t>(st.st_size) >= size;
     void *base = fits ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    const int error = fits ? errno : 0;
     ::close(fd);
-    if (base == MAP_FAILED) return err::kDevicePath;
+    if (base == MAP_FAILED && !fits)
+      return Trace_Fail(err::kDevicePath, "device map", nullptr, "the area is smaller than the %llu bytes claimed",
+                        static_cast<unsigned long long>(size));
+    if (base == MAP_FAILED) return Trace_Errno(err::kDevicePath, "mmap", nullptr, error);
     area_.base = static_cast<uint8_t *>(base);
     area_.size = size;
   }
@@ -262,16 +332,18 @@ int count(DeviceClass cls) {
 
 int32_t open(DeviceClass cls, int index, std::unique_ptr<Device> *out) {
   const int most = cls == DeviceClass::Local ? DEVICE_MAX_LOCAL : DEVICE_MAX_CARDS;
-  if (index < 0 || index >= most) return err::kDeviceInterface;
+  if (index < 0 || index >= most)
+    return Trace_Fail(err::kDeviceInterface, "device", nullptr, "index %d out of range", index);
   std::unique_ptr<DeviceEndpoint> endpoint;
   if (DeviceProvider *p = g_provider.load()) {
     endpoint = p->Open(cls, index);
-    if (!endpoint) return err::kDeviceInterface;
+    if (!endpoint)
+      return Trace_Fail(err::kDeviceInterface, "device", DeviceBus_Name(cls, index).c_str(), "no such device");
   } else if (const int32_t rc = FolderOpen(cls, index, &endpoint)) {
     return rc;
   }
   out->reset(new (std::nothrow) Device(std::move(endpoint)));
-  return *out ? err::kOk : err::kOs;
+  return *out ? err::kOk : Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
 }
 
 void close(std::unique_ptr<Device> &dev) {

@@ -20,7 +20,11 @@
 //    library handed out may still be read by a caller racing the close.
 //  - Events are eventfds; the device keeps its own duplicate of a registered
 //    one, so either side may close its copy at any time.
+//  - A side that sets a word of the shared area the other side may be
+//    waiting for (a callback mailbox's flag) wakes it with
+//    DeviceShared_Wake; the other sleeps in DeviceShared_Wait meanwhile.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,8 +50,10 @@ class DeviceEvent {
   int fd() const { return fd_; }
   void Signal();
   // True when it was set within `ms` (it is then clear again). `cancel`,
-  // when given, ends the wait early as well (and stays set).
+  // when given, ends the wait early as well (and stays set). A wait that
+  // runs out lasts its whole time, to the microsecond.
   bool WaitFor(uint32_t ms, const DeviceEvent *cancel = nullptr);
+  bool WaitUntil(std::chrono::steady_clock::time_point deadline, const DeviceEvent *cancel = nullptr);
 
  private:
   int fd_ = -1;
@@ -71,6 +77,13 @@ class DeviceEndpoint {
   virtual void Interrupt() {}
   virtual void SetTimeout(uint32_t /*ms*/) {}
 };
+
+// Sleeps while the 32-bit word at `word` of a shared area still holds
+// `value`, until `deadline` or a wake; returns at once when it holds another.
+// Works across processes (the futex of a shared mapping).
+void DeviceShared_Wait(const uint32_t *word, uint32_t value, std::chrono::steady_clock::time_point deadline);
+// Wakes every sleeper on the word (after the caller changed it).
+void DeviceShared_Wake(uint32_t *word);
 
 // What tests install in place of the device folder.
 class DeviceProvider {

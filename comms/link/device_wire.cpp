@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "link/device_bus.h"
+#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
@@ -25,11 +26,7 @@ uint32_t Get32(const uint8_t *p) {
 using Clock = std::chrono::steady_clock;
 
 // Milliseconds left for poll: -1 without a bound, 0 once it ran out.
-int Left(Clock::time_point end, int timeout_ms) {
-  if (timeout_ms < 0) return -1;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
+int Left(Clock::time_point end, int timeout_ms) { return timeout_ms < 0 ? -1 : PollMsUntil(end); }
 
 bool Ready(int fd, short events, Clock::time_point end, int timeout_ms) {
   pollfd p{fd, events, 0};
@@ -113,34 +110,43 @@ bool DeviceWire_SendAll(int fd, const uint8_t *p, uint32_t n, int passed_fd, int
   return true;
 }
 
+ssize_t DeviceWire_RecvSome(int fd, uint8_t *p, uint32_t n, int *passed_fd) {
+  iovec iov{p, n};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  const ssize_t k = ::recvmsg(fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+  if (k < 0) return -1;
+  for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < count; ++i) {
+      int got;
+      std::memcpy(&got, CMSG_DATA(c) + i * sizeof(int), sizeof got);
+      // One descriptor is all a head may bring; any other is closed.
+      if (passed_fd && *passed_fd < 0) {
+        *passed_fd = got;
+      } else {
+        ::close(got);
+      }
+    }
+  }
+  return k;
+}
+
 bool DeviceWire_RecvAll(int fd, uint8_t *p, uint32_t n, int *passed_fd, int timeout_ms) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   while (n > 0) {
+    // Waiting in poll rather than in the receive: a receive asleep on a Unix
+    // socket is woken each time the peer reads what this side sent (its
+    // room to write grew), a poll for input is not.
     if (!Ready(fd, POLLIN, end, timeout_ms)) return false;
-    iovec iov{p, n};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    const ssize_t k = ::recvmsg(fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    const ssize_t k = DeviceWire_RecvSome(fd, p, n, passed_fd);
     if (k < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (k <= 0) return false;
-    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-      const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-      for (size_t i = 0; i < count; ++i) {
-        int got;
-        std::memcpy(&got, CMSG_DATA(c) + i * sizeof(int), sizeof got);
-        // One descriptor is all a head may bring; any other is closed.
-        if (passed_fd && *passed_fd < 0) {
-          *passed_fd = got;
-        } else {
-          ::close(got);
-        }
-      }
-    }
     p += k;
     n -= static_cast<uint32_t>(k);
   }

@@ -11,6 +11,8 @@
 //
 // All little-endian.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 
 namespace quelvo {
@@ -43,5 +45,10 @@ bool DeviceWire_ParseReply(const uint8_t in[DEVICE_WIRE_HEAD], uint32_t out_cap,
 // peer or (for the bounded forms) the time running out.
 bool DeviceWire_SendAll(int fd, const uint8_t *p, uint32_t n, int passed_fd, int timeout_ms);
 bool DeviceWire_RecvAll(int fd, uint8_t *p, uint32_t n, int *passed_fd, int timeout_ms);
+// What one receive finds now, at most `n` bytes, without waiting: the count,
+// 0 when the peer closed, -1 with errno set (EAGAIN: nothing yet). A
+// descriptor beside the bytes goes to *passed_fd while that is -1 and is
+// closed otherwise.
+ssize_t DeviceWire_RecvSome(int fd, uint8_t *p, uint32_t n, int *passed_fd);
 
 }  // namespace quelvo

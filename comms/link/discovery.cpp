@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/trace.h"
+#include "link/mono_clock.h"
+
 namespace quelvo {
 namespace {
 
@@ -70,12 +73,6 @@ bool ReceiveFrom(int fd, in_addr *from) {
     *from = src.sin_addr;
     return true;
   }
-}
-
-int MsLeft(Clock::time_point end) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-  if (left <= 0) return 0;
-  return left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
 }
 
 std::string Dotted(in_addr a) {
@@ -140,7 +137,7 @@ int32_t Disc_Search(const std::vector<std::string> &locals, const DiscoverySetti
   std::vector<Interface> ifaces(locals.size());
   for (size_t k = 0; k < locals.size(); ++k) {
     Interface &i = ifaces[k];
-    if (i.socket.fd() < 0) return -1;
+    if (i.socket.fd() < 0) return Trace_Errno(-1, "socket", nullptr, errno);
     if (inet_pton(AF_INET, locals[k].c_str(), &i.own) != 1) continue;
     const int on = 1;
     setsockopt(i.socket.fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
@@ -156,7 +153,7 @@ int32_t Disc_Search(const std::vector<std::string> &locals, const DiscoverySetti
       polls[k] = {ifaces[k].listening ? ifaces[k].socket.fd() : -1, POLLIN, 0};
       live += ifaces[k].listening;
     }
-    const int left = MsLeft(end);
+    const int left = PollMsUntil(end);
     if (live == 0) {
       // Nothing more can arrive; the caller's wait is still kept, as callers
       // pace their searches by it.
@@ -187,13 +184,13 @@ int32_t Disc_Probe(const std::string &address, const DiscoverySettings &settings
   *found = false;
   const auto end = Clock::now() + std::chrono::milliseconds(wait_ms);
   Socket s;
-  if (s.fd() < 0) return -1;
+  if (s.fd() < 0) return Trace_Errno(-1, "socket", address.c_str(), errno);
   in_addr to{};
   if (inet_pton(AF_INET, address.c_str(), &to) != 1) return 0;
   if (!SendQuery(s.fd(), to, settings.port) || !SendQuery(s.fd(), to, settings.port)) return 0;
   for (;;) {
     pollfd p{s.fd(), POLLIN, 0};
-    const int rc = ::poll(&p, 1, MsLeft(end));
+    const int rc = ::poll(&p, 1, PollMsUntil(end));
     if (rc < 0 && errno == EINTR) continue;
     if (rc <= 0) return 0;
     in_addr from{};

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/conn_transact.h"
@@ -104,6 +105,17 @@ bool Claim(EthState &st, uint8_t who) {
 
 void Unclaim(EthState &st) { st.tcp_owner.store(kStreamFree, std::memory_order_release); }
 
+// Why the TCP stream ended: what a request waiting then gets (3402) and
+// every later one (20010) is explained by this line.
+void TraceStreamEnd(ConnRecord &r, ssize_t got, int error) {
+  if (!r.run.load()) return;  // our own close
+  if (got == 0) {
+    Trace_Fail(err::kModbusTimeout, "recv", r.connect_string, "the controller closed the connection");
+  } else {
+    Trace_Errno(err::kModbusTimeout, "recv", r.connect_string, error);
+  }
+}
+
 // The stream ended on a peer close or an error (not on our own close, which
 // clears the run flag first): the next failing exchange closes the link.
 void MarkBroken(ConnRecord &r) {
@@ -162,9 +174,9 @@ void CloseFd(std::atomic<int> &fd) {
   if (f >= 0) ::close(f);
 }
 
-int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms) {
+int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms, const char *peer) {
   const int flags = fcntl(fd, F_GETFL, 0);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return err::kEth;
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return Trace_Errno(err::kEth, "fcntl", peer, errno);
   int rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to);
   if (rc < 0 && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
@@ -173,14 +185,17 @@ int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms) {
       const uint64_t now = NowMs();
       rc = ::poll(&p, 1, now >= end ? 0 : static_cast<int>(end - now));
     } while (rc < 0 && errno == EINTR);
-    if (rc <= 0) return err::kEth;
+    if (rc < 0) return Trace_Errno(err::kEth, "poll", peer, errno);
+    if (rc == 0) return Trace_Fail(err::kEth, "connect", peer, "no answer within %u ms", timeout_ms);
     int err = 0;
     socklen_t len = sizeof err;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0 || err != 0) return err::kEth;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0)
+      return Trace_Errno(err::kEth, "getsockopt", peer, errno);
+    if (err != 0) return Trace_Errno(err::kEth, "connect", peer, err);
   } else if (rc < 0) {
-    return err::kEth;
+    return Trace_Errno(err::kEth, "connect", peer, errno);
   }
-  return fcntl(fd, F_SETFL, flags) < 0 ? err::kEth : err::kOk;
+  return fcntl(fd, F_SETFL, flags) < 0 ? Trace_Errno(err::kEth, "fcntl", peer, errno) : err::kOk;
 }
 
 void SetLinkOptions(int fd) {
@@ -195,6 +210,7 @@ void SetLinkOptions(int fd) {
 
 void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   EthState &st = StateOf(r);
   const int fd = st.tcp_fd.load();
   std::vector<uint8_t> buf(kReaderChunk);
@@ -205,6 +221,7 @@ void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
     pollfd p[2] = {{fd, POLLIN, 0}, {st.reader_wake, POLLIN, 0}};
     if (::poll(p, 2, -1) < 0) {
       if (errno == EINTR) continue;
+      Trace_Errno(err::kModbusTimeout, "poll", r.connect_string, errno);
       break;
     }
     if (p[1].revents & POLLIN) Drain(st.reader_wake);
@@ -214,7 +231,10 @@ void TcpReceiveThread(ConnRecord &r, StoppableThread &self) {
     if (n > 0) Mb_FeedBytes(&r.engine, buf.data(), static_cast<uint32_t>(n));
     Unclaim(st);
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      TraceStreamEnd(r, n, errno);
+      break;
+    }
   }
   // A waiting request ends now instead of at its time-out.
   MarkBroken(r);
@@ -238,6 +258,7 @@ void ProbeIfQuiet(ConnRecord &r, uint64_t &next_probe) {
 // link, and the wait it needs between probes is the one it does anyway.
 void UdpReceiveThread(ConnRecord &r, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   EthState &st = StateOf(r);
   const int fd = st.udp_fd.load();
   uint8_t buf[kReadChunk];
@@ -276,7 +297,8 @@ int32_t ParseConnect(const char *text, EthState &st) {
   char *end = nullptr;
   errno = 0;
   const long port = std::strtol(colon + 1, &end, 10);
-  if (errno || *end || end == colon + 1 || port < 1 || port > 65535) return err::kArgument;
+  if (errno || *end || end == colon + 1 || port < 1 || port > 65535)
+    return Trace_Fail(err::kArgument, "address", text, "the port is not a number from 1 to 65535");
   st.port = static_cast<uint16_t>(port);
   return err::kOk;
 }
@@ -314,21 +336,25 @@ int32_t OpenSockets(ConnRecord &r, EthState &st) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(st.port);
-  if (inet_pton(AF_INET, st.host, &to.sin_addr) != 1) return err::kEth;
+  const char *peer = r.connect_string;
+  if (inet_pton(AF_INET, st.host, &to.sin_addr) != 1)
+    return Trace_Fail(err::kEth, "address", peer, "not a dotted IPv4 address");
   st.peer = to.sin_addr;
   const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (tcp < 0) return err::kOs;
+  if (tcp < 0) return Trace_Errno(err::kOs, "socket", peer, errno);
   st.tcp_fd.store(tcp);
-  if (ConnectWithin(tcp, to, r.reply_timeout_ms.load()) != err::kOk) return err::kEth;
+  if (ConnectWithin(tcp, to, r.reply_timeout_ms.load(), peer) != err::kOk) return err::kEth;
   SetLinkOptions(tcp);
   sockaddr_in local{};
   socklen_t len = sizeof local;
-  if (getsockname(tcp, reinterpret_cast<sockaddr *>(&local), &len) < 0) return err::kEth;
+  if (getsockname(tcp, reinterpret_cast<sockaddr *>(&local), &len) < 0)
+    return Trace_Errno(err::kEth, "getsockname", peer, errno);
   const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (udp < 0) return err::kOs;
+  if (udp < 0) return Trace_Errno(err::kOs, "socket", peer, errno);
   st.udp_fd.store(udp);
   local.sin_port = 0;  // the system picks the port; nothing is ever sent from it
-  if (::bind(udp, reinterpret_cast<sockaddr *>(&local), sizeof local) < 0) return err::kEth;
+  if (::bind(udp, reinterpret_cast<sockaddr *>(&local), sizeof local) < 0)
+    return Trace_Errno(err::kEth, "bind", peer, errno);
   return err::kOk;
 }
 
@@ -336,13 +362,13 @@ int32_t EthOpen(ConnRecord &r) {
   EthStop(r);
   EthRelease(r);
   auto *st = new (std::nothrow) EthState();
-  if (!st) return err::kOs;
+  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
   r.transport_state.reset(st);
   int32_t rc = ParseConnect(r.connect_string, *st);
   if (rc != err::kOk) return rc;
   Mb_InitAssembler(&r.engine, &st->udp_rx, st->udp_buffer);
   st->reader_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  rc = st->reader_wake < 0 ? err::kOs : OpenSockets(r, *st);
+  rc = st->reader_wake < 0 ? Trace_Errno(err::kOs, "eventfd", r.connect_string, errno) : OpenSockets(r, *st);
   if (rc == err::kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;
@@ -350,7 +376,7 @@ int32_t EthOpen(ConnRecord &r) {
         st->tcp_reader.Start([rec](StoppableThread &t) { TcpReceiveThread(*rec, t); }) &&
         st->udp_reader.Start([rec](StoppableThread &t) { UdpReceiveThread(*rec, t); });
     if (started) return err::kOk;
-    rc = err::kOs;
+    rc = Trace_Errno(err::kOs, "thread", r.connect_string, errno);
   }
   EthStop(r);
   EthRelease(r);
@@ -362,8 +388,9 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
   r.reply_event.Reset();
   const int fd = StateOf(r).tcp_fd.load();
-  if (fd < 0) return err::kUnknown;
-  if (r.link_broken.load()) return err::kSend;  // checked after the reset: see the reader's end
+  if (fd < 0) return Trace_Fail(err::kUnknown, "send", r.connect_string, "the socket is closed");
+  if (r.link_broken.load())  // checked after the reset: see the reader's end
+    return Trace_Fail(err::kSend, "send", r.connect_string, "the connection has ended");
   const uint64_t end = NowMs() + r.reply_timeout_ms.load();
   uint32_t sent = 0;
   while (sent < len) {
@@ -373,11 +400,14 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return err::kSend;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+      return Trace_Errno(err::kSend, "send", r.connect_string, errno);
     const uint64_t now = NowMs();
-    if (now >= end) return err::kSend;
+    if (now >= end)
+      return Trace_Fail(err::kSend, "send", r.connect_string, "the controller took no more bytes in time");
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(end - now)) < 0 && errno != EINTR) return err::kSend;
+    if (::poll(&p, 1, static_cast<int>(end - now)) < 0 && errno != EINTR)
+      return Trace_Errno(err::kSend, "poll", r.connect_string, errno);
   }
   return err::kOk;
 }
@@ -391,7 +421,8 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, Deadline end) {
   const int fd = st.tcp_fd.load();
   uint8_t buf[kReadChunk];
-  while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load()) {
+  // A close ends it at once: its stop shuts the socket down.
+  while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load() && !Conn_IsClosing(r)) {
     const auto left = end - std::chrono::steady_clock::now();
     if (left <= Deadline::duration::zero()) return;
     if (left < kReadSlice) {
@@ -403,6 +434,7 @@ void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, Deadline end) 
     if (n > 0) {
       Mb_FeedBytes(&e, buf, static_cast<uint32_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      TraceStreamEnd(r, n, errno);
       MarkBroken(r);
       return;
     }

@@ -32,9 +32,13 @@ void Event::Wait() {
 }
 
 bool Event::WaitFor(uint32_t ms) {
+  return WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+}
+
+bool Event::WaitUntil(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock<std::mutex> lock(mutex_);
   ++waiters_;
-  bool got = cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return signalled_; });
+  bool got = cv_.wait_until(lock, deadline, [this] { return signalled_; });
   --waiters_;
   if (got && !manual_) signalled_ = false;
   return got;
@@ -43,6 +47,11 @@ bool Event::WaitFor(uint32_t ms) {
 bool Event::IsSet() {
   std::lock_guard<std::mutex> lock(mutex_);
   return signalled_;
+}
+
+int Event::Waiters() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiters_;
 }
 
 }  // namespace quelvo

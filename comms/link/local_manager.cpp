@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
+#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
@@ -31,16 +33,14 @@ class Fd {
 
 using Clock = std::chrono::steady_clock;
 
-int MsLeft(Clock::time_point end) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
+// The helpers below leave why they failed in errno.
 bool WaitFor(int fd, short events, Clock::time_point end) {
   pollfd p{fd, events, 0};
   for (;;) {
-    const int rc = ::poll(&p, 1, MsLeft(end));
+    const int rc = ::poll(&p, 1, PollMsUntil(end));
     if (rc < 0 && errno == EINTR) continue;
+    if (rc == 0) errno = ETIMEDOUT;
+    if (rc > 0 && !(p.revents & events)) errno = ECONNRESET;
     return rc > 0 && (p.revents & events);
   }
 }
@@ -49,20 +49,27 @@ bool TrustedPeer(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) < 0) return false;
-  return cred.uid == geteuid() || cred.uid == 0;
+  if (cred.uid == geteuid() || cred.uid == 0) return true;
+  errno = EPERM;  // served by another user
+  return false;
 }
 
 bool Connect(int fd, const std::string &path, Clock::time_point end) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return false;
+  if (path.size() >= sizeof addr.sun_path) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) return true;
   if (errno != EINPROGRESS && errno != EAGAIN) return false;
   if (!WaitFor(fd, POLLOUT, end)) return false;
   int err = 0;
   socklen_t len = sizeof err;
-  return getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0) return false;
+  errno = err;
+  return err == 0;
 }
 
 void PutLE32(uint8_t *p, int32_t v) {
@@ -80,9 +87,11 @@ std::string LocalManager_Path() {
 
 int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const std::string path = LocalManager_Path();
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (fd.get() < 0 || !Connect(fd.get(), LocalManager_Path(), end) || !TrustedPeer(fd.get()))
-    return err::kNoLocalWindow;
+  if (fd.get() < 0) return Trace_Errno(err::kNoLocalWindow, "socket", path.c_str(), errno);
+  if (!Connect(fd.get(), path, end)) return Trace_Errno(err::kNoLocalWindow, "connect", path.c_str(), errno);
+  if (!TrustedPeer(fd.get())) return Trace_Errno(err::kNoLocalWindow, "SO_PEERCRED", path.c_str(), errno);
   uint8_t request[4] = {};
   PutLE32(request, command);
   size_t sent = 0;
@@ -93,9 +102,9 @@ int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) 
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      if (!WaitFor(fd.get(), POLLOUT, end)) return err::kNoLocalWindow;
+      if (!WaitFor(fd.get(), POLLOUT, end)) return Trace_Errno(err::kNoLocalWindow, "send", path.c_str(), errno);
     } else {
-      return err::kNoLocalWindow;
+      return Trace_Errno(err::kNoLocalWindow, "send", path.c_str(), errno);
     }
   }
   uint8_t reply[4];
@@ -107,9 +116,11 @@ int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) 
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      if (!WaitFor(fd.get(), POLLIN, end)) return err::kNoLocalWindow;
+      if (!WaitFor(fd.get(), POLLIN, end)) return Trace_Errno(err::kNoLocalWindow, "recv", path.c_str(), errno);
+    } else if (n == 0) {
+      return Trace_Fail(err::kNoLocalWindow, "recv", path.c_str(), "closed before a whole answer");
     } else {
-      return err::kNoLocalWindow;  // closed before a whole answer
+      return Trace_Errno(err::kNoLocalWindow, "recv", path.c_str(), errno);
     }
   }
   *answer = static_cast<int32_t>(static_cast<uint32_t>(reply[0]) | (static_cast<uint32_t>(reply[1]) << 8) |

@@ -3,8 +3,9 @@
 // and a waiting requester reads it itself.
 #include "link/local_transport.h"
 
-#include <sched.h>
-
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -12,18 +13,17 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
 #include "link/stoppable_thread.h"
 #include "link/device_bus.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
 
 constexpr uint32_t kRingWaitMs = 20;
-constexpr int kEmptyLooks = 100;
 constexpr int kIndexReads = 64;  // reads of the device's index before it counts as changing forever
 constexpr uint32_t kTextOutMax = QMC_TEXT_OUT_MAX;
 
@@ -87,6 +87,11 @@ bool StableIndex(const uint8_t *p, uint32_t *out) {
   return false;
 }
 
+// A device call that failed, traced with the link it was for.
+int32_t CallFailed(const ConnRecord &r, int32_t code, const char *call) {
+  return Trace_Fail(code, "device call", r.connect_string, "%s failed", call);
+}
+
 void Fault(ConnRecord &r, int32_t code) {
   int32_t healthy = 0;
   r.fault_code.compare_exchange_strong(healthy, code);
@@ -116,7 +121,7 @@ int32_t ReadRing(ConnRecord &r, LocalState &st, bool *got) {
   uint32_t taken = 0, new_read = 0;
   if (Local_RingTake(st.ReceiveRing(), bytes, &taken, &new_read) != err::kOk) {
     Fault(r, err::kDeviceCall);
-    return err::kDeviceCall;
+    return Trace_Fail(err::kDeviceCall, "receive ring", r.connect_string, "its indices are out of range");
   }
   *got = taken != 0;
   if (!taken) return err::kOk;
@@ -125,36 +130,36 @@ int32_t ReadRing(ConnRecord &r, LocalState &st, bool *got) {
   return err::kOk;
 }
 
-int32_t RingRead(ConnRecord &r, LocalState &st) {
-  for (int look = 0; look < kEmptyLooks; ++look) {
-    if (r.engine.reply_ready.load(std::memory_order_acquire)) return err::kOk;
-    if (!st.ring_thread_running.load() && Kick(st, 1) != err::kOk) {
-      Fault(r, err::kDeviceCall);
-      return err::kDeviceCall;
-    }
-    bool got = false;
-    if (const int32_t rc = ReadRing(r, st, &got)) return rc;
-    if (got) return err::kOk;
+// One look at the receive ring for a requester; without a ring thread the
+// device is asked first to process its rings.
+int32_t RingLook(ConnRecord &r, LocalState &st) {
+  if (!st.ring_thread_running.load() && Kick(st, 1) != err::kOk) {
+    Fault(r, err::kDeviceCall);
+    return CallFailed(r, err::kDeviceCall, "kick");
   }
-  return err::kOk;
+  bool got = false;
+  return ReadRing(r, st, &got);
 }
 
 // A failure ends the thread with the fault recorded: the next failing
 // exchange closes the link, never this thread.
 void RingThread(ConnRecord &r, LocalState &st, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   while (r.run.load() && !self.StopRequested()) {
     st.queued.Deliver(r);  // they came before what is read now
     bool got = false;
     if (ReadRing(r, st, &got) != err::kOk) break;
     if (got) continue;
     if (!st.dev->register_event(st.driver_index, st.ring_event)) {
-      Fault(r, err::kDeviceCall);
+      Fault(r, CallFailed(r, err::kDeviceCall, "event registration"));
       break;
     }
     st.ring_event.WaitFor(kRingWaitMs);
   }
   st.ring_thread_running.store(false);
+  // A requester asleep until this thread reads its reply reads for itself now.
+  if (r.engine.waiting.load()) r.engine.hooks.reply_signalled(r.engine);
   st.queued.Deliver(r);
 }
 
@@ -188,15 +193,18 @@ int32_t OpenDevice(ConnRecord &r, LocalState &st, int16_t index) {
   st.dev->set_timeout(r.reply_timeout_ms.load());
   uint8_t reply[LOCAL_OPEN_REPLY] = {};
   uint32_t returned = 0;
-  if (!Call(st, LOCAL_OPEN, nullptr, 0, reply, sizeof reply, &returned)) return err::kDeviceSilent;
+  if (!Call(st, LOCAL_OPEN, nullptr, 0, reply, sizeof reply, &returned))
+    return CallFailed(r, err::kDeviceSilent, "open");
   // Refusals are read before the mapping is asked for: a refusing device may share nothing.
   LocalOpenReply open;
   rc = Local_ParseOpenReply(reply, returned, UINT64_MAX, &open);
-  if (rc != err::kOk) return rc;
+  if (rc != err::kOk) return Trace_Bytes(rc, "device open", r.connect_string, reply, returned, "the open is refused");
   rc = st.dev->map_shared(&st.map);
   if (rc != err::kOk) return rc;
   rc = Local_ParseOpenReply(reply, returned, st.map.size, &open);
-  if (rc != err::kOk) return rc;
+  if (rc != err::kOk)
+    return Trace_Fail(rc, "device open", r.connect_string, "its rings lie beyond the %llu bytes shared",
+                      static_cast<unsigned long long>(st.map.size));
   st.driver_index = static_cast<uint32_t>(open.device_index);
   st.area_size = open.area_size;
   st.half = open.area_size / 2;
@@ -211,17 +219,18 @@ int32_t LocalOpen(ConnRecord &r) {
   int16_t index = 0;
   Conn_ParseLocal(r.connect_string, &index, r.connect_string, sizeof r.connect_string);
   auto *st = new (std::nothrow) LocalState();
-  if (!st) return err::kOs;
+  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
   r.transport_state.reset(st);
   int32_t rc = OpenDevice(r, *st, index);
-  if (rc == err::kOk && (!st->ring_event.Valid() || !st->closing.Valid())) rc = err::kOs;
+  if (rc == err::kOk && (!st->ring_event.Valid() || !st->closing.Valid()))
+    rc = Trace_Fail(err::kOs, "eventfd", r.connect_string, "no event");
   if (rc == err::kOk) {
     r.run.store(true);
     st->ring_thread_running.store(true);
     ConnRecord *rec = &r;
     if (st->ring_thread.Start([rec, st](StoppableThread &t) { RingThread(*rec, *st, t); })) return err::kOk;
     st->ring_thread_running.store(false);
-    rc = err::kOs;
+    rc = Trace_Errno(err::kOs, "thread", r.connect_string, errno);
   }
   LocalStop(r);
   LocalRelease(r);
@@ -232,16 +241,18 @@ int32_t LocalSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
   r.reply_event.Reset();
   LocalState *st = StateIf(r);
-  if (!st || !st->dev) return err::kUnknown;
-  if (r.fault_code.load() != 0) return err::kSend;
+  if (!st || !st->dev) return Trace_Fail(err::kUnknown, "send ring", r.connect_string, "the device is closed");
+  if (r.fault_code.load() != 0)
+    return Trace_Fail(err::kSend, "send ring", r.connect_string, "the link has failed (%d)", r.fault_code.load());
   uint8_t *ring = st->SendRing();
   const uint32_t write = LoadShared(ring);
   uint32_t read = 0;
   if (!StableIndex(ring + 4, &read) || write >= LOCAL_RING_DATA || read >= LOCAL_RING_DATA) {
     Fault(r, err::kDeviceCall);
-    return err::kSend;
+    return Trace_Fail(err::kSend, "send ring", r.connect_string, "its indices are out of range");
   }
-  if (len > Local_RingFree(write, read)) return err::kSend;
+  if (len > Local_RingFree(write, read))
+    return Trace_Fail(err::kSend, "send ring", r.connect_string, "no room for %u bytes", len);
   const uint32_t first = len < LOCAL_RING_DATA - write ? len : LOCAL_RING_DATA - write;
   std::memcpy(ring + LOCAL_RING_HEAD + write, frame, first);
   std::memcpy(ring + LOCAL_RING_HEAD, frame + first, len - first);
@@ -251,17 +262,31 @@ int32_t LocalSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   return err::kOk;
 }
 
+// The device answers a request while the prepare call runs, so the reply
+// is usually in the ring when the call returns and one look takes it. What
+// comes later the ring thread reads when the device sets the ring event; the
+// requester sleeps on the reply event meanwhile, which the engine sets once
+// the reply is whole (and a close sets to end the wait). Without a ring
+// thread the requester waits on the ring event itself.
 int32_t LocalWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
+  using Clock = std::chrono::steady_clock;
   ConnRecord &r = OwnerOf(e);
   LocalState *st = StateIf(r);
-  if (!st || !st->dev) return err::kUnknown;
+  if (!st || !st->dev) return Trace_Fail(err::kUnknown, "receive ring", r.connect_string, "the device is closed");
   Local_Prepare(r);  // a failure only marks the fault
-  const uint64_t end = NowMs() + timeout_ms;
-  while (!e.reply_ready.load(std::memory_order_acquire)) {
-    if (const int32_t rc = RingRead(r, *st)) return rc;
-    if (e.reply_ready.load(std::memory_order_acquire) || NowMs() > end) break;
-    if (r.link_lock.IsShut()) break;  // a close waits for this exchange
-    sched_yield();
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (const int32_t rc = RingLook(r, *st)) return rc;
+    if (e.reply_ready.load(std::memory_order_acquire) || Conn_IsClosing(r) || Clock::now() >= end) break;
+    if (st->ring_thread_running.load()) {
+      // A set event may be the previous reply's late signal: look again.
+      if (!r.reply_event.WaitUntil(end)) break;
+    } else if (st->dev->register_event(st->driver_index, st->ring_event)) {
+      st->ring_event.WaitUntil(std::min(end, Clock::now() + std::chrono::milliseconds(kRingWaitMs)), &st->closing);
+    } else {
+      Fault(r, err::kDeviceCall);
+      return CallFailed(r, err::kDeviceCall, "event registration");
+    }
   }
   return err::kOk;
 }
@@ -290,7 +315,7 @@ int32_t SixteenBytes(ConnRecord &r, uint32_t code, uint32_t argument, uint32_t o
   Put32(in, argument);
   uint32_t returned = 0;
   if (!Call(*st, code, in, sizeof in, reply, sizeof reply, &returned) || returned < sizeof reply)
-    return err::kDeviceCall;
+    return CallFailed(r, err::kDeviceCall, code == LOCAL_HMI_INFO ? "HMI info" : "latch info");
   for (int i = 0; i < 4; ++i) out[i] = Get32(reply + 4 * i);
   return err::kOk;
 }
@@ -340,7 +365,7 @@ bool Local_HasSharedMemory(ConnRecord &r) { return Open(r) != nullptr; }
 int32_t Local_Kick(ConnRecord &r, uint32_t argument) {
   LocalState *st = Open(r);
   if (!st) return err::kNeedLocalLink;
-  return Kick(*st, argument);
+  return Kick(*st, argument) == err::kOk ? err::kOk : CallFailed(r, err::kDeviceCall, "kick");
 }
 
 int32_t Local_Prepare(ConnRecord &r) {
@@ -349,7 +374,7 @@ int32_t Local_Prepare(ConnRecord &r) {
   if (Call(*st, LOCAL_PREPARE, nullptr, 0, nullptr, 0)) return err::kOk;
   int32_t healthy = 0;
   r.fault_code.compare_exchange_strong(healthy, err::kDeviceCall);
-  return err::kDeviceCall;
+  return CallFailed(r, err::kDeviceCall, "prepare");
 }
 
 int32_t Local_GetHmiInfo(ConnRecord &r, uint32_t selector, uint32_t out[4]) {
@@ -368,7 +393,7 @@ int32_t Local_GetHmiKeys(ConnRecord &r, uint32_t first, uint32_t second, uint32_
   Put32(in + 4, second);
   uint32_t returned = 0;
   if (!Call(*st, LOCAL_HMI_KEYS, in, sizeof in, reply, sizeof reply, &returned) || returned < sizeof reply)
-    return err::kDeviceCall;
+    return CallFailed(r, err::kDeviceCall, "HMI keys");
   out[0] = Get32(reply);
   out[1] = Get32(reply + 4);
   return err::kOk;
@@ -387,8 +412,11 @@ int32_t Local_GetRegister(ConnRecord &r, uint32_t area, uint32_t bits, uint32_t 
   Put32(buffer.data() + 12, count);
   uint32_t returned = 0;
   if (!Call(*st, LOCAL_REGISTER, buffer.data(), 16, buffer.data(), LOCAL_REGISTER_MAX, &returned))
-    return err::kDeviceCall;
-  if (returned < want) return err::kReplyLength;
+    return CallFailed(r, err::kDeviceCall, "register read");
+  if (returned < want)
+    return Trace_Bytes(err::kReplyLength, "device call", r.connect_string, buffer.data(), returned,
+                       "register read: %u bytes where %llu were asked", returned,
+                       static_cast<unsigned long long>(want));
   std::memcpy(dest, buffer.data(), want);
   *bytes = static_cast<uint32_t>(want);
   return err::kOk;
@@ -403,25 +431,26 @@ int32_t Local_DirectCommand(ConnRecord &r, const char *text, char *reply) {
   try {
     work.resize(st->half + 4);
   } catch (const std::bad_alloc &) {
-    return err::kUnknown;
+    return Trace_Errno(err::kUnknown, "new", r.connect_string, ENOMEM);
   }
   std::memcpy(work.data(), text, len + 1);
   uint32_t returned = 0;
   if (!Call(*st, LOCAL_DIRECT, work.data(), static_cast<uint32_t>(len + 1), work.data(),
             static_cast<uint32_t>(work.size()), &returned))
-    return err::kDeviceCall;
+    return CallFailed(r, err::kDeviceCall, "direct command");
   const size_t answer = strnlen(work.data(), returned);
-  if (answer + 1 > kTextOutMax) return err::kReplyLength;
+  if (answer + 1 > kTextOutMax)
+    return Trace_Fail(err::kReplyLength, "device call", r.connect_string, "a reply text of %zu bytes", answer);
   std::memcpy(reply, work.data(), answer);
   reply[answer] = '\0';
   return err::kOk;
 }
 
-uint8_t *Local_SharedAt(ConnRecord &r, uint32_t offset) {
+uint8_t *Local_SharedAt(ConnRecord &r, uint32_t offset, uint32_t length) {
   LocalState *st = Open(r);
   if (!st) return nullptr;
   const uint64_t at = uint64_t{st->shared_base} + offset;
-  return at < st->map.size ? st->map.base + at : nullptr;
+  return at < st->map.size && length <= st->map.size - at ? st->map.base + at : nullptr;
 }
 
 int32_t Local_MailboxBase(uint32_t shared_base, uint32_t area, int32_t count, int32_t offset, uint64_t mapped,
@@ -443,7 +472,7 @@ int32_t Local_CallbacksBegin(ConnRecord &r, int32_t count) {
   auto events = std::make_shared<ChannelEvents>();
   for (int32_t i = 0; i < count; ++i) {
     events->events.push_back(std::make_unique<DeviceEvent>());
-    if (!events->events.back()->Valid()) return err::kOs;
+    if (!events->events.back()->Valid()) return Trace_Errno(err::kOs, "eventfd", r.connect_string, errno);
   }
   st->cb_events = std::move(events);
   st->cb_pending = true;
@@ -459,7 +488,8 @@ int32_t Local_CallbacksCommit(ConnRecord &r, uint16_t id, int32_t send_offset) {
   if (Local_MailboxBase(st->shared_base, st->area_size, count, send_offset, st->map.size, &base) != err::kOk) {
     st->cb_events.reset();
     st->cb_pending = false;
-    return err::kReplyLength;
+    return Trace_Fail(err::kReplyLength, "callback set-up", r.connect_string,
+                      "%d mailboxes at offset %d lie beyond the shared memory", count, send_offset);
   }
   st->cb_id = id;
   st->cb_count = count;
@@ -531,6 +561,7 @@ int32_t Local_WriteAck(ConnRecord &r, int32_t channel, int32_t value, const char
   out[MAILBOX_HEAD + len] = 0;
   Put32(out + 12, static_cast<uint32_t>(len));
   StoreShared(out, MAILBOX_FULL);  // last: the controller sees a whole answer
+  DeviceShared_Wake(reinterpret_cast<uint32_t *>(out));  // and need not look for it again and again
   return err::kOk;
 }
 
@@ -546,12 +577,12 @@ int32_t Local_WaitChannel(ConnRecord &r, int32_t channel, uint32_t ms) {
     number = uint32_t{st->cb_id} + static_cast<uint32_t>(channel);
   }
   DeviceEvent &ev = *events->events[static_cast<size_t>(channel)];
-  if (!st->dev->register_event(number, ev)) return err::kUnknown;
+  if (!st->dev->register_event(number, ev)) return CallFailed(r, err::kUnknown, "event registration");
   // A message that came before the event was registered signalled nothing:
   // it is seen here instead of being waited for.
   if (Local_MailboxFull(r, channel)) return err::kOk;
   ev.WaitFor(ms, &st->closing);
-  return err::kOk;
+  return Conn_IsClosing(r) ? err::kHandle : err::kOk;  // a close ended the wait
 }
 
 const LinkTransport kLocalTransport = {&LocalOpen, &LocalStop, &LocalRelease, LocalHooks(), kDeviceFraming};

@@ -79,8 +79,9 @@ int32_t Local_GetRegister(ConnRecord &rec, uint32_t area, uint32_t bits, uint32_
 // as long as the device's command size, 20100 for a longer answer (nothing
 // written), 20023 for a failed call.
 int32_t Local_DirectCommand(ConnRecord &rec, const char *text, char *reply);
-// A pointer into the shared memory at its base + `offset`, null outside it.
-uint8_t *Local_SharedAt(ConnRecord &rec, uint32_t offset);
+// A pointer to `length` bytes (at least one) of the shared memory at its
+// base + `offset`; null unless they all lie inside the mapping.
+uint8_t *Local_SharedAt(ConnRecord &rec, uint32_t offset, uint32_t length);
 
 // Where `count` channel areas of `area` bytes start, from the offset the
 // controller gave for them: 0, or 20100 when they do not lie whole and
@@ -106,7 +107,7 @@ bool Local_MailboxFull(ConnRecord &rec, int32_t channel);
 int32_t Local_WriteAck(ConnRecord &rec, int32_t channel, int32_t value, const char *text);
 // Registers the channel's event and waits up to `ms`: 0 (signalled or
 // not), 20002 for a bad channel or closed events, 20001 when the device
-// refuses the event.
+// refuses the event, 20009 when the link closed during the wait.
 int32_t Local_WaitChannel(ConnRecord &rec, int32_t channel, uint32_t ms);
 
 }  // namespace quelvo

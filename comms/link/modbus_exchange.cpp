@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/modbus_engine.h"
 
 namespace quelvo {
@@ -22,6 +23,12 @@ void BeginWait(ModbusEngine *e) {
 void ClearReady(ModbusEngine *e) {
   std::lock_guard<std::mutex> lock(e->handoff);
   e->reply_ready.store(0, std::memory_order_relaxed);
+}
+
+// A reply that is not the answer the request needs, traced with its bytes.
+int32_t BadReply(const ModbusEngine *e, int32_t fault, const char *cause) {
+  return Trace_Bytes(fault, "reply", nullptr, e->reply_unit, e->reply_length, "%s (function %u asked)", cause,
+                     e->request_unit[1]);
 }
 
 int32_t SendAndWait(ModbusEngine *e, uint32_t timeout_ms) {
@@ -101,7 +108,9 @@ int32_t Mb_WaitReply(ModbusEngine *e, uint32_t timeout_ms) {
   if (!ready) {
     Mb_ClearWait(e);
     e->timed_out.store(true);
-    return err::kModbusTimeout;
+    const uint8_t *q = e->request_unit;
+    return Trace_Fail(err::kModbusTimeout, "reply", nullptr, "none within %u ms (function %u, command %u)",
+                      timeout_ms, q[1], q[1] == MB_FC_COMMAND ? Mb_ReadLE16(q + 4) : 0u);
   }
   rc = Mb_ReplyStatus(e);
   if (rc != err::kOk) Mb_ClearWait(e);
@@ -111,10 +120,10 @@ int32_t Mb_WaitReply(ModbusEngine *e, uint32_t timeout_ms) {
 int32_t Mb_ReplyStatus(ModbusEngine *e) {
   const uint8_t *q = e->request_unit;
   const uint8_t *r = e->reply_unit;
-  if (r[1] == q[1] + 128u) return err::kModbusExceptionBase + r[2];
-  if (r[1] != q[1]) return err::kModbusFunction;
+  if (r[1] == q[1] + 128u) return BadReply(e, err::kModbusExceptionBase + r[2], "an exception");
+  if (r[1] != q[1]) return BadReply(e, err::kModbusFunction, "another function");
   if (q[1] != MB_FC_COMMAND) return err::kOk;
-  if (std::memcmp(q + 4, r + 4, 4) != 0) return err::kModbusMalformed;
+  if (std::memcmp(q + 4, r + 4, 4) != 0) return BadReply(e, err::kModbusMalformed, "another command or sequence");
   int32_t status;
   const uint8_t *s = r + 8;
   status = static_cast<int32_t>(static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
@@ -134,6 +143,7 @@ int32_t Mb_ReadBits(ModbusEngine *e, uint16_t start, uint32_t count, uint8_t *de
   if (rc != err::kOk) return rc;
   const uint32_t bytes = (count + 7) / 8;
   if (e->reply_unit[2] != bytes) {
+    BadReply(e, err::kModbusMalformed, "another count of coils");
     Mb_ClearWait(e);
     return err::kModbusMalformed;
   }
@@ -154,6 +164,7 @@ int32_t Mb_ReadWords(ModbusEngine *e, uint16_t start, uint32_t count, int16_t *d
   if (rc != err::kOk) return rc;
   // Fewer registers than asked would leave part of the caller's array stale.
   if (e->reply_unit[2] / 2u < count) {
+    BadReply(e, err::kModbusMalformed, "fewer registers than asked");
     Mb_ClearWait(e);
     return err::kModbusMalformed;
   }

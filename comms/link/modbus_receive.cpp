@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/modbus_engine.h"
 
 namespace quelvo {
@@ -13,6 +14,13 @@ constexpr uint32_t kPacketHeader = 10;  // length, code, sequence, status/value
 constexpr uint32_t kMbapLength = 6;
 
 void Drop(RxAssembler *rx) { Mb_ResetAssembler(rx); }
+
+// Drops a frame that breaks the format, tracing it first.
+int32_t DropBad(RxAssembler *rx, int32_t fault, const char *cause) {
+  Trace_Bytes(fault, "receive", nullptr, rx->buffer, rx->position, "%s", cause);
+  Drop(rx);
+  return fault;
+}
 
 bool KnownFunction(uint8_t f) {
   return (f >= 1 && f <= 6) || f == MB_FC_WRITE_COILS || f == MB_FC_WRITE_REGISTERS || f == MB_FC_COMMAND ||
@@ -103,10 +111,7 @@ int32_t RxUnit(const ModbusEngine *e, RxAssembler *rx, uint8_t b) {
 // Data bytes: `head` is 0 (RTU) or 6 (TCP); the trailer after the data is the
 // CRC in RTU mode and nothing in TCP mode.
 int32_t RxBody(ModbusEngine *e, RxAssembler *rx, uint8_t b, uint32_t head) {
-  if (rx->position >= e->buffer_size) {
-    Drop(rx);
-    return err::kModbusOverflow;
-  }
+  if (rx->position >= e->buffer_size) return DropBad(rx, err::kModbusOverflow, "a frame longer than the buffer");
   rx->buffer[rx->position++] = b;
   const uint8_t function = rx->unit[1];
   const uint32_t pos = rx->position;
@@ -116,18 +121,13 @@ int32_t RxBody(ModbusEngine *e, RxAssembler *rx, uint8_t b, uint32_t head) {
       rx->expected = head + 3 + rx->unit[2] + trailer;
     } else if ((function == MB_FC_COMMAND || function == MB_FC_PUSHED) && pos == head + 4) {
       rx->expected = head + 2 + Mb_ReadLE16(rx->unit + 2) + trailer;
-      if (rx->expected > e->buffer_size) {
-        Drop(rx);
-        return err::kModbusMalformed;
-      }
+      if (rx->expected > e->buffer_size)
+        return DropBad(rx, err::kModbusMalformed, "a packet length beyond the buffer");
     }
   }
   if (rx->expected == 0) return err::kOk;
   if (pos == rx->expected) return Mb_CompleteFrame(e, rx);
-  if (pos > rx->expected) {
-    Drop(rx);
-    return err::kModbusOverflow;
-  }
+  if (pos > rx->expected) return DropBad(rx, err::kModbusOverflow, "a frame longer than its length");
   return err::kOk;
 }
 
@@ -202,10 +202,8 @@ int32_t Mb_RxByteTcp(ModbusEngine *e, RxAssembler *rx, uint8_t b) {
 }
 
 int32_t Mb_CopyBody(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count) {
-  if (rx->expected == 0 || rx->position + count > rx->expected) {
-    Drop(rx);
-    return err::kModbusOverflow;
-  }
+  if (rx->expected == 0 || rx->position + count > rx->expected)
+    return DropBad(rx, err::kModbusOverflow, "a frame longer than its length");
   std::memcpy(rx->buffer + rx->position, bytes, count);
   rx->position += count;
   return rx->position == rx->expected ? Mb_CompleteFrame(e, rx) : err::kOk;
@@ -216,11 +214,19 @@ int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
   const uint8_t *u = rx->unit;
   const uint8_t function = u[1];
   bool keep = u[0] == e->unit || u[0] == MB_UNIT_BROADCAST;
-  if (keep && !e->backend->intact(rx, &result)) keep = false;
+  if (keep && !e->backend->intact(rx, &result)) {
+    keep = false;
+    const bool crc = result == err::kModbusUnitOrCrc;  // else a frame that disagrees with its own length
+    Trace_Bytes(crc ? result : err::kModbusMalformed, "receive", nullptr, rx->buffer, rx->position, "%s",
+                crc ? "bad CRC" : "the header's length disagrees with the frame");
+  }
   // A command reply or push too short to hold its status/value is dropped
   // here, before anyone reads those fields.
   const bool packet = function == MB_FC_COMMAND || function == MB_FC_PUSHED;
-  if (keep && packet && Mb_ReadLE16(u + 2) < kPacketHeader) keep = false;
+  if (keep && packet && Mb_ReadLE16(u + 2) < kPacketHeader) {
+    keep = false;
+    Trace_Bytes(err::kModbusMalformed, "receive", nullptr, rx->buffer, rx->position, "a packet too short");
+  }
   if (keep) {
     if (function == MB_FC_PUSHED) {
       if (e->hooks.pushed) e->hooks.pushed(*e, rx->unit + 2, Mb_ReadLE16(u + 2));

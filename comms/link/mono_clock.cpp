@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 
 namespace quelvo {
 namespace {
@@ -33,6 +34,13 @@ int64_t NowUtcSeconds() { return g_wall_clock.load(std::memory_order_acquire)();
 
 void SetWallClock(WallClockFn fn) {
   g_wall_clock.store(fn ? fn : &SystemUtcSeconds, std::memory_order_release);
+}
+
+int PollMsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
 }  // namespace quelvo

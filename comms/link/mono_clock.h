@@ -3,6 +3,7 @@
 // 64-bit so that no difference ever wraps; tests swap the source to step
 // through long idle periods without waiting.
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 namespace quelvo {
@@ -21,5 +22,10 @@ using WallClockFn = int64_t (*)();
 int64_t NowUtcSeconds();
 // Replaces the wall-clock source (nullptr restores the system clock).
 void SetWallClock(WallClockFn fn);
+
+// Milliseconds from now to `deadline` as a poll() time-out: rounded up, so
+// a wait never ends before its deadline (a truncated 2 ms wait would last
+// about 1); 0 once it has passed, INT_MAX at most.
+int PollMsUntil(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace quelvo

@@ -3,20 +3,20 @@
 // controller pushes, every 2 ms and at once after a send.
 #include "link/pci_transport.h"
 
-#include <sched.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
 #include "link/stoppable_thread.h"
 #include "link/device_bus.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
@@ -51,7 +51,7 @@ int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_da
       int32_t healthy = 0;
       r.fault_code.compare_exchange_strong(healthy, err::kDevicePath);
       if (r.engine.waiting.load()) r.engine.hooks.reply_signalled(r.engine);
-      return err::kDevicePath;
+      return Trace_Fail(err::kDevicePath, "device call", r.connect_string, "chunk read failed: the card is gone");
     }
     PciChunk c;
     if (!Pci_ParseChunk(chunk, returned, st.packet_size, &c)) return err::kOk;
@@ -70,6 +70,7 @@ int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_da
 // exchange closes the link, never this thread.
 void PollThread(ConnRecord &r, PciState &st, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   while (r.run.load() && !self.StopRequested()) {
     st.card_event.WaitFor(kPollMs);
     if (!r.run.load() || self.StopRequested()) break;
@@ -99,15 +100,17 @@ void PciRelease(ConnRecord &r) {
   }
 }
 
-int32_t Identify(PciState &st) {
+int32_t Identify(PciState &st, const char *card) {
   uint8_t id[4] = {};
   uint32_t returned = 0;
   if (!st.dev->call(PCI_IDENTIFY, nullptr, 0, id, sizeof id, &returned) || returned < sizeof id)
-    return err::kDevicePath;
+    return Trace_Fail(err::kDevicePath, "device call", card, "identify failed");
   const auto index = static_cast<int16_t>(Mb_ReadLE16(id));
   const uint16_t size = Mb_ReadLE16(id + 2);
-  if (index < 0) return err::kCardIndex;
-  if (size < PCI_MIN_PACKET || size > PCI_MAX_PACKET) return err::kDevicePath;
+  if (index < 0) return Trace_Fail(err::kCardIndex, "device call", card, "card index %d", index);
+  if (size < PCI_MIN_PACKET || size > PCI_MAX_PACKET)
+    return Trace_Fail(err::kDevicePath, "device call", card, "packet size %u not from %u to %u", size,
+                      PCI_MIN_PACKET, PCI_MAX_PACKET);
   st.driver_index = index;
   st.packet_size = size;
   return err::kOk;
@@ -118,40 +121,83 @@ int32_t PciOpen(ConnRecord &r) {
   PciRelease(r);
   CardTarget target;
   int32_t rc = Conn_ParseCard(r.connect_string, &target);
-  if (rc != err::kOk) return rc;
+  if (rc != err::kOk)
+    return Trace_Fail(rc, "card", r.connect_string, "%s",
+                      rc == err::kCardNumber ? "no such card" : "not PCI or PCIE and a number");
   auto *st = new (std::nothrow) PciState();
-  if (!st) return err::kOs;
+  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
   r.transport_state.reset(st);
   Mb_InitAssembler(&r.engine, &st->push_rx, st->push_buffer);
   const DeviceClass cls = target.card_class == CardClass::Pci ? DeviceClass::Pci : DeviceClass::Pcie;
   rc = DeviceBus::open(cls, target.index, &st->dev);
   if (rc == err::kOk) {
     st->dev->set_timeout(r.reply_timeout_ms.load());
-    rc = Identify(*st);
+    rc = Identify(*st, r.connect_string);
     if (rc != err::kOk) DeviceBus::close(st->dev);  // refused: no close call to a card we do not keep
   }
-  if (rc == err::kOk && !st->card_event.Valid()) rc = err::kOs;
+  if (rc == err::kOk && !st->card_event.Valid()) rc = Trace_Fail(err::kOs, "eventfd", r.connect_string, "no event");
   if (rc == err::kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;
     if (st->poller.Start([rec, st](StoppableThread &t) { PollThread(*rec, *st, t); })) return err::kOk;
-    rc = err::kOs;
+    rc = Trace_Errno(err::kOs, "thread", r.connect_string, errno);
   }
   PciStop(r);
   PciRelease(r);
   return rc;
 }
 
-// Busy-waits for the card to take a chunk, within the link's time-out.
-bool WaitCardReady(ConnRecord &r, PciState &st, uint64_t end) {
+using Clock = std::chrono::steady_clock;
+
+// A card signals nothing when it has a reply or room for a chunk: the
+// requester looks again at once, then after pauses of a quarter of the time
+// it has waited so far (from 20 us up to 10 ms), so a prompt card costs no
+// pause, a slow one is seen at most a quarter late, and a silent one costs
+// a look every 10 ms. A pause sleeps on the reply event, which a close (and
+// a card read failing on the poll thread) sets.
+class LookPacer {
+ public:
+  LookPacer(ConnRecord &r, Clock::time_point end) : r_(r), end_(end) {}
+  // Sleeps until the next look; false once the time is up or the link closes.
+  bool Pause() {
+    if (Conn_IsClosing(r_)) return false;
+    const Clock::time_point now = Clock::now();
+    if (now >= end_) return false;
+    if (quick_) {
+      quick_ = false;  // the first look again follows at once
+    } else {
+      const Clock::duration pause = std::clamp<Clock::duration>((now - since_) / 4, kFirstPause, kLongestPause);
+      r_.reply_event.WaitUntil(std::min(end_, now + pause));
+    }
+    return !Conn_IsClosing(r_);
+  }
+  // Something came: the next look follows at once again, unless the time
+  // is up or the link closes (false).
+  bool Reset() {
+    quick_ = true;
+    since_ = Clock::now();
+    return since_ < end_ && !Conn_IsClosing(r_);
+  }
+
+ private:
+  static constexpr Clock::duration kFirstPause = std::chrono::microseconds(20);
+  static constexpr Clock::duration kLongestPause = std::chrono::milliseconds(10);
+  ConnRecord &r_;
+  const Clock::time_point end_;
+  Clock::time_point since_ = Clock::now();
+  bool quick_ = true;
+};
+
+// Waits for the card to take a chunk, within the link's time-out.
+bool WaitCardReady(ConnRecord &r, PciState &st, Clock::time_point end) {
+  LookPacer pacer(r, end);
   for (;;) {
     uint8_t status[4] = {};
     uint32_t returned = 0;
     if (!st.dev->call(Pci_CardCode(st.driver_index, PCI_STATUS), nullptr, 0, status, sizeof status, &returned))
       return false;
     if (returned >= 1 && status[0] != PCI_CHUNK_OUT) return true;
-    if (NowMs() > end || r.link_lock.IsShut()) return false;
-    sched_yield();
+    if (!pacer.Pause()) return false;
   }
 }
 
@@ -159,9 +205,9 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
   r.reply_event.Reset();
   PciState *st = StateIf(r);
-  if (!st || !st->dev) return err::kUnknown;
+  if (!st || !st->dev) return Trace_Fail(err::kUnknown, "device call", r.connect_string, "the card is closed");
   const uint32_t payload_max = st->packet_size - PCI_CHUNK_HEAD;
-  const uint64_t end = NowMs() + r.reply_timeout_ms.load();
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(r.reply_timeout_ms.load());
   uint8_t chunk[PCI_MAX_PACKET];
   uint8_t number = len <= payload_max ? 0 : 1;
   for (uint32_t sent = 0; sent < len || len == 0;) {
@@ -171,9 +217,10 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
     chunk[1] = number != 0 && last ? PCI_LAST_CHUNK : number;
     Mb_WriteLE16(chunk + 2, static_cast<uint16_t>(n));
     std::memcpy(chunk + PCI_CHUNK_HEAD, frame + sent, n);
-    if (!WaitCardReady(r, *st, end)) return err::kSend;
+    if (!WaitCardReady(r, *st, end))
+      return Trace_Fail(err::kSend, "device call", r.connect_string, "the card took no chunk in time");
     if (!st->dev->call(Pci_CardCode(st->driver_index, PCI_WRITE), chunk, n + PCI_CHUNK_HEAD, nullptr, 0, nullptr))
-      return err::kSend;
+      return Trace_Fail(err::kSend, "device call", r.connect_string, "chunk write failed");
     sent += n;
     if (number != 0 && number < PCI_LAST_CHUNK - 1) ++number;
     if (len == 0) break;
@@ -182,20 +229,19 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   return err::kOk;
 }
 
-// Polls the card without sleeping until the reply is in, a read fails or
-// the time is up.
+// Reads the card until the reply is in, a read fails, the time is up or
+// the link closes.
 int32_t PciWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   ConnRecord &r = OwnerOf(e);
   PciState *st = StateIf(r);
-  if (!st || !st->dev) return err::kUnknown;
-  const uint64_t end = NowMs() + timeout_ms;
+  if (!st || !st->dev) return Trace_Fail(err::kUnknown, "device call", r.connect_string, "the card is closed");
+  LookPacer pacer(r, Clock::now() + std::chrono::milliseconds(timeout_ms));
   while (!e.reply_ready.load(std::memory_order_acquire)) {
     bool got = false;
     const int32_t rc = ReadChunks(r, *st, PCI_READ_REPLY, &got);
     if (rc != err::kOk) return rc;
-    if (e.reply_ready.load(std::memory_order_acquire) || NowMs() > end) break;
-    if (r.link_lock.IsShut()) break;  // a close waits for this exchange
-    if (!got) sched_yield();
+    if (e.reply_ready.load(std::memory_order_acquire)) break;
+    if (!(got ? pacer.Reset() : pacer.Pause())) break;
   }
   return err::kOk;
 }

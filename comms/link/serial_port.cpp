@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "link/serial_baud.h"
+#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
@@ -94,15 +95,21 @@ SerialPort::~SerialPort() { Close(); }
 bool SerialPort::Open(const std::string &path) {
   Close();
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return Fail("open", errno);
   // TIOCEXCL keeps other openers out but not privileged ones; the lock
   // also keeps out a second open by root or by this very process.
-  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) < 0 || ioctl(fd, TIOCEXCL) < 0) {
+  const char *refused = !isatty(fd)                        ? "isatty"
+                        : flock(fd, LOCK_EX | LOCK_NB) < 0 ? "flock"
+                        : ioctl(fd, TIOCEXCL) < 0          ? "TIOCEXCL"
+                                                           : nullptr;
+  if (refused) {
+    Fail(refused, errno);
     ::close(fd);
     return false;
   }
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) {
+    Fail("eventfd", errno);
     ioctl(fd, TIOCNXCL);
     ::close(fd);
     return false;
@@ -116,12 +123,12 @@ bool SerialPort::Open(const std::string &path) {
 bool SerialPort::Apply(const SerialLine &line) {
   std::lock_guard<std::mutex> lock(io_mu_);
   const int fd = fd_.load();
-  if (fd < 0) return false;
+  if (fd < 0) return Fail("apply", EBADF);
   tcflag_t parity = 0, stop = 0;
   if (!ParityFlags(line.parity, &parity) || !StopFlags(line.stop_bits, &stop) || line.baud == 0)
-    return false;
+    return Fail("line settings", 0, "parity, stop bits or rate not possible");
   termios t{};
-  if (tcgetattr(fd, &t) < 0) return false;
+  if (tcgetattr(fd, &t) < 0) return Fail("tcgetattr", errno);
   cfmakeraw(&t);
   t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | PARMRK);
   t.c_iflag |= IGNBRK | IGNPAR;  // bytes damaged on the line are dropped; the CRC check catches the rest
@@ -135,12 +142,13 @@ bool SerialPort::Apply(const SerialLine &line) {
     cfsetispeed(&t, code);
     cfsetospeed(&t, code);
   }
-  if (SetAttr(fd, t) < 0 || !Took(fd, t, standard)) return false;
+  if (SetAttr(fd, t) < 0) return Fail("tcsetattr", errno);
+  if (!Took(fd, t, standard)) return Fail("tcsetattr", 0, "the driver did not take the line settings");
   if (!standard) {
     uint32_t got = 0;
-    if (!Serial_SetOtherBaud(fd, line.baud) || !Serial_ReadOtherBaud(fd, &got) ||
-        !CloseEnough(line.baud, got))
-      return false;
+    if (!Serial_SetOtherBaud(fd, line.baud) || !Serial_ReadOtherBaud(fd, &got))
+      return Fail("TCSETS2", errno);
+    if (!CloseEnough(line.baud, got)) return Fail("TCSETS2", 0, "the rate the driver took is more than 2 % off");
   }
   // Ptys and some adapters have no modem lines: their absence is no fault.
   const int dtr = TIOCM_DTR, rts = TIOCM_RTS;
@@ -153,7 +161,7 @@ bool SerialPort::Apply(const SerialLine &line) {
 bool SerialPort::Write(const uint8_t *bytes, uint32_t len, uint32_t bound_ms) {
   std::lock_guard<std::mutex> lock(io_mu_);
   const int fd = fd_.load();
-  if (fd < 0) return false;
+  if (fd < 0) return Fail("write", EBADF);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
   uint32_t done = 0;
   while (done < len) {
@@ -163,12 +171,11 @@ bool SerialPort::Write(const uint8_t *bytes, uint32_t len, uint32_t bound_ms) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail("write", errno);
+    const int left = PollMsUntil(end);
+    if (left <= 0) return Fail("write", 0, "the port took no more bytes in time");
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+    if (::poll(&p, 1, left) < 0 && errno != EINTR) return Fail("poll", errno);
   }
   return true;
 }

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/trace.h"
+
 namespace quelvo {
 
 // Line settings in the controller family's codes: parity 0 none, 1 odd,
@@ -43,11 +45,19 @@ class SerialPort {
   void Wake();
   void Close();
   bool IsOpen() const { return fd_.load() >= 0; }
+  // Why the last Open, Apply or Write failed.
+  const SysFailure &Failure() const { return failure_; }
 
  private:
+  bool Fail(const char *call, int error, const char *cause = nullptr) {
+    failure_ = {call, error, cause};
+    return false;
+  }
+
   std::atomic<int> fd_{-1};
   int wake_fd_ = -1;
   std::mutex io_mu_;  // writes and settings against close
+  SysFailure failure_;
 };
 
 }  // namespace quelvo

@@ -1,15 +1,17 @@
 // Serial link: Modbus RTU over a tty, one reader thread waiting in poll().
 #include "link/serial_transport.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
@@ -23,7 +25,6 @@ constexpr uint32_t kReadChunk = 2047;
 // After a time-out the line is drained until it has been quiet this long:
 // on RTU no id tells a late reply from the answer to the next request.
 constexpr uint64_t kQuietMs = 20;
-constexpr auto kDrainPoll = std::chrono::milliseconds(2);
 
 std::mutex g_defaults_mu;
 SerialDefaults g_defaults;
@@ -46,6 +47,7 @@ SerialPort *PortOf(ConnRecord &r) {
 
 void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
   Conn_EnterReaderThread(&r);
+  const TraceScope about(r.connect_string);  // the link its faults are traced for
   uint8_t buf[kReadChunk];
   bool broken = false;
   while (r.run.load() && !self.StopRequested()) {
@@ -62,6 +64,7 @@ void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
   // The device went away (adapter unplugged, other side hung up): the next
   // failing exchange closes the link, and a waiting request ends now.
   if (r.run.load()) {
+    Trace_Fail(err::kModbusTimeout, "serial read", r.connect_string, "the port broke or hung up");
     int32_t healthy = 0;
     r.fault_code.compare_exchange_strong(healthy, err::kModbusTimeout);
   }
@@ -87,27 +90,31 @@ int32_t ComOpen(ConnRecord &r) {
   ComRelease(r);
   uint32_t number = 0;
   int32_t rc = Conn_ParseComPort(r.connect_string, &number);
-  if (rc != err::kOk) return rc;
-  if (number < 1 || number > SERIAL_MAX_PORT) return err::kCom;
+  if (rc != err::kOk) return Trace_Fail(rc, "serial port", r.connect_string, "not COM and a number");
+  if (number < 1 || number > SERIAL_MAX_PORT)
+    return Trace_Fail(err::kCom, "serial port", r.connect_string, "not a port from 1 to %u", SERIAL_MAX_PORT);
   auto *st = new (std::nothrow) SerialState();
-  if (!st) return err::kOs;
+  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
   r.transport_state.reset(st);
   SerialPort *port = &st->port;
   const SerialDefaults d = Serial_Defaults();
   // Defaults the port refuses fail the open: running at some other speed
   // than the caller set would only look like a silent controller.
-  if (!port->Open(Serial_DevicePath(number)) || !port->Apply(d.line)) {
+  const std::string path = Serial_DevicePath(number);
+  if (!port->Open(path) || !port->Apply(d.line)) {
+    const SysFailure why = port->Failure();
     ComRelease(r);
-    return err::kCom;
+    return Trace_Sys(err::kCom, path.c_str(), why);
   }
   st->line = d.line;
   r.engine.unit = d.unit;
   r.run.store(true);
   ConnRecord *rec = &r;
   if (!st->reader.Start([rec, port](StoppableThread &t) { ReaderThread(*rec, *port, t); })) {
+    const int error = errno;
     ComStop(r);
     ComRelease(r);
-    return err::kOs;
+    return Trace_Errno(err::kOs, "thread", r.connect_string, error);
   }
   return err::kOk;
 }
@@ -119,8 +126,10 @@ void DrainLine(ConnRecord &r) {
   const uint64_t end = NowMs() + r.reply_timeout_ms.load();
   for (;;) {
     const uint64_t now = NowMs(), last = e.last_bytes_ms.load(std::memory_order_relaxed);
-    if (now >= end || r.link_broken.load() || now >= last + kQuietMs) break;
-    std::this_thread::sleep_for(kDrainPoll);
+    if (now >= end || r.link_broken.load() || Conn_IsClosing(r) || now >= last + kQuietMs) break;
+    // Asleep until the line would have been quiet long enough (bytes that
+    // come meanwhile move that on); a close sets the event.
+    r.reply_event.WaitFor(static_cast<uint32_t>(std::min(end, last + kQuietMs) - now));
   }
   Mb_RestartReceive(&e);
 }
@@ -131,9 +140,11 @@ int32_t ComSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   if (e.timed_out.exchange(false)) DrainLine(r);
   r.reply_event.Reset();
   SerialPort *port = PortOf(r);
-  if (!port || !port->IsOpen()) return err::kUnknown;
-  if (r.link_broken.load()) return err::kSend;
-  return port->Write(frame, len, SERIAL_WRITE_BOUND_MS) ? err::kOk : err::kSend;
+  if (!port || !port->IsOpen())
+    return Trace_Fail(err::kUnknown, "serial write", r.connect_string, "the port is closed");
+  if (r.link_broken.load()) return Trace_Fail(err::kSend, "serial write", r.connect_string, "the port broke");
+  if (port->Write(frame, len, SERIAL_WRITE_BOUND_MS)) return err::kOk;
+  return Trace_Sys(err::kSend, r.connect_string, port->Failure());
 }
 
 }  // namespace
@@ -179,7 +190,7 @@ int32_t Conn_SetComBaud(ConnRecord &r, uint32_t baud) {
     SerialLine line = state ? state->line : Serial_Defaults().line;
     line.baud = baud;
     if (!port->Apply(line)) {
-      rc = err::kArgument;
+      rc = Trace_Sys(err::kArgument, r.connect_string, port->Failure());
     } else if (state) {
       state->line = line;
     }

@@ -1,5 +1,6 @@
 #include "link/stoppable_thread.h"
 
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 
@@ -20,7 +21,8 @@ bool StoppableThread::Start(std::function<void(StoppableThread &)> body) {
       runner_.store(std::this_thread::get_id());
       body(*this);
     });
-  } catch (const std::system_error &) {
+  } catch (const std::system_error &e) {
+    errno = e.code().value();  // for the caller's trace, as a failed pthread_create would
     return false;
   }
   return true;

@@ -1,9 +1,11 @@
 #include "pack/archive.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "pack/byte_transforms.h"
 #include "pack/file_types.h"
 #include "pack/hashes.h"
@@ -28,15 +30,19 @@ int32_t CheckFiles(const uint8_t *image, const std::string &base, std::vector<st
     const uint8_t *entry = Qpj_Entry(image, i);
     const char *name = reinterpret_cast<const char *>(entry);
     const int32_t type = entry[26];
-    if (!*name) return err::kFileNotExist;
+    if (!*name) return Trace_Fail(err::kFileNotExist, "project", nullptr, "entry %u has no name", i);
     paths->push_back(Pack_ResolvePath(base, name));
     uint64_t size = 0;
     if (File_Size(paths->back(), &size)) return err::kFileNotExist;
-    if (!QprojType_FitsName(type, name)) return err::kFile;
-    if ((type == QTYPE_LIB_BASIC || type == QTYPE_LIB_PLC) && size < kQlibHeader + 1) return err::kQlbFile;
+    if (!QprojType_FitsName(type, name)) return Trace_Fail(err::kFile, "project", name, "not a name of type %d", type);
+    if ((type == QTYPE_LIB_BASIC || type == QTYPE_LIB_PLC) && size < kQlibHeader + 1)
+      return Trace_Fail(err::kQlbFile, "library file", paths->back().c_str(), "%llu bytes, no body",
+                        static_cast<unsigned long long>(size));
   }
   return err::kOk;
 }
+
+int32_t NoMagic() { return Trace_Fail(err::kFile, "archive", nullptr, "no QAR magic"); }
 
 void UpperAscii(std::string *s) {
   for (char &c : *s)
@@ -62,7 +68,7 @@ bool BodyHashFits(const uint8_t *body, uint32_t stored, uint32_t hash) {
 int32_t Qar_BuildEx(const uint8_t *projectImage, const char *folder, ByteVec *outArchive,
                     const char *password, uint8_t cipherFlag, uint32_t value) {
   if (!projectImage || !outArchive) return err::kArgument;
-  int32_t rc = Qpj_Check(projectImage);
+  int32_t rc = Qpj_CheckToRead(projectImage);
   if (rc) return rc;
   const uint32_t count = Qpj_Count(projectImage);
   const size_t image_size = Qpj_ImageSize(count);
@@ -84,7 +90,9 @@ int32_t Qar_BuildEx(const uint8_t *projectImage, const char *folder, ByteVec *ou
       size += stored[i];
     }
     if (cipherFlag) size = RoundUp(size, kQsecureBlock);
-    if (size > kMaxArchive) return err::kOs;
+    if (size > kMaxArchive)
+      return Trace_Fail(err::kOs, "archive", nullptr, "%llu bytes, more than an archive holds",
+                        static_cast<unsigned long long>(size));
 
     ByteVec archive(size_t(size), 0);
     uint8_t *a = archive.data();
@@ -118,12 +126,13 @@ int32_t Qar_BuildEx(const uint8_t *projectImage, const char *folder, ByteVec *ou
     *outArchive = std::move(archive);
     return err::kOk;
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
   }
 }
 
 int32_t Qar_Build(const char *projectPath, ByteVec *outArchive, const char *password, uint8_t cipherFlag,
                   uint32_t value) {
+  const TraceScope about(projectPath);
   ByteVec image;
   std::string folder;
   int32_t rc = Qpj_ReadFile(projectPath, &image, &folder);
@@ -157,29 +166,31 @@ bool Qar_CheckHeader(const uint8_t *archive, size_t length) {
 }
 
 int32_t Qar_PrepareDown(uint8_t *archive, size_t size, size_t capacity) {
-  if (!archive || size < kQarHeader || capacity < kQarHeader) return err::kFile;
+  if (!archive || size < kQarHeader || capacity < kQarHeader)
+    return Trace_Fail(err::kFile, "archive", nullptr, "%zu bytes, fewer than its header", size);
   const size_t rounded = size_t(RoundUp(size, kQsecureBlock));
   if (rounded > capacity) return err::kArgument;
   for (size_t off = 0; off < rounded; off += kQsecureBlock) Qsecure_DecryptBlock(archive + off);
-  if (!HasMagic(archive, kQarMagic)) return err::kFile;
+  if (!HasMagic(archive, kQarMagic)) return NoMagic();
   Bytes_ReflectEncode(archive, rounded);
   return err::kOk;
 }
 
 int32_t Qar_Read(const uint8_t *archive, size_t size, QarContents *out) {
-  if (!archive || !out || size < kEntriesAt) return err::kFile;
+  if (!archive || !out || size < kEntriesAt)
+    return Trace_Fail(err::kFile, "archive", nullptr, "%zu bytes, fewer than its header and project", size);
   try {
     out->plain.assign(archive, archive + size);
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
   }
   uint8_t *p = out->plain.data();
   if (Qar_CheckHeader(p, size)) {
-    if (size % kQsecureBlock) return err::kFile;
+    if (size % kQsecureBlock) return Trace_Fail(err::kFile, "archive", nullptr, "enciphered, but not whole blocks");
     for (size_t off = 0; off < size; off += kQsecureBlock) Qsecure_DecryptBlock(p + off);
   } else {
     Bytes_ReflectDecode(p, size);
-    if (!HasMagic(p, kQarMagic)) return err::kFile;
+    if (!HasMagic(p, kQarMagic)) return NoMagic();
   }
   out->size = GetLe32(p + 4);
   out->cipherFlag = p[8];
@@ -187,14 +198,15 @@ int32_t Qar_Read(const uint8_t *archive, size_t size, QarContents *out) {
   out->version = GetLe16(p + 10);
   out->value = GetLe32(p + 12);
   std::memcpy(out->digest, p + 16, 16);
-  if (out->size != size) return err::kFile;
+  if (out->size != size)
+    return Trace_Fail(err::kFile, "archive", nullptr, "%u bytes stated, %zu there", out->size, size);
 
   // The entries must lie inside the archive before their names are read.
   const uint8_t *image = p + kImageAt;
   const uint32_t count = Qpj_Count(image);
-  if (count > kQpjMaxFiles) return err::kFileLength;
+  if (count > kQpjMaxFiles) return Trace_Fail(err::kFileLength, "archive", nullptr, "%u files listed", count);
   uint64_t at = kQarHeader + Qpj_ImageSize(count);
-  if (at > size) return err::kFile;
+  if (at > size) return Trace_Fail(err::kFile, "archive", nullptr, "%u entries do not fit", count);
   int32_t rc = Qpj_Check(image);
   if (rc) return rc;
   out->files.clear();
@@ -207,14 +219,17 @@ int32_t Qar_Read(const uint8_t *archive, size_t size, QarContents *out) {
     f.stored = GetLe32(entry + 28);
     f.hash = GetLe32(entry + 32);
     f.offset = size_t(at);
-    if (f.stored == 0 || f.stored > size - at) return err::kFile;
-    if (!BodyHashFits(p + at, f.stored, f.hash)) return err::kFile;
+    if (f.stored == 0 || f.stored > size - at)
+      return Trace_Fail(err::kFile, "archive", f.name.c_str(), "a body of %u bytes does not fit", f.stored);
+    if (!BodyHashFits(p + at, f.stored, f.hash)) return Trace_Fail(err::kFile, "archive", f.name.c_str(), "wrong hash");
     at += f.stored;
     out->files.push_back(std::move(f));
   }
   // Only the cipher's padding may follow the last body.
   const uint64_t end = out->cipherFlag ? RoundUp(at, kQsecureBlock) : at;
-  if (end != size) return err::kFile;
+  if (end != size)
+    return Trace_Fail(err::kFile, "archive", nullptr, "%zu bytes where its bodies end at %llu", size,
+                      static_cast<unsigned long long>(end));
   return err::kOk;
 }
 

@@ -1,9 +1,11 @@
 #include "pack/bitmap.h"
 
 #include <atomic>
+#include <cerrno>
 #include <new>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "pack/pack_files.h"
 
 namespace quelvo {
@@ -28,10 +30,13 @@ uint32_t Bitmap::Stride() const { return uint32_t(Bitmap_Stride(Width(), BitCoun
 
 int32_t Bitmap_Init(Bitmap *bmp, uint32_t width, uint32_t height, uint16_t bits, uint32_t paletteCount,
                     int32_t xPerMetre, int32_t yPerMetre) {
-  if (width == 0 || height == 0 || width > kPicMaxSide || height > kPicMaxSide) return err::kFile;
+  if (width == 0 || height == 0 || width > kPicMaxSide || height > kPicMaxSide)
+    return Trace_Fail(err::kFile, "picture", nullptr, "%u x %u pixels", width, height);
   uint64_t stride = Bitmap_Stride(width, bits);
   uint64_t bytes = stride * height;
-  if (bytes > Pic_MaxPixelBytes() || paletteCount > 256) return err::kFile;
+  if (bytes > Pic_MaxPixelBytes() || paletteCount > 256)
+    return Trace_Fail(err::kFile, "picture", nullptr, "%llu bytes of pixels, %u colours",
+                      static_cast<unsigned long long>(bytes), paletteCount);
   uint8_t *h = bmp->info;
   PutLe32(h + 0, kBmpInfoHeader);
   PutLe32(h + 4, width);
@@ -50,7 +55,7 @@ int32_t Bitmap_Init(Bitmap *bmp, uint32_t width, uint32_t height, uint16_t bits,
     bmp->pixel_bytes = size_t(bytes);
     bmp->store.assign(bmp->pixel_at + size_t(bytes) + 1, 0);
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
   }
   return err::kOk;
 }

@@ -80,8 +80,12 @@ struct PngPixels {
   std::vector<uint8_t> store;
   uint8_t *Rgba() { return store.data() + kPicRecordHeader; }
 };
-// True when the picture comes out as 8-bit RGBA (32 bits a pixel) and reads
-// whole; false for every other picture and every read error.
-bool Png_LoadRgba(const uint8_t *data, size_t size, PngPixels *out);
+// 0 when the picture comes out as 8-bit RGBA (32 bits a pixel) and reads
+// whole; kPngNotRgba for a picture that does not come out so (for
+// Png_DecodeBitmap); 20011 for an RGBA picture that cannot be read or whose
+// pixels exceed Pic_MaxPixelBytes(), or bytes that are no PNG; 20006 when
+// memory fails.
+constexpr int32_t kPngNotRgba = -1;
+int32_t Png_LoadRgba(const uint8_t *data, size_t size, PngPixels *out);
 
 }  // namespace quelvo

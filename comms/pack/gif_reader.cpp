@@ -3,12 +3,14 @@
 // converter's limit whatever sizes the file claims.
 #include <gif_lib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "pack/bitmap.h"
 
 namespace quelvo {
@@ -63,31 +65,42 @@ bool ReadIndices(GifFileType *gif, std::vector<uint8_t> *indices) {
   return true;
 }
 
+int32_t Bad(const char *why) { return Trace_Fail(err::kFile, "gif", nullptr, "%s", why); }
+
+// giflib's words for its last error.
+int32_t Refused(const GifFileType *gif) {
+  const char *why = GifErrorString(gif->Error);
+  return Bad(why ? why : "unreadable");
+}
+
 }  // namespace
 
 int32_t Gif_Decode(const uint8_t *data, size_t size, Bitmap *out) {
   GifSource src{data, size, 0};
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, ReadFromMemory, &error));
-  if (!gif) return err::kFile;
+  if (!gif) {
+    const char *why = GifErrorString(error);
+    return Bad(why ? why : "not a GIF picture");
+  }
   const uint32_t sw = uint32_t(gif->SWidth), sh = uint32_t(gif->SHeight);
-  if (sw == 0 || sh == 0 || uint64_t(sw) * sh > Pic_MaxPixelBytes()) return err::kFile;
+  if (sw == 0 || sh == 0 || uint64_t(sw) * sh > Pic_MaxPixelBytes()) return Bad("a screen with no pixels or too many");
   for (;;) {
     GifRecordType type;
-    if (DGifGetRecordType(gif.get(), &type) != GIF_OK) return err::kFile;
+    if (DGifGetRecordType(gif.get(), &type) != GIF_OK) return Refused(gif.get());
     if (type == EXTENSION_RECORD_TYPE) {
-      if (!SkipExtension(gif.get())) return err::kFile;
+      if (!SkipExtension(gif.get())) return Refused(gif.get());
       continue;
     }
-    if (type != IMAGE_DESC_RECORD_TYPE) return err::kFile;  // the file ends without an image
-    if (DGifGetImageDesc(gif.get()) != GIF_OK) return err::kFile;
+    if (type != IMAGE_DESC_RECORD_TYPE) return Bad("the file ends without an image");
+    if (DGifGetImageDesc(gif.get()) != GIF_OK) return Refused(gif.get());
     break;
   }
   const GifImageDesc &d = gif->Image;
   if (d.Width <= 0 || d.Height <= 0 || uint64_t(d.Width) * uint64_t(d.Height) > Pic_MaxPixelBytes())
-    return err::kFile;
+    return Bad("an image with no pixels or too many");
   const ColorMapObject *map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-  if (!map || map->ColorCount <= 0 || !map->Colors) return err::kFile;
+  if (!map || map->ColorCount <= 0 || !map->Colors) return Bad("no colour map");
   const uint32_t iw = uint32_t(d.Width), ih = uint32_t(d.Height);
   int32_t rc = Bitmap_Init(out, sw, sh, 8, 256, 0, 0);
   if (rc) return rc;
@@ -103,15 +116,15 @@ int32_t Gif_Decode(const uint8_t *data, size_t size, Bitmap *out) {
       static const uint32_t kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
       const uint32_t start = d.Interlace ? kStart[pass] : 0, step = d.Interlace ? kStep[pass] : 1;
       for (uint32_t y = start; y < sh; y += step)
-        if (DGifGetLine(gif.get(), out->Row(sh - 1 - y), int(sw)) != GIF_OK) return err::kFile;
+        if (DGifGetLine(gif.get(), out->Row(sh - 1 - y), int(sw)) != GIF_OK) return Refused(gif.get());
     }
     return err::kOk;
   }
   std::vector<uint8_t> indices;
   try {
-    if (!ReadIndices(gif.get(), &indices)) return err::kFile;
+    if (!ReadIndices(gif.get(), &indices)) return Refused(gif.get());
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
   }
   const uint8_t background = gif->SColorMap ? uint8_t(gif->SBackGroundColor) : 0;
   for (uint32_t y = 0; y < sh; ++y) std::memset(out->Row(y), background, sw);

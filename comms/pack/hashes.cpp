@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
 
 namespace quelvo {
 namespace {
@@ -59,7 +60,7 @@ int32_t Md5_OfString(const char *text, uint8_t outDigest[16]) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   if (EVP_Digest(text, std::strlen(text), md, &n, EVP_md5(), nullptr) != 1 || n != 16)
-    return err::kUnknown;
+    return Trace_Fail(err::kUnknown, "MD5", nullptr, "the digest routine failed");
   std::memcpy(outDigest, md, 16);
   return err::kOk;
 }

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/trace.h"
 
 namespace quelvo {
 namespace {
@@ -72,33 +73,37 @@ bool FindFolded(const std::string &dir, const std::string &want, std::string *fo
 
 int32_t File_Size(const std::string &path, uint64_t *out) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return err::kFileNotExist;
+  if (::stat(path.c_str(), &st) != 0) return Trace_Errno(err::kFileNotExist, "stat", path.c_str(), errno);
+  if (!S_ISREG(st.st_mode)) return Trace_Fail(err::kFileNotExist, "stat", path.c_str(), "not a regular file");
   *out = uint64_t(st.st_size);
   return err::kOk;
 }
 
 int32_t File_ReadAll(const std::string &path, ByteVec *out) {
   FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) return err::kFileNotExist;
+  if (!f) return Trace_Errno(err::kFileNotExist, "open", path.c_str(), errno);
   struct stat st;
-  if (::fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return err::kFileNotExist;
+  if (::fstat(fileno(f.get()), &st) != 0) return Trace_Errno(err::kFileNotExist, "fstat", path.c_str(), errno);
+  if (!S_ISREG(st.st_mode)) return Trace_Fail(err::kFileNotExist, "open", path.c_str(), "not a regular file");
   try {
     out->assign(size_t(st.st_size), 0);
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", path.c_str(), ENOMEM);
   }
   if (!out->empty() && std::fread(out->data(), 1, out->size(), f.get()) != out->size()) {
+    const int error = std::ferror(f.get()) ? errno : 0;
     out->clear();
-    return err::kOs;
+    if (error) return Trace_Errno(err::kOs, "read", path.c_str(), error);
+    return Trace_Fail(err::kOs, "read", path.c_str(), "fewer bytes than its size");
   }
   return err::kOk;
 }
 
 int32_t File_WriteAll(const std::string &path, const uint8_t *data, size_t size) {
   FilePtr f(std::fopen(path.c_str(), "wb"));
-  if (!f) return err::kFileNotExist;
-  if (size && std::fwrite(data, 1, size, f.get()) != size) return err::kOs;
-  if (std::fclose(f.release()) != 0) return err::kOs;
+  if (!f) return Trace_Errno(err::kFileNotExist, "create", path.c_str(), errno);
+  if (size && std::fwrite(data, 1, size, f.get()) != size) return Trace_Errno(err::kOs, "write", path.c_str(), errno);
+  if (std::fclose(f.release()) != 0) return Trace_Errno(err::kOs, "close", path.c_str(), errno);
   return err::kOk;
 }
 
@@ -153,11 +158,30 @@ bool Text_IsUtf8(const char *text, size_t length) {
   return true;
 }
 
-std::string Pack_ResolvePath(const std::string &folder, const char *name) {
+std::string Pack_LocalName(const char *name) {
   std::string rel = name ? name : "";
   if (!Text_IsUtf8(rel.data(), rel.size())) rel = FromGb18030(rel.c_str());
   for (char &c : rel)
     if (c == '\\') c = '/';
+  return rel;
+}
+
+bool Pack_NameStaysInFolder(const char *name) {
+  // Judged as the name is opened: a GB18030 character whose second byte is
+  // 0x5C is no separator, and either separator splits the decoded name.
+  const std::string rel = Pack_LocalName(name);
+  if (!rel.empty() && rel[0] == '/') return false;
+  for (size_t start = 0;;) {
+    size_t end = rel.find('/', start);
+    if (end == std::string::npos) end = rel.size();
+    if (rel.compare(start, end - start, "..") == 0) return false;
+    if (end == rel.size()) return true;
+    start = end + 1;
+  }
+}
+
+std::string Pack_ResolvePath(const std::string &folder, const char *name) {
+  const std::string rel = Pack_LocalName(name);
   std::string exact = folder + rel;
   if (rel.empty() || Exists(exact)) return exact;
 

@@ -36,6 +36,14 @@ int32_t Path_FileName(const char *path, std::string *outName);
 // nor '/' gets '/'; an empty or null folder stays empty (current folder).
 std::string Path_FolderWithSeparator(const char *folder);
 
+// A name listed in a project as this system reads it: a name that is not
+// valid UTF-8 is read as GB18030, and '\' becomes '/'.
+std::string Pack_LocalName(const char *name);
+// True when a name listed in a project stays inside the project folder: it
+// neither begins with a separator nor has a ".." component, with either
+// separator, read as Pack_LocalName reads it.
+bool Pack_NameStaysInFolder(const char *name);
+
 // The path on this system of a name listed in a project, under folder (as
 // Path_FolderWithSeparator gives it): '\' becomes '/', a name that is not
 // valid UTF-8 is read as GB18030, and when that file does not exist each

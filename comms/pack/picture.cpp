@@ -2,10 +2,13 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <new>
 
 #include "base/errors.h"
+#include "base/trace.h"
 
 namespace quelvo {
 namespace {
@@ -26,6 +29,16 @@ void PutHeader(uint8_t *h, uint32_t length, uint32_t row_bytes, uint32_t width, 
   PutLe32(h + 20, palette);
   PutLe32(h + 24, pixel_bytes);
   PutLe32(h + 28, flags);
+}
+
+// 20011, traced with what is wrong (printf-style).
+int32_t BadRecord(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int32_t BadRecord(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  Trace_FailV(err::kFile, "picture", nullptr, format, args);
+  va_end(args);
+  return err::kFile;
 }
 
 // The 16-bit fields must hold what they describe.
@@ -138,17 +151,17 @@ int32_t Pic_FromBitmap(Bitmap &&bmp, ByteVec *outRecord) {
   uint8_t file_header[kBmpFileHeader];
   Pic_MakeFileHeader(bmp, file_header);
   const uint16_t bits = bmp.BitCount();
-  if (bits != 1 && bits != 8 && bits != 24 && bits != 32) return err::kFile;
+  if (bits != 1 && bits != 8 && bits != 24 && bits != 32) return BadRecord("a depth of %u bits", bits);
   const uint32_t offset = GetLe32(file_header + 10), file_size = GetLe32(file_header + 2);
   const uint32_t palette = offset > 54 ? (offset - 54) / 4 : 0;
   const uint32_t pixel_bytes = file_size - offset;
   const uint32_t height = bmp.Height();
   const uint32_t row_bytes = pixel_bytes / height;
-  if (!FitsRecord(bmp.Width(), height, row_bytes)) return err::kFile;
+  if (!FitsRecord(bmp.Width(), height, row_bytes)) return BadRecord("%u x %u pixels do not fit", bmp.Width(), height);
   const uint32_t length = uint32_t(kPicHeader + 4 * palette + pixel_bytes);
   // The bitmap keeps its pixels where the record wants them.
   if (bmp.pixel_at != kPicHeader + 4 * size_t(palette) || bmp.store.size() != size_t(length) + 1)
-    return err::kFile;
+    return BadRecord("the pixels are not where the record wants them");
   uint8_t *r = bmp.store.data();
   PutHeader(r, length, row_bytes, bmp.Width(), height, bits, GetLe32(bmp.info + 24), GetLe32(bmp.info + 28),
             palette, pixel_bytes, 0);
@@ -164,9 +177,11 @@ int32_t Pic_FromBitmap(Bitmap &&bmp, ByteVec *outRecord) {
 
 int32_t Pic_FromRgba(PngPixels &&png, ByteVec *outRecord) {
   const uint64_t row_bytes = uint64_t(png.width) * 4;
-  if (!FitsRecord(png.width, png.height, row_bytes)) return err::kFile;
+  if (!FitsRecord(png.width, png.height, row_bytes))
+    return BadRecord("%u x %u pixels do not fit", png.width, png.height);
   const uint64_t pixel_bytes = row_bytes * png.height;
-  if (pixel_bytes > Pic_MaxPixelBytes() || png.store.size() != kPicHeader + pixel_bytes + 1) return err::kFile;
+  if (pixel_bytes > Pic_MaxPixelBytes() || png.store.size() != kPicHeader + pixel_bytes + 1)
+    return BadRecord("%llu bytes of pixels", static_cast<unsigned long long>(pixel_bytes));
   uint8_t *r = png.store.data();
   PutHeader(r, uint32_t(kPicHeader + pixel_bytes), uint32_t(row_bytes), png.width, png.height, 32, 1, 1, 0,
             uint32_t(pixel_bytes), 0);
@@ -197,7 +212,7 @@ struct PackSource {
 };
 
 int32_t ReadPackSource(const uint8_t *record, size_t size, PackSource *s) {
-  if (!record || size < kPicHeader || !HasMagic(record, kPicMagic)) return err::kFile;
+  if (!record || size < kPicHeader || !HasMagic(record, kPicMagic)) return BadRecord("no PIC header");
   s->row_bytes = GetLe16(record + 8), s->width = GetLe16(record + 10), s->height = GetLe16(record + 12);
   s->bits = GetLe16(record + 14);
   s->palette = GetLe32(record + 20);
@@ -205,10 +220,10 @@ int32_t ReadPackSource(const uint8_t *record, size_t size, PackSource *s) {
   s->pixels_at = kPicHeader + uint64_t(s->palette) * 4;
   const uint16_t b = s->bits;
   const bool depth = b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32;
-  if (s->width * 2 > 0xFFFF) return err::kFile;  // the packed row length is a u16
+  if (s->width * 2 > 0xFFFF) return BadRecord("%u pixels a row", s->width);  // the packed row length is a u16
   if (depth && (uint64_t(s->row_bytes) * 8 < uint64_t(s->width) * b || s->pixels_at > size ||
                 uint64_t(s->row_bytes) * s->height > size - s->pixels_at))
-    return err::kFile;
+    return BadRecord("rows and pixels beyond the record");
   s->packs = depth && s->width && s->height;
   return err::kOk;
 }
@@ -242,7 +257,7 @@ int32_t Pic_RunLength(const uint8_t *record, size_t size, ByteVec *outRecord) {
   try {
     outRecord->assign(kPicHeader + size_t(runs) * 3 + 1, 0);
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
   }
   outRecord->resize(PackRecord(record, s, outRecord->data()) + 1);
   return err::kOk;
@@ -266,15 +281,17 @@ static int32_t Pic_RunLengthOver(ByteVec *record) {
 
 int32_t Pic_FromImageBytes(const char *extension, const uint8_t *data, size_t size, int packFlag,
                            ByteVec *outRecord, uint32_t *outLength) {
-  if (!extension || !*extension || !outRecord) return err::kFile;
+  if (!extension || !*extension || !outRecord) return BadRecord("no picture type");
   ByteVec record;
-  int32_t rc;
+  int32_t rc = kPngNotRgba;
   PngPixels rgba;
-  if (::strcasecmp(extension, "png") == 0 && Png_LoadRgba(data, size, &rgba)) {
-    rc = Pic_FromRgba(std::move(rgba), &record);
+  const bool png = ::strcasecmp(extension, "png") == 0;
+  if (png) rc = Png_LoadRgba(data, size, &rgba);
+  if (png && rc != kPngNotRgba) {
+    if (rc == err::kOk) rc = Pic_FromRgba(std::move(rgba), &record);
   } else {
     Bitmap bmp;
-    if (::strcasecmp(extension, "png") == 0)
+    if (png)
       rc = Png_DecodeBitmap(data, size, &bmp);
     else if (::strcasecmp(extension, "bmp") == 0)
       rc = Bmp_Decode(data, size, &bmp);
@@ -284,7 +301,7 @@ int32_t Pic_FromImageBytes(const char *extension, const uint8_t *data, size_t si
     else if (::strcasecmp(extension, "gif") == 0)
       rc = Gif_Decode(data, size, &bmp);
     else
-      rc = err::kFile;
+      rc = BadRecord("no picture of type %s", extension);
     if (rc == err::kOk) rc = Pic_FromBitmap(std::move(bmp), &record);
   }
   if (rc) return rc;
@@ -299,11 +316,13 @@ int32_t Pic_FromImageBytes(const char *extension, const uint8_t *data, size_t si
 
 int32_t Pic_FromImageFile(const char *path, int packFlag, ByteVec *outRecord, uint32_t *outLength) {
   if (!path) return err::kFile;
+  const TraceScope about(path);
   const char *dot = std::strrchr(path, '.');
-  if (!dot || !dot[1] || std::strchr(dot, '/')) return err::kFile;
+  if (!dot || !dot[1] || std::strchr(dot, '/')) return BadRecord("a name without a picture type");
   ByteVec data;
   int32_t rc = File_ReadAll(path, &data);
-  if (rc) return rc == err::kFileNotExist ? err::kFile : rc;
+  if (rc == err::kFileNotExist) return BadRecord("cannot be read");  // the line before says why
+  if (rc) return rc;
   return Pic_FromImageBytes(dot + 1, data.data(), data.size(), packFlag, outRecord, outLength);
 }
 

@@ -5,11 +5,14 @@
 // libpng structures hang off the job record, which its C++ owner destroys.
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "pack/bitmap.h"
 
 namespace quelvo {
@@ -26,6 +29,7 @@ struct PngJob {
   png_infop info;
   uint32_t width, height;
   uint32_t x_per_metre, y_per_metre;
+  char error[96];  // libpng's words for why it stopped
 };
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
@@ -35,7 +39,11 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
   job->pos += n;
 }
 
-void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnError(png_structp png, png_const_charp message) {
+  auto *job = static_cast<PngJob *>(png_get_error_ptr(png));
+  std::snprintf(job->error, sizeof job->error, "%s", message ? message : "");
+  png_longjmp(png, 1);
+}
 void OnWarning(png_structp, png_const_charp) {}
 
 void Destroy(PngJob *job) {
@@ -96,6 +104,10 @@ struct JobOwner {
   ~JobOwner() { Destroy(&job); }
 };
 
+int32_t Refused(const PngJob &job) {
+  return Trace_Fail(err::kFile, "png", nullptr, "%s", job.error[0] ? job.error : "not a PNG picture");
+}
+
 // Row pointers into bottom-up rows of `stride` bytes from `base`.
 std::vector<png_bytep> BottomUpRows(uint8_t *base, uint32_t height, size_t stride) {
   std::vector<png_bytep> rows(height);
@@ -105,34 +117,41 @@ std::vector<png_bytep> BottomUpRows(uint8_t *base, uint32_t height, size_t strid
 
 }  // namespace
 
-bool Png_LoadRgba(const uint8_t *data, size_t size, PngPixels *out) {
+int32_t Png_LoadRgba(const uint8_t *data, size_t size, PngPixels *out) {
   JobOwner owner(data, size, kRgbaOnly);
-  if (!data || ReadHeader(&owner.job) != 0) return false;
+  if (!data) return Refused(owner.job);
+  const int header = ReadHeader(&owner.job);
+  if (header > 0) return kPngNotRgba;
+  if (header < 0) return Refused(owner.job);
   const PngJob &j = owner.job;
   const uint64_t bytes = uint64_t(j.width) * 4 * j.height;
-  if (j.width == 0 || j.height == 0 || bytes > Pic_MaxPixelBytes()) return false;
+  // Too big as it is: as 24 bits it would fit, but lose its transparency.
+  if (j.width == 0 || j.height == 0 || bytes > Pic_MaxPixelBytes())
+    return Trace_Fail(err::kFile, "png", nullptr, "%ux%u pixels with alpha: %llu bytes, the limit is %llu", j.width,
+                      j.height, static_cast<unsigned long long>(bytes),
+                      static_cast<unsigned long long>(Pic_MaxPixelBytes()));
   try {
     out->store.assign(kPicRecordHeader + size_t(bytes) + 1, 0);
     std::vector<png_bytep> rows = BottomUpRows(out->Rgba(), j.height, size_t(j.width) * 4);
-    if (ReadRows(&owner.job, rows.data()) != 0) return false;
+    if (ReadRows(&owner.job, rows.data()) != 0) return Refused(owner.job);
   } catch (const std::bad_alloc &) {
-    return false;
+    return Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
   }
   out->width = j.width, out->height = j.height, out->depth = 32;
-  return true;
+  return err::kOk;
 }
 
 int32_t Png_DecodeBitmap(const uint8_t *data, size_t size, Bitmap *out) {
   JobOwner owner(data, size, kBgr24);
-  if (!data || ReadHeader(&owner.job) != 0) return err::kFile;
+  if (!data || ReadHeader(&owner.job) != 0) return Refused(owner.job);
   const PngJob &j = owner.job;
   int32_t rc = Bitmap_Init(out, j.width, j.height, 24, 0, int32_t(j.x_per_metre), int32_t(j.y_per_metre));
   if (rc) return rc;
   try {
     std::vector<png_bytep> rows = BottomUpRows(out->Pixels(), j.height, out->Stride());
-    if (ReadRows(&owner.job, rows.data()) != 0) return err::kFile;
+    if (ReadRows(&owner.job, rows.data()) != 0) return Refused(owner.job);
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
   }
   return err::kOk;
 }

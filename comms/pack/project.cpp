@@ -1,10 +1,12 @@
 #include "pack/project.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <new>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/mono_clock.h"
 #include "pack/byte_transforms.h"
 #include "pack/file_types.h"
@@ -20,7 +22,8 @@ constexpr char kQpjMagic[4] = {'Q', 'P', 'J', 0};
 
 // Copies the folder for the caller: 20013 when it does not fit its 260 bytes.
 int32_t GiveFolder(const std::string &folder, char *outFolder) {
-  if (folder.size() > kFolderMax) return err::kFileNameTooLong;
+  if (folder.size() > kFolderMax)
+    return Trace_Fail(err::kFileNameTooLong, "project", folder.c_str(), "a folder longer than %zu bytes", kFolderMax);
   if (outFolder) std::memcpy(outFolder, folder.c_str(), folder.size() + 1);
   return err::kOk;
 }
@@ -34,7 +37,8 @@ int32_t SplitSource(const char *path, char *outFolder, std::string *folder, std:
   if (rc) return rc;
   rc = Path_FileName(path, name);
   if (rc) return rc;
-  return name->size() > kQpjNameMax ? err::kFileNameTooLong : err::kOk;
+  if (name->size() <= kQpjNameMax) return err::kOk;
+  return Trace_Fail(err::kFileNameTooLong, "project", path, "a file name longer than %zu bytes", kQpjNameMax);
 }
 
 void WriteEntry(uint8_t *entry, const std::string &name, uint8_t type, uint8_t autorun) {
@@ -54,11 +58,23 @@ int32_t ProcessText(ByteVec *data, ProcessedFile *out) {
 }  // namespace
 
 int32_t Qpj_Check(const uint8_t *image) {
-  if (!HasMagic(image, kQpjMagic)) return err::kFile;
+  if (!HasMagic(image, kQpjMagic)) return Trace_Fail(err::kFile, "project", nullptr, "no QPJ magic");
   const uint32_t count = Qpj_Count(image);
-  if (count > kQpjMaxFiles) return err::kFileLength;
+  if (count > kQpjMaxFiles) return Trace_Fail(err::kFileLength, "project", nullptr, "%u files listed", count);
   for (uint32_t i = 0; i < count; ++i)
-    if (!std::memchr(Qpj_Entry(image, i), 0, kQpjNameField)) return err::kFile;
+    if (!std::memchr(Qpj_Entry(image, i), 0, kQpjNameField))
+      return Trace_Fail(err::kFile, "project", nullptr, "the name of entry %u does not end", i);
+  return err::kOk;
+}
+
+int32_t Qpj_CheckToRead(const uint8_t *image) {
+  int32_t rc = Qpj_Check(image);
+  if (rc) return rc;
+  const uint32_t count = Qpj_Count(image);
+  for (uint32_t i = 0; i < count; ++i)
+    if (!Pack_NameStaysInFolder(reinterpret_cast<const char *>(Qpj_Entry(image, i))))
+      return Trace_Fail(err::kFile, "project", reinterpret_cast<const char *>(Qpj_Entry(image, i)),
+                        "a name that climbs out of the project folder");
   return err::kOk;
 }
 
@@ -100,7 +116,7 @@ int32_t Pack_ProcessFile(const std::string &path, int32_t type, uint32_t picPack
     out->data = std::move(data);
     return err::kOk;
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", path.c_str(), ENOMEM);
   }
 }
 
@@ -126,7 +142,7 @@ int32_t Qpj_MakeMultiFile(uint8_t *image, char *outFolder, const char *projectPa
   std::string folder, name;
   int32_t rc = SplitSource(projectPath, outFolder, &folder, &name);
   if (rc) return rc;
-  if (!Path_HasExt(projectPath, ".qpj")) return err::kFile;
+  if (!Path_HasExt(projectPath, ".qpj")) return Trace_Fail(err::kFile, "project", projectPath, "not a .qpj file");
   uint64_t size = 0;
   if (File_Size(projectPath, &size) != 0) return err::kFileNotExist;
 
@@ -146,7 +162,11 @@ int32_t Qpj_MakeMultiFile(uint8_t *image, char *outFolder, const char *projectPa
       std::memset(entry, 0, kQarEntry);
       continue;
     }
-    if (file.size() > kQpjNameMax) return err::kFileNameTooLong;
+    if (file.size() > kQpjNameMax)
+      return Trace_Fail(err::kFileNameTooLong, "project", file.c_str(), "a file name longer than %zu bytes",
+                        kQpjNameMax);
+    if (!Pack_NameStaysInFolder(file.c_str()))
+      return Trace_Fail(err::kFile, "project", file.c_str(), "a name that climbs out of the project folder");
     const int32_t type = QprojFileType(Pack_ResolvePath(lookup_folder, file.c_str()).c_str());
     const int32_t autorun = Ini_Decimal(ini.GetString("FileList", ("AutoRun" + n).c_str(), "-1"));
     WriteEntry(entry, file, uint8_t(type), uint8_t(autorun));
@@ -165,7 +185,7 @@ int32_t Qpj_MakeOneFile(uint8_t *image, char *outFolder, const char *programPath
   else if (Path_HasExt(programPath, ".plc"))
     type = QTYPE_PLC;
   else
-    return err::kFile;
+    return Trace_Fail(err::kFile, "project", programPath, "not a .bas or .plc file");
   Qpj_WriteHeader(image, 1, 0);
   WriteEntry(Qpj_Entry(image, 0), name, type, 0);
   return err::kOk;
@@ -173,7 +193,7 @@ int32_t Qpj_MakeOneFile(uint8_t *image, char *outFolder, const char *programPath
 
 int32_t Qpj_BuildImageMem(const char *folder, uint8_t *image) {
   if (!image) return err::kArgument;
-  int32_t rc = Qpj_Check(image);
+  int32_t rc = Qpj_CheckToRead(image);
   if (rc) return rc;
   const std::string base = Path_FolderWithSeparator(folder);
   const uint32_t count = Qpj_Count(image);
@@ -181,8 +201,8 @@ int32_t Qpj_BuildImageMem(const char *folder, uint8_t *image) {
     uint8_t *entry = Qpj_Entry(image, i);
     const char *name = reinterpret_cast<const char *>(entry);
     const int32_t type = entry[26];
-    if (!*name) return err::kFileNotExist;
-    if (!QprojType_FitsName(type, name)) return err::kFile;
+    if (!*name) return Trace_Fail(err::kFileNotExist, "project", nullptr, "entry %u has no name", i);
+    if (!QprojType_FitsName(type, name)) return Trace_Fail(err::kFile, "project", name, "not a name of type %d", type);
     ProcessedFile file;
     rc = Pack_ProcessFile(Pack_ResolvePath(base, name), type, Qpj_PicPack(image), &file);
     if (rc) return rc;
@@ -194,15 +214,18 @@ int32_t Qpj_BuildImageMem(const char *folder, uint8_t *image) {
 }
 
 int32_t Qpj_CheckFileBytes(const uint8_t *data, size_t size) {
-  if (size < kQpjHeader) return err::kFileLength;
-  if (!HasMagic(data, kQpjMagic)) return err::kFile;
+  if (size < kQpjHeader)
+    return Trace_Fail(err::kFileLength, "project", nullptr, "%zu bytes, fewer than its header", size);
+  if (!HasMagic(data, kQpjMagic)) return Trace_Fail(err::kFile, "project", nullptr, "no QPJ magic");
   const uint32_t count = Qpj_Count(data);
-  if (count > kQpjMaxFiles || size != Qpj_ImageSize(count)) return err::kFileLength;
+  if (count > kQpjMaxFiles || size != Qpj_ImageSize(count))
+    return Trace_Fail(err::kFileLength, "project", nullptr, "%zu bytes for %u files", size, count);
   return Qpj_Check(data);
 }
 
 int32_t Qpj_ReadFile(const char *projectPath, ByteVec *outImage, std::string *outFolder) {
   if (!projectPath) return err::kArgument;
+  const TraceScope about(projectPath);
   int32_t rc = File_ReadAll(projectPath, outImage);
   if (rc) return rc;
   rc = Qpj_CheckFileBytes(outImage->data(), outImage->size());

@@ -36,6 +36,9 @@ inline const uint8_t *Qpj_Entry(const uint8_t *image, uint32_t i) {
 // Checks an image in memory: 20011 without the magic or with a name that
 // does not end within its 26 bytes, 20012 with more than 1000 files.
 int32_t Qpj_Check(const uint8_t *image);
+// Qpj_Check for an image whose files are to be read from its folder: also
+// 20011 for a name that leaves the folder (Pack_NameStaysInFolder).
+int32_t Qpj_CheckToRead(const uint8_t *image);
 
 // The space a body of processed length L takes in an archive: (L + 4) down
 // to a multiple of 4, or, before a type 14 or 15 entry, up to a multiple of 16.
@@ -57,7 +60,8 @@ void Qpj_WriteHeader(uint8_t *image, uint32_t count, uint32_t picPack);
 
 // Project image from an INI project file (".qpj"): 20002 without image or
 // path, 20013 a folder over 259 characters or a name over 25 bytes, 20011
-// not ".qpj", 20014 a missing project file. The image must hold 64 + 36 x count bytes (at most 36,064).
+// not ".qpj" or a listed name that leaves the project folder, 20014 a
+// missing project file. The image must hold 64 + 36 x count bytes (at most 36,064).
 // Empty file places get a zeroed entry.
 int32_t Qpj_MakeMultiFile(uint8_t *image, char *outFolder, const char *projectPath);
 // Project image of one ".bas" or ".plc" program (100 bytes).

@@ -37,6 +37,8 @@ void ProjectIni::Parse(const char *text, size_t length) const {
   sections_.clear();
   loaded_ = true;
   const char *p = text, *end = text + length;
+  // Editors that save UTF-8 may put a byte-order mark first.
+  if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) p += 3;
   Section *current = nullptr;
   while (p < end) {
     const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));

@@ -3,7 +3,8 @@
 // ASCII case, the first matching section and the first matching key in it,
 // names and values trimmed of blanks, one pair of enclosing quotes ('...' or
 // "...") stripped from a value, lines starting with ';' ignored, CR LF or LF
-// line ends. A missing file, section or key gives the default.
+// line ends, a UTF-8 byte-order mark before the first line skipped. A
+// missing file, section or key gives the default.
 #pragma once
 #include <cstdint>
 #include <string>

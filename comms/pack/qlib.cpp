@@ -1,11 +1,13 @@
 #include "pack/qlib.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "pack/byte_transforms.h"
 #include "pack/hashes.h"
 #include "pack/qsecure.h"
@@ -21,6 +23,13 @@ constexpr uint8_t kPlbRecordMark = 17;
 constexpr uint8_t kPlbLabelRecord = 28;
 constexpr uint8_t kLabelNumbered = 11;
 constexpr uint8_t kLabelNamed = 50;
+
+int32_t NotBlocks(uint64_t size) {
+  return Trace_Fail(err::kQlbFile, "library file", nullptr, "%llu bytes, not whole %u-byte blocks",
+                    static_cast<unsigned long long>(size), unsigned(kQsecureBlock));
+}
+
+int32_t NoLibraryMagic() { return Trace_Fail(err::kQlbFile, "library file", nullptr, "no QLB or PLB magic"); }
 
 void DecipherAll(uint8_t *p, size_t size) {
   for (size_t i = 0; i + kQsecureBlock <= size; i += kQsecureBlock) Qsecure_DecryptBlock(p + i);
@@ -137,22 +146,26 @@ size_t Text_Normalise(char *text, size_t length) {
 }
 
 int32_t Qpc_ReadBytes(const uint8_t *file, size_t size, ByteVec *outSection, uint32_t *outHash) {
-  if (size < kQpcMinSize) return err::kFileLength;
+  if (size < kQpcMinSize)
+    return Trace_Fail(err::kFileLength, "program file", nullptr, "%zu bytes, fewer than its %u-byte header", size,
+                      unsigned(kQpcMinSize));
   uint8_t head[kQpcMinSize];
   std::memcpy(head, file, kQpcMinSize);
   Qsecure_DecryptBlock(head);
   Bytes_ReflectDecode(head + 32, kQpcMinSize - 32);
-  if (!HasMagic(head, kQpcMagic)) return err::kFile;
-  if (GetLe16(head + 26) == 0) return err::kProgramHeader;
+  if (!HasMagic(head, kQpcMagic)) return Trace_Fail(err::kFile, "program file", nullptr, "no QPC magic");
+  if (GetLe16(head + 26) == 0) return Trace_Fail(err::kProgramHeader, "program file", nullptr, "a header of version 0");
   // 64-bit sum: five 32-bit lengths may not wrap past the file's end.
   uint64_t start = kQpcMinSize;
   for (int i = 0; i < 4; ++i) start += GetLe32(head + 36 + 4 * i);
   uint64_t length = GetLe32(head + 52);
-  if (start + length > size) return err::kFile;
+  if (start + length > size)
+    return Trace_Fail(err::kFile, "program file", nullptr, "its section ends at %llu, beyond its %zu bytes",
+                      static_cast<unsigned long long>(start + length), size);
   try {
     outSection->assign(file + start, file + start + length);
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
   }
   Bytes_ReflectDecode(outSection->data(), outSection->size());
   if (outHash) *outHash = Str_Hash5(outSection->data(), outSection->size());
@@ -161,6 +174,7 @@ int32_t Qpc_ReadBytes(const uint8_t *file, size_t size, ByteVec *outSection, uin
 
 int32_t Qpc_Read(const char *plcPath, ByteVec *outBody, uint32_t *outLength, uint32_t *outHash) {
   if (!plcPath || !outBody) return err::kArgument;
+  const TraceScope about(plcPath);
   ByteVec file;
   int32_t rc = File_ReadAll(plcPath, &file);
   if (rc) return rc;
@@ -170,20 +184,21 @@ int32_t Qpc_Read(const char *plcPath, ByteVec *outBody, uint32_t *outLength, uin
   try {
     outBody->push_back(0);
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", plcPath, ENOMEM);
   }
   return err::kOk;
 }
 
 int32_t Qlib_Decode(ByteVec *file) {
-  if (file->empty() || file->size() % kQsecureBlock) return err::kQlbFile;
+  if (file->empty() || file->size() % kQsecureBlock) return NotBlocks(file->size());
   DecipherAll(file->data(), file->size());
-  if (!HasMagic(file->data(), kQlbMagic) && !HasMagic(file->data(), kPlbMagic)) return err::kQlbFile;
+  if (!HasMagic(file->data(), kQlbMagic) && !HasMagic(file->data(), kPlbMagic)) return NoLibraryMagic();
   return err::kOk;
 }
 
 int32_t Qlib_Read(const char *libPath, ByteVec *outBody, uint32_t *outLength, uint32_t *outHash) {
   if (!libPath || !outBody) return err::kArgument;
+  const TraceScope about(libPath);
   ByteVec file;
   int32_t rc = File_ReadAll(libPath, &file);
   if (rc) return rc;
@@ -199,7 +214,7 @@ int32_t Qlib_Read(const char *libPath, ByteVec *outBody, uint32_t *outLength, ui
 
 int32_t Qlib_TypeOfBytes(const uint8_t *first32, uint64_t fileSize, uint32_t *outBodyLength,
                          uint32_t *outHash, int32_t *outType) {
-  if (fileSize < kQsecureBlock || fileSize % kQsecureBlock || fileSize > UINT32_MAX) return err::kQlbFile;
+  if (fileSize < kQsecureBlock || fileSize % kQsecureBlock || fileSize > UINT32_MAX) return NotBlocks(fileSize);
   uint8_t block[kQsecureBlock];
   std::memcpy(block, first32, kQsecureBlock);
   Qsecure_DecryptBlock(block);
@@ -209,7 +224,7 @@ int32_t Qlib_TypeOfBytes(const uint8_t *first32, uint64_t fileSize, uint32_t *ou
   else if (HasMagic(block, kPlbMagic))
     type = 3;
   else
-    return err::kQlbFile;
+    return NoLibraryMagic();
   if (outBodyLength) *outBodyLength = uint32_t(fileSize - kQlibHeader);
   if (outHash) *outHash = GetLe32(block + 8);
   if (outType) *outType = type;
@@ -218,13 +233,15 @@ int32_t Qlib_TypeOfBytes(const uint8_t *first32, uint64_t fileSize, uint32_t *ou
 
 int32_t Qlib_FileType(const char *libPath, uint32_t *outBodyLength, uint32_t *outHash, int32_t *outType) {
   if (!libPath) return err::kArgument;
+  const TraceScope about(libPath);
   uint64_t size = 0;
   int32_t rc = File_Size(libPath, &size);
   if (rc) return rc;
   std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(libPath, "rb"), &std::fclose);
-  if (!f) return err::kFileNotExist;
+  if (!f) return Trace_Errno(err::kFileNotExist, "open", libPath, errno);
   uint8_t block[kQsecureBlock];
-  if (std::fread(block, 1, sizeof block, f.get()) != sizeof block) return err::kOs;
+  if (std::fread(block, 1, sizeof block, f.get()) != sizeof block)
+    return Trace_Fail(err::kOs, "read", libPath, "fewer than %u bytes", unsigned(kQsecureBlock));
   return Qlib_TypeOfBytes(block, size, outBodyLength, outHash, outType);
 }
 
@@ -247,7 +264,7 @@ int32_t WriteLibrary(const char *libPath, const char magic[4], const uint8_t *bo
   try {
     file = Qlib_Compose(magic, body, length, hash, bodyLength);
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", libPath, ENOMEM);
   }
   return File_WriteAll(libPath, file.data(), file.size());
 }
@@ -275,12 +292,12 @@ int32_t Qlib_BuildPlc(const char *plcPath, const char *libPath) {
 
 int32_t Qlib_GlobalDefineBytes(const uint8_t *file, size_t size, char *outText, size_t outSize) {
   if (!outText) return err::kArgument;
-  if (size < kQlibHeader || size % kQsecureBlock) return err::kQlbFile;
+  if (size < kQlibHeader || size % kQsecureBlock) return NotBlocks(size);
   ByteVec plain;
   try {
     plain.assign(file, file + size);
   } catch (const std::bad_alloc &) {
-    return err::kOs;
+    return Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
   }
   DecipherAll(plain.data(), plain.size());
   size_t body_len = GetLe32(plain.data() + 4);
@@ -294,7 +311,7 @@ int32_t Qlib_GlobalDefineBytes(const uint8_t *file, size_t size, char *outText, 
   } else if (HasMagic(plain.data(), kPlbMagic)) {
     PlbGlobals(body, body_len, &out);
   } else {
-    return err::kQlbFile;
+    return NoLibraryMagic();
   }
   return err::kOk;
 }
@@ -302,6 +319,7 @@ int32_t Qlib_GlobalDefineBytes(const uint8_t *file, size_t size, char *outText, 
 int32_t Qlib_GlobalDefine(const char *libPath, char *outText, size_t outSize) {
   if (!outText) return err::kArgument;
   if (!libPath) return err::kArgument;
+  const TraceScope about(libPath);
   ByteVec file;
   int32_t rc = File_ReadAll(libPath, &file);
   if (rc) return rc;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "pack/rijndael256.h"
 
 namespace quelvo {
@@ -84,7 +85,10 @@ int32_t Qsecure_KeyFromSetting(uint8_t outKey[32]) {
   // secure_getenv: a set-user-ID host must not take its key from its caller.
   const char *text = secure_getenv(kQsecureKeyVariable);
   if (!text || !*text) text = Qsecure_DefaultKeyText();
-  return Qsecure_HexToKey(text, outKey);
+  const int32_t rc = Qsecure_HexToKey(text, outKey);
+  // The variable is named, never its text: it is the key.
+  if (rc) return Trace_Fail(rc, "cipher key", kQsecureKeyVariable, "not %zu hexadecimal digits", kKeyDigits);
+  return rc;
 }
 
 int32_t Qsecure_Init() {

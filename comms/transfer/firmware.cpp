@@ -3,32 +3,38 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "transfer/xfer.h"
 #include "transfer/xfer_packet.h"
 
 namespace quelvo {
+namespace {
+
+int32_t BadLength(const char *why) { return Trace_Fail(err::kFileLength, "firmware", nullptr, "%s", why); }
+
+}  // namespace
 
 int32_t Firmware_SplitBlocks(const uint8_t *body, uint32_t body_length, uint32_t count, uint32_t header_area,
                              std::vector<FirmwareBlock> &out) {
   out.clear();
-  if (count == 0) return err::kFirmwareShort;
-  if (!body || header_area > body_length) return err::kFileLength;
+  if (count == 0) return Trace_Fail(err::kFirmwareShort, "firmware", nullptr, "no blocks");
+  if (!body || header_area > body_length) return BadLength("the block headers reach beyond the body");
   uint32_t header = 0;
   uint32_t data_at = header_area;
   for (uint32_t i = 0; i < count; ++i) {
-    if (header_area - header < FW_BLOCK_STEP_MIN) return err::kFileLength;
+    if (header_area - header < FW_BLOCK_STEP_MIN) return BadLength("more blocks than headers");
     const uint8_t *h = body + header;
     FirmwareBlock b;
     b.length = Xfer_Le32(h);
     const uint32_t step = Xfer_Le32(h + 4);
     b.word = Xfer_Le32(h + 8);
     b.sum = Xfer_Le32(h + 12);
-    if (step < FW_BLOCK_STEP_MIN || step > header_area - header) return err::kFileLength;
+    if (step < FW_BLOCK_STEP_MIN || step > header_area - header) return BadLength("a block header of a wrong size");
     const void *zero = std::memchr(h + FW_BLOCK_HEAD, 0, step - FW_BLOCK_HEAD);
     if (!zero || static_cast<const uint8_t *>(zero) - (h + FW_BLOCK_HEAD) > XFER_BLOCK_NAME_MAX)
-      return err::kFileNameTooLong;
+      return Trace_Fail(err::kFileNameTooLong, "firmware", nullptr, "block %u has no name that fits", i);
     b.name = reinterpret_cast<const char *>(h + FW_BLOCK_HEAD);
-    if (b.length > body_length - data_at) return err::kFileLength;
+    if (b.length > body_length - data_at) return BadLength("a block's data reach beyond the body");
     b.data = body + data_at;
     data_at += b.length;
     header += step;
@@ -38,10 +44,10 @@ int32_t Firmware_SplitBlocks(const uint8_t *body, uint32_t body_length, uint32_t
   for (const FirmwareBlock &b : out) {
     uint32_t sum = 0;
     for (uint32_t k = 0; k < b.length; ++k) sum += b.data[k];
-    if (sum != b.sum) return err::kFile;
+    if (sum != b.sum) return Trace_Fail(err::kFile, "firmware", b.name, "wrong checksum");
     total += b.length;
   }
-  if (total + header_area != body_length) return err::kFileLength;
+  if (total + header_area != body_length) return BadLength("the blocks do not fill the body");
   return err::kOk;
 }
 

@@ -1,6 +1,7 @@
 #include "transfer/ram_download.h"
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "core/reg_area.h"
 #include "transfer/xfer.h"
 #include "transfer/xfer_packet.h"
@@ -49,13 +50,18 @@ int32_t SendPart(ConnRecord &rec, uint16_t stream, uint16_t number, const uint8_
   return await ? Xfer_Exchange(rec, packet, reply) : Conn_SendNoReply(rec, packet.bytes);
 }
 
+int32_t LargeSegment(uint32_t part) {
+  return Trace_Fail(err::kUnknown, "RAM download", nullptr, "a segment larger than a part of %u bytes", part);
+}
+
 int32_t Resume(ConnRecord &rec, uint16_t stream, const Cutter &cut, uint16_t &counter, uint32_t &position) {
   XferResumeState st;
   const int32_t rc = Xfer_ReadResumeState(rec, st);
   if (rc != err::kOk) return rc;
   if (st.last == XFER_LAST_CHUNK || st.code != XFER_RAM_CODE || st.stream != stream || st.held >= cut.length ||
       !cut.IsBoundary(st.held))
-    return err::kTransferResume;
+    return Trace_Fail(err::kTransferResume, "resume", nullptr, "the controller holds %u of %u bytes, last chunk %u",
+                      st.held, cut.length, st.last);
   counter = st.last;
   position = st.held;
   return err::kOk;
@@ -64,7 +70,7 @@ int32_t Resume(ConnRecord &rec, uint16_t stream, const Cutter &cut, uint16_t &co
 int32_t SendParts(ConnRecord &rec, uint16_t stream, const uint8_t *data, const Cutter &cut, int32_t *out_value) {
   uint32_t chunk = rec.framing->data_limit;
   uint32_t end = cut.End(0, chunk);
-  if (end == 0) return err::kUnknown;  // a segment larger than a part
+  if (end == 0) return LargeSegment(chunk);
   ReplyPacket reply;
   int32_t rc = SendPart(rec, stream, 1, data, end, true, reply);
   if (rc != err::kOk) return rc;
@@ -87,12 +93,13 @@ int32_t SendParts(ConnRecord &rec, uint16_t stream, const uint8_t *data, const C
     const uint16_t previous = counter;
     counter = Xfer_NextChunk(counter);
     end = cut.End(position, chunk);
-    if (end == 0) return err::kUnknown;
+    if (end == 0) return LargeSegment(chunk);
     const bool last = end == cut.length;
     const bool await = last || previous == 1 || previous % window == 0;
     rc = SendPart(rec, stream, counter, data + position, end - position, await, reply);
     if (await && rc == err::kTransferResume) {
-      if (++resumes > XFER_RESUMES_MAX) return err::kTransferResume;
+      if (++resumes > XFER_RESUMES_MAX)
+        return Trace_Fail(err::kTransferResume, "resume", nullptr, "a part lost %u times", resumes);
       rc = Resume(rec, stream, cut, counter, position);
       if (rc != err::kOk) return rc;
       continue;

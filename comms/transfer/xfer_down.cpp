@@ -2,10 +2,12 @@
 // acknowledges the first chunk, every window-th one and the last. A lost
 // chunk shows as 213 at the next acknowledged one; the controller's resume
 // state (request 148) says where to go on from.
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "core/reg_area.h"
 #include "transfer/xfer.h"
 #include "transfer/xfer_packet.h"
@@ -47,7 +49,9 @@ int32_t Resume(ConnRecord &rec, uint16_t code, uint32_t length, uint16_t &counte
   // A held count at or past the total would skip the last chunk, which is
   // the one that completes the transfer on the controller.
   if (st.last == XFER_LAST_CHUNK || st.code != code || st.total != length || st.held >= length)
-    return err::kTransferResume;
+    return Trace_Fail(err::kTransferResume, "resume", nullptr,
+                      "the controller holds %u of %u bytes of transfer %u, last chunk %u", st.held, st.total, st.code,
+                      st.last);
   counter = st.last;
   position = st.held;
   return err::kOk;
@@ -75,7 +79,8 @@ int32_t SendChunks(ConnRecord &rec, uint16_t code, const uint8_t *data, uint32_t
     std::memcpy(packet.Arguments() + 4, data + position, count);
     int32_t rc = await ? Xfer_Exchange(rec, packet, reply) : Conn_SendNoReply(rec, packet.bytes);
     if (await && rc == err::kTransferResume) {
-      if (++resumes > XFER_RESUMES_MAX) return err::kTransferResume;
+      if (++resumes > XFER_RESUMES_MAX)
+        return Trace_Fail(err::kTransferResume, "resume", nullptr, "a chunk lost %u times", resumes);
       rc = Resume(rec, code, length, counter, position);
       if (rc != err::kOk) return rc;
       continue;
@@ -124,7 +129,7 @@ int32_t Xfer_DownArchive(ConnRecord &rec, uint16_t code, const void *data, uint3
 int32_t Xfer_DownFile(ConnRecord &rec, uint16_t code, const char *pc_path, const char *controller_name) {
   if (!pc_path) return err::kArgument;
   std::FILE *f = std::fopen(pc_path, "rb");
-  if (!f) return err::kFileNotExist;
+  if (!f) return Trace_Errno(err::kFileNotExist, "open", pc_path, errno);
   std::vector<uint8_t> bytes;
   bool whole = std::fseek(f, 0, SEEK_END) == 0;
   const long size = whole ? std::ftell(f) : -1;
@@ -133,8 +138,9 @@ int32_t Xfer_DownFile(ConnRecord &rec, uint16_t code, const char *pc_path, const
     bytes.resize(static_cast<size_t>(size));
     whole = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
   }
+  const int error = errno;
   std::fclose(f);
-  if (!whole) return err::kOs;
+  if (!whole) return Trace_Errno(err::kOs, "read", pc_path, error);
   return Xfer_DownMem(rec, code, 0, bytes.data(), static_cast<uint32_t>(bytes.size()), controller_name);
 }
 

@@ -1,9 +1,11 @@
 // Uploads (a start request for the size, then read requests, one piece per
 // reply) and directory enumeration.
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/trace.h"
 #include "link/mono_clock.h"
 #include "transfer/xfer.h"
 #include "transfer/xfer_packet.h"
@@ -52,16 +54,17 @@ int32_t ReadPieces(ConnRecord &rec, uint16_t code, Sink &sink, uint32_t *out_len
     packet.Start(code, 2);
     Mb_WriteLE16(packet.Arguments(), counter);
     int32_t rc = Xfer_Exchange(rec, packet, reply);
-    if (rc == err::kOk && reply.Length() < kPieceHead) rc = err::kReplyLength;
+    if (rc == err::kOk && reply.Length() < kPieceHead)
+      rc = Req_BadLength(reply, err::kReplyLength, "needed", kPieceHead - REPLY_HEADER);
     if (rc != err::kOk) return rc;
     const bool last = Mb_ReadLE16(reply.bytes + 10) == XFER_LAST_CHUNK;
     const uint32_t count = Mb_ReadLE16(reply.bytes + 12);
-    if (count > reply.Length() - kPieceHead) return err::kReplyLength;
+    if (count > reply.Length() - kPieceHead) return Req_BadLength(reply, err::kReplyLength, "for a piece of", count);
     if (count > sink.room - position) {
       sink.Put(position, reply.bytes + kPieceHead, sink.room - position);
       if (out_length) *out_length = sink.room;
       SendStop(rec, code);
-      return err::kBufferTooSmall;
+      return Trace_Fail(err::kBufferTooSmall, "upload", nullptr, "more than the %u bytes of room", sink.room);
     }
     sink.Put(position, reply.bytes + kPieceHead, count);
     position += count;
@@ -75,7 +78,8 @@ int32_t ReadPieces(ConnRecord &rec, uint16_t code, Sink &sink, uint32_t *out_len
       empty_since = NowMs();
     } else if (NowMs() - empty_since > rec.reply_timeout_ms.load()) {
       SendStop(rec, code);
-      return err::kModbusTimeout;
+      return Trace_Fail(err::kModbusTimeout, "upload", nullptr, "more announced but none sent for %u ms",
+                        rec.reply_timeout_ms.load());
     }
   }
   if (out_length) *out_length = position;
@@ -89,7 +93,8 @@ int32_t Begin(ConnRecord &rec, uint16_t code, uint32_t *out_size, const char *co
   packet.Start(code, end - REQ_HEADER);
   ReplyPacket reply;
   int32_t rc = Xfer_Exchange(rec, packet, reply);
-  if (rc == err::kOk && reply.Length() < 18) rc = err::kReplyLength;
+  if (rc == err::kOk && reply.Length() < 18)
+    rc = Req_BadLength(reply, err::kReplyLength, "needed", 18 - REPLY_HEADER);
   if (rc == err::kOk) *out_size = Xfer_Le32(reply.bytes + 14);
   return rc;
 }
@@ -149,10 +154,12 @@ int32_t Xfer_UpFile(ConnRecord &rec, uint16_t code, const char *pc_path, const c
     if (rc != err::kOk) return rc;
   }
   std::FILE *f = std::fopen(pc_path, "wb");
-  if (!f) return err::kFileNotExist;
+  if (!f) return Trace_Errno(err::kFileNotExist, "create", pc_path, errno);
   const bool whole = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  const int error = errno;
   const bool closed = std::fclose(f) == 0;
-  return whole && closed ? err::kOk : err::kOs;
+  if (whole && closed) return err::kOk;
+  return Trace_Errno(err::kOs, whole ? "close" : "write", pc_path, whole ? errno : error);
 }
 
 int32_t Xfer_Enum(ConnRecord &rec, uint16_t code, uint16_t argument, char *out_text, uint32_t *out_value) {
@@ -162,7 +169,8 @@ int32_t Xfer_Enum(ConnRecord &rec, uint16_t code, uint16_t argument, char *out_t
   Mb_WriteLE16(packet.Arguments(), argument);
   ReplyPacket reply;
   int32_t rc = Xfer_Exchange(rec, packet, reply);
-  if (rc == err::kOk && reply.Length() < kEntryHead) rc = err::kReplyLength;
+  if (rc == err::kOk && reply.Length() < kEntryHead)
+    rc = Req_BadLength(reply, err::kReplyLength, "needed", kEntryHead - REPLY_HEADER);
   if (rc != err::kOk) return rc;
   // A reply holds at most REQ_AREA_SIZE - 14 name bytes: the zero always fits.
   const uint32_t n = reply.Length() - kEntryHead;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "fake_clock.h"
+#include "link/mono_clock.h"
 #include "sim_link.h"
 
 namespace {
@@ -126,7 +128,7 @@ TEST_F(CommandTextTest, NoRoomBeyondTheTimeOut) {
     const auto t0 = Clock::now();
     EXPECT_EQ(QMC_Execute(h_, "VR(1)=1", 100, buf, sizeof buf), 20003);
     EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(90));  // the clock counts whole ms
-    EXPECT_EQ(buf[0], '\0');
+    EXPECT_EQ(std::string(buf, sizeof buf), std::string(sizeof buf, 'X')) << "a failed call writes nothing";
     EXPECT_EQ(QMC_ExecuteNoAck(h_, "VR(1)=1", 50), 20003);
     EXPECT_EQ(sim_.CountLog(72, 2), 0u);
     EXPECT_EQ(QMC_ExecuteGetRemainBuffSpace(h_), 0);
@@ -134,31 +136,49 @@ TEST_F(CommandTextTest, NoRoomBeyondTheTimeOut) {
 }
 
 // A controller that keeps sending "more text follows" pieces holding text:
-// every piece counts toward the caller's time-out, whatever the buffer.
+// every piece counts toward the caller's time-out, whatever the buffer. The
+// link's clock moves only as pieces come, kStep ms each, so the number of
+// pieces served tells when the call gave up, however slow the machine.
 TEST_F(CommandTextTest, StreamingControllerEndsWithinTheTimeOut) {
-  sim_.SetHandler(4, [](const qmcsim::CommandRequest &) {
+  quelvo_test::FakeClock clock(quelvo::NowMs());
+  constexpr uint32_t kStep = 10;
+  constexpr int kEnough = 10000;  // a call that never gives up ends here, with success
+  std::atomic<int> pieces{0};
+  sim_.SetHandler(4, [&](const qmcsim::CommandRequest &) {
     qmcsim::CommandReply r;
-    r.data = {0, 'x', 'y', 'z'};  // flag 0: more follows
+    if (sim_.CountLog(72, 2) == 0) {  // no text yet: the channel is idle
+      r.data = {2};
+      return r;
+    }
+    clock.Advance(kStep);
+    r.data = {uint8_t(++pieces < kEnough ? 0 : 2), 'x', 'y', 'z'};  // flag 0: more follows
     return r;
   });
-  std::vector<char> big(100000);
+  std::vector<char> big(100000, 'B');
   struct Case {
     const char *name;
     char *buffer;
     uint32_t size;
   } cases[] = {{"no buffer", nullptr, 0}, {"100000 bytes", big.data(), uint32_t(big.size())}};
+  constexpr uint32_t kTimeOut = 300;
   for (const Case &c : cases) {
-    const auto t0 = Clock::now();
-    EXPECT_EQ(QMC_Execute(h_, "?1", 300, c.buffer, c.size), 20003) << c.name;
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(300 + 500)) << c.name;
+    sim_.ClearLog();
+    pieces = 0;
+    EXPECT_EQ(QMC_Execute(h_, "?1", kTimeOut, c.buffer, c.size), 20003) << c.name;
+    EXPECT_GE(pieces.load(), int(kTimeOut / kStep)) << c.name;
+    EXPECT_LE(pieces.load(), int(kTimeOut / kStep) + 1) << c.name;
   }
-  // Reading what is left of a reply is bounded by the link's time-out (2 s),
-  // with room for more text than can come in that time.
+  EXPECT_EQ(std::string(big.begin(), big.end()), std::string(big.size(), 'B')) << "text that came is not handed out";
+  // Reading what is left of a reply is bounded by the link's time-out, with
+  // room for more text than can come in that time.
+  constexpr uint32_t kLinkTimeOut = 200;
+  ASSERT_EQ(QMC_SetTimeOut(h_, kLinkTimeOut), 0);
   std::vector<char> huge(8 << 20);
   uint32_t len = 0;
-  const auto t0 = Clock::now();
+  pieces = 0;
   EXPECT_EQ(QMC_ExecuteGetReceive(h_, huge.data(), uint32_t(huge.size()), &len, nullptr), 20003);
-  EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(2000 + 500));
+  EXPECT_GE(pieces.load(), int(kLinkTimeOut / kStep));
+  EXPECT_LE(pieces.load(), int(kLinkTimeOut / kStep) + 1);
 }
 
 TEST_F(CommandTextTest, BusyControllerAndPendingReplies) {
@@ -229,7 +249,7 @@ TEST_F(CommandTextTest, BadHandles) {
   uint32_t len = 0;
   for (QMC_HANDLE h : {h_, static_cast<QMC_HANDLE>(nullptr)}) {
     EXPECT_EQ(QMC_Execute(h, "?1", 100, buf, sizeof buf), 20009);
-    EXPECT_EQ(buf[0], '\0');
+    EXPECT_STREQ(buf, "abc") << "a refused call writes nothing";
     EXPECT_EQ(QMC_Execute(h, "?1", 100, nullptr, sizeof buf), 20009);  // the handle is judged first
     EXPECT_EQ(QMC_ExecuteNoAck(h, "?1", 100), 20009);
     EXPECT_EQ(QMC_ExecuteWaitDown(h, 100), 20009);

@@ -91,6 +91,7 @@ TEST_F(LoadTest, FailedStartUpIsTracedAndReturnedByTheExports) {
   EXPECT_EQ(InChild([trace] {
               setenv("QUELVO_CIPHER_KEY", "not a key", 1);
               setenv("QUELVO_TRACE", trace.c_str(), 1);
+              setenv("QUELVO_TRACE_LEVEL", "3", 1);
               void *lib = dlopen(QUELVO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
               if (!lib) return 4;  // the load itself must not fail
               auto direct = Sym<int32_t (*)(Handle, const char *, char *, uint32_t)>(lib, "QMC_DirectCommand");
@@ -105,6 +106,13 @@ TEST_F(LoadTest, FailedStartUpIsTracedAndReturnedByTheExports) {
   const std::string text = ReadFile(trace);
   EXPECT_NE(text.find("DebugSwitch to 2!\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Qsecure init error.\r\n"), std::string::npos) << text;
+  // The level the environment asks for, and why the key was refused: the
+  // variable is named, its text (the key) is not.
+  EXPECT_NE(text.find("DebugSwitch to 3!\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("quelvo fail 3212 cipher key \"QUELVO_CIPHER_KEY\": not 64 hexadecimal digits\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("not a key"), std::string::npos) << text;
 }
 
 TEST_F(LoadTest, TraceIsDiscardedByDefaultAndUnloadIsTraced) {

@@ -14,6 +14,7 @@
 
 #include "bytes.h"
 #include "controller.h"
+#include "eventually.h"
 #include "link_open.h"
 #include "quelvo.h"
 #include "tcp_server.h"
@@ -32,15 +33,7 @@ void Raw(Bytes &b, T v) {
   b.insert(b.end(), p, p + sizeof v);
 }
 
-// Waits up to `ms` for `pred`.
-inline bool Eventually(const std::function<bool()> &pred, int ms = 3000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testsupport::Eventually;
 
 // A link to the simulator on `port`, opened the way the connection exports
 // open one.

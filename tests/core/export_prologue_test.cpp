@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -53,18 +54,47 @@ struct Row {
 Row Code(const char *name, Call call) { return {name, std::move(call), kBadHexKey, kHandle, kHandle}; }
 Row Count(const char *name, Call call) { return {name, std::move(call), 0, kHandle, kHandle}; }
 Row Value(const char *name, Call call, int64_t neutral) { return {name, std::move(call), neutral, neutral, neutral}; }
+// A code the export gives without looking at the handle, after a successful start-up.
+Row Fixed(const char *name, Call call, int64_t result) { return {name, std::move(call), kBadHexKey, result, result}; }
+
+// Where the rows' exports write their outputs; a refused call writes none.
+struct Outputs {
+  uint8_t bytes[64];
+  char text[64];
+  int32_t i32[4];
+  uint32_t u32;
+  uint16_t u16[4];
+  float f32[4];
+  double f64;
+  char big[QMC_TEXT_OUT_MAX];
+  uint8_t big_bytes[QMC_TEXT_OUT_MAX];
+  int16_t type;
+  char name[QMC_TEXT_OUT_MAX];
+  QMC_ChildCard card;
+  QMC_ELcdOpenInfo info;
+  QMC_ELcdRegionTable table;
+};
+Outputs g_out;
+constexpr uint8_t kGuard = 0xA5;
+void FillOutputs() { std::memset(&g_out, kGuard, sizeof g_out); }
+bool OutputsUntouched() {
+  const auto *p = reinterpret_cast<const uint8_t *>(&g_out);
+  for (size_t i = 0; i < sizeof g_out; ++i)
+    if (p[i] != kGuard) return false;
+  return true;
+}
 
 std::vector<Row> Table() {
-  static uint8_t bytes[64];
-  static char text[64];
-  static int32_t i32[4];
-  static uint32_t u32;
-  static uint16_t u16[4];
-  static float f32[4];
-  static double f64;
+  auto &bytes = g_out.bytes;
+  auto &text = g_out.text;
+  auto &i32 = g_out.i32;
+  auto &u32 = g_out.u32;
+  auto &u16 = g_out.u16;
+  auto &f32 = g_out.f32;
+  auto &f64 = g_out.f64;
+  auto &big = g_out.big;
+  auto &big_bytes = g_out.big_bytes;
   static const QMC_ELcdImage kImage{16, 800, 1, {{0, 0, 1, 1}}};
-  static char big[QMC_TEXT_OUT_MAX];
-  static uint8_t big_bytes[QMC_TEXT_OUT_MAX];
   static const uint32_t offsets[2] = {0, 4};
   return {
       Code("QMC_Close", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Close, h); }),
@@ -131,7 +161,8 @@ std::vector<Row> Table() {
       Code("QMC_GetAIn", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetAIn, h, 0, f32); }),
       Code("QMC_GetAxisStates", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_GetAxisStates, h, 0, bytes); }),
       Code("QMC_TestSoftware", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_TestSoftware, h, 0, nullptr); }),
-      // Run control and debugging; the fixed results answer whatever the handle.
+      // Run control and debugging; the fixed results answer whatever the handle,
+      // once the library has started.
       Code("QMC_Resume", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Resume, h); }),
       Code("QMC_Pause", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Pause, h); }),
       Code("QMC_Stop", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_Stop, h); }),
@@ -145,38 +176,33 @@ std::vector<Row> Table() {
         return CALL(QMC_GetTaskStackState, h, 0, 0, bytes, i32, text);
       }),
       Code("QMC_GetStringType", [](const Api &api, QMC_HANDLE h) {
-        static int16_t type;
-        return CALL(QMC_GetStringType, h, 0, "X", &type, nullptr, nullptr);
+        return CALL(QMC_GetStringType, h, 0, "X", &g_out.type, nullptr, nullptr);
       }),
       Code("QMC_EnumLocal", [](const Api &api, QMC_HANDLE h) {
-        static char name[QMC_TEXT_OUT_MAX];
-        return CALL(QMC_EnumLocal, h, 0, 0, 0, i32, i32 + 1, i32 + 2, name);
+        return CALL(QMC_EnumLocal, h, 0, 0, 0, g_out.i32, g_out.i32 + 1, g_out.i32 + 2, g_out.name);
       }),
       Code("QMC_EnumChildCard", [](const Api &api, QMC_HANDLE h) {
-        static QMC_ChildCard card;
-        return CALL(QMC_EnumChildCard, h, 0, &card);
+        return CALL(QMC_EnumChildCard, h, 0, &g_out.card);
       }),
       Code("QMC_ReadMessage", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ReadMessage, h, text, sizeof text, &u32); }),
-      Value("QMC_CheckProgramSyntax", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_CheckProgramSyntax, h, "", text, 4); }, 0),
-      Value("QMC_EnumSub", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumSub, h, "", nullptr); }, 3205),
-      Value("QMC_UpQar", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpQar, h, "", nullptr); }, 3205),
-      Value("QMC_UpQarToProject", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpQarToProject, h, "", nullptr); }, 3205),
-      Value("QMC_EnumVar", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumVar, h, "", 0, 0, nullptr, 0); }, 3205),
-      Value("QMC_ModifyLocal", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ModifyLocal, h, "", 0, 0, nullptr, 0); }, 3205),
-      Value("QMC_EnumArray", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumArray, h, "", nullptr, 0, &u32); }, 3205),
-      Value("QMC_EnumLabel", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumLabel, h, "", nullptr, 0, &u32); }, 3205),
-      Value("QMC_EnumPara", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumPara, h, "", nullptr, 0, &u32); }, 3205),
-      Value("QMC_UpQarToMem", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpQarToMem, h, "", nullptr, 0, &u32); }, 3205),
+      Code("QMC_CheckProgramSyntax", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_CheckProgramSyntax, h, "", text, 4); }),
+      Fixed("QMC_EnumSub", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumSub, h, "", nullptr); }, 3205),
+      Fixed("QMC_UpQar", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpQar, h, "", nullptr); }, 3205),
+      Fixed("QMC_UpQarToProject", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpQarToProject, h, "", nullptr); }, 3205),
+      Fixed("QMC_EnumVar", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumVar, h, "", 0, 0, nullptr, 0); }, 3205),
+      Fixed("QMC_ModifyLocal", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ModifyLocal, h, "", 0, 0, nullptr, 0); }, 3205),
+      Fixed("QMC_EnumArray", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumArray, h, "", nullptr, 0, &u32); }, 3205),
+      Fixed("QMC_EnumLabel", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumLabel, h, "", nullptr, 0, &u32); }, 3205),
+      Fixed("QMC_EnumPara", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_EnumPara, h, "", nullptr, 0, &u32); }, 3205),
+      Fixed("QMC_UpQarToMem", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_UpQarToMem, h, "", nullptr, 0, &u32); }, 3205),
       // Remote display and vision.
       Code("QMC_ELcdSetFeature", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdSetFeature, h, 1, 2, 3); }),
       Code("QMC_ELcdOpen", [](const Api &api, QMC_HANDLE h) {
-        static QMC_ELcdOpenInfo info;
-        return CALL(QMC_ELcdOpen, h, 0, &info);
+        return CALL(QMC_ELcdOpen, h, 0, &g_out.info);
       }),
       Code("QMC_ELcdClose", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdClose, h, 0); }),
       Code("QMC_ELcdDataCheck", [](const Api &api, QMC_HANDLE h) {
-        static QMC_ELcdRegionTable table;
-        return CALL(QMC_ELcdDataCheck, h, 0, &table, nullptr);
+        return CALL(QMC_ELcdDataCheck, h, 0, &g_out.table, nullptr);
       }),
       Code("QMC_ELcdDataGet", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdDataGet, h, 0, 0, 0u, i32, nullptr, &kImage, u16); }),
       Code("QMC_ELcdDataGet2", [](const Api &api, QMC_HANDLE h) { return CALL(QMC_ELcdDataGet2, h, 0, 0, 0u, i32, nullptr, &kImage, u16); }),
@@ -320,13 +346,16 @@ const std::set<std::string> kHandleUnused = {"QMC_LocalRTManage", "QMC_GetLocalR
 
 enum class Case { kStartupFailed, kBad, kClosed };
 
-// The rows whose result differs from the case's expectation, one line each.
+// The rows whose result differs from the case's expectation, or that wrote
+// an output while refusing, one line each.
 std::string Mismatches(const Api &api, QMC_HANDLE h, Case c) {
   std::string out;
   for (const Row &row : Table()) {
     const int64_t want = c == Case::kStartupFailed ? row.startup_failed : c == Case::kBad ? row.bad : row.closed;
+    FillOutputs();
     const int64_t got = row.call(api, h);
     if (got != want) out += std::string(row.name) + ": " + std::to_string(got) + ", want " + std::to_string(want) + "\n";
+    if (!OutputsUntouched()) out += std::string(row.name) + ": wrote an output\n";
   }
   return out;
 }

@@ -119,7 +119,7 @@ TEST_F(Callbacks, CloseEndsAWait) {
   EXPECT_TRUE(Eventually([&] { return local_->channel_registrations() > 0; }));  // the wait has begun
   EXPECT_EQ(QMC_Close(h_), 0);
   waiter.join();
-  EXPECT_EQ(rc.load(), 0);
+  EXPECT_EQ(rc.load(), quelvo::err::kHandle);  // the closed link's code, not a wait that ran out
 }
 
 TEST(CallbacksElsewhere, OtherLinksAnswerThatTheyNeedALocalOne) {

@@ -11,6 +11,7 @@
 
 #include "controller.h"
 #include "device_sim.h"
+#include "eventually.h"
 #include "link/conn_table.h"
 #include "link/device_bus.h"
 #include "quelvo.h"
@@ -19,15 +20,7 @@ namespace devtest {
 
 using Clock = std::chrono::steady_clock;
 
-// Polls `cond` with a generous bound: never a test of how fast a thread runs.
-inline bool Eventually(const std::function<bool()> &cond, int ms = 10000) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (!cond()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testsupport::Eventually;
 
 inline qmcsim::Config DefaultConfig() {
   qmcsim::Config cfg;

@@ -134,7 +134,9 @@ TEST_F(DeviceChild, AKilledSimulatorFailsTheRequestAndClosesTheLink) {
     uint8_t state = 0;
     rc = QMC_GetState(h, &state);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  quelvo::ConnRecord *rec = devtest::RecordOf(h);
+  EXPECT_TRUE(Eventually([&] { return rec->engine.waiting.load() || rc.load() != -1; }));
+  EXPECT_EQ(rc.load(), -1);  // the request waits for its reply
   ::kill(pid_, SIGKILL);
   int status = 0;
   ::waitpid(pid_, &status, 0);

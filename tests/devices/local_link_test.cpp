@@ -254,6 +254,77 @@ TEST(LocalLink, DirectCallsAnswerFromTheDevice) {
   EXPECT_EQ(QMC_Local_SetQvLatchWrProtect(h, 1, 2), quelvo::err::kDeviceCall);
 }
 
+// A reply the controller sends some time after the request (not while the
+// device call that passed the request on runs) reaches the requester asleep
+// in its wait, on a card link and on a local one; one that comes too late
+// is a time-out, and the link still serves the next request.
+TEST(LateReplies, WakeTheWaitingRequesterOnCardAndLocalLinks) {
+  Devices d;
+  d.devices().AddCard(quelvo::DeviceClass::Pci);
+  d.devices().AddLocal();
+  d.sim().SetState(7, 0);
+  for (const char *text : {"PCI1", "LOCAL"}) {
+    SCOPED_TRACE(text);
+    QMC_HANDLE h = nullptr;
+    ASSERT_EQ(d.Open(text[0] == 'P' ? QMC_CONN_PCI : QMC_CONN_LOCAL, text, &h), 0);
+    ASSERT_EQ(QMC_SetTimeOut(h, 2000), 0);
+    const struct {
+      int delay_ms;
+      int32_t rc;
+    } cases[] = {{1, 0}, {40, 0}, {300, 0}, {4000, quelvo::err::kModbusTimeout}};
+    for (const auto &c : cases) {
+      qmcsim::Fault late;
+      late.kind = qmcsim::FaultKind::kDelay;
+      late.delay_ms = c.delay_ms;
+      late.code = 1;  // the state request
+      d.sim().Faults().Add(late);
+      uint8_t state = 0;
+      EXPECT_EQ(QMC_GetState(h, &state), c.rc) << c.delay_ms << " ms";
+      if (c.rc == 0) {
+        EXPECT_EQ(state, 7);
+      }
+    }
+    uint8_t state = 0;
+    EXPECT_TRUE(Eventually([&] { return QMC_GetState(h, &state) == 0; }));  // the late reply is dropped
+    EXPECT_EQ(state, 7);
+    EXPECT_EQ(QMC_Close(h), 0);
+  }
+}
+
+// The HMI and latch blocks are handed out only when they lie whole inside
+// the shared memory, wherever the device places them.
+TEST(LocalLink, InfoBlocksLieWholeInsideTheSharedMemory) {
+  Devices d;
+  auto local = d.devices().AddLocal();
+  QMC_HANDLE h = nullptr;
+  ASSERT_EQ(d.Open(QMC_CONN_LOCAL, "LOCAL", &h), 0);
+  const uint32_t base = local->area_size();                // the shared base of the open reply
+  const uint64_t room = local->memory_size() - base;       // from the base to the mapping's end
+  const uint64_t block = QMC_LOCAL_BLOCK_SIZE;
+  struct Case {
+    uint64_t offset;
+    bool given;
+  } cases[] = {{0, true},          {room - block, true}, {room - block + 1, false},
+               {room - 1, false},  {room, false},        {0xFFFFFFFFu, false}};
+  for (const Case &c : cases) {
+    qmcsim::LocalFaults f;
+    f.info_offset = static_cast<int64_t>(c.offset);
+    local->SetFaults(f);
+    if (c.given) local->memory()[base + c.offset + block - 1] = static_cast<uint8_t>(c.offset);
+    for (bool latch : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.offset) + (latch ? " latch" : " hmi"));
+      uint32_t value = 7;
+      auto *at = static_cast<uint8_t *>(latch ? QMC_Local_GetQvLatchInfo(h, 1, &value, nullptr, nullptr)
+                                              : QMC_Local_GetHmiInfo(h, 1, &value, nullptr, nullptr));
+      ASSERT_EQ(at != nullptr, c.given);
+      EXPECT_EQ(value, c.given ? 0x11u + 1 : 7u) << "the values only with the block";
+      if (c.given) {
+        EXPECT_EQ(at[block - 1], static_cast<uint8_t>(c.offset)) << "the block's last byte, as the device sees it";
+      }
+    }
+  }
+}
+
 TEST(LocalLink, CloseEndsBlockedCallersPromptly) {
   Devices d;
   auto local = d.devices().AddLocal();
@@ -274,7 +345,7 @@ TEST(LocalLink, CloseEndsBlockedCallersPromptly) {
   const auto t0 = devtest::Clock::now();
   EXPECT_EQ(QMC_Close(h), 0);
   waiter.join();
-  EXPECT_NE(rc.load(), 0);
+  EXPECT_EQ(rc.load(), quelvo::err::kHandle);
   EXPECT_LT(devtest::Clock::now() - t0, std::chrono::seconds(30));  // far below the minute the request would wait
 }
 

@@ -293,13 +293,22 @@ TEST(FamiliesLimits, NamesBecomingCommandTextAreIdentifiers) {
 }
 
 TEST(FamiliesFixed, AnswerWithoutTheController) {
-  char report[4];
+  char report[4] = {'r', 'r', 'r', 'r'};
   uint32_t n = 0;
   QMC_HANDLE none = nullptr;
   QMC_HANDLE junk = reinterpret_cast<QMC_HANDLE>(uintptr_t{0x1234});
+  // The syntax check cannot check: not supported on an open link, and no
+  // report that could pass for "no errors".
+  SimWireLink link(QMC_CONN_ETH);
+  link.sim().ClearLog();
+  EXPECT_EQ(QMC_CheckProgramSyntax(link.handle(), "PRINT 1", report, sizeof report), 3205);
+  EXPECT_EQ(QMC_CheckProgramSyntax(link.handle(), nullptr, nullptr, 0), 3205);
+  EXPECT_EQ(std::string(report, sizeof report), "rrrr");
+  EXPECT_TRUE(link.sim().Log().empty());
   for (QMC_HANDLE h : {none, junk}) {
-    EXPECT_EQ(QMC_CheckProgramSyntax(h, "PRINT 1", report, sizeof report), 0);
-    EXPECT_EQ(QMC_CheckProgramSyntax(h, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(QMC_CheckProgramSyntax(h, "PRINT 1", report, sizeof report), 20009);
+    EXPECT_EQ(QMC_CheckProgramSyntax(h, nullptr, nullptr, 0), 20009);
+    EXPECT_EQ(std::string(report, sizeof report), "rrrr");
     EXPECT_EQ(QMC_EnumSub(h, "x", nullptr), 3205);
     EXPECT_EQ(QMC_UpQar(h, nullptr, report), 3205);
     EXPECT_EQ(QMC_UpQarToProject(h, "x", nullptr), 3205);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "bytes.h"
 #include "link/conn_hooks.h"
 #include "link/crc16.h"
 #include "link/modbus_engine.h"
@@ -37,7 +38,7 @@ inline Bytes Frame(Format mode, const Bytes &pdu) {
   if (mode == &quelvo::kMbTcp) {
     const size_t n = pdu.size();
     out = {0, 0, 0, 0, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
-    out.insert(out.end(), pdu.begin(), pdu.end());
+    testsupport::Append(out, pdu);
   } else {
     out = pdu;
     const uint16_t c = quelvo::Crc16Modbus(pdu.data(), pdu.size());

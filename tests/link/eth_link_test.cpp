@@ -8,23 +8,39 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "eventually.h"
+#include "fake_clock.h"
 #include "core/req_core.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
 #include "link/conn_transact.h"
+#include "link/mono_clock.h"
 #include "loopback_peer.h"
 #include "quelvo.h"
 #include "exports/export_prologue.h"
+#include "threads.h"
 
 using namespace quelvo;
 using namespace quelvo_test;
 using Rec = quelvo::ConnRecord;
 using Clock = std::chrono::steady_clock;
+using testsupport::Eventually;
+using testsupport::kPatienceMs;
 
 namespace {
 
 constexpr uint16_t kEcho = 50;  // test command: the reply's data are the request's arguments
+// A reply time-out (and a keep-alive period) no test waits out when things
+// work: what must end at once ends within kPatienceMs, far short of it.
+constexpr uint32_t kLongMs = 2 * kPatienceMs;
+
+// Sets the keep-alive period of the links opened meanwhile.
+struct KeepAlivePeriod {
+  explicit KeepAlivePeriod(uint32_t ms) : before(Eth_SetKeepAlivePeriod(ms)) {}
+  ~KeepAlivePeriod() { Eth_SetKeepAlivePeriod(before); }
+  const uint32_t before;
+};
 
 long MsSince(Clock::time_point t0) {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
@@ -61,6 +77,16 @@ class EthLink : public ::testing::Test {
   static void CloseHandle(ConnHandle h) {
     ConnRef r = Conn_Use(h);
     if (r) Conn_Close(r.get());
+  }
+  // Hands the link's autoupload pushes to `cb`; returns the port of the
+  // link's UDP socket, where a controller's datagrams go.
+  static uint16_t TakePushes(ConnHandle h, AutoUpCallback cb) {
+    ConnRef r = Conn_UseOpen(h);
+    r->autoup_callback.store(cb);
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    getsockname(Eth_View(*r).udp_fd, reinterpret_cast<sockaddr *>(&a), &len);
+    return ntohs(a.sin_port);
   }
 };
 
@@ -134,7 +160,7 @@ TEST_F(EthLink, AutoClose) {
         {true, err::kOk, true}}},
   };
   for (const Case &c : cases) {
-    ConnHandle h = Open(peer.Address(), 80);
+    ConnHandle h = Open(peer.Address(), 300);
     ASSERT_NE(h, nullptr) << c.name;
     Conn_UseOpen(h)->autoclose_count.store(c.autoclose);
     if (c.in_job) {
@@ -154,7 +180,7 @@ TEST_F(EthLink, AutoClose) {
     CloseHandle(h);
   }
   // A controller error resets the run of time-outs.
-  ConnHandle h = Open(peer.Address(), 80);
+  ConnHandle h = Open(peer.Address(), 300);
   ASSERT_NE(h, nullptr);
   peer.SetHandler([&](const Request &r) { return answer ? ReplyFrame(1, r.seq(), 213) : Bytes{}; });
   for (bool a : {false, false, true, false, false}) {
@@ -168,24 +194,25 @@ TEST_F(EthLink, AutoClose) {
 
 TEST_F(EthLink, PeerClosingMidRequestEndsItAtOnceAndTheLinkClosesItself) {
   LoopbackPeer peer([](const Request &) { return Bytes{}; });
-  ConnHandle h = Open(peer.Address(), 5000);
+  ConnHandle h = Open(peer.Address(), kLongMs);
   ASSERT_NE(h, nullptr);
+  std::atomic<Clock::rep> dropped{0};
   std::thread dropper([&] {
     peer.WaitFor(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Eventually(testsupport::OthersAsleep);  // the request waits for its reply
+    dropped = Clock::now().time_since_epoch().count();
     peer.DropConnection();
   });
-  const auto t0 = Clock::now();
   EXPECT_EQ(State(h), err::kModbusTimeout);
-  EXPECT_LT(MsSince(t0), 2000);
   dropper.join();
+  EXPECT_LT(MsSince(Clock::time_point(Clock::duration(dropped.load()))), kPatienceMs);
   // The reader recorded the fault before waking the request, so that failing
   // exchange already closed the link.
   EXPECT_FALSE(Conn_IsValid(h));
   EXPECT_EQ(State(h), err::kHandle);
   const auto t1 = Clock::now();
   CloseHandle(h);
-  EXPECT_LT(MsSince(t1), 1000);
+  EXPECT_LT(MsSince(t1), kPatienceMs);
 }
 
 TEST_F(EthLink, PeerGoneWhileIdleFailsTheNextSendAndClosesTheLink) {
@@ -194,23 +221,25 @@ TEST_F(EthLink, PeerGoneWhileIdleFailsTheNextSendAndClosesTheLink) {
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(State(h), err::kOk);
   peer.DropConnection();
-  const auto t0 = Clock::now();
-  while (!Conn_UseOpen(h)->link_broken.load() && MsSince(t0) < 2000)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(Eventually([&] {
+    ConnRef r = Conn_UseOpen(h);
+    return !r || r->link_broken.load();
+  }));
   EXPECT_EQ(State(h), err::kSend);
   EXPECT_FALSE(Conn_IsValid(h));
 }
 
 TEST_F(EthLink, CloseWithEveryThreadBlockedReturnsPromptly) {
+  const KeepAlivePeriod period(kLongMs);
   LoopbackPeer peer(Answer);
-  ConnHandle h = Open(peer.Address());
+  ConnHandle h = Open(peer.Address(), kLongMs);
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(State(h), err::kOk);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // readers in recv, keep-alive asleep
+  EXPECT_TRUE(Eventually(testsupport::OthersAsleep));  // readers in their waits, keep-alive asleep
   ConnRef r = Conn_UseOpen(h);
   const auto t0 = Clock::now();
   EXPECT_EQ(Conn_Close(r.get()), err::kOk);
-  EXPECT_LT(MsSince(t0), 500);
+  EXPECT_LT(MsSince(t0), kPatienceMs);  // nothing waited out
   const EthLinkView v = Eth_View(*r);
   EXPECT_FALSE(v.readers_running);
   EXPECT_EQ(v.tcp_fd, -1);
@@ -289,15 +318,10 @@ TEST_F(EthLink, PushesReachTheirReceiversOnceAndCallbacksCannotReenter) {
   peer.Write(PushFrame(400, 11, 43, "again"));  // same sequence: a repeat, dropped
   peer.Write(PushFrame(399, 12, 1, "blk"));
   peer.Write(PushFrame(400, 13, 44, "bye"));
-  const auto t0 = Clock::now();
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(pushed.mu);
-      if (pushed.autoup.size() >= 2 && pushed.cycle.size() >= 1) break;
-    }
-    ASSERT_LT(MsSince(t0), 3000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ASSERT_TRUE(Eventually([&] {
+    std::lock_guard<std::mutex> lock(pushed.mu);
+    return pushed.autoup.size() >= 2 && pushed.cycle.size() >= 1;
+  }));
   std::lock_guard<std::mutex> lock(pushed.mu);
   ASSERT_EQ(pushed.autoup.size(), 2u);
   EXPECT_EQ(pushed.autoup[0], std::make_pair(42, std::string("hello")));
@@ -311,75 +335,85 @@ TEST_F(EthLink, PushesReachTheirReceiversOnceAndCallbacksCannotReenter) {
 
 TEST_F(EthLink, UdpFeedsItsOwnFramesFromTheControllerOnly) {
   LoopbackPeer peer([](const Request &) { return Bytes{}; });
-  ConnHandle h = Open(peer.Address(), 2000);
+  ConnHandle h = Open(peer.Address(), kLongMs);
   ASSERT_NE(h, nullptr);
-  std::atomic<int> pushes{0};
-  static std::atomic<int> *counter;
-  counter = &pushes;
-  uint16_t udp_port;
-  {
-    ConnRef r = Conn_UseOpen(h);
-    r->autoup_callback.store([](ConnHandle, int32_t, int32_t, uint8_t *) { ++*counter; });
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    getsockname(Eth_View(*r).udp_fd, reinterpret_cast<sockaddr *>(&a), &len);
-    udp_port = ntohs(a.sin_port);
-  }
+  // The values of the pushes taken, one bit each.
+  static std::atomic<uint32_t> *taken;
+  std::atomic<uint32_t> values{0};
+  taken = &values;
+  const uint16_t udp_port =
+      TakePushes(h, [](ConnHandle, int32_t value, int32_t, uint8_t *) { *taken |= 1u << value; });
   // A TCP reply cut in two with datagrams arriving in between.
   std::thread requester([&] { EXPECT_EQ(State(h), err::kOk); });
   ASSERT_TRUE(peer.WaitFor(1));
   const Request req = peer.Received()[0];
   const Bytes reply = ReplyFrame(1, req.seq(), 0, {3, 9});
   peer.Write(Bytes(reply.begin(), reply.begin() + 9));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Eventually(testsupport::OthersAsleep));  // the requester holds the first part
+  // Datagrams on loopback are queued by the time sendto returns, so the last
+  // one taken means every earlier one was seen.
   peer.SendUdp(PushFrame(400, 1, 1, "x"), "127.0.0.2", udp_port);  // a stranger: dropped
   peer.SendUdp(PushFrame(400, 2, 2, "y"), "127.0.0.1", udp_port);
   peer.SendUdp(Bytes(reply.begin(), reply.begin() + 5), "127.0.0.1", udp_port);  // a broken datagram
-  const auto t0 = Clock::now();
-  while (pushes.load() < 1 && MsSince(t0) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  peer.SendUdp(PushFrame(400, 3, 3, "z"), "127.0.0.1", udp_port);  // whole again after it
+  EXPECT_TRUE(Eventually([&] { return values.load() & (1u << 3); }));
   peer.Write(Bytes(reply.begin() + 9, reply.end()));
   requester.join();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(pushes.load(), 1);
+  EXPECT_EQ(values.load(), (1u << 2) | (1u << 3));
   // A reply by datagram ends the wait of a requester reading the stream itself.
+  std::atomic<Clock::rep> answered{0};
   std::thread second([&] { EXPECT_EQ(State(h), err::kOk); });
   ASSERT_TRUE(peer.WaitFor(2));
+  answered = Clock::now().time_since_epoch().count();
   peer.SendUdp(ReplyFrame(1, peer.Received()[1].seq(), 0, {3, 9}), "127.0.0.1", udp_port);
-  const auto t1 = Clock::now();
   second.join();
-  EXPECT_LT(MsSince(t1), 1000);  // its time-out is 2000 ms
+  EXPECT_LT(MsSince(Clock::time_point(Clock::duration(answered.load()))), kPatienceMs);  // not its time-out
 }
 
-// One slow test: the keep-alive goes out about every 5 s, and never between
-// a request and its reply.
 // Requests prove the controller alive: the keep-alive probes only a link that
-// has been quiet for a whole period (shortened here from its 5 s).
+// has been quiet for a whole period. The link's clock is the test's, and the
+// keep-alive (the datagram reader) is made to look at it: a push from the
+// controller wakes it, and once every thread sleeps again it has looked.
 TEST_F(EthLink, KeepAliveProbesOnlyAQuietLink) {
-  const uint32_t before = Eth_SetKeepAlivePeriod(200);
-  LoopbackPeer peer([&](const Request &r) {
-    if (r.code() == 0) return Bytes{};
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return Answer(r);
-  });
-  ConnHandle h = Open(peer.Address());
+  constexpr uint32_t kPeriod = 1000;
+  quelvo_test::FakeClock clock(NowMs());
+  const KeepAlivePeriod period(kPeriod);
+  LoopbackPeer peer(Answer);
+  ConnHandle h = Open(peer.Address(), kLongMs);
   ASSERT_NE(h, nullptr);
-  const auto t0 = Clock::now();
-  while (MsSince(t0) < 1000) ASSERT_EQ(State(h), err::kOk);
-  const double busy_until = std::chrono::duration<double>(Clock::now() - t0).count();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  Eth_SetKeepAlivePeriod(before);
-  std::vector<double> at;
-  const auto log = peer.Received();
-  const auto times = peer.Times();
-  for (size_t i = 0; i < log.size(); ++i) {
-    if (log[i].code() == 0) {
-      EXPECT_EQ(log[i].frame, Mbap({0xFE, 0x48, 6, 0, 0, 0, log[i].frame[12], log[i].frame[13]}));
-      at.push_back(std::chrono::duration<double>(times[i] - t0).count());
-    }
+  static std::atomic<int> *last;
+  std::atomic<int> pushed{0};
+  last = &pushed;
+  const uint16_t udp_port = TakePushes(h, [](ConnHandle, int32_t value, int32_t, uint8_t *) { *last = value; });
+  int looks = 0;
+  auto look = [&] {
+    ++looks;
+    peer.SendUdp(PushFrame(400, uint16_t(looks), looks, "look"), "127.0.0.1", udp_port);
+    EXPECT_TRUE(Eventually([&] { return pushed.load() == looks; }));
+    EXPECT_TRUE(Eventually(testsupport::OthersAsleep));
+  };
+  auto probes = [&] {
+    std::vector<Request> out;
+    for (const Request &r : peer.Received())
+      if (r.code() == 0) out.push_back(r);
+    return out;
+  };
+  for (int i = 0; i < 6; ++i) {  // three periods of requests half a period apart
+    clock.Advance(kPeriod / 2);
+    ASSERT_EQ(State(h), err::kOk);
+    look();
   }
-  ASSERT_GE(at.size(), 2u);  // about 4 in the quiet second; a loaded machine sleeps longer
-  EXPECT_LE(at.size(), 5u);
-  for (double t : at) EXPECT_GT(t, busy_until + 0.15) << "a probe while requests flowed";
+  EXPECT_EQ(probes().size(), 0u) << "a probe while requests flowed";
+  clock.Advance(kPeriod);
+  look();
+  EXPECT_TRUE(Eventually([&] { return probes().size() == 1; }));
+  clock.Advance(kPeriod / 2);
+  look();
+  EXPECT_EQ(probes().size(), 1u) << "a probe before a whole period";
+  clock.Advance(kPeriod / 2);
+  look();
+  EXPECT_TRUE(Eventually([&] { return probes().size() == 2; }));
+  for (const Request &r : probes()) EXPECT_EQ(r.frame, Mbap({0xFE, 0x48, 6, 0, 0, 0, r.frame[12], r.frame[13]}));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ using testsupport::Bytes;
 
 inline Bytes Mbap(const Bytes &pdu) {
   Bytes out = {0, 0, 0, 0, uint8_t(pdu.size() >> 8), uint8_t(pdu.size())};
-  out.insert(out.end(), pdu.begin(), pdu.end());
+  testsupport::Append(out, pdu);
   return out;
 }
 
@@ -39,7 +39,7 @@ inline Bytes ReplyFrame(uint16_t code, uint16_t seq, int32_t status, const Bytes
   Bytes pdu = {254, function, uint8_t(len), uint8_t(len >> 8), uint8_t(code), uint8_t(code >> 8),
                uint8_t(seq), uint8_t(seq >> 8)};
   for (int i = 0; i < 4; ++i) pdu.push_back(uint8_t(uint32_t(status) >> (8 * i)));
-  pdu.insert(pdu.end(), data.begin(), data.end());
+  testsupport::Append(pdu, data);
   return Mbap(pdu);
 }
 

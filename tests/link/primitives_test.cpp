@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "fake_clock.h"
 #include "link/binary_semaphore.h"
+#include "link/device_bus.h"
 #include "link/event.h"
+#include "link/mono_clock.h"
 #include "link/stoppable_thread.h"
 
 using namespace quelvo;
 using Clock = std::chrono::steady_clock;
+using testsupport::Eventually;
 
 static long ElapsedMs(Clock::time_point t0) {
   return static_cast<long>(
@@ -28,7 +34,7 @@ TEST_P(EitherOrder, ReleasedByAnotherThreadWakesTheWaiter) {
     sem.Acquire();
     through = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Eventually([&] { return sem.Waiters() == 1; }));
   EXPECT_FALSE(through.load());
   std::thread([&] { sem.Release(); }).join();
   waiter.join();
@@ -50,10 +56,10 @@ TEST_P(EitherOrder, TimedAcquireGivesUpThenSucceedsOnRelease) {
   EXPECT_FALSE(sem.TryAcquireFor(50));
   EXPECT_GE(ElapsedMs(t0), 45);
   std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Eventually([&] { return sem.Waiters() == 1; });  // released during the wait
     sem.Release();
   });
-  EXPECT_TRUE(sem.TryAcquireFor(5000));
+  EXPECT_TRUE(sem.TryAcquireFor(60000));
   releaser.join();
 }
 
@@ -93,19 +99,19 @@ TEST_P(EitherOrder, ShutRefusesItsCallersAndAbandonRefusesEveryone) {
   std::atomic<int> unless_shut{-1}, plain{-1};
   std::thread a([&] { unless_shut = sem.AcquireUnlessShut(); });
   std::thread b([&] { plain = sem.Acquire(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_TRUE(Eventually([&] { return sem.Waiters() == 2; }));
   sem.Shut();
   a.join();
   EXPECT_EQ(unless_shut.load(), 0);
   EXPECT_FALSE(sem.AcquireUnlessShut());
   EXPECT_FALSE(sem.TryAcquireFor(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(plain.load(), -1);  // the closer's own wait goes on
+  EXPECT_EQ(sem.Waiters(), 1u);  // the closer's own wait goes on
+  EXPECT_EQ(plain.load(), -1);
   sem.Reopen();
   std::atomic<int> later{-1};
   std::thread c([&] { later = sem.AcquireUnlessShut(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(later.load(), -1);  // waits again after the reopen
+  EXPECT_TRUE(Eventually([&] { return sem.Waiters() == 2; }));  // waits again after the reopen
+  EXPECT_EQ(later.load(), -1);
   sem.Abandon();
   b.join();
   c.join();
@@ -130,13 +136,13 @@ TEST(BinarySemaphore, ReleaseHandsOverToTheWaiterFirstInLine) {
     while (!let_go) std::this_thread::yield();
     sem.Release();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // first is queued
+  EXPECT_TRUE(Eventually([&] { return sem.Waiters() == 1; }));  // first is queued
   std::thread second([&] {
     sem.Acquire();
     order = order * 10 + 2;
     sem.Release();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // second behind it
+  EXPECT_TRUE(Eventually([&] { return sem.Waiters() == 2; }));  // second behind it
   sem.Release();
   const bool grabbed = sem.TryAcquire();
   EXPECT_FALSE(grabbed);  // handed over, not up for grabs
@@ -154,10 +160,10 @@ TEST(Event, AutoResetLetsOneWaitThroughPerSet) {
   EXPECT_TRUE(ev.WaitFor(0));
   EXPECT_FALSE(ev.WaitFor(20));  // cleared by the first wait
   std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Eventually([&] { return ev.Waiters() == 1; });  // set during the wait
     ev.Set();
   });
-  EXPECT_TRUE(ev.WaitFor(5000));
+  EXPECT_TRUE(ev.WaitFor(60000));
   setter.join();
 }
 
@@ -166,7 +172,7 @@ TEST(Event, ManualResetReleasesEveryWaiterUntilReset) {
   std::atomic<int> through{0};
   std::thread a([&] { ev.Wait(); ++through; });
   std::thread b([&] { ev.Wait(); ++through; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(Eventually([&] { return ev.Waiters() == 2; }));
   ev.Set();
   a.join();
   b.join();
@@ -178,13 +184,17 @@ TEST(Event, ManualResetReleasesEveryWaiterUntilReset) {
 
 TEST(StoppableThread, StopCutsAnInterruptibleWaitShortAndJoins) {
   StoppableThread th;
+  Event sleeping(true);
   std::atomic<bool> woke_by_stop{false};
-  ASSERT_TRUE(th.Start([&](StoppableThread &self) { woke_by_stop = !self.SleepFor(60000); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(th.Start([&](StoppableThread &self) {
+    sleeping.Set();
+    woke_by_stop = !self.SleepFor(60000);
+  }));
+  EXPECT_TRUE(sleeping.WaitFor(60000));  // a stop before the sleep begins ends it at once too
   auto t0 = Clock::now();
   th.RequestStop();
   th.Join();
-  EXPECT_LT(ElapsedMs(t0), 1000);
+  EXPECT_LT(ElapsedMs(t0), 30000);  // far short of the minute it would sleep
   EXPECT_TRUE(woke_by_stop.load());
   EXPECT_FALSE(th.Running());
   th.Join();  // a second join is harmless
@@ -201,6 +211,32 @@ TEST(StoppableThread, OwnerUnblocksABodyWaitingOnAnEvent) {
   th.Join();
   EXPECT_FALSE(th.Running());
   EXPECT_TRUE(th.Start([](StoppableThread &) {}));  // restartable after a join
+}
+
+// A wait that runs out never ends before its deadline (one whose time-out
+// is cut to whole milliseconds ends a 2 ms wait after about 1), however
+// the time is given; a load only makes it end later.
+TEST(Deadlines, WaitsThatRunOutLastTheirWholeTime) {
+  constexpr auto kWait = std::chrono::microseconds(2500);
+  DeviceEvent device_event;
+  Event event;
+  for (int i = 0; i < 20; ++i) {
+    auto end = Clock::now() + kWait;
+    EXPECT_FALSE(device_event.WaitUntil(end));
+    EXPECT_GE(Clock::now(), end);
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(device_event.WaitFor(2));
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(2));
+    end = Clock::now() + kWait;
+    EXPECT_FALSE(event.WaitUntil(end));
+    EXPECT_GE(Clock::now(), end);
+    end = Clock::now() + kWait;
+    ::poll(nullptr, 0, PollMsUntil(end));
+    EXPECT_GE(Clock::now(), end);
+    EXPECT_EQ(PollMsUntil(end), 0);
+  }
+  EXPECT_EQ(PollMsUntil(Clock::now() - std::chrono::seconds(1)), 0);
+  EXPECT_GE(PollMsUntil(Clock::now() + std::chrono::hours(24 * 365)), 1 << 30);  // capped, never negative
 }
 
 TEST(MonoClock, CanBeReplacedAndRestored) {

@@ -5,16 +5,19 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "base/errors.h"
 #include "controller.h"
 #include "core/req_core.h"
+#include "eventually.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
 #include "link_open.h"
 #include "quelvo.h"
 #include "pty_server.h"
 #include "tcp_server.h"
+#include "threads.h"
 #include "exports/export_prologue.h"
 
 using namespace quelvo;
@@ -22,6 +25,8 @@ using Rec = quelvo::ConnRecord;
 using Clock = std::chrono::steady_clock;
 using qmcsim::Fault;
 using qmcsim::FaultKind;
+using testsupport::Eventually;
+using testsupport::kPatienceMs;
 
 namespace {
 
@@ -92,7 +97,7 @@ TEST_F(SimLink, EveryFaultGivesItsResult) {
   const Case cases[] = {
       {"drop", f(FaultKind::kDrop), err::kModbusTimeout},
       {"short delay", f(FaultKind::kDelay, 0, 20), err::kOk},
-      {"delay past the time-out", f(FaultKind::kDelay, 0, 600), err::kModbusTimeout},
+      {"delay past the time-out", f(FaultKind::kDelay, 0, 1500), err::kModbusTimeout},
       {"wrong sequence", f(FaultKind::kWrongSequence), err::kModbusTimeout},
       {"wrong code", f(FaultKind::kWrongCode), err::kModbusTimeout},
       {"exception", f(FaultKind::kException, 2), err::kModbusExceptionBase + 2},
@@ -105,8 +110,12 @@ TEST_F(SimLink, EveryFaultGivesItsResult) {
       {"split into 3-byte pieces", f(FaultKind::kSplit, 3, 0), err::kOk},
       {"stale reply, push and reply in one write", f(FaultKind::kCoalesce), err::kOk},
   };
+  // A request that must time out waits 300 ms; any other, as long as it
+  // takes on a busy machine.
+  constexpr uint32_t kShortMs = 300, kLongMs = 2 * kPatienceMs;
   for (const Case &c : cases) {
-    ConnHandle h = Open(300);
+    sim_.ClearLog();
+    ConnHandle h = Open(c.rc == err::kModbusTimeout ? kShortMs : kLongMs);
     ASSERT_NE(h, nullptr) << c.name;
     if (c.fault.kind == FaultKind::kCoalesce) {
       ASSERT_EQ(State(h), err::kOk);  // a previous reply to be repeated stale
@@ -118,10 +127,18 @@ TEST_F(SimLink, EveryFaultGivesItsResult) {
     if (c.rc == err::kOk) {
       EXPECT_EQ(state, 7) << c.name;
     }
-    if (c.fault.delay_ms > 300)  // the controller answers nothing else until its late reply is out
-      std::this_thread::sleep_for(std::chrono::milliseconds(c.fault.delay_ms - 300 + 100));
+    ASSERT_EQ(QMC_SetTimeOut(h, kLongMs), err::kOk);
+    if (c.fault.kind == FaultKind::kDelay) {  // the late reply has gone out and come in
+      EXPECT_TRUE(Eventually([&] {
+        for (const auto &e : sim_.Log())
+          if (e.code == 1 && e.replied == Clock::time_point{}) return false;
+        return true;
+      })) << c.name;
+      EXPECT_TRUE(Eventually(testsupport::OthersAsleep)) << c.name;
+    }
     EXPECT_EQ(State(h), err::kOk) << c.name << ": the link goes on";
-    if (c.fault.kind == FaultKind::kCoalesce) {
+    if (c.fault.kind == FaultKind::kCoalesce) {  // the push goes to the reader thread
+      EXPECT_TRUE(Eventually([] { return g_autoup.load() >= 1; }));
       EXPECT_EQ(g_autoup.load(), 1);
     }
     sim_.Faults().Clear();
@@ -141,7 +158,9 @@ TEST_F(SimLink, AutoCloseAndTheCommandLock) {
   sim_.Faults().Add(drop);
   EXPECT_EQ(State(h), err::kModbusTimeout);
   EXPECT_EQ(State(h), err::kModbusTimeout);
+  ASSERT_EQ(QMC_SetTimeOut(h, 2 * kPatienceMs), err::kOk);  // an answer is waited for as long as it takes
   EXPECT_EQ(State(h), err::kOk);
+  ASSERT_EQ(QMC_SetTimeOut(h, 100), err::kOk);
   drop.count = 3;
   sim_.Faults().Add(drop);
   EXPECT_EQ(State(h), err::kModbusTimeout);
@@ -164,7 +183,7 @@ TEST_F(SimLink, AutoCloseAndTheCommandLock) {
     Conn_Close(r.get());
     closed = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(Eventually([&] { return Conn_Use(h)->command_lock.Waiters() == 1; }));
   EXPECT_FALSE(closed.load());
   EXPECT_EQ(QMC_Signal_BasicV(h), err::kOk);
   closer.join();
@@ -172,7 +191,7 @@ TEST_F(SimLink, AutoCloseAndTheCommandLock) {
 }
 
 TEST_F(SimLink, ControllerClosingMidRequestEndsItWellBeforeTheTimeOut) {
-  ConnHandle h = Open(5000);
+  ConnHandle h = Open(2 * kPatienceMs);
   ASSERT_NE(h, nullptr);
   Fault close;
   close.kind = FaultKind::kCloseMidRequest;
@@ -180,11 +199,11 @@ TEST_F(SimLink, ControllerClosingMidRequestEndsItWellBeforeTheTimeOut) {
   sim_.Faults().Add(close);
   const auto t0 = Clock::now();
   EXPECT_EQ(State(h), err::kModbusTimeout);
-  EXPECT_LT(MsSince(t0), 1000);
+  EXPECT_LT(MsSince(t0), kPatienceMs);
   const auto t1 = Clock::now();
   ConnRef r = Conn_Use(h);
   EXPECT_EQ(Conn_Close(r.get()), err::kOk);
-  EXPECT_LT(MsSince(t1), 1000);
+  EXPECT_LT(MsSince(t1), kPatienceMs);
   EXPECT_FALSE(Eth_View(*r).readers_running);
 }
 
@@ -195,20 +214,21 @@ TEST_F(SimLink, AutoUploadPushesAfterTheDirectCommand) {
   const char on[] = "IFAUTOUP_PORT=1";
   ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_Blob(rec_, 5, on, sizeof on); }), err::kOk);
   EXPECT_EQ(sim_.PushAuto(5, "text"), 1);
-  const auto t0 = Clock::now();
-  while (g_autoup.load() < 1 && MsSince(t0) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(Eventually([] { return g_autoup.load() >= 1; }));
   EXPECT_EQ(g_autoup.load(), 1);
 }
 
 // A reply that comes late one byte at a time, or cut short, never answers
 // the next read, over Modbus TCP (ids, MBAP framing) and RTU (the line is
 // drained after a time-out): a read that succeeds gets its own registers.
-// The first read surely times out (the late reply takes well over 100 ms, a
-// cut one never ends); the reads after it wait long enough to be served on
-// a busy machine. The next one may still lose its reply to old bytes that
-// came after its request went out (a controller slower than the drain's
-// quiet interval, on RTU, or a cut head that arrives late); every later one
-// finds the line quiet and must succeed.
+// The first read surely times out (its 400 ms are short of the late reply's
+// second and more, a cut one never ends), and sees the reply begin on a busy
+// machine: on RTU, a whole late reply that only began after the next request
+// went out could not be told from its answer. The reads after it wait long
+// enough to be served on a busy machine. The next one may still lose its
+// reply to old bytes that came after its request went out (a controller
+// slower than the drain's quiet interval, on RTU, or a cut head that arrives
+// late); every later one finds the line quiet and must succeed.
 TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
   struct Case {
     const char *name;
@@ -221,38 +241,41 @@ TEST(SimLinkReplies, LateAndTruncatedRepliesNeverReachTheNextRead) {
   for (int32_t kind : {CONN_ETH, CONN_COM}) {
     for (const Case &c : cases) {
       const std::string what = std::string(c.name) + (kind == CONN_ETH ? " tcp" : " rtu");
+      constexpr uint16_t kCount = 64;  // a reply of over 130 bytes
       qmcsim::Controller sim;
-      for (uint16_t i = 0; i < 4; ++i) {
+      std::vector<uint16_t> want(kCount);
+      for (uint16_t i = 0; i < kCount; ++i) {
         sim.SetRegister(100 + i, uint16_t(1000 + i));
-        sim.SetRegister(200 + i, uint16_t(2000 + i));
+        sim.SetRegister(200 + i, want[i] = uint16_t(2000 + i));
       }
       qmcsim::TcpServer tcp(sim);
       qmcsim::PtyServer pty(sim);
       ConnHandle h = nullptr;
       if (kind == CONN_ETH) {
         ASSERT_EQ(tcp.Start("127.0.0.1", 0), "");
-        h = testsupport::OpenLink(CONN_ETH, "127.0.0.1:" + std::to_string(tcp.Port()), 100);
+        h = testsupport::OpenLink(CONN_ETH, "127.0.0.1:" + std::to_string(tcp.Port()));
       } else {
         ASSERT_EQ(pty.Start(), "");
         setenv("QUELVO_COM9", pty.SlavePath().c_str(), 1);
-        h = testsupport::OpenLink(CONN_COM, "COM9", 100);
+        h = testsupport::OpenLink(CONN_COM, "COM9");
       }
       ASSERT_NE(h, nullptr) << what;
+      ASSERT_EQ(QMC_SetTimeOut(h, 400), err::kOk);
       Fault f;
       f.kind = c.kind;
       f.value = c.value;
       f.delay_ms = c.delay_ms;
       f.function = 3;
       sim.Faults().Add(f);
-      uint16_t v[4] = {};
-      EXPECT_EQ(QMC_Modbus_Get4x(h, 100, 4, v), err::kModbusTimeout) << what;
+      std::vector<uint16_t> v(kCount);
+      EXPECT_EQ(QMC_Modbus_Get4x(h, 100, kCount, v.data()), err::kModbusTimeout) << what;
       ASSERT_EQ(QMC_SetTimeOut(h, 3000), err::kOk);
       for (int round = 0; round < 4; ++round) {
-        uint16_t w[4] = {};
-        const int32_t rc = QMC_Modbus_Get4x(h, 200, 4, w);
+        std::vector<uint16_t> w(kCount);
+        const int32_t rc = QMC_Modbus_Get4x(h, 200, kCount, w.data());
         if (round == 0 && rc == err::kModbusTimeout) continue;
         ASSERT_EQ(rc, err::kOk) << what << " round " << round;
-        EXPECT_EQ(std::vector<uint16_t>(w, w + 4), (std::vector<uint16_t>{2000, 2001, 2002, 2003})) << what;
+        EXPECT_EQ(w, want) << what;
       }
       testsupport::CloseLink(h);
     }

@@ -151,15 +151,32 @@ TEST(RobotDetection, ChoiceStartsOnThePreviousRobotAndReturnsAnIndex) {
   EXPECT_EQ(rig.state.worldAxis[2], 18);
 }
 
-TEST(RobotDetection, RememberedVariantFallsBackWhenTheRobotLacksIt) {
-  for (auto [reply, expected] : {std::pair{"BASE(0,1,2,3)\nCONNFRAME(1,100)\n", 1},
-                                 std::pair{"BASE(0,1,2)\nCONNFRAME(1,100)\n", 0}}) {
+// The variant picked on the panel is part of the match: a robot without it
+// has no model to show, and the pick is kept.
+TEST(RobotDetection, PickedVariantTheRobotLacksFindsNoModel) {
+  struct Case {
+    const char *reply;
+    Detection result;
+    int32_t frameAxes;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"BASE(0,1,2,3)\nCONNFRAME(1,100)\n", Detection::kRobot, 4, {}},
+      {"BASE(0,1,2)\nCONNFRAME(1,100)\n", Detection::kNoModel, 0, {"未找到预设的3D模型"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.reply);
     Rig rig;
     rig.state.controller = Handle(1);
     rig.state.frameVariant = 1;
-    rig.api.frameReply = reply;
-    EXPECT_EQ(rig.session.DetectRobot(), Detection::kRobot);
-    EXPECT_EQ(rig.state.frameVariant, expected) << reply;
+    rig.api.frameReply = c.reply;
+    EXPECT_EQ(rig.session.DetectRobot(), c.result);
+    EXPECT_EQ(rig.state.frameVariant, 1);
+    EXPECT_EQ(rig.state.frame, c.frameAxes ? 1 : 0);
+    EXPECT_EQ(rig.state.frameAxes, c.frameAxes);
+    EXPECT_EQ(rig.host.messages, c.messages);
+    EXPECT_EQ(rig.host.timers.count(TimerId::kPositionPoll), 1u) << "the poll runs either way";
+    EXPECT_EQ(rig.session.RobotBase().empty(), c.frameAxes == 0);
   }
 }
 

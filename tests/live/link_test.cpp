@@ -267,5 +267,137 @@ TEST(LinkSupervision, DemoStartsItsPollOnlyOnALiveLink) {
   EXPECT_EQ(rig.host.messages, (std::vector<std::string>{text::kLinkLost}));
 }
 
+// The timer calls run away from the window's thread, one at a time: ticks
+// that find one under way start none, and the result is taken only when it
+// comes back.
+TEST(LinkSupervision, TimerCallsRunOneAtATimeAndTheirResultsComeLater) {
+  Rig rig(true);
+  rig.api.frameReply = kOneScara;
+  rig.api.answer = [](const std::string &) { return "1 2 3 4 5 6 7 8 9 10 11 12 13 14"; };
+  rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
+  rig.session.OnConnect();
+  ASSERT_EQ(rig.state.frame, 1);
+  rig.api.calls.clear();
+
+  rig.session.OnTimer(TimerId::kPositionPoll);
+  rig.session.OnTimer(TimerId::kLinkCheck);
+  rig.session.OnTimer(TimerId::kPositionPoll);
+  ASSERT_EQ(rig.calls.held.size(), 1u);
+  EXPECT_TRUE(rig.api.calls.empty()) << "nothing runs on the window's thread";
+  EXPECT_EQ(rig.state.axisValue[18], 0.0f);
+  const int repaints = rig.host.invalidations;
+  rig.calls.FinishOne();
+  ASSERT_EQ(rig.api.calls.size(), 1u);
+  EXPECT_EQ(rig.api.calls[0].rfind("AuxDirectCommand(?DPOS(0),", 0), 0u) << rig.api.calls[0];
+  EXPECT_EQ(rig.state.axisValue[18], 11.0f) << "the first MPOS of the reply";
+  EXPECT_EQ(rig.host.panel.jointMpos[0].text, "11.000");
+  EXPECT_GT(rig.host.invalidations, repaints);
+
+  // The poll tick that found it out gets its turn now, and one only: a
+  // check in flight at every poll tick must not starve the poll.
+  ASSERT_EQ(rig.calls.held.size(), 1u);
+  rig.calls.FinishOne();
+  EXPECT_EQ(rig.api.Calls("AuxDirectCommand").size(), 2u);
+  EXPECT_TRUE(rig.calls.held.empty());
+
+  // Then the next tick starts the next call.
+  rig.session.OnTimer(TimerId::kLinkCheck);
+  ASSERT_EQ(rig.calls.held.size(), 1u);
+  rig.session.OnTimer(TimerId::kPositionPoll);
+  rig.calls.FinishOne();
+  EXPECT_EQ(rig.api.Calls("GetState"), (std::vector<std::string>{"GetState(h1)"}));
+  ASSERT_EQ(rig.calls.held.size(), 1u) << "the poll that waited for the check";
+  rig.calls.FinishOne();
+  EXPECT_EQ(rig.api.Calls("AuxDirectCommand").size(), 3u);
+  EXPECT_TRUE(rig.host.messages.empty());
+}
+
+// A poll the controller leaves unanswered, or that finds the link gone,
+// ends the link at once; any other failure is only shown.
+TEST(LinkSupervision, APollThatFindsTheLinkDeadEndsIt) {
+  const std::pair<int32_t, bool> cases[] = {{3402, true}, {20009, true}, {20010, true}, {3401, false}, {2033, false}};
+  for (auto [code, lost] : cases) {
+    SCOPED_TRACE(code);
+    Rig rig(true);
+    rig.api.frameReply = kOneScara;
+    rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
+    rig.session.OnConnect();
+    rig.api.result["AuxDirectCommand"] = code;
+    rig.session.OnTimer(TimerId::kPositionPoll);
+    rig.calls.FinishOne();
+    EXPECT_TRUE(rig.api.Calls("GetState").empty());
+    if (lost) {
+      EXPECT_EQ(rig.host.messages, (std::vector<std::string>{text::kLinkLost}));
+      EXPECT_EQ(rig.api.Calls("AuxClose"), (std::vector<std::string>{"AuxClose(h1)"}));
+      EXPECT_TRUE(rig.host.timers.empty());
+      EXPECT_EQ(rig.state.controller, nullptr);
+      EXPECT_FALSE(rig.host.panel.connected);
+    } else {
+      EXPECT_TRUE(rig.host.messages.empty());
+      EXPECT_EQ(rig.host.pollStatus, (std::vector<int32_t>{code}));
+      EXPECT_EQ(rig.state.controller, Handle(1));
+    }
+  }
+}
+
+// A result that comes back after its link ended, or after a detection
+// changed the robot, changes nothing.
+TEST(LinkSupervision, StaleResultsAreDropped) {
+  for (TimerId tick : {TimerId::kLinkCheck, TimerId::kPositionPoll}) {
+    Rig rig(true);
+    rig.api.frameReply = kOneScara;
+    rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
+    rig.session.OnConnect();
+    rig.session.OnTimer(tick);
+    rig.session.Disconnect();
+    rig.api.result["GetState"] = rig.api.result["AuxDirectCommand"] = 3402;
+    rig.calls.FinishOne();
+    EXPECT_TRUE(rig.host.messages.empty());
+    EXPECT_EQ(rig.api.Calls("AuxClose").size(), 1u);
+    EXPECT_TRUE(rig.host.pollStatus.empty());
+
+    // The next link's ticks are not held up by the dropped call.
+    rig.api.result.clear();
+    rig.api.next = Handle(2);
+    rig.session.OnConnect();
+    rig.session.OnTimer(tick);
+    EXPECT_EQ(rig.calls.held.size(), 1u);
+  }
+
+  Rig rig(true);
+  rig.api.frameReply = kOneScara;
+  rig.api.answer = [](const std::string &) { return "1 2 3 4 5 6 7 8 9 10 11 12 13 14"; };
+  rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
+  rig.session.OnConnect();
+  rig.session.OnTimer(TimerId::kPositionPoll);
+  rig.api.frameReply = "BASE(4,5,6)\nCONNFRAME(1,100)\n";
+  rig.session.OnRedetect();
+  ASSERT_EQ(rig.state.frameAxes, 3);
+  rig.calls.FinishOne();
+  EXPECT_EQ(rig.state.axisValue[18], 0.0f) << "the 4-axis reply is not the 3-axis robot's";
+  EXPECT_EQ(rig.host.panel.jointMpos[0].text, text::kZero);
+}
+
+// Losing the link while the settings dialog is open ends the dialog as
+// cancelled before the message shows: nothing is written, nothing rebuilt.
+TEST(LinkSupervision, ALostLinkEndsTheSettingsDialogFirst) {
+  Rig rig;
+  rig.api.frameReply = kOneScara;
+  rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
+  rig.session.OnConnect();
+  rig.host.settingsTexts = std::array<std::string, kSettingsValueRows>{"向屏幕里为正", "向屏幕下为正", "/", "/", "/"};
+  rig.host.onSettings = [&] {
+    rig.api.result["GetState"] = 3402;
+    rig.session.OnTimer(TimerId::kLinkCheck);
+  };
+  rig.session.OnSettings();
+  EXPECT_EQ(rig.host.messages, (std::vector<std::string>{text::kLinkLost}));
+  EXPECT_EQ(rig.host.dialogsEnded, 1);
+  EXPECT_EQ(rig.host.dialogsOpenAtMessage, (std::vector<bool>{false}));
+  EXPECT_FALSE(rig.state.flipY);
+  EXPECT_FALSE(rig.state.flipZ);
+  EXPECT_EQ(rig.engine.rebuilds, 0);
+}
+
 }  // namespace
 }  // namespace orvanta::live

@@ -164,9 +164,12 @@ class FakeEngine final : public RobotEngine {
     *kinds = it->second.kinds;
     return true;
   }
+  // The robot state the build reads (set by the rig): a build finds a model
+  // only for a variant the kind has.
+  const int32_t *frame = nullptr, *frameAxes = nullptr, *frameVariant = nullptr;
   bool ClearAndBuild() override {
     ++builds;
-    return buildResult;
+    return buildResult && (!frame || HasVariant(*frame, *frameAxes, *frameVariant));
   }
   int rebuilds = 0;
   int32_t drawnVariant = -1;
@@ -209,7 +212,18 @@ class FakeHost final : public ViewHost {
 
   void StartTimer(TimerId id, int32_t ms) override { timers[id] = ms; }
   void StopTimer(TimerId id) override { timers.erase(id); }
-  void ShowMessage(const std::string &text) override { messages.push_back(text); }
+  void ShowMessage(const std::string &text) override {
+    messages.push_back(text);
+    dialogsOpenAtMessage.push_back(dialogOpen);
+  }
+  // Whether a link dialog was still open when each message showed.
+  bool dialogOpen = false;
+  std::vector<bool> dialogsOpenAtMessage;
+  int dialogsEnded = 0;
+  void EndLinkDialogs() override {
+    if (dialogOpen) ++dialogsEnded;
+    dialogOpen = false;
+  }
   void Invalidate() override { ++invalidations; }
   void SetTitle(const std::string &title) override { titles.push_back(title); }
   void ResetView() override { ++viewResets; }
@@ -231,7 +245,10 @@ class FakeHost final : public ViewHost {
   bool RunSettingsDialog(SettingsModel &model) override {
     settingsShown.clear();
     for (const SettingsLine &line : model.Lines()) settingsShown.push_back(line.value.text);
+    dialogOpen = true;
     if (onSettings) onSettings();
+    if (!dialogOpen) return false;  // ended as cancelled
+    dialogOpen = false;
     if (!settingsTexts) return false;
     settingsRefused = model.Apply(*settingsTexts);
     return settingsRefused < 0;
@@ -256,16 +273,36 @@ struct StateStorage {
   }
 };
 
-// A session over fakes, with the fake controller installed for its lifetime.
+// Holds every call until the test finishes it, as a slow controller would.
+class HeldCalls final : public CallRunner {
+ public:
+  void Run(std::function<int32_t()> call, std::function<void(int32_t)> done) override {
+    held.push_back({std::move(call), std::move(done)});
+  }
+  // Runs the oldest held call and hands its result over, as the window's
+  // thread would once the controller answered.
+  void FinishOne() {
+    auto job = std::move(held.front());
+    held.erase(held.begin());
+    job.second(job.first());
+  }
+  std::vector<std::pair<std::function<int32_t()>, std::function<void(int32_t)>>> held;
+};
+
+// A session over fakes, with the fake controller installed for its lifetime;
+// with holdCalls its timer calls wait in `calls` until the test finishes them.
 struct Rig {
   FakeController api;
   FakeEngine engine;
   FakeHost host;
   StateStorage state;
-  LiveSession session{state.Refs(), engine, host};
+  HeldCalls calls;
+  LiveSession session;
   ControllerApi *previous = SetController(&api);
   ~Rig() { SetController(previous); }
-  Rig() {
+  explicit Rig(bool holdCalls = false)
+      : session(state.Refs(), engine, host, holdCalls ? static_cast<CallRunner &>(calls) : ImmediateCalls()) {
+    engine.frame = &state.frame, engine.frameAxes = &state.frameAxes, engine.frameVariant = &state.frameVariant;
     engine.models[{1, 4}] = {"FRAME1-SCARA-4轴", {{2, 2, 1, 2, 0, 0}, {1, 2, 3, 6, 0, 0}}, {0, 1}};
     engine.models[{1, 3}] = {"FRAME1-SCARA-3轴", {{2, 2, 1, 0, 0, 0}, {1, 2, 3, 0, 0, 0}}, {0}};
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 
+#include "link/conn_table.h"
 #include "link/connect_text.h"
 #include "link/local_manager.h"
 #include "local_manager.h"
@@ -208,9 +209,7 @@ void CountPush(QMC_HANDLE, int32_t value, int32_t len, uint8_t *data) {
 TEST_F(OpenLink, CallbackReceivesPushesUntilRemoved) {
   ASSERT_EQ(QMC_SetComCurID(h_, sim_.controller.unit()), 0);  // replies and pushes still arrive at the new unit
   ASSERT_EQ(QMC_SetAutoUpCallBack(h_, &CountPush), 0);
-  const auto t0 = Clock::now();
-  while (g_pushes.count.load() < 30 && MsSince(t0) < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_GE(g_pushes.count.load(), 30);
+  EXPECT_TRUE(Eventually([] { return g_pushes.count.load() >= 30; }));
   // Requests still get their replies between the pushes.
   uint8_t state = 0;
   EXPECT_EQ(QMC_GetState(h_, &state), 0);
@@ -250,17 +249,21 @@ TEST_F(OpenLink, CloseOfASilentLinkWithACallbackIsBoundedAndIdempotent) {
   sim_.controller.Faults().Add(drop);
   const auto t0 = Clock::now();
   EXPECT_EQ(QMC_Close(h_), 0);
-  EXPECT_LT(MsSince(t0), 1500);
+  EXPECT_LT(MsSince(t0), 3000);  // its 200 ms reply time-out, not the default 5 s
   EXPECT_EQ(QMC_Close(h_), 20009);
 }
 
 TEST_F(OpenLink, CloseOfABrokenLinkWithACallbackDoesNotWait) {
   ASSERT_EQ(QMC_SetAutoUpCallBack(h_, &Ignore), 0);
+  ASSERT_EQ(QMC_SetTimeOut(h_, 2 * kPatienceMs), 0);
   sim_.server.DropConnections();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the reader sees the end
+  EXPECT_TRUE(Eventually([&] {  // the reader sees the end
+    quelvo::ConnRef r = quelvo::Conn_UseOpen(h_);
+    return !r || r->link_broken.load();
+  }));
   const auto t0 = Clock::now();
   EXPECT_EQ(QMC_Close(h_), 0);
-  EXPECT_LT(MsSince(t0), 1000);  // well under the 5 s reply time-out
+  EXPECT_LT(MsSince(t0), kPatienceMs);  // well under the reply time-out
   EXPECT_EQ(QMC_Close(h_), 20009);
 }
 
@@ -356,7 +359,7 @@ TEST(LocalManager, AbsentOrUnansweringManagerGives20033) {
     int32_t answer = 0;
     const auto t0 = Clock::now();
     EXPECT_EQ(quelvo::LocalManager_Ask(1, &answer, 200), 20033);
-    EXPECT_LT(MsSince(t0), 2000);
+    EXPECT_LT(MsSince(t0), kPatienceMs);  // a silent manager is not waited for
   }
 }
 

@@ -100,7 +100,7 @@ class Discovery : public ::testing::Test {
 
 TEST_F(Discovery, SearchListsEveryResponder) {
   char text[512];
-  ASSERT_EQ(QMC_SearchEth(text, sizeof text, 300), 0);
+  ASSERT_EQ(QMC_SearchEth(text, sizeof text, 1000), 0);
   const std::string got = text;
   EXPECT_TRUE(got == "127.0.0.2 127.0.0.3 " || got == "127.0.0.3 127.0.0.2 ") << got;
   EXPECT_EQ(a_.Queries(), 1);
@@ -111,7 +111,7 @@ TEST_F(Discovery, ListThatDoesNotFitIsLeftOutLaterListsStillCome) {
   quelvo::DiscoverySettings s;
   ASSERT_TRUE(quelvo::Disc_Settings(&s));
   std::vector<std::string> lists;
-  ASSERT_EQ(quelvo::Disc_Search({"127.0.0.1", "127.0.0.3"}, s, 300, &lists), 0);
+  ASSERT_EQ(quelvo::Disc_Search({"127.0.0.1", "127.0.0.3"}, s, 1000, &lists), 0);
   ASSERT_EQ(lists.size(), 2u);
   EXPECT_EQ(lists[0].size(), 20u) << lists[0];
   EXPECT_EQ(lists[1], "127.0.0.2 ");
@@ -131,7 +131,7 @@ TEST_F(Discovery, ProbeOpensTheAddressThatAnswersWithItsPort) {
   ASSERT_EQ(server.Start("127.0.0.2", 0), "");
   const std::string text = "127.0.0.2:" + std::to_string(server.Port());
   QMC_HANDLE h = nullptr;
-  ASSERT_EQ(QMC_SearchAndOpenEth(text.c_str(), 1000, &h), 0);
+  ASSERT_EQ(QMC_SearchAndOpenEth(text.c_str(), kPatienceMs, &h), 0);  // ends at the answer
   EXPECT_STREQ(QMC_GetConnectString(h), text.c_str());
   EXPECT_EQ(QMC_GetConnectType(h), QMC_CONN_ETH);
   EXPECT_EQ(QMC_Close(h), 0);
@@ -149,8 +149,7 @@ TEST_F(Discovery, NoAnswerFromTheProbedAddressGives20008) {
     EXPECT_EQ(h, reinterpret_cast<QMC_HANDLE>(0x77));
     EXPECT_GE(MsSince(t0), 140);
   }
-  EXPECT_GE(silent.Queries(), 1);
-  EXPECT_GE(foreign.Queries(), 1);
+  EXPECT_TRUE(Eventually([&] { return silent.Queries() >= 1 && foreign.Queries() >= 1; }));
 }
 
 TEST_F(Discovery, ConcurrentProbesKeepTheirOwnSockets) {
@@ -167,7 +166,7 @@ TEST_F(Discovery, ConcurrentProbesKeepTheirOwnSockets) {
     });
     auto loud = std::async(std::launch::async, [&] {
       bool found = false;
-      quelvo::Disc_Probe("127.0.0.2", s, 1000, &found);
+      quelvo::Disc_Probe("127.0.0.2", s, kPatienceMs, &found);  // ends at the answer
       return found;
     });
     EXPECT_TRUE(loud.get());

@@ -81,9 +81,7 @@ TEST_P(OpenSequence, ShortSpecificationFailsClosesAndLeavesTheHandleAlone) {
   EXPECT_EQ(h, reinterpret_cast<QMC_HANDLE>(0x1234));
   EXPECT_EQ(Codes(), (std::vector<uint16_t>{109}));
   if (tcp_) {  // the link is gone: the simulator sees its connection end
-    const auto t0 = Clock::now();
-    while (tcp_->server.Connections() != 0 && MsSince(t0) < 3000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(tcp_->server.Connections(), 0u);
+    EXPECT_TRUE(Eventually([&] { return tcp_->server.Connections() == 0; }));
   } else {  // the port is free again
     QMC_HANDLE again = nullptr;
     controller_->SetHandler(109, {});

@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "bytes.h"
 #include "controller.h"
+#include "eventually.h"
 #include "session.h"
 #include "tcp_server.h"
 
@@ -28,6 +30,8 @@ namespace opentest {
 
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
+using testsupport::Eventually;
+using testsupport::kPatienceMs;
 
 inline int64_t MsSince(Clock::time_point t0) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
@@ -55,7 +59,7 @@ class ScopedEnv {
 // round-trip test).
 inline Bytes Rtu(uint8_t unit, uint8_t function, const Bytes &data) {
   Bytes f{unit, function};
-  f.insert(f.end(), data.begin(), data.end());
+  testsupport::Append(f, data);
   uint16_t crc = 0xFFFF;
   for (uint8_t b : f) {
     crc ^= b;
@@ -138,7 +142,7 @@ class PtyPeer {
   }
 
   // One RTU frame of function 72 as the library sent it (empty on time-out).
-  Bytes ReadCommandFrame(int timeout_ms = 3000) {
+  Bytes ReadCommandFrame(int timeout_ms = kPatienceMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     Bytes got;
     while (got.size() < 4 || got.size() < static_cast<size_t>(got[2] | (got[3] << 8)) + 4) {

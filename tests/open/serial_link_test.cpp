@@ -11,6 +11,7 @@
 #include "open_support.h"
 #include "quelvo.h"
 #include "exports/export_prologue.h"
+#include "threads.h"
 
 using namespace opentest;
 using quelvo::ConnHandle;
@@ -210,10 +211,10 @@ TEST_F(SerialLink, PortIsExclusiveUntilClosed) {
 TEST_F(SerialLink, CloseWhileTheReaderWaitsReturnsPromptly) {
   ConnHandle h = nullptr;
   ASSERT_EQ(Open(&h), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the reader is in poll()
+  EXPECT_TRUE(Eventually(testsupport::OthersAsleep));  // the reader is in poll()
   const auto t0 = Clock::now();
   Close(h);
-  EXPECT_LT(MsSince(t0), 1000);
+  EXPECT_LT(MsSince(t0), kPatienceMs);
   EXPECT_FALSE(Conn_IsValid(h));
 }
 
@@ -229,6 +230,7 @@ TEST_F(SerialLink, PortNumbersOutsideTheRangeTouchNoDevice) {
 TEST_F(SerialLink, HangUpEndsAWaitingRequestAtOnce) {
   ConnHandle h = nullptr;
   ASSERT_EQ(Open(&h), 0);
+  Conn_UseOpen(h)->reply_timeout_ms.store(2 * kPatienceMs);
   auto state = std::async(std::launch::async, [h] {
     uint8_t s = 0;
     return quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, 1, &s); });
@@ -237,7 +239,7 @@ TEST_F(SerialLink, HangUpEndsAWaitingRequestAtOnce) {
   const auto t0 = Clock::now();
   peer_.HangUp();
   EXPECT_EQ(state.get(), 3402);
-  EXPECT_LT(MsSince(t0), 2500);
+  EXPECT_LT(MsSince(t0), kPatienceMs);  // not its time-out
 }
 
 TEST_F(SerialLink, SendThatCannotGetOutFailsAtTheWriteBound) {

@@ -2,6 +2,9 @@
 // and starting a program of the controller's project over loopback TCP.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "controller.h"
 #include "base/errors.h"
 #include "pack/archive.h"
@@ -72,6 +75,55 @@ TEST(ArchiveExports, ProjectsArchivesAndLibraries) {
   EXPECT_EQ(QMC_CalStringHash("abc", 3, nullptr), QMC_ERR_ARGUMENT);
   EXPECT_EQ(QMC_CalStringHash(nullptr, 3, &hash), QMC_ERR_ARGUMENT);
   EXPECT_EQ(QMC_CalStringHash(nullptr, 0, &hash), 0);
+}
+
+// A project whose list climbs out of its folder, with either separator or
+// in GB18030, is refused by every export that reads the list (20011, as any
+// bad entry), and nothing is written or sent; names in sub-folders build.
+TEST(ArchiveExports, NamesThatLeaveTheProjectFolderAreRefused) {
+  TempDir root;
+  const std::string proj = root.Path("proj"), gb = "\xb3\xcc\xd0\xf2";  // GB18030 of a UTF-8 folder name
+  ASSERT_EQ(std::system(("mkdir -p '" + proj + "/sub' '" + proj + "/程序'").c_str()), 0);
+  WriteText(root.Path("secret.bas"), "SECRET=1\n");
+  WriteText(proj + "/sub/inner.bas", "A=1\n");
+  WriteText(proj + "/程序/inner.bas", "B=1\n");
+  TcpSim sim;
+  QMC_HANDLE h = nullptr;
+  ASSERT_EQ(QMC_OpenEth(sim.Address().c_str(), &h), 0);
+  const std::pair<std::string, int32_t> cases[] = {
+      {"sub/inner.bas", 0},
+      {"sub\\inner.bas", 0},
+      {gb + "\\inner.bas", 0},
+      {"../secret.bas", QMC_ERR_FILE},
+      {"..\\secret.bas", QMC_ERR_FILE},
+      {"sub/../../secret.bas", QMC_ERR_FILE},
+      {"sub\\..\\..\\secret.bas", QMC_ERR_FILE},
+      {gb + "\\..\\..\\secret.bas", QMC_ERR_FILE},
+  };
+  const std::string archive = proj + "/out.qar", binary = proj + "/b.qpj", ini = proj + "/p.qpj";
+  for (const auto &[name, rc] : cases) {
+    SCOPED_TRACE(name);
+    uint8_t image[QMC_QPJ_MAX_IMAGE];
+    WriteText(ini, "[Controller]\nFiles=1\n[FileList]\nFile1=" + name + "\n");
+    EXPECT_EQ(QMC_MakeMultiFileQpj(image, nullptr, ini.c_str()), rc);
+    Bytes listed = ProjectHeader(1);
+    AddEntry(listed, name, 1);
+    WriteBytes(binary, listed);
+    EXPECT_EQ(QMC_MakeQar2(listed.data(), proj.c_str(), archive.c_str(), nullptr, 0), rc);
+    EXPECT_EQ(Exists(archive), rc == 0);
+    std::remove(archive.c_str());
+    EXPECT_EQ(QMC_MakeQar(binary.c_str(), archive.c_str(), nullptr, 0), rc);
+    EXPECT_EQ(Exists(archive), rc == 0);
+    std::remove(archive.c_str());
+    EXPECT_EQ(QMC_MakeRealQpj(binary.c_str(), image, sizeof image), rc);
+    Bytes filled = listed;
+    EXPECT_EQ(QMC_MakeRealQpjMem(proj.c_str(), filled.data()), rc);
+    if (rc == 0) continue;
+    EXPECT_EQ(QMC_MakeQarAndDown2(h, listed.data(), proj.c_str(), nullptr, 0), rc);
+    EXPECT_EQ(QMC_MakeQarAndRamRun(h, binary.c_str(), nullptr, 0), rc);
+  }
+  EXPECT_TRUE(sim.controller.Archives().Files().empty()) << "nothing reached the controller";
+  EXPECT_EQ(QMC_Close(h), 0);
 }
 
 TEST(ArchiveExports, RunQarFileOverTcp) {

@@ -55,7 +55,9 @@ int main(int argc, char **argv) {
   Seed("pack_png", "rgba", MakePng(2, 2, PNG_FORMAT_RGBA, rgba));
   Seed("pack_png", "rgb", MakePng(2, 2, PNG_FORMAT_RGB, rgb));
   Seed("pack_png", "ga16", MakePng(2, 1, PNG_FORMAT_GA | PNG_FORMAT_FLAG_LINEAR, grey_alpha16));
-  Seed("pack_jpeg", "colour", MakeJpeg(8, 8, 3, Bytes(192, 90), 50));
+  const Bytes colour = MakeJpeg(8, 8, 3, Bytes(192, 90), 50);
+  Seed("pack_jpeg", "colour", colour);
+  Seed("pack_jpeg", "cut", Bytes(colour.begin(), colour.begin() + long(colour.size() * 6 / 10)));
   Seed("pack_jpeg", "grey", MakeJpeg(8, 4, 1, Bytes(32, 30), 50));
   Seed("pack_gif", "screen", MakeGif(4, 3, 1, 1, 2, 1, {0, 0x111111, 0x222222, 0x333333}, {1, 3}, 2));
   Seed("pack_gif", "interlaced", MakeGif(3, 9, 0, 0, 3, 9, {0, 0xFFFFFF}, Bytes(27, 1), 0, true));
@@ -68,6 +70,9 @@ int main(int argc, char **argv) {
   mono.width = 9, mono.height = -2, mono.bits = 1, mono.palette = {0, 0xFFFFFF}, mono.rows = Bytes(8, 0x55);
   Seed("pack_bmp", "bgr24", MakeBmp(bgr));
   Seed("pack_bmp", "rle8", MakeBmp(rle));
+  BmpSpec rle_cut = rle;
+  rle_cut.rows.resize(rle_cut.rows.size() - 6);  // the codes end with the first row
+  Seed("pack_bmp", "rle8_cut", MakeBmp(rle_cut));
   Seed("pack_bmp", "mono_top_down", MakeBmp(mono));
 
   Bytes record = {'P', 'I', 'C', 0};
@@ -95,6 +100,11 @@ int main(int argc, char **argv) {
   Seed("pack_project", "binary", project);
   Seed("pack_project", "ini", Text("[Controller]\r\nFiles=2\r\nPicPack=1\r\n[FileList]\r\nFile1=\"main.bas\"\r\n"
                                    "AutoRun1=0\r\n;File2=x\r\nFile2 = pic.bmp \r\n"));
+  Seed("pack_project", "ini_bom", Text("\xEF\xBB\xBF[Controller]\nFiles=1\n[FileList]\nFile1=sub\\..\\x.bas\n"));
+  Bytes climbing = ProjectHeader(2);
+  AddEntry(climbing, "sub/a.bas", 1);
+  AddEntry(climbing, "..\\b.bas", 1);
+  Seed("pack_project", "binary_climbing", climbing);
 
   // Two small archives, one of each form, made by the builder from a project
   // it reads from a scratch folder.

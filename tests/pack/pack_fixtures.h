@@ -63,7 +63,7 @@ inline Bytes ReadBytes(const std::string &path) {
 
 inline bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
-inline void Append(Bytes &b, const std::string &s) { b.insert(b.end(), s.begin(), s.end()); }
+inline void Append(Bytes &b, const std::string &s) { testsupport::Append(b, s.data(), s.size()); }
 inline void Zeros(Bytes &b, size_t n) { b.insert(b.end(), n, 0); }
 
 inline void EncipherAll(Bytes &b) {

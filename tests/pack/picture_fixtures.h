@@ -80,9 +80,10 @@ inline Bytes MakePng(int w, int h, uint32_t format, const void *pixels) {
   return out;
 }
 
-// components 3 (RGB) or 1 (grey); density in dots per inch.
+// components 3 (RGB) or 1 (grey); density in dots per inch; progressive:
+// the picture in several scans rather than one.
 inline Bytes MakeJpeg(int w, int h, int components, const Bytes &pixels, int quality = 95,
-                      uint16_t dpi = 72) {
+                      uint16_t dpi = 72, bool progressive = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -96,6 +97,7 @@ inline Bytes MakeJpeg(int w, int h, int components, const Bytes &pixels, int qua
   c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   c.density_unit = 1;
   c.X_density = dpi;
   c.Y_density = dpi;

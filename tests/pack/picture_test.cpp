@@ -333,6 +333,11 @@ TEST(Picture, Refusals) {
   too_big.width = 5000, too_big.height = 5000, too_big.bits = 32, too_big.rows = Bytes(4);
   BmpSpec truncated;
   truncated.width = 10, truncated.height = 10, truncated.rows = Bytes(50);
+  BmpSpec masked;  // channel masks in an info header of 44 bytes, which holds only the first
+  masked.bits = 32, masked.compression = 3;
+  Bytes short_masks = MakeBmp(masked);
+  short_masks[14] = 44;
+  Le32(short_masks, 0xFF0000);
   const uint8_t rgba[] = {1, 2, 3, 4};
   Bytes png = MakePng(1, 1, PNG_FORMAT_RGBA, rgba);
   Bytes cut_png(png.begin(), png.begin() + long(png.size() / 2));
@@ -343,6 +348,7 @@ TEST(Picture, Refusals) {
   const std::pair<const char *, Bytes> cases[] = {
       {"bmp", MakeBmp(four)},     {"bmp", MakeBmp(sixteen)}, {"bmp", MakeBmp(huge_side)},
       {"bmp", MakeBmp(no_height)}, {"bmp", MakeBmp(too_big)}, {"bmp", MakeBmp(truncated)},
+      {"bmp", short_masks},
       {"bmp", png},               {"png", cut_png},          {"png", jpeg},
       {"jpg", cut_jpeg},          {"gif", cut_gif},          {"tif", png},
       {"", png},
@@ -357,6 +363,89 @@ TEST(Picture, Refusals) {
   EXPECT_EQ(quelvo::Pic_FromImageFile(dir.Path("noext").c_str(), 0, &out, &length), err::kFile);
   EXPECT_EQ(quelvo::Pic_FromImageFile(dir.Path("a.png").c_str(), 1, &out, &length), 0);
   EXPECT_EQ(quelvo::Pic_FromImageFile(dir.Path("missing.png").c_str(), 0, &out, &length), err::kFile);
+}
+
+// An 8-bit RLE picture of w x h whose rows hold runs and absolute stretches,
+// each row closed by its end-of-line code and the picture by end-of-picture.
+BmpSpec Rle8(int w, int h) {
+  BmpSpec s;
+  s.width = w, s.height = h, s.bits = 8, s.compression = 1;
+  for (uint32_t i = 0; i < 16; ++i) s.palette.push_back(i * 0x0F0F0Fu);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t run = uint8_t(w / 2), rest = uint8_t(w - run);
+    s.rows.insert(s.rows.end(), {run, uint8_t(y % 16), 0, rest});
+    for (int x = 0; x < rest; ++x) s.rows.push_back(uint8_t((x + y) % 16));
+    if (rest & 1) s.rows.push_back(0);
+    s.rows.insert(s.rows.end(), {0, 0});
+  }
+  s.rows.insert(s.rows.end(), {0, 1});
+  return s;
+}
+
+// Pictures read from files that end before their pixels do: refused whole
+// (20011), never converted with made-up pixels.
+TEST(Picture, FilesThatEndEarlyAreRefused) {
+  const int w = 64, h = 48;
+  const Bytes jpeg = MakeJpeg(w, h, 3, Pattern(w, h, 3, 30));
+  // The same picture in several scans: a cut one still has its early scans whole.
+  const Bytes progressive = MakeJpeg(w, h, 3, Pattern(w, h, 3, 31), 95, 72, true);
+  const Bytes rle = MakeBmp(Rle8(w, h));
+  BmpSpec open_end = Rle8(w, h);
+  open_end.rows.resize(open_end.rows.size() - 4);  // the last row's end of line and end of picture
+  const Bytes png = MakePng(w, h, PNG_FORMAT_RGBA, Pattern(w, h, 4, 32).data());
+  Bytes indices = Pattern(w, h, 1, 33);
+  for (auto &i : indices) i &= 1;
+  const Bytes gif = MakeGif(w, h, 0, 0, w, h, {0, 0xFFFFFF}, indices);
+  auto cut = [](const Bytes &b, size_t keep) { return Bytes(b.begin(), b.begin() + long(keep)); };
+  const std::tuple<const char *, Bytes, int32_t> cases[] = {
+      {"whole.jpg", jpeg, 0},
+      {"cut.jpg", cut(jpeg, jpeg.size() * 6 / 10), err::kFile},
+      {"no_end_marker.jpg", cut(jpeg, jpeg.size() - 2), err::kFile},
+      {"progressive.jpg", progressive, 0},
+      {"cut_progressive.jpg", cut(progressive, progressive.size() * 6 / 10), err::kFile},
+      {"whole_rle.bmp", rle, 0},
+      {"cut_rle.bmp", cut(rle, rle.size() - 40), err::kFile},  // the last row and the end code
+      {"cut_in_absolute_pixels.bmp", cut(rle, rle.size() - 5), err::kFile},
+      {"last_row_without_end_codes.bmp", MakeBmp(open_end), 0},
+      {"whole.png", png, 0},
+      {"no_end_chunk.png", cut(png, png.size() - 12), err::kFile},
+      {"whole.gif", gif, 0},
+      {"cut.gif", cut(gif, gif.size() * 6 / 10), err::kFile},
+  };
+  TempDir dir;
+  for (const auto &[name, bytes, rc] : cases) {
+    WriteBytes(dir.Path(name), bytes);
+    for (int pack : {0, 1}) {
+      quelvo::ByteVec record = {7};
+      uint32_t length = 0;
+      EXPECT_EQ(quelvo::Pic_FromImageFile(dir.Path(name).c_str(), pack, &record, &length), rc) << name;
+      if (rc) {
+        EXPECT_EQ(record, quelvo::ByteVec{7}) << name;
+      }
+    }
+  }
+  // The RLE picture ending without its last end codes has every pixel.
+  EXPECT_EQ(Convert("bmp", MakeBmp(open_end)).bytes, Convert("bmp", rle).bytes);
+}
+
+// The decoded-size limit holds for transparent PNG pictures too: one over it
+// is refused rather than read as 24 bits without its transparency.
+TEST(Picture, TransparentPngOverTheSizeLimitIsRefused) {
+  TempDir dir;
+  for (const auto &[side, rc] : {std::pair<int, int32_t>{4000, 0}, {4200, err::kFile}}) {
+    SCOPED_TRACE(side);
+    Bytes rgba(size_t(side) * side * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 1] = 100, rgba[i + 2] = 50, rgba[i + 3] = 128;
+    const std::string path = dir.Path("big.png");
+    WriteBytes(path, MakePng(side, side, PNG_FORMAT_RGBA, rgba.data()));
+    Record r;
+    uint32_t length = 0;
+    ASSERT_EQ(quelvo::Pic_FromImageFile(path.c_str(), 0, &r.bytes, &length), rc);
+    if (rc) continue;
+    EXPECT_EQ(r.Bits(), 32);
+    EXPECT_EQ(r.PixelBytes(), uint32_t(side) * side * 4);
+    EXPECT_EQ(Bytes(r.Pixels(), r.Pixels() + 4), (Bytes{25, 50, 100, 128})) << "premultiplied, alpha kept";
+  }
 }
 
 TEST(Picture, RunLengthChecksTheRecordItIsGiven) {

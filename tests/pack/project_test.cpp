@@ -111,6 +111,31 @@ TEST(ProjectPaths, SplitOnEitherSeparator) {
   EXPECT_EQ(quelvo::Path_FolderWithSeparator(""), "");
 }
 
+TEST(ProjectPaths, NamesThatLeaveTheProjectFolder) {
+  const std::string gb = "\xb3\xcc\xd0\xf2";  // a two-character name as GB18030 stores it
+  const std::pair<std::string, bool> cases[] = {
+      {"main.bas", true},
+      {"sub/inner.bas", true},
+      {"sub\\inner.bas", true},
+      {gb + "\\inner.bas", true},
+      {"..a/b..c/...", true},
+      {"./a.bas", true},
+      // 0x955C is one GB18030 character: its second byte is no separator.
+      {"\x95\x5c..\\a.bas", true},
+      {"..", false},
+      {"../secret.txt", false},
+      {"..\\secret.txt", false},
+      {"sub/../../x", false},
+      {"sub\\..\\..\\x", false},
+      {"sub/..\\..", false},
+      {"sub/..", false},
+      {gb + "\\..\\..\\x", false},
+      {"/etc/passwd", false},
+      {"\\x.bas", false},
+  };
+  for (const auto &[name, stays] : cases) EXPECT_EQ(quelvo::Pack_NameStaysInFolder(name.c_str()), stays) << name;
+}
+
 // Builds the image of an INI project written into a fresh folder.
 int32_t MakeFromIni(TempDir &dir, const std::string &ini, Image *image, const char *name = "p.qpj") {
   WriteText(dir.Path(name), ini);
@@ -153,6 +178,15 @@ TEST(ProjectImage, FileCountsAndEntries) {
     EXPECT_EQ(At32(image.Entry(i) + 28), 0u);
     EXPECT_EQ(At32(image.Entry(i) + 32), 0u);
   }
+}
+
+TEST(ProjectImage, ByteOrderMarkBeforeTheFirstSection) {
+  TempDir dir;
+  Image image;
+  ASSERT_EQ(MakeFromIni(dir, "\xEF\xBB\xBF[Controller]\r\nFiles=1\r\n[FileList]\r\nFile1=main.bas\r\n", &image), 0);
+  EXPECT_EQ(image.Count(), 1u);
+  EXPECT_EQ(image.Name(0), "main.bas");
+  EXPECT_EQ(image.Entry(0)[26], 1);
 }
 
 TEST(ProjectImage, HeaderAndStamp) {

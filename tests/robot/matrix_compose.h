@@ -1,5 +1,9 @@
 // Matrices composed independently of the engine, as OpenGL multiplies
-// them, for the placement tests to compare with.
+// them, for the placement tests to compare with. Turns are about the
+// coordinate axes only, each matrix written out as the textbook gives it
+// (counter-clockwise seen from the axis's positive end) rather than
+// derived from a turn about any axis as the engine does; a test of
+// robot_kinematics_test.cpp pins both against values worked out by hand.
 #pragma once
 
 #include <cmath>
@@ -34,20 +38,19 @@ inline M4 T(double x, double y, double z) {
   return r;
 }
 
-// Rotation by deg degrees about the unit axis along (x, y, z) (Rodrigues).
-inline M4 R(double deg, double x, double y, double z) {
-  const double n = std::sqrt(x * x + y * y + z * z);
-  x /= n, y /= n, z /= n;
-  const double a = deg * M_PI / 180, c = std::cos(a), s = std::sin(a), t = 1 - c;
+// A turn of deg degrees in the plane of axes u and v (0 X, 1 Y, 2 Z),
+// carrying u towards v: element 4 * column + row.
+inline M4 PlaneTurn(double deg, int u, int v) {
+  const double a = deg * M_PI / 180, c = std::cos(a), s = std::sin(a);
   M4 r = Identity();
-  r.m[0] = t * x * x + c, r.m[4] = t * x * y - s * z, r.m[8] = t * x * z + s * y;
-  r.m[1] = t * x * y + s * z, r.m[5] = t * y * y + c, r.m[9] = t * y * z - s * x;
-  r.m[2] = t * x * z - s * y, r.m[6] = t * y * z + s * x, r.m[10] = t * z * z + c;
+  r.m[4 * u + u] = c, r.m[4 * v + u] = -s;
+  r.m[4 * u + v] = s, r.m[4 * v + v] = c;
   return r;
 }
-inline M4 Rx(double d) { return R(d, 1, 0, 0); }
-inline M4 Ry(double d) { return R(d, 0, 1, 0); }
-inline M4 Rz(double d) { return R(d, 0, 0, 1); }
+// About X: Y towards Z; about Y: Z towards X; about Z: X towards Y.
+inline M4 Rx(double d) { return PlaneTurn(d, 1, 2); }
+inline M4 Ry(double d) { return PlaneTurn(d, 2, 0); }
+inline M4 Rz(double d) { return PlaneTurn(d, 0, 1); }
 
 inline M4 Chain(std::initializer_list<M4> steps) {
   M4 r = Identity();
@@ -58,12 +61,7 @@ inline M4 Chain(std::initializer_list<M4> steps) {
 inline constexpr double kDeg = 180 / M_PI;
 
 // Rotary table tilt: about X by a, about the turned Y by b, about the tilted
-// table normal by t (radians).
-inline M4 Tilt(double a, double b, double t) {
-  const double axis[3] = {std::sin(b), -std::sin(a) * std::cos(b),
-                          std::cos(a) * (std::sin(a) * (1 - std::cos(b)) * (1 - std::sin(a)) + std::cos(b))};
-  return Chain({Rx(a * kDeg), R(b * kDeg, 0, std::cos(a), std::sin(a)), R(t * kDeg, axis[0], axis[1], axis[2])});
-}
-
+// table normal by t (radians); GL turns each axis with the frame before it.
+inline M4 Tilt(double a, double b, double t) { return Chain({Rx(a * kDeg), Ry(b * kDeg), Rz(t * kDeg)}); }
 
 }  // namespace robottest

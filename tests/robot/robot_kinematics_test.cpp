@@ -53,6 +53,70 @@ struct PlacementCase {
 
 }  // namespace
 
+// The turns the placement tests compose with, and the engine's, against
+// points worked out by hand: a quarter turn about each axis carries the
+// next axis onto the one after (X onto Y about Z, Y onto Z about X, Z onto
+// X about Y), a reversed axis or angle turns the other way, 30, 45 and 60
+// degrees land on their cosines and sines, and a slanted axis of any length
+// is turned about (a third about the diagonal cycles the axes, a half about
+// X + Y swaps them and reverses Z). Steps multiply first step leftmost, as
+// OpenGL does: turning, then moving along the turned X, ends on Y.
+TEST(MatrixCompose, RotationsAgreeWithValuesWorkedByHand) {
+  constexpr double h = 0.7071067811865476;   // sqrt(2) / 2
+  constexpr double r3 = 1.7320508075688772;  // sqrt(3)
+  const struct {
+    const char *name;
+    double degrees, axis[3], from[3], to[3];
+  } cases[] = {
+      {"quarter about Z", 90, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+      {"quarter about X", 90, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {"quarter about Y", 90, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+      {"quarter about -Y", 90, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {"minus a quarter about Z", -90, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
+      {"30 about Z", 30, {0, 0, 1}, {2, 0, 0}, {r3, 1, 0}},
+      {"45 about Y", 45, {0, 1, 0}, {1, 0, 0}, {h, 0, -h}},
+      {"60 about X", 60, {1, 0, 0}, {0, 2, 0}, {0, 1, r3}},
+      {"half about X", 180, {1, 0, 0}, {1, 2, 3}, {1, -2, -3}},
+      {"quarter about a long Z", 90, {0, 0, 5}, {1, 0, 0}, {0, 1, 0}},
+      {"third about the diagonal", 120, {1, 1, 1}, {1, 2, 3}, {3, 1, 2}},
+      {"half about X + Y", 180, {2, 2, 0}, {1, 0, 3}, {0, 1, -3}},
+  };
+  const auto carry = [](const M4 &m, const double p[3], double out[3]) {
+    for (int r = 0; r < 3; ++r) out[r] = m.m[r] * p[0] + m.m[4 + r] * p[1] + m.m[8 + r] * p[2] + m.m[12 + r];
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    double got[3];
+    orvanta_engine::Mat4::Rotation(c.degrees, c.axis[0], c.axis[1], c.axis[2]).Apply(c.from, got);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], c.to[k], 1e-12) << "engine, " << k;
+    int along = -1, nonZero = 0;
+    for (int k = 0; k < 3; ++k)
+      if (c.axis[k] != 0) along = k, ++nonZero;
+    if (nonZero != 1) continue;  // the tests' turns are about the axes only
+    const double turn = c.axis[along] > 0 ? c.degrees : -c.degrees;
+    carry((along == 0 ? Rx : along == 1 ? Ry : Rz)(turn), c.from, got);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], c.to[k], 1e-12) << "composed here, " << k;
+  }
+
+  const double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0};
+  orvanta_engine::Steps turnThenMove;
+  turnThenMove.Rotate(90, 0, 0, 1);
+  turnThenMove.Translate(1, 0, 0);
+  const orvanta_engine::Mat4 engine = turnThenMove.Matrix();
+  const M4 composed = Chain({Rz(90), T(1, 0, 0)});
+  double got[3];
+  engine.Apply(origin, got);
+  EXPECT_NEAR(got[0], 0, 1e-12);
+  EXPECT_NEAR(got[1], 1, 1e-12);
+  carry(composed, origin, got);
+  EXPECT_NEAR(got[0], 0, 1e-12);
+  EXPECT_NEAR(got[1], 1, 1e-12);
+  // Moving, then turning in place: X, turned onto Y, is carried to (1, 1, 0).
+  carry(Chain({T(1, 0, 0), Rz(90)}), x, got);
+  EXPECT_NEAR(got[0], 1, 1e-12);
+  EXPECT_NEAR(got[1], 1, 1e-12);
+}
+
 TEST_F(KinematicsTest, PlacementsMatchIndependentComposition) {
   const double lead = 20.0 / 360 / 400;  // screw travel per degree, in drawing units
   const PlacementCase cases[] = {
@@ -313,7 +377,7 @@ TEST_F(KinematicsTest, PlacementsMatchIndependentComposition) {
          g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 40;
          return a;
        },
-       [] { return Chain({R(20, 0, -1, 0), R(30, 0, -1, 0), Rz(40)}); }},
+       [] { return Chain({Ry(-20), Ry(-30), Rz(40)}); }},  // about -Y: the other way about Y
       {"FRAME 19/5 tilted table axis, Z reversed", 0,
        [](KinematicsTest &) {
          robottest::SelectRobot(19, 5);
@@ -386,6 +450,67 @@ TEST_F(KinematicsTest, PlacementsMatchIndependentComposition) {
     const orvanta_engine::Mat4 got = steps.Matrix();
     const M4 want = c.expected();
     for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.m[k], want.m[k], 2e-5) << "element " << k;
+  }
+}
+
+// The z angle of a tilted table turns the work about the table's normal:
+// the normal stays where the two tilts put it, whatever the z angle.
+TEST_F(KinematicsTest, TiltedTableTurnsAboutItsOwnNormal) {
+  struct Case {
+    float tiltX, tiltY, turnZ;
+    double normal[3];
+    double xAxis[3];  // where the table's X axis ends up; not checked when NaN
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // sin 0.3 = 0.295520, cos 0.3 = 0.955336, sin 0.5 = 0.479426, cos 0.5 = 0.877583.
+  const Case cases[] = {
+      {0.5f, 0.3f, 0.0f, {0.295520, -0.458013, 0.838387}, {0.955336, 0.141680, -0.259343}},
+      {0.5f, 0.3f, 1.2f, {0.295520, -0.458013, 0.838387}, {nan, nan, nan}},
+      {0.5f, 0.3f, -2.5f, {0.295520, -0.458013, 0.838387}, {nan, nan, nan}},
+      {0.5f, 0.0f, 1.5707963f, {0, -0.479426, 0.877583}, {0, 0.877583, 0.479426}},
+      {0.0f, 0.0f, 0.7f, {0, 0, 1}, {0.764842, 0.644218, 0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tiltX << " " << c.tiltY << " " << c.turnZ);
+    robottest::ResetRobotState();
+    robottest::SelectRobot(18, 4);
+    record_ = ModelRecord{};
+    record_.entry = robottest::EntryOf(18, 4, 0);
+    g_fFrameParam[5] = c.tiltX, g_fFrameParam[6] = c.tiltY, g_fFrameParam[7] = c.turnZ;
+    PartArrays a{};
+    SetAxis(a, 3, 1, 1, 2, 3);
+    const orvanta_engine::Mat4 m = Place(a, 0).Matrix();
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(m.m[8 + k], c.normal[k], 1e-5) << "normal " << k;
+      if (!std::isnan(c.xAxis[k])) {
+        EXPECT_NEAR(m.m[k], c.xAxis[k], 1e-5) << "x axis " << k;
+      }
+    }
+  }
+}
+
+// FRAME 112's swing arm hangs straight down at swing angle 0, whatever the
+// swing axis's pulse count, and the swing axis turns it about -Y.
+TEST_F(KinematicsTest, SwingArmRestsStraightDown) {
+  const struct {
+    float pulses, swing;
+    double arm[3];  // the arm part's Z axis
+  } cases[] = {
+      {3600, 0, {0, 0, 1}},
+      {10000, 0, {0, 0, 1}},
+      {131072, 0, {0, 0, 1}},
+      {10000, 30, {-0.5, 0, 0.866025}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pulses << " " << c.swing);
+    robottest::ResetRobotState();
+    robottest::SelectRobot(112, 4);
+    g_fFrameParam[0] = 100, g_fFrameParam[1] = 3600, g_fFrameParam[2] = c.pulses;
+    ASSERT_EQ(store_.BuildAndSelect(g_RobotState), 0);
+    record_ = store_.m_Current;
+    g_fJointPos[3] = c.swing;
+    const orvanta_engine::Mat4 m = Place(UnpackRecord(record_), 8).Matrix();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.m[8 + k], c.arm[k], 1e-5) << k;
   }
 }
 
@@ -579,7 +704,7 @@ TEST_F(KinematicsTest, EveryCouplingKind) {
       if (axis >= 1 && axis <= 3) {
         const double d[3] = {axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0, axis == 3 ? 1.0 : 0.0};
         if (motion == 1) move = T(sign * pos * scale * d[0], sign * pos * scale * d[1], sign * pos * scale * d[2]);
-        if (motion == 2 || motion == -2) move = R(sign * pos * angleScale, d[0], d[1], d[2]);
+        if (motion == 2 || motion == -2) move = (axis == 1 ? Rx : axis == 2 ? Ry : Rz)(sign * pos * angleScale);
       }
       const struct {
         int part;

@@ -21,7 +21,7 @@ using testsupport::Le16;
 inline Bytes Tcp(uint8_t unit, uint8_t function, const Bytes &data) {
   size_t n = data.size() + 2;
   Bytes b{0, 0, 0, 0, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n), unit, function};
-  b.insert(b.end(), data.begin(), data.end());
+  testsupport::Append(b, data);
   return b;
 }
 
@@ -31,7 +31,7 @@ inline Bytes Packet(uint16_t code, uint16_t seq, const Bytes &args = {}) {
   Le16(p, static_cast<uint16_t>(6 + args.size()));
   Le16(p, code);
   Le16(p, seq);
-  p.insert(p.end(), args.begin(), args.end());
+  testsupport::Append(p, args);
   return p;
 }
 

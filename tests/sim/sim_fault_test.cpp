@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "eventually.h"
 #include "peer.h"
 
 namespace {
@@ -154,17 +155,23 @@ TEST(SimFault, DelayedReplyDoesNotHoldUpTheNextRequest) {
 }
 
 TEST(SimFault, StopCutsASlowReplyShort) {
+  using Clock = std::chrono::steady_clock;
   Controller ctl;
   Peer p(ctl);
   ctl.Faults().Add(Make(FaultKind::kSplit, 1, 60000));  // a byte a minute
-  auto start = std::chrono::steady_clock::now();
+  std::atomic<Clock::rep> stopped{0};
   std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testsupport::Eventually([&] {  // the first byte is out, the next a minute away
+      std::lock_guard<std::mutex> lock(p.mu);
+      return !p.writes.empty();
+    });
+    stopped = Clock::now().time_since_epoch().count();
     p.session->Stop();
   });
   EXPECT_EQ(p.Send(simtest::Command(1, 7)).size(), 1u);
   stopper.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(Clock::now() - Clock::time_point(Clock::duration(stopped.load())),
+            std::chrono::milliseconds(testsupport::kPatienceMs));
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ TEST(SimProgram, RunsStandAlone) {
   ::kill(pid, SIGUSR1);
   EXPECT_EQ(ReadLine(out[0]), "silent\n");
   EXPECT_FALSE(Answered(static_cast<uint16_t>(port), 200));
+  EXPECT_EQ(ReadLine(out[0]), "left a request unanswered\n");  // told once
+  EXPECT_FALSE(Answered(static_cast<uint16_t>(port), 200));
   ::kill(pid, SIGUSR1);
   EXPECT_EQ(ReadLine(out[0]), "answering\n");
   EXPECT_TRUE(Answered(static_cast<uint16_t>(port), 2000));

@@ -10,6 +10,7 @@
 
 #include <thread>
 
+#include "eventually.h"
 #include "loopback.h"
 #include "peer.h"
 #include "tcp_server.h"
@@ -20,6 +21,7 @@ using qmcsim::Controller;
 using qmcsim::TcpServer;
 using simtest::Bytes;
 using Clock = std::chrono::steady_clock;
+using testsupport::kPatienceMs;
 
 class Client {
  public:
@@ -31,7 +33,7 @@ class Client {
   bool connected() const { return connected_; }
   bool Send(const Bytes &b) { return ::send(fd_, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size()); }
   // Reads until `frames` complete frames arrived, the peer closed, or the time-out.
-  std::vector<simtest::Reply> Read(size_t frames, int timeout_ms = 2000) {
+  std::vector<simtest::Reply> Read(size_t frames, int timeout_ms = kPatienceMs) {
     auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
       auto got = simtest::ParseTcp(buf_);
@@ -102,15 +104,13 @@ TEST(SimTcp, StopIsPromptWithEverythingBusy) {
   slow.delay_ms = 60000;
   ctl.Faults().Add(slow);
   ASSERT_TRUE(delayed.Send(simtest::Command(1, 1)));
-  ASSERT_TRUE(ctl.WaitForLog([](auto &log) { return log.size() >= 2; }, 2000));
+  ASSERT_TRUE(ctl.WaitForLog([](auto &log) { return log.size() >= 2; }, kPatienceMs));
   // The idle client's connection is taken by the server's own thread, in its own time.
-  for (const auto until = Clock::now() + std::chrono::seconds(10); server->Connections() < 3 && Clock::now() < until;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_EQ(server->Connections(), 3u);
+  EXPECT_TRUE(testsupport::Eventually([&] { return server->Connections() == 3; }));
   auto start = Clock::now();
   server.reset();  // stops and joins
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
-  idle.Read(1, 1000);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kPatienceMs));  // not the minute of the slow reply
+  idle.Read(1);
   EXPECT_TRUE(idle.eof());
   Client late(port);
   EXPECT_FALSE(late.connected());
@@ -146,19 +146,19 @@ TEST(SimTcp, ConnectionEnds) {
   close.kind = qmcsim::FaultKind::kCloseMidRequest;
   ctl.Faults().Add(close);
   a.Send(simtest::Command(1, 1));
-  EXPECT_TRUE(a.Read(1, 2000).empty());
+  EXPECT_TRUE(a.Read(1).empty());
   EXPECT_TRUE(a.eof());
   // A stream whose framing is lost is closed.
   Client b(server.Port());
   b.Send({0, 0, 0, 0, 0xFF, 0xFF, 0xFE, 0x48});
-  b.Read(1, 2000);
+  b.Read(1);
   EXPECT_TRUE(b.eof());
   // The server drops its connections on request and keeps listening.
   Client c(server.Port());
   c.Send(simtest::Command(1, 1));
   ASSERT_EQ(c.Read(1).size(), 1u);
   server.DropConnections();
-  c.Read(1, 2000);
+  c.Read(1);
   EXPECT_TRUE(c.eof());
   Client d(server.Port());
   d.Send(simtest::Command(1, 2));

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
 
+#include "eventually.h"
 #include "peer.h"
 #include "settings.h"
 
@@ -216,13 +216,13 @@ TEST(SimText, CommandChannelPiecesAndLimits) {
   }
   EXPECT_EQ(total, 65536u);
   ctl.SetPieceMax(4);
-  // DELAY keeps the channel busy (flag 1) for a while.
+  // DELAY keeps the channel busy (flag 1) for a while, then it is done.
   ctl.SetCommandCapacity(64);
-  EXPECT_EQ(p.Ask(2, simtest::Text("DELAY(100)\n", false)).status, 0u);
+  EXPECT_EQ(p.Ask(2, simtest::Text("DELAY(1000)\n", false)).status, 0u);
   text.clear();
   EXPECT_EQ(piece(&text), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  EXPECT_EQ(piece(&text), 2);
+  EXPECT_TRUE(testsupport::Eventually([&] { return piece(&text) == 2; }));
+  EXPECT_EQ(text, "");
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // command packets inside them, the standard functions and the pushes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <vector>
+
 #include "peer.h"
 
 namespace {
@@ -67,6 +71,50 @@ TEST(SimWire, KeepAliveIsLoggedWithItsTime) {
   EXPECT_EQ(log[0].sequence, 9);
   EXPECT_GE(log[0].time, before);
   EXPECT_EQ(ctl.CountLog(72, 0), 1u);
+}
+
+// Whoever has read a reply finds it logged as sent (the log is marked before
+// the bytes go out); a reply that never got out is not logged as sent.
+TEST(SimWire, LogMarksAReplyBeforeThePeerCanReadIt) {
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    const char *what;
+    std::optional<qmcsim::FaultKind> fault;
+    bool write_fails;
+  };
+  const Case cases[] = {
+      {"plain reply", std::nullopt, false},
+      {"held back, sent by the tick", qmcsim::FaultKind::kDelay, false},
+      {"in pieces", qmcsim::FaultKind::kSplit, false},
+      {"write fails", std::nullopt, true},
+      {"held back, write fails", qmcsim::FaultKind::kDelay, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Controller ctl;
+    if (c.fault) {
+      qmcsim::Fault f;
+      f.kind = *c.fault;
+      f.value = 4;  // pieces of 4 bytes
+      ctl.Faults().Add(f);
+    }
+    std::vector<bool> marked_at_write;
+    auto s = ctl.OpenSession(
+        Framing::kTcp,
+        [&](const uint8_t *, size_t) {
+          const auto log = ctl.Log();
+          marked_at_write.push_back(log.size() == 1 && log[0].replied != Clock::time_point{});
+          return !c.write_fails;
+        },
+        [] {});
+    const Bytes request = simtest::Command(1, 7);
+    s->Feed(request.data(), request.size());
+    s->Tick(Clock::now() + std::chrono::hours(1));  // whatever was held back is due
+    s->Stop();
+    ASSERT_FALSE(marked_at_write.empty());
+    EXPECT_EQ(marked_at_write, std::vector<bool>(marked_at_write.size(), true));
+    EXPECT_EQ(ctl.Log().at(0).replied == Clock::time_point{}, c.write_fails);
+  }
 }
 
 TEST(SimWire, LogKeepsTheNewestRequests) {

@@ -14,19 +14,17 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "x_windows.h"
+
 namespace testsupport::xinput {
 namespace {
 
-// Our own connection: the toolkit's one stays untouched but for the syncs
-// in Settle, so fake input never interleaves with its requests.
+// A connection of our own (the one x_windows.h works on): the toolkit's
+// one stays untouched but for the syncs in Settle, so fake input never
+// interleaves with its requests.
 Display *Conn() {
   static Display *const display = [] {
-    Display *d = XOpenDisplay(nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (d && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
-      XCloseDisplay(d);
-      d = nullptr;
-    }
+    Display *d = xwindows::Connection();
     // A popup or a drag holding a server grab must not block the next
     // input of the test.
     if (d) XTestGrabControl(d, True);

@@ -58,7 +58,6 @@ TEST_F(XferDownload, ChunkSizeAndWindowFollowTheBoundedProposal) {
     Propose(c.chunk, c.window);
     const Bytes data = Pattern(c.expect_chunk * 250 + 3);
     ASSERT_EQ(Down(209, data, "F"), 0);
-    Sync();
     auto chunks = Chunks(209);
     ASSERT_EQ(chunks.size(), 251u);
     EXPECT_EQ(chunks[0].bytes.size(), 10 + c.expect_chunk);

@@ -42,8 +42,9 @@ class XferLinkTest : public ::testing::Test {
   int32_t On(Fn &&fn) {
     return OnLink(h_, fn);
   }
-  // A round trip after which the simulator has logged every earlier reply
-  // (it marks a reply after writing it, and serves one request at a time).
+  // A round trip after which the simulator has logged every request sent
+  // before it (it serves one request at a time): what was not sent by then
+  // never was.
   void Sync() {
     uint8_t state = 0;
     On([&](quelvo::ConnRecord &r) { return quelvo::Req_GetByte(r, quelvo::REQ_STATE, &state); });

@@ -118,19 +118,12 @@ TEST_F(XferSerial, UploadOverTheLine) {
   EXPECT_TRUE(std::equal(file.begin(), file.end(), buf.begin()));
 }
 
-// The simulator's rate as it settles: it switches after its answer is out,
-// which the PC may read before the switch is made.
-uint32_t SettledRate(qmcsim::PtyServer &pty, uint32_t want) {
-  for (int waited = 0; waited < 5000 && pty.OwnRate() != want; waited += 5)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return pty.OwnRate();
-}
-
-// The controller goes on at the new rate once its answer is out: a PC that
-// follows keeps the link; one that does not hears nothing more.
+// The controller goes on at the new rate once its answer is out (by the time
+// the PC has read it): a PC that follows at once keeps the link; one that
+// does not hears nothing more.
 TEST_F(XferSerial, ControllerSwitchesItsRateAfterTheRateRequest) {
   ASSERT_EQ(QMC_TempModBaud(h_, 115200), 0);
-  EXPECT_EQ(SettledRate(pty_, 115200), 115200u);
+  EXPECT_EQ(pty_.OwnRate(), 115200u);
   EXPECT_EQ(State(), 0);
 
   // The request alone, the PC staying where it was.
@@ -140,7 +133,7 @@ TEST_F(XferSerial, ControllerSwitchesItsRateAfterTheRateRequest) {
   });
   const uint8_t rate[4] = {0x00, 0xE1, 0x00, 0x00};  // 57600
   ASSERT_EQ(On([&](ConnRecord &r) { return quelvo::Req_Blob(r, 226, rate, sizeof rate); }), 0);
-  EXPECT_EQ(SettledRate(pty_, 57600), 57600u);
+  EXPECT_EQ(pty_.OwnRate(), 57600u);
   EXPECT_EQ(State(), err::kModbusTimeout);
   ASSERT_EQ(On([](ConnRecord &r) { return quelvo::Conn_SetComBaud(r, 57600); }), 0);
   On([](ConnRecord &r) {

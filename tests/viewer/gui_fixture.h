@@ -24,6 +24,7 @@
 #include <wx/image.h>
 #include <wx/textctrl.h>
 
+#include "eventually.h"
 #include "message_box.h"
 #include "modal_run.h"
 #include "orvantaapp.h"
@@ -92,7 +93,7 @@ class ViewerGui : public testing::Test {
 
   // The display works asynchronously: wait for what a step should lead to.
   template <class Done>
-  bool PumpUntil(Done done, int ms = 5000) {
+  bool PumpUntil(Done done, int ms = testsupport::kPatienceMs) {
     for (int waited = 0; waited < ms; waited += 20) {
       if (done()) return true;
       Pump(20);

@@ -22,6 +22,7 @@
 #include "resource.h"
 #include "robot_globals.h"
 #include "setdlg.h"
+#include "toolkit_dialogs.h"
 #include "x_input.h"
 
 namespace {
@@ -53,6 +54,18 @@ TEST_F(ViewerGui, StartsAsBareFrameWithTitleAndBlackScene) {
 
   wxImage shot = Capture(m_frame->GetScreenRect());
   EXPECT_TRUE(shot.SaveFile(VIEWER_TEST_OUT "/orvanta_start.png", wxBITMAP_TYPE_PNG));
+}
+
+// Every message box has the OK button of the viewer's language, whatever
+// the process locale (the tests run under "C"): the toolkit's own Chinese
+// catalogue gives it.
+TEST_F(ViewerGui, MessageBoxesSayOkInChinese) {
+  orvanta::SetMessageSink({});  // the real box
+  std::vector<std::string> labels;
+  ASSERT_TRUE(toolkitdialogs::AnswerNextDialog([&labels](const std::vector<std::string> &buttons) { labels = buttons; }));
+  orvanta::ShowMessage(wxString::FromUTF8("连接已断开"));
+  ASSERT_EQ(labels.size(), 1u) << testing::PrintToString(labels);
+  EXPECT_EQ(labels[0], "确认") << "the catalogue's word for OK";
 }
 
 TEST_F(ViewerGui, PanelIsStripOnTheRightAndFollowsResizes) {

@@ -385,9 +385,9 @@ TEST_F(LiveLink, TwoRobotsAreChosenByLineAndTheChoiceIsPreselectedLater) {
   EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
 }
 
-// The model combo names the variant the view draws: a remembered "模型 1"
-// that the detected robot lacks gives way to "模型 0" on the combo too.
-TEST_F(LiveLink, ModelComboShowsTheVariantDrawn) {
+// "模型 1" picked on the panel is part of the match: a robot that has no
+// second model is reported and not shown, and the combo keeps the pick.
+TEST_F(LiveLink, PickedModelTheRobotLacksIsReported) {
   ASSERT_EQ(qmcsim::AddRobotSpec(m_config.machine, "frame=1;joints=8,9,10;virtuals=12,13,14;table=200;"
                                                    "params=300,250,3600,3600,3600,50"),
             "");
@@ -395,13 +395,14 @@ TEST_F(LiveLink, ModelComboShowsTheVariantDrawn) {
   auto *combo = dynamic_cast<wxChoice *>(m_view->Panel()->Control(IDC_MODEL));
   struct Case {
     int line;  // robot chosen: 0 the 4-axis SCARA, which has a model 1; 1 the 3-axis one, which has not
-    int axes;
-    int variant;
+    int axes;  // the robot shown, 0 none
+    std::vector<std::string> messages;
   };
-  const Case cases[] = {{1, 3, 0}, {0, 4, 1}, {1, 3, 0}};
+  const Case cases[] = {{1, 0, {"未找到预设的3D模型"}}, {0, 4, {}}, {1, 0, {"未找到预设的3D模型"}}};
   bool connected = false;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
+    m_messages.clear();
     Choose(IDC_MODEL, 1);
     ASSERT_EQ(g_iFrameVariant, 1);
     AnswerDialogs([name](ConDlg &dlg) { dlg.Combo(IDC_IP)->SetValue(name); }, IDC_CONNECT_IP,
@@ -409,12 +410,19 @@ TEST_F(LiveLink, ModelComboShowsTheVariantDrawn) {
     Click(connected ? IDC_REDETECT : IDC_CONNECT);
     connected = true;
     ASSERT_NE(g_hController, nullptr) << testing::PrintToString(m_messages);
+    EXPECT_EQ(m_messages, c.messages);
     EXPECT_EQ(g_iFrameAxes, c.axes);
-    EXPECT_EQ(g_iFrameVariant, c.variant);
-    EXPECT_EQ(combo->GetSelection(), c.variant);
-    EXPECT_EQ(combo->GetStringSelection().utf8_string(), "模型 " + std::to_string(c.variant));
+    EXPECT_EQ(g_iFrame, c.axes ? 1 : 0);
+    EXPECT_EQ(g_iFrameVariant, 1);
+    EXPECT_EQ(combo->GetSelection(), 1);
+    EXPECT_EQ(combo->GetStringSelection().utf8_string(), "模型 1");
+    const std::string robot = c.axes ? RobotName() : "无机械手";
+    EXPECT_TRUE(PumpUntil([&] { return m_frame->GetTitle().utf8_string() == "Orvanta - " + name + " - " + robot; }))
+        << m_frame->GetTitle();
+    if (c.axes == 0) {
+      EXPECT_EQ(LitPixels(ReadScene()), 0) << "no model is drawn";
+    }
   }
-  EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
 }
 
 TEST_F(LiveLink, XyzDemoMovesTheGantryByThreeAxes) {

@@ -109,17 +109,19 @@ class ShippedViewer : public testing::Test {
 
   // Clicks 参数 and waits for the dialog; gives it the keyboard.
   xw::TopWindow OpenSettings() {
-    x::ClickScreen(m_frame.rect.GetTopLeft() + wxPoint(m_frame.rect.width - kPanelWidth, 0) + kSettingsButton);
+    x::ClickScreen(TopLeft(m_frame) + wxPoint(m_frame.rect.width - kPanelWidth, 0) + kSettingsButton);
     xw::TopWindow dialog;
     EXPECT_TRUE(x::SettleUntil([&] { return (dialog = xw::Find(m_viewer->Pid(), "参数")).id != 0; }));
     xw::Focus(dialog.id);
     return dialog;
   }
 
+  static wxPoint TopLeft(const xw::TopWindow &w) { return wxPoint(w.rect.x, w.rect.y); }
+
   // A point of the dialog given in its dialog units.
   static wxPoint DialogPoint(const xw::TopWindow &dialog, double ux, double uy) {
-    return dialog.rect.GetTopLeft() + wxPoint(static_cast<int>(ux * dialog.rect.width / kDialogUnitsWide + 0.5),
-                                              static_cast<int>(uy * dialog.rect.height / kDialogUnitsHigh + 0.5));
+    return TopLeft(dialog) + wxPoint(static_cast<int>(ux * dialog.rect.width / kDialogUnitsWide + 0.5),
+                                     static_cast<int>(uy * dialog.rect.height / kDialogUnitsHigh + 0.5));
   }
 
   // The middle of a value cell (column 1) of the dialog's grid.
@@ -191,10 +193,10 @@ TEST_F(ShippedViewer, SettingsDirectionListOpensAndItsChoiceIsKept) {
   EXPECT_GE(list.rect.y, ValueCell(dialog, 0).y);
   EXPECT_GE(list.rect.height, 2 * kRowHeight);
   x::Settle(100);
-  Save(wxRect(dialog.rect.GetTopLeft(), wxSize(dialog.rect.width, list.rect.GetBottom() - dialog.rect.y + 1)),
+  Save(wxRect(TopLeft(dialog), wxSize(dialog.rect.width, list.rect.y + list.rect.height - dialog.rect.y)),
        "shipped_settings_list.png");
   // The second line of the list, one row high each.
-  ASSERT_TRUE(x::ClickScreen(list.rect.GetTopLeft() + wxPoint(20, 1 + kRowHeight + kRowHeight / 2)));
+  ASSERT_TRUE(x::ClickScreen(TopLeft(list) + wxPoint(20, 1 + kRowHeight + kRowHeight / 2)));
   ASSERT_TRUE(x::SettleUntil([&] {
     for (const xw::TopWindow &w : xw::Viewable())
       if (w.id == list.id) return false;

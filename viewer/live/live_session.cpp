@@ -1,6 +1,8 @@
 #include "live_session.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "angle_scale.h"
@@ -25,6 +27,12 @@ void ClearAxisLists(LiveState &s) {
   std::fill(s.JointPos(), s.JointPos() + 6, 0.0f);
 }
 
+// A poll that finds the controller silent or the link gone ends the link
+// as a failed check does, without first waiting out a check of its own.
+bool LinkFailed(int32_t code) {
+  return code == QMC_ERR_MODBUS_TIMEOUT || code == QMC_ERR_HANDLE || code == QMC_ERR_SEND;
+}
+
 }  // namespace
 
 std::string WithCode(const char *format, int32_t code) {
@@ -34,8 +42,8 @@ std::string WithCode(const char *format, int32_t code) {
   return text;
 }
 
-LiveSession::LiveSession(const LiveState &state, RobotEngine &engine, ViewHost &host)
-    : s_(state), engine_(engine), host_(host), connName_(text::kNotConnected) {}
+LiveSession::LiveSession(const LiveState &state, RobotEngine &engine, ViewHost &host, CallRunner &calls)
+    : s_(state), engine_(engine), host_(host), calls_(calls), connName_(text::kNotConnected) {}
 
 // ---- timers and the end of a link
 
@@ -58,6 +66,8 @@ void LiveSession::SetPollStatus(int32_t code) {
 void LiveSession::EndLink(bool auxClose) {
   Stop(TimerId::kLinkCheck);
   Stop(TimerId::kPositionPoll);
+  ++link_;
+  callPending_ = pollWanted_ = false;
   if (s_.controller) {
     ControllerApi &api = Controller();
     auxClose ? api.AuxClose(s_.controller) : api.Close(s_.controller);
@@ -73,6 +83,9 @@ void LiveSession::EndLink(bool auxClose) {
 void LiveSession::LoseLink() {
   EndLink(true);
   connName_ = text::kNotConnected;
+  // A dialog working on the link ends as cancelled before the message
+  // shows: nothing it holds is written.
+  host_.EndLinkDialogs();
   host_.ShowMessage(text::kLinkLost);
   host_.ShowPanel(panel_);
   host_.Invalidate();
@@ -87,18 +100,57 @@ void LiveSession::Disconnect() {
   host_.Invalidate();
 }
 
+void LiveSession::CloseForExit() {
+  if (!s_.controller) return;
+  Controller().AuxClose(s_.controller);
+  s_.controller = nullptr;
+  ++link_;
+  callPending_ = pollWanted_ = false;
+}
+
+void LiveSession::StartCall(std::function<int32_t()> call, std::function<void(int32_t)> apply) {
+  callPending_ = true;
+  const uint32_t link = link_;
+  calls_.Run(std::move(call), [this, link, apply = std::move(apply)](int32_t result) {
+    if (link != link_) return;  // that link has ended
+    callPending_ = false;
+    apply(result);
+    // A poll tick that came while this call was out runs now: with both
+    // timers at one period, a check in flight at every poll tick would
+    // otherwise starve the poll.
+    if (pollWanted_ && link == link_ && !callPending_) {
+      pollWanted_ = false;
+      if (pollTimer_) PollAxisPositions();
+    }
+  });
+}
+
+void LiveSession::CheckLink() {
+  // A call under way tells whether the controller answers: a check behind
+  // it would only wait for it.
+  if (callPending_) return;
+  ControllerApi &api = Controller();
+  const QMC_HANDLE controller = s_.controller;
+  StartCall(
+      [&api, controller] {
+        uint8_t state = 0;
+        return api.GetState(controller, &state);
+      },
+      [this](int32_t result) {
+        if (result != 0) LoseLink();
+      });
+}
+
 void LiveSession::OnTimer(TimerId id) {
   if (id == TimerId::kLinkCheck) {
     if (!linkTimer_) return;  // a tick that was already queued when the timer stopped
-    if (s_.controller) {
-      uint8_t state = 0;
-      if (Controller().GetState(s_.controller, &state) == 0) return;
-    }
-    LoseLink();
+    if (s_.controller)
+      CheckLink();
+    else
+      LoseLink();
   } else if (id == TimerId::kPositionPoll) {
     if (!pollTimer_) return;
-    PollAxisPositions();
-    host_.Invalidate();
+    if (!PollAxisPositions()) host_.Invalidate();  // else the reply repaints
   }
 }
 
@@ -269,8 +321,8 @@ Detection LiveSession::UseRobot(const RobotCandidate &chosen) {
 
   Start(TimerId::kPositionPoll, fastLink_ ? 50 : 200);
   ApplyKindDefaults(s_);
-  // A variant remembered from another robot falls back to the first model.
-  if (!engine_.HasVariant(s_.frame, s_.frameAxes, s_.frameVariant)) s_.frameVariant = 0;
+  // The variant picked on the panel is part of the match: a robot without
+  // it has no model, and the pick stays for the next robot.
   if (!engine_.ClearAndBuild()) {
     NoRobot();
     host_.ShowMessage(text::kNoModel);
@@ -324,24 +376,45 @@ void LiveSession::UpdateAxisPanel() {
   if (!s_.xyzDemo && !engine_.Kinds(s_.frame, s_.frameAxes, &kinds)) kinds = AxisKinds{};
   PrepareAxisPanel(s_, kinds, panel_);
   plan_ = s_.xyzDemo ? PlanDemoPoll(s_) : PlanRobotPoll(s_, kinds);
+  ++planCount_;
   host_.ShowPanel(panel_);
 }
 
-void LiveSession::PollAxisPositions() {
-  if (!s_.controller) return;
+bool LiveSession::PollAxisPositions() {
+  if (!s_.controller) return false;
   if (!s_.xyzDemo && (s_.frame == 0 || s_.frameAxes == 0)) {
     panel_.ClearAxes();
     host_.ShowPanel(panel_);
+    return false;
+  }
+  if (plan_.slots.empty()) return false;
+  if (callPending_) {
+    pollWanted_ = true;  // runs when the call out returns; more ticks add nothing
+    return true;
+  }
+  auto reply = std::make_shared<std::vector<char>>(kPollReplySize, 0);
+  ControllerApi &api = Controller();
+  const QMC_HANDLE controller = s_.controller;
+  const uint32_t plan = planCount_;
+  StartCall(
+      [&api, controller, query = plan_.query, reply] {
+        return api.AuxDirectCommand(controller, query.c_str(), reply->data(), static_cast<uint32_t>(reply->size()));
+      },
+      [this, reply, plan](int32_t result) { TakePollReply(result, *reply, plan); });
+  return true;
+}
+
+void LiveSession::TakePollReply(int32_t result, const std::vector<char> &reply, uint32_t plan) {
+  if (plan != planCount_) return;  // asked for another robot's axes
+  if (LinkFailed(result)) {
+    LoseLink();
     return;
   }
-  if (plan_.slots.empty()) return;
-  std::vector<char> reply(kPollReplySize, 0);
-  const int32_t result = Controller().AuxDirectCommand(s_.controller, plan_.query.c_str(), reply.data(),
-                                                       static_cast<uint32_t>(reply.size()));
   SetPollStatus(result);
   if (result != 0) return;  // the last values stay, in the model and on the panel
   ApplyPollReply(plan_, reply.data(), reply.size(), s_, panel_);
   host_.ShowPanel(panel_);
+  host_.Invalidate();
 }
 
 void LiveSession::StartXyzDemo() {

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "axis_panel.h"
 #include "axis_poll.h"
+#include "call_runner.h"
 #include "robot_detection.h"
 #include "robot_engine.h"
 #include "robot_state_refs.h"
@@ -30,11 +33,16 @@ enum class Detection {
 
 class LiveSession {
  public:
-  LiveSession(const LiveState &state, RobotEngine &engine, ViewHost &host);
+  // The link check and the position poll run their calls through calls;
+  // every other step calls the controller where it stands.
+  LiveSession(const LiveState &state, RobotEngine &engine, ViewHost &host, CallRunner &calls = ImmediateCalls());
 
   // Panel commands.
   void OnConnect();       // connection dialog, open, link timer, detection
   void Disconnect();      // closes the link without a message
+  // Closes the link and tells the window nothing: the program is ending,
+  // and a call still waiting on the link returns at once.
+  void CloseForExit();
   void OnRedetect();      // detection again on the open link
   void StartXyzDemo();
   // The axis settings dialog; after OK the model is rebuilt on an open link.
@@ -47,7 +55,10 @@ class LiveSession {
   int32_t ScanSerialPorts();
   int32_t ConnectByName();
   Detection DetectRobot();
-  void PollAxisPositions();
+  // Starts the query of the positions (or has it wait for the call out);
+  // the panel and the model take the reply when it comes, and it repaints.
+  // False when no query is made.
+  bool PollAxisPositions();
   void UpdateAxisPanel();
 
   const std::string &ConnName() const { return connName_; }
@@ -72,10 +83,21 @@ class LiveSession {
   // and the poll plan from the axis maps the build refreshed.
   void UseBuiltModel();
   void SetPollStatus(int32_t code);
+  // Runs a timer's call through calls_; apply takes its result on the
+  // window's thread, unless the link ended meanwhile. One such call at a
+  // time: a tick finding one under way starts none.
+  void StartCall(std::function<int32_t()> call, std::function<void(int32_t)> apply);
+  void CheckLink();
+  void TakePollReply(int32_t result, const std::vector<char> &reply, uint32_t plan);
 
   LiveState s_;
   RobotEngine &engine_;
   ViewHost &host_;
+  CallRunner &calls_;
+  uint32_t link_ = 0;  // counts the links ended: a result from an earlier one is stale
+  bool callPending_ = false;
+  bool pollWanted_ = false;  // a poll tick came while a call was out
+  uint32_t planCount_ = 0;  // counts the poll plans made: a reply to an older plan is dropped
   std::string connName_;
   bool fastLink_ = false;
   int32_t comPort_ = 0;

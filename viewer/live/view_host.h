@@ -30,6 +30,9 @@ class ViewHost {
   virtual void StartTimer(TimerId id, int32_t milliseconds) = 0;  // replaces a running one
   virtual void StopTimer(TimerId id) = 0;
   virtual void ShowMessage(const std::string &text) = 0;  // modal, OK button
+  // Ends, as cancelled, an open dialog that works on the link (settings,
+  // robot choice, demo axes): the link is gone.
+  virtual void EndLinkDialogs() = 0;
   virtual void Invalidate() = 0;                          // repaint the whole view
   virtual void SetTitle(const std::string &title) = 0;
   virtual void ResetView() = 0;                           // angles, pan, zoom, manual view

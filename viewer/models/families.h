@@ -21,7 +21,7 @@ DefineModelFn DefineFrame106_4Axis;
 DefineModelFn DefineFrame107_2Axis;
 DefineModelFn DefineFrame107_3Axis;
 DefineModelFn DefineFrame107_4Axis;
-DefineModelFn DefineFrame101_5Axis;  // drawn by a method of its own, not yet here
+DefineModelFn DefineFrame101_5Axis;  // drawn by DrawScaraSwing
 DefineModelFn DefineFrame105_5Axis;
 DefineModelFn DefineFrame108_5Axis;
 
@@ -39,9 +39,9 @@ DefineModelFn DefineFrame15_2Axis;
 
 // xyz_wrist_models.cpp: XYZ gantry with a two-axis wrist (100, 104).
 extern const FamilyRules kXyzWristFiveAxisRules;
-DefineModelFn DefineFrame100_5Axis;  // drawn by a method of its own, not yet here
-DefineModelFn DefineFrame104_4Axis;  // likewise
-DefineModelFn DefineFrame104_5Axis;  // likewise
+DefineModelFn DefineFrame100_5Axis;  // the three drawn by DrawXyzWrist
+DefineModelFn DefineFrame104_4Axis;
+DefineModelFn DefineFrame104_5Axis;
 
 // delta_models.cpp: deltas (2, 12, 14, 102), the vertical spider (13) and
 // the UVW alignment stage (33).
@@ -50,11 +50,11 @@ extern const FamilyRules kFrame102_2Rules;
 extern const FamilyRules kSpiderRules;
 extern const FamilyRules kFrame33_3Rules;
 DefineModelFn DefineFrame102_2Axis;
-DefineModelFn DefineFrame12_4Axis;  // drawn by a method of its own, not yet here
-DefineModelFn DefineFrame14_4Axis;  // likewise
+DefineModelFn DefineFrame12_4Axis;  // drawn by DrawDelta
+DefineModelFn DefineFrame14_4Axis;  // drawn by DrawDelta
 DefineModelFn DefineFrame13_3Axis;
 DefineModelFn DefineFrame13_4Axis;
-DefineModelFn DefineFrame2_3Axis;   // drawn by a method of its own, not yet here
+DefineModelFn DefineFrame2_3Axis;   // drawn by DrawDelta
 DefineModelFn DefineFrame33_3Axis;
 
 // gantry_models.cpp: workpiece rotation with swing (116), five-bar (117).
@@ -67,15 +67,13 @@ DefineModelFn DefineFrame117_2Axis;
 DefineModelFn DefineFrame118_5Axis;
 
 // arm_models.cpp: six-axis arms (6, 26, 36, 46), collaborative arms (76,
-// 77, 87, 88), the palletising arm (3).
+// 77, 87, 88).
 extern const FamilyRules kFrame6_6Rules;
 extern const FamilyRules kFrame26_6Rules;
 extern const FamilyRules kFrame36_6Rules;
 extern const FamilyRules kFrame46_6Rules;
 extern const FamilyRules kCollaborativeWristRules;  // 76/6, 77/6
 extern const FamilyRules kCollaborativeRules;       // 87/5, 88/5
-extern const FamilyRules kPalletiserRules;          // 3/3, 3/4
-DefineModelFn DefineFrame103_4Axis;  // the palletiser variant used as a spraying arm
 
 // articulated_arm_models.cpp: the five-joint arm (25) and the six-axis
 // arms (6, 26, 36, 46, 78, 86).
@@ -88,20 +86,24 @@ DefineModelFn DefineFrame78_6Axis;
 DefineModelFn DefineFrame86_6Axis;
 
 // collaborative_arm_models.cpp: collaborative arms (76, 77, 87, 88).
-DefineModelFn DefineFrame76_6Axis;  // drawn by a method of its own, not yet here
+DefineModelFn DefineFrame76_6Axis;  // drawn by DrawCollaborative
 DefineModelFn DefineFrame76_6Axis_V1;
 DefineModelFn DefineFrame77_6Axis;
-DefineModelFn DefineFrame87_5Axis;  // likewise
-DefineModelFn DefineFrame88_5Axis;  // likewise
+DefineModelFn DefineFrame87_5Axis;  // drawn by DrawCollaborative
+DefineModelFn DefineFrame88_5Axis;  // drawn by DrawCollaborative
 
-// palletiser_models.cpp: the palletising arm (3) and the rotary telescopic
-// arm (5).
-DefineModelFn DefineFrame3_3Axis;  // drawn by a method of its own, not yet here
-DefineModelFn DefineFrame3_4Axis;  // likewise
+// palletiser_models.cpp: the palletising arm (3) and its variant used as a
+// spraying arm (103).
+extern const FamilyRules kPalletiserRules;  // 3/3, 3/4
+DefineModelFn DefineFrame3_3Axis;  // drawn by DrawPalletiser
+DefineModelFn DefineFrame3_4Axis;  // drawn by DrawPalletiser
+DefineModelFn DefineFrame103_4Axis;
+
+// telescopic_arm_models.cpp: the rotary telescopic arm (5).
 DefineModelFn DefineFrame5_2Axis;
 DefineModelFn DefineFrame5_3Axis;
 
 // hexapod_models.cpp: hexapods (66, 67).
 extern const FamilyRules kHexapodRules;
-DefineModelFn DefineFrame66_6Axis;  // drawn by a method of its own, not yet here
-DefineModelFn DefineFrame67_6Axis;  // likewise
+DefineModelFn DefineFrame66_6Axis;  // drawn by DrawHexapod
+DefineModelFn DefineFrame67_6Axis;  // drawn by DrawHexapod

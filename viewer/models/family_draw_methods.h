@@ -9,9 +9,10 @@
 // special_scara_models.cpp: the SCARA with a swing axis (101/5) on a
 // pedestal, its parts in three materials.
 DrawMethodFn DrawScaraSwing;
-// arm_models.cpp: the palletising arm (3/3, 3/4) in fixed shapes, and the
-// collaborative arms (76/6 variant 0, 87/5, 88/5) as their records say.
+// palletiser_models.cpp: the palletising arm (3/3, 3/4) in fixed shapes.
 DrawMethodFn DrawPalletiser;
+// arm_models.cpp: the collaborative arms (76/6 variant 0, 87/5, 88/5) as
+// their records say.
 DrawMethodFn DrawCollaborative;
 // delta_models.cpp: the deltas (2/3, 12/4, 14/4) with their rods and effector.
 DrawMethodFn DrawDelta;

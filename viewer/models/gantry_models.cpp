@@ -108,7 +108,10 @@ ModelSpec Frame112Spec(const RobotState &state) {
   m.unitsAxis = 3;
   m.unitsPulses = p[1];
   m.parts[7] = {DRAW_CYLINDER, {0.2, -0.2, 16}};                                     // swing head disc
-  m.parts[8] = {DRAW_CYLINDER, {0.05, -p[0] / 100.0, 16}, {0, 0, -0.2}, {0, -p[2], 0}};  // swing arm
+  // The swing arm hangs straight down at swing angle 0. P2 is the swing
+  // axis's pulses per revolution, no angle: as a fixed turn it would tilt
+  // the arm by whatever the count is modulo 360 degrees.
+  m.parts[8] = {DRAW_CYLINDER, {0.05, -p[0] / 100.0, 16}, {0, 0, -0.2}};  // swing arm
   m.axes[0] = AxisSpec{6, 9, 1, 1};
   m.axes[1] = AxisSpec{6, 9, 1, FlipY(state, 2)};
   m.axes[2] = AxisSpec{7, 9, 1, 3};

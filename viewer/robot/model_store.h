@@ -17,8 +17,8 @@ class CModelStore : public ModelPainter {
   ~CModelStore();
 
   // Builds every entry's record and selects the one matching the state's
-  // FRAME, axis count and variant: 0 when found, 1 when not. An entry that
-  // has no definition or no draw method yet matches nothing.
+  // FRAME, axis count and variant: 0 when found, 1 when not. An entry
+  // without a definition or a draw method matches nothing.
   int BuildAndSelect(const RobotState &state);
   // The controller axis whose UNITS gives the selected model's angle scale
   // and the pulses per revolution to divide by; false when it has none.

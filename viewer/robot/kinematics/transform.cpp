@@ -81,11 +81,15 @@ Mat4 Steps::Matrix() const {
   return r;
 }
 
+// Each rotation turns the frame the next one is given in: the turned Y axis
+// and the tilted table axis are that frame's own Y and Z. Given as the
+// world directions they work out to, (0, cos b, sin b) and about
+// (sin a, -sin b cos a, cos b cos a), they would be turned a second time,
+// and the table's normal would swing round as g changes.
 void TiltRotation(Steps &steps, float b, float a, float g) {
-  const float sb = std::sin(b), cb = std::cos(b), sa = std::sin(a), ca = std::cos(a);
   steps.Rotate(Deg(b), 1, 0, 0);
-  steps.Rotate(Deg(a), 0, cb, sb);
-  steps.Rotate(Deg(g), sa, -sb * ca, cb * (sb * (1.0f - ca) * (1.0f - sb) + ca));
+  steps.Rotate(Deg(a), 0, 1, 0);
+  steps.Rotate(Deg(g), 0, 0, 1);
 }
 
 }  // namespace orvanta_engine

@@ -54,9 +54,10 @@ class Steps {
   bool ok_ = true;
 };
 
-// The tilt rotation of the rotary tables: about X by b, then by a about the
-// turned Y axis, then by g about the tilted table axis (all in radians,
-// single-precision sines and cosines).
+// The tilt rotation of the rotary tables and the six-axis wrists: about X
+// by b, then by a about the turned Y axis, then by g about the tilted table
+// axis, its normal (all in radians). The normal ends up along
+// (sin a, -sin b cos a, cos b cos a) whatever g is.
 void TiltRotation(Steps &steps, float b, float a, float g);
 
 }  // namespace orvanta_engine

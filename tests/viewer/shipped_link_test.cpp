@@ -1,0 +1,180 @@
+// The shipped `orvanta` against the shipped `qmcsim`, each a process of its
+// own, worked through the X server with real input as a user would: the
+// window while the controller falls silent, disconnecting and closing
+// while a call waits, and a link lost under the settings dialog.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "x_windows.h"
+
+namespace {
+
+namespace xw = testsupport::xwindows;
+using testsupport::ChildProcess;
+using xw::WaitUntil;
+using xw::WindowId;
+
+constexpr int kLong = 60000;   // a deadline for what must come
+constexpr int kPanelWidth = 300;
+
+// Centres of panel buttons, from the panel's left edge.
+struct Point {
+  int x, y;
+};
+constexpr Point kTurnLeft{50, 104};
+constexpr Point kConnect{75, 191};
+constexpr Point kDisconnect{215, 191};
+constexpr Point kSettings{215, 227};
+
+const char kNotConnectedTitle[] = "Orvanta - 未连接 - 无机械手";
+
+class ShippedViewer : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xw::Available()) GTEST_SKIP() << "no X display with XTest";
+    home_ = std::filesystem::temp_directory_path() / ("orvanta-home-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home_);
+    // An address other than 127.0.0.1 itself is probed by discovery first:
+    // the simulator answers it too, on a port of its own.
+    sim_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        QMCSIM_PROGRAM, "--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", "scara4"});
+    const std::string line = sim_->WaitForLine("listening on ", kLong);
+    ASSERT_FALSE(line.empty()) << "the simulator did not start";
+    address_ = line.substr(line.find("listening on ") + 13);
+    const std::string discovery = sim_->WaitForLine("discovery on ", kLong);
+    ASSERT_FALSE(discovery.empty());
+    discoveryPort_ = discovery.substr(discovery.rfind(':') + 1);
+  }
+
+  void TearDown() override {
+    viewer_.reset();
+    sim_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+  // Starts the viewer connected to the simulator; its main window once it
+  // shows the detected robot.
+  WindowId StartConnected() {
+    ChildProcess::Env env{{"HOME", home_.string()},
+                                           {"XDG_CONFIG_HOME", (home_ / ".config").string()},
+                                           {"QUELVO_DISCOVERY_PORT", discoveryPort_}};
+    // The connection dialog probes the serial ports it lists: none of the machine's.
+    for (int port = 1; port <= 49; ++port) env["QUELVO_COM" + std::to_string(port)] = "/nonexistent/tty";
+    viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ORVANTA_PROGRAM, "--connect", address_}, env);
+    const std::string connected = "Orvanta - " + address_ + " - FRAME1";
+    main_ = xw::WaitForWindow(
+        viewer_->Pid(), [&](const std::string &t) { return t.rfind(connected, 0) == 0; }, kLong).id;
+    return main_;
+  }
+
+  void ClickPanel(Point p) { xw::Click(main_, xw::Geometry(main_).width - kPanelWidth + p.x, p.y); }
+
+  // The 3-D area left of the panel, on the screen.
+  xw::Rect Scene() {
+    xw::Rect r = xw::Geometry(main_);
+    r.width -= kPanelWidth;
+    return r;
+  }
+
+  // The viewer's message box, 0 while none shows.
+  WindowId MessageBox() { return xw::Find(viewer_->Pid(), "Orvanta").id; }
+
+  WindowId WaitForTitled(const std::string &title) {
+    return xw::WaitForWindow(viewer_->Pid(), [&](const std::string &t) { return t == title; }, kLong).id;
+  }
+
+  // Silences the controller and waits until a request of the viewer is
+  // left unanswered: from then on one of its calls waits.
+  void SilenceAndWaitForAWaitingCall() {
+    sim_->Signal(SIGUSR1);
+    ASSERT_FALSE(sim_->WaitForLine("left a request unanswered", kLong).empty());
+  }
+
+  std::filesystem::path home_;
+  std::unique_ptr<ChildProcess> sim_;
+  std::unique_ptr<ChildProcess> viewer_;
+  std::string address_;
+  std::string discoveryPort_;
+  WindowId main_ = 0;
+};
+
+// While a call waits for the silent controller, the window repaints and
+// takes the panel's turn buttons, each turn shown while the link still
+// stands (no failure in the title, no message); then, once the call has
+// failed, "连接已断开" shows and its OK returns the viewer to no link.
+TEST_F(ShippedViewer, WindowKeepsAnsweringWhileTheControllerIsSilent) {
+  ASSERT_NE(StartConnected(), 0u) << "the viewer did not show the robot";
+  SilenceAndWaitForAWaitingCall();
+  const std::string connected = xw::Title(main_);
+  for (int turn = 0; turn < 3; ++turn) {
+    SCOPED_TRACE(turn);
+    const std::vector<uint8_t> before = xw::Grab(Scene());
+    ClickPanel(kTurnLeft);
+    ASSERT_TRUE(WaitUntil([&] { return xw::Grab(Scene()) != before; }, kLong)) << "the view did not turn";
+    EXPECT_EQ(xw::Title(main_), connected) << "the turn waited for the controller";
+    EXPECT_EQ(MessageBox(), 0u);
+  }
+  const WindowId box = WaitForTitled("Orvanta");
+  ASSERT_NE(box, 0u) << "the lost link was not reported";
+  xw::Focus(box);
+  xw::Key(XK_Return);
+  EXPECT_TRUE(WaitUntil([&] { return !xw::IsMapped(box); }, kLong));
+  EXPECT_TRUE(WaitUntil([&] { return xw::Title(main_) == kNotConnectedTitle; }, kLong)) << xw::Title(main_);
+}
+
+// Disconnecting while a call waits returns at once, without a message.
+TEST_F(ShippedViewer, DisconnectWhileACallWaits) {
+  ASSERT_NE(StartConnected(), 0u);
+  SilenceAndWaitForAWaitingCall();
+  ClickPanel(kDisconnect);
+  ASSERT_TRUE(WaitUntil([&] { return xw::Title(main_) == kNotConnectedTitle; }, kLong)) << xw::Title(main_);
+  EXPECT_TRUE(xw::Ping(main_, kLong));
+  EXPECT_EQ(MessageBox(), 0u) << "a disconnect is not a lost link";
+}
+
+// Closing the window while a call waits for the silent controller ends the
+// program cleanly.
+TEST_F(ShippedViewer, CloseWhileACallWaitsEndsTheProgram) {
+  ASSERT_NE(StartConnected(), 0u);
+  SilenceAndWaitForAWaitingCall();
+  xw::RequestClose(main_);
+  const int code = viewer_->WaitForExit(kLong);
+  ASSERT_NE(code, ChildProcess::kStillRunning) << "the viewer did not end";
+  EXPECT_EQ(code, 0);
+}
+
+// A link lost while the parent-less 参数 dialog is open ends the dialog
+// before the message shows, so nothing hidden is left to swallow clicks:
+// after OK, the panel's 连接 opens the connection dialog.
+TEST_F(ShippedViewer, LinkLostUnderTheSettingsDialog) {
+  ASSERT_NE(StartConnected(), 0u);
+  ClickPanel(kSettings);
+  const WindowId settings = WaitForTitled("参数");
+  ASSERT_NE(settings, 0u);
+  sim_->Signal(SIGUSR1);
+  const WindowId box = WaitForTitled("Orvanta");
+  ASSERT_NE(box, 0u);
+  EXPECT_FALSE(xw::IsMapped(settings)) << "the settings dialog outlived the link";
+  xw::Focus(box);
+  xw::Key(XK_Return);
+  ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(box); }, kLong));
+  ClickPanel(kConnect);
+  const WindowId dialog = WaitForTitled("连接控制器");
+  ASSERT_NE(dialog, 0u) << "the click did not reach the panel";
+  xw::Focus(dialog);
+  xw::Key(XK_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return !xw::IsMapped(dialog); }, kLong));
+}
+
+}  // namespace
