@@ -460,12 +460,16 @@ TEST_F(GridNewCells, EachEditorEndsOnceOnEveryWayOut) {
   for (const Kind& kind : kinds)
     for (const Way& way : ways) {
       SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
+      // Each step waits for the one before to have taken effect: on a busy
+      // machine the toolkit may take its time over a focus change.
       ASSERT_TRUE(Click(grid, Mid(3, kind.col)));
-      ASSERT_EQ(grid->GetFocusCell(), CCellID(3, kind.col));
+      ASSERT_TRUE(SettleUntil([&] { return grid->GetFocusCell() == CCellID(3, kind.col); }))
+          << grid->GetFocusCell().row << "," << grid->GetFocusCell().col;
       ASSERT_TRUE(Key(XK_F2));
-      ASSERT_EQ(grid->GetEditingCell(), CCellID(3, kind.col));
+      ASSERT_TRUE(SettleUntil([&] { return grid->GetEditingCell() == CCellID(3, kind.col); }));
       const int before = spy->commits;
       ASSERT_TRUE(way.end());
+      EXPECT_TRUE(SettleUntil([&] { return spy->commits > before; }));
       Settle(100);
       EXPECT_EQ(spy->commits, before + 1);
       // The key may carry an edit on (to the next cell, or this one when
