@@ -8,7 +8,7 @@
 #include "base/trace.h"
 #include "core/req_core.h"
 #include "link/conn_transact.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 
 namespace quelvo {
 namespace {

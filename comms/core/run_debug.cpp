@@ -6,7 +6,7 @@
 #include "base/trace.h"
 #include "core/request_fields.h"
 #include "link/conn_table.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 
 namespace quelvo {
 

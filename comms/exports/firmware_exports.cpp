@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/trace.h"
+#include "base/le_bytes.h"
 #include "core/req_core.h"
 #include "export_prologue.h"
 #include "link/serial_transport.h"
@@ -27,11 +28,6 @@ enum FirmwareCode : uint16_t {
 constexpr uint32_t kHeader = 32;
 constexpr uint32_t kTypePlain = 0, kTypeCiphered = 1234, kTypePlainOther = 1235, kTypeBlocks = 2234;
 constexpr uint32_t kTypedFirst = 3234, kTypedLast = kTypedFirst + 0xFFFF;
-
-uint32_t Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // The package file whole; 20014 unopenable, 20012 read short.
 int32_t ReadPackage(const char *path, std::vector<uint8_t> &bytes) {
@@ -60,18 +56,18 @@ int32_t Short(uint64_t size) {
 // package must not pass.
 int32_t CheckLength(const uint8_t *header, uint64_t file_length) {
   if (file_length < kHeader) return Short(file_length);
-  if (Le32(header + 12) == file_length - kHeader) return err::kOk;
+  if (quelvo::GetLe32(header + 12) == file_length - kHeader) return err::kOk;
   return Trace_Fail(err::kFirmwareShort, "firmware", nullptr, "a body of %u bytes stated, %llu there",
-                    Le32(header + 12), static_cast<unsigned long long>(file_length - kHeader));
+                    quelvo::GetLe32(header + 12), static_cast<unsigned long long>(file_length - kHeader));
 }
 
 int32_t CheckHardId(ConnRecord &rec, const uint8_t *header) {
   int32_t id = 0;
   const int32_t rc = Req_GetInt(rec, kHardId, &id);
   if (rc != err::kOk) return rc;
-  if (static_cast<uint32_t>(id) == Le32(header)) return err::kOk;
+  if (static_cast<uint32_t>(id) == quelvo::GetLe32(header)) return err::kOk;
   return Trace_Fail(err::kFirmwareMismatch, "firmware", nullptr, "made for hardware %u, the controller is %d",
-                    Le32(header), id);
+                    quelvo::GetLe32(header), id);
 }
 
 // Deciphers every whole 32-byte block (a partial last block stays as it
@@ -95,7 +91,7 @@ int32_t DownPackage(ConnRecord &rec, const char *path) {
   if (rc != err::kOk) return rc;
   rc = CheckHardId(rec, file.data());
   if (rc != err::kOk) return rc;
-  const uint32_t type = Le32(file.data() + 8);
+  const uint32_t type = quelvo::GetLe32(file.data() + 8);
   uint8_t *body = file.data() + kHeader;
   const uint32_t length = static_cast<uint32_t>(file.size() - kHeader);
   if (type == kTypePlain) return SendBody(rec, kBodyDown, 0, body, length);
@@ -106,7 +102,7 @@ int32_t DownPackage(ConnRecord &rec, const char *path) {
   if (type == kTypePlainOther) return SendBody(rec, kPlainDown, 0, body, length);
   if (type == kTypeBlocks) {
     Bytes_XorMask(body, length);
-    return Xfer_DownFirmware(rec, kBlockDown, body, length, Le32(file.data() + 16), Le32(file.data() + 20));
+    return Xfer_DownFirmware(rec, kBlockDown, body, length, quelvo::GetLe32(file.data() + 16), quelvo::GetLe32(file.data() + 20));
   }
   if (type >= kTypedFirst && type <= kTypedLast) {
     Decipher(body, length);

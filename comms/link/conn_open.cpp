@@ -6,7 +6,7 @@
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
 #include "link/local_transport.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 #include "link/pci_transport.h"
 #include "link/serial_transport.h"
 

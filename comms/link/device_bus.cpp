@@ -21,9 +21,9 @@
 
 #include "base/errors.h"
 #include "base/trace.h"
-#include "link/binary_semaphore.h"
+#include "base/binary_semaphore.h"
 #include "link/device_wire.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 #include "link/local_manager.h"
 
 namespace quelvo {

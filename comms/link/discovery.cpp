@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "base/trace.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 
 namespace quelvo {
 namespace {

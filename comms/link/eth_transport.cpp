@@ -27,8 +27,8 @@
 #include "link/conn_table.h"
 #include "link/conn_transact.h"
 #include "link/eth_transport.h"
-#include "link/mono_clock.h"
-#include "link/stoppable_thread.h"
+#include "base/mono_clock.h"
+#include "base/stoppable_thread.h"
 
 namespace quelvo {
 namespace {

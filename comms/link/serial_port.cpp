@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "link/serial_baud.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 
 namespace quelvo {
 namespace {

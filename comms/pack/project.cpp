@@ -7,7 +7,7 @@
 
 #include "base/errors.h"
 #include "base/trace.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 #include "pack/byte_transforms.h"
 #include "pack/file_types.h"
 #include "pack/hashes.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "core/reg_area.h"
 #include "transfer/xfer.h"
@@ -31,11 +32,11 @@ Plan DefaultPlan(const ConnRecord &rec) {
 // round to 0 and never move a byte: the link's default stays then.
 void TakeProposal(const ConnRecord &rec, const ReplyPacket &reply, Plan &plan) {
   if (reply.Length() < 14) return;
-  uint32_t chunk = Mb_ReadLE16(reply.bytes + 10);
+  uint32_t chunk = GetLe16(reply.bytes + 10);
   if (chunk > XFER_CHUNK_MAX) chunk = XFER_CHUNK_MAX;
   chunk -= chunk % XFER_CHUNK_GRAIN;
   if (chunk != 0) plan.chunk = chunk;
-  uint32_t window = Mb_ReadLE16(reply.bytes + 12);
+  uint32_t window = GetLe16(reply.bytes + 12);
   if (window > XFER_WINDOW_MAX) window = XFER_WINDOW_MAX;
   if (window == 0 || rec.engine.kind != CONN_ETH) window = 1;
   plan.window = window;
@@ -74,8 +75,8 @@ int32_t SendChunks(ConnRecord &rec, uint16_t code, const uint8_t *data, uint32_t
     const uint32_t count = last ? left : plan.chunk;
     const bool await = last || counter == 1 || counter % plan.window == 0;
     packet.Start(code, 4 + count);
-    Mb_WriteLE16(packet.Arguments(), last ? XFER_LAST_CHUNK : counter);
-    Mb_WriteLE16(packet.Arguments() + 2, static_cast<uint16_t>(count));
+    PutLe16(packet.Arguments(), last ? XFER_LAST_CHUNK : counter);
+    PutLe16(packet.Arguments() + 2, static_cast<uint16_t>(count));
     std::memcpy(packet.Arguments() + 4, data + position, count);
     int32_t rc = await ? Xfer_Exchange(rec, packet, reply) : Conn_SendNoReply(rec, packet.bytes);
     if (await && rc == err::kTransferResume) {
@@ -110,9 +111,9 @@ int32_t Xfer_DownMem(ConnRecord &rec, uint16_t code, uint16_t start_arg, const v
   XferLock lock(rec);
   if (lock.Result() != err::kOk) return lock.Result();
   CommandPacket start;
-  Mb_WriteLE16(start.Arguments(), 0);
-  Mb_WriteLE16(start.Arguments() + 2, start_arg);
-  Xfer_PutLe32(start.Arguments() + 4, length);
+  PutLe16(start.Arguments(), 0);
+  PutLe16(start.Arguments() + 2, start_arg);
+  PutLe32(start.Arguments() + 4, length);
   const uint32_t end = Xfer_PutName(start, kStartHead, controller_name);
   start.Start(code, end - REQ_HEADER);
   const int32_t rc = StartAndSend(rec, start, code, static_cast<const uint8_t *>(data), length, 0, length);
@@ -152,10 +153,10 @@ int32_t Xfer_DownBlock(ConnRecord &rec, uint16_t code, uint16_t start_arg, const
   if (lock.Result() != err::kOk) return lock.Result();
   CommandPacket start;
   std::memset(start.Arguments(), 0, 4);
-  Xfer_PutLe32(start.Arguments() + 4, start_arg);
-  Xfer_PutLe32(start.Arguments() + 8, static_cast<uint32_t>(block_index));
-  Xfer_PutLe32(start.Arguments() + 12, header.word);
-  Xfer_PutLe32(start.Arguments() + 16, length);
+  PutLe32(start.Arguments() + 4, start_arg);
+  PutLe32(start.Arguments() + 8, static_cast<uint32_t>(block_index));
+  PutLe32(start.Arguments() + 12, header.word);
+  PutLe32(start.Arguments() + 16, length);
   const uint32_t end = Xfer_PutName(start, kBlockHead, header.name);
   start.Start(code, end - REQ_HEADER);
   const uint64_t total = package.total ? package.total : length;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fake_clock.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 #include "sim_link.h"
 
 namespace {

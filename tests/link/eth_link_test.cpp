@@ -15,7 +15,7 @@
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
 #include "link/conn_transact.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 #include "loopback_peer.h"
 #include "quelvo.h"
 #include "exports/export_prologue.h"
