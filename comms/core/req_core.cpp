@@ -4,9 +4,9 @@
 
 #include "base/errors.h"
 #include "base/le_bytes.h"
+#include "base/mono_clock.h"
 #include "base/trace.h"
 #include "link/conn_transact.h"
-#include "base/mono_clock.h"
 
 namespace quelvo {
 namespace {

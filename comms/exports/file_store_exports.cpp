@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/trace.h"
 #include "base/le_bytes.h"
+#include "base/trace.h"
 #include "core/req_core.h"
 #include "export_prologue.h"
 #include "transfer/ram_download.h"

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "base/trace.h"
+#include "base/file_bytes.h"
 #include "base/le_bytes.h"
+#include "base/trace.h"
 #include "core/req_core.h"
 #include "export_prologue.h"
 #include "link/serial_transport.h"
@@ -32,19 +33,16 @@ constexpr uint32_t kTypedFirst = 3234, kTypedLast = kTypedFirst + 0xFFFF;
 // The package file whole; 20014 unopenable, 20012 read short.
 int32_t ReadPackage(const char *path, std::vector<uint8_t> &bytes) {
   if (!path) return err::kArgument;
-  std::FILE *f = std::fopen(path, "rb");
-  if (!f) return Trace_Errno(err::kFileNotExist, "open", path, errno);
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = size >= 0 && static_cast<unsigned long>(size) <= UINT32_MAX && std::fseek(f, 0, SEEK_SET) == 0;
-  int32_t rc = ok ? err::kOk : Trace_Fail(err::kFileLength, "seek", path, "no size up to 4 GiB");
-  if (ok) {
-    bytes.resize(static_cast<size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
-      rc = Trace_Fail(err::kFileLength, "read", path, "fewer bytes than its size");
+  const FileRead r = File_ReadBytes(path, &bytes, UINT32_MAX);
+  switch (r.fault) {
+    case FileFault::kNone: return err::kOk;
+    case FileFault::kOpen: return Trace_Errno(err::kFileNotExist, "open", path, r.error);
+    case FileFault::kNotRegular:
+    case FileFault::kTooLarge: return Trace_Fail(err::kFileLength, "seek", path, "no size up to 4 GiB");
+    case FileFault::kMemory: return Trace_Errno(err::kOs, "new", path, r.error);
+    case FileFault::kRead: break;
   }
-  std::fclose(f);
-  return rc;
+  return Trace_Fail(err::kFileLength, "read", path, "fewer bytes than its size");
 }
 
 int32_t Short(uint64_t size) {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "base/le_bytes.h"
-#include "link/conn_table.h"
 #include "base/mono_clock.h"
+#include "link/conn_table.h"
 
 namespace quelvo {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "base/le_bytes.h"
-#include "link/device_bus.h"
 #include "base/mono_clock.h"
+#include "link/device_bus.h"
 
 namespace quelvo {
 namespace {

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/trace.h"
 #include "base/mono_clock.h"
+#include "base/trace.h"
 
 namespace quelvo {
 namespace {

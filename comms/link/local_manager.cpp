@@ -12,8 +12,8 @@
 
 #include "base/errors.h"
 #include "base/le_bytes.h"
-#include "base/trace.h"
 #include "base/mono_clock.h"
+#include "base/trace.h"
 
 namespace quelvo {
 namespace {

@@ -14,11 +14,11 @@
 
 #include "base/errors.h"
 #include "base/le_bytes.h"
+#include "base/stoppable_thread.h"
 #include "base/trace.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
-#include "base/stoppable_thread.h"
 #include "link/device_bus.h"
 
 namespace quelvo {

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "link/serial_baud.h"
 #include "base/mono_clock.h"
+#include "link/serial_baud.h"
 
 namespace quelvo {
 namespace {

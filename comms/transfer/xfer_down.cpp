@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/file_bytes.h"
 #include "base/le_bytes.h"
 #include "base/trace.h"
 #include "core/reg_area.h"
@@ -129,19 +130,10 @@ int32_t Xfer_DownArchive(ConnRecord &rec, uint16_t code, const void *data, uint3
 
 int32_t Xfer_DownFile(ConnRecord &rec, uint16_t code, const char *pc_path, const char *controller_name) {
   if (!pc_path) return err::kArgument;
-  std::FILE *f = std::fopen(pc_path, "rb");
-  if (!f) return Trace_Errno(err::kFileNotExist, "open", pc_path, errno);
   std::vector<uint8_t> bytes;
-  bool whole = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = whole ? std::ftell(f) : -1;
-  whole = size >= 0 && static_cast<unsigned long>(size) <= UINT32_MAX && std::fseek(f, 0, SEEK_SET) == 0;
-  if (whole) {
-    bytes.resize(static_cast<size_t>(size));
-    whole = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  const int error = errno;
-  std::fclose(f);
-  if (!whole) return Trace_Errno(err::kOs, "read", pc_path, error);
+  const FileRead r = File_ReadBytes(pc_path, &bytes, UINT32_MAX);
+  if (r.fault == FileFault::kOpen) return Trace_Errno(err::kFileNotExist, "open", pc_path, r.error);
+  if (r.fault != FileFault::kNone) return Trace_Errno(err::kOs, "read", pc_path, r.error);
   return Xfer_DownMem(rec, code, 0, bytes.data(), static_cast<uint32_t>(bytes.size()), controller_name);
 }
 

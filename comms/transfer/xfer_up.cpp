@@ -6,8 +6,8 @@
 
 #include "base/errors.h"
 #include "base/le_bytes.h"
-#include "base/trace.h"
 #include "base/mono_clock.h"
+#include "base/trace.h"
 #include "transfer/xfer.h"
 #include "transfer/xfer_packet.h"
 

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "eventually.h"
-#include "fake_clock.h"
 #include "base/binary_semaphore.h"
-#include "link/device_bus.h"
 #include "base/event.h"
 #include "base/mono_clock.h"
 #include "base/stoppable_thread.h"
+#include "eventually.h"
+#include "fake_clock.h"
+#include "link/device_bus.h"
 
 using namespace quelvo;
 using Clock = std::chrono::steady_clock;
