@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "core/reg_area.h"
 #include "core/req_core.h"
 #include "link/local_transport.h"
@@ -15,14 +16,9 @@ int32_t Short(ConnRecord &rec, uint16_t code) {
   if (!Local_HasSharedMemory(rec)) return err::kNeedLocalLink;
   CommandPacket packet;
   packet.Start(code, 2);
-  Mb_WriteLE16(packet.Arguments(), Local_CallbackId(rec));
+  PutLe16(packet.Arguments(), Local_CallbackId(rec));
   ReplyPacket reply;
   return Req_Raw(rec, &packet, &reply);
-}
-
-int32_t ReadLE32(const uint8_t *p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
@@ -32,7 +28,7 @@ int32_t Cb_Setup(ConnRecord &rec, int32_t channels) {
   if (rc != err::kOk) return rc;
   CommandPacket packet;
   packet.Start(REQ_CALLBACK_SETUP, 2);
-  Mb_WriteLE16(packet.Arguments(), static_cast<uint16_t>(channels));
+  PutLe16(packet.Arguments(), static_cast<uint16_t>(channels));
   ReplyPacket reply;
   rc = Req_Raw(rec, &packet, &reply);
   if (rc == err::kOk && reply.DataLength() < 8) rc = Req_BadLength(reply, err::kReplyLength, "needed", 8);
@@ -40,7 +36,7 @@ int32_t Cb_Setup(ConnRecord &rec, int32_t channels) {
     Local_CallbacksAbort(rec);
     return rc;
   }
-  return Local_CallbacksCommit(rec, Mb_ReadLE16(reply.Data()), ReadLE32(reply.Data() + 4));
+  return Local_CallbacksCommit(rec, GetLe16(reply.Data()), GetLeI32(reply.Data() + 4));
 }
 
 int32_t Cb_AddCommand(ConnRecord &rec, const char *name, int16_t first, int16_t second, int16_t third) {
@@ -49,10 +45,10 @@ int32_t Cb_AddCommand(ConnRecord &rec, const char *name, int16_t first, int16_t 
   CommandPacket packet;
   packet.Start(REQ_CALLBACK_ADD, 8 + CALLBACK_NAME_FIELD);
   uint8_t *a = packet.Arguments();
-  Mb_WriteLE16(a, Local_CallbackId(rec));
-  Mb_WriteLE16(a + 2, static_cast<uint16_t>(first));
-  Mb_WriteLE16(a + 4, static_cast<uint16_t>(second));
-  Mb_WriteLE16(a + 6, static_cast<uint16_t>(third));
+  PutLe16(a, Local_CallbackId(rec));
+  PutLe16(a + 2, static_cast<uint16_t>(first));
+  PutLe16(a + 4, static_cast<uint16_t>(second));
+  PutLe16(a + 6, static_cast<uint16_t>(third));
   char *field = reinterpret_cast<char *>(a + 8);
   std::memset(field, 0, CALLBACK_NAME_FIELD);
   for (size_t i = 0; name[i]; ++i) field[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));

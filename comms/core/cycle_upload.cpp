@@ -8,6 +8,7 @@
 #include <shared_mutex>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "core/cycle_list.h"
 #include "core/req_core.h"
@@ -203,12 +204,12 @@ int32_t ParseList(const char *text, size_t length, CycleLayout &out) {
 int32_t ApplyReply(const ConnRecord &r, const ReplyPacket &reply, CycleLayout &layout) {
   const uint8_t *d = reply.Data();
   if (reply.DataLength() < 4) return Req_BadLength(reply, err::kReplyLength, "needed", 4);
-  if (Mb_ReadLE16(d) != layout.item_count)
-    return Trace_Fail(err::kItemCount, "cycle upload", r.connect_string, "%u items taken of %d", Mb_ReadLE16(d),
+  if (GetLe16(d) != layout.item_count)
+    return Trace_Fail(err::kItemCount, "cycle upload", r.connect_string, "%u items taken of %d", GetLe16(d),
                       layout.item_count);
   const uint32_t need = 4 + kItemRecord * static_cast<uint32_t>(layout.item_count);
   if (reply.DataLength() < need) return Req_BadLength(reply, err::kReplyLength, "needed", need);
-  layout.block_length = Mb_ReadLE16(d + 2);
+  layout.block_length = GetLe16(d + 2);
   if (layout.block_length > MaxBlockLength(r))
     return Trace_Fail(err::kReplyLength, "cycle upload", r.connect_string, "a block of %d bytes, too long for the link",
                       layout.block_length);
@@ -216,10 +217,10 @@ int32_t ApplyReply(const ConnRecord &r, const ReplyPacket &reply, CycleLayout &l
   for (int32_t i = 0; i < layout.item_count; ++i) {
     const uint8_t *rec = d + 4 + kItemRecord * static_cast<uint32_t>(i);
     CycleItem &item = layout.items[i];
-    const uint16_t first = Mb_ReadLE16(rec);
+    const uint16_t first = GetLe16(rec);
     // An index past 16 bits comes back cut to its low bits: the caller's stays.
     if (!(item.first > 0xFFFF && (item.first & 0xFFFF) == first)) item.first = first;
-    item.count = Mb_ReadLE16(rec + 2);
+    item.count = GetLe16(rec + 2);
     item.flags = rec[4];
     item.width = rec[5];
     item.size = (item.count * item.width + 7) / 8;

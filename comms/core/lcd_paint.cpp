@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "base/trace.h"
 
 namespace quelvo {
@@ -16,7 +17,7 @@ inline uint32_t RunColour(const uint8_t *run) {
   if constexpr (kForm == PixelForm::k32) {
     return (uint32_t{run[2]} << 16) | (uint32_t{run[1]} << 8) | run[0];
   } else {
-    const uint32_t c = run[0] | (uint32_t{run[1]} << 8);
+    const uint32_t c = GetLe16(run);
     if constexpr (kForm == PixelForm::k16Widened) return static_cast<uint16_t>(((c >> 5) << 6) | (c & 0x1F));
     return c;
   }
@@ -98,10 +99,9 @@ int32_t Lcd_SplitPiece(const uint8_t *data, uint32_t length, LcdPiece *piece) {
   if (length < kLcdPieceHead)
     return Trace_Bytes(err::kReplyLength, "screen piece", nullptr, data, length, "shorter than its %u-byte head",
                        kLcdPieceHead);
-  piece->next = static_cast<int32_t>(uint32_t{data[0]} | (uint32_t{data[1]} << 8) | (uint32_t{data[2]} << 16) |
-                                     (uint32_t{data[3]} << 24));
-  piece->kind = static_cast<uint16_t>(data[4] | (data[5] << 8));
-  piece->run_length = static_cast<uint16_t>(data[6] | (data[7] << 8));
+  piece->next = GetLeI32(data);
+  piece->kind = GetLe16(data + 4);
+  piece->run_length = GetLe16(data + 6);
   piece->runs = data + kLcdPieceHead;
   if (piece->run_length <= length - kLcdPieceHead) return err::kOk;
   return Trace_Bytes(err::kReplyLength, "screen piece", nullptr, data, length, "%u bytes of runs announced",

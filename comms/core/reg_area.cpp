@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "core/req_core.h"
 
 namespace quelvo {
@@ -42,10 +43,10 @@ int32_t Prepare(ConnRecord &rec, const char *area, uint32_t width, int32_t first
   uint8_t *a = packet.Arguments();
   a[0] = code;
   a[1] = static_cast<uint8_t>(width);
-  Mb_WriteLE16(a + 2, static_cast<uint16_t>(count));
+  PutLe16(a + 2, static_cast<uint16_t>(count));
   const uint32_t f = static_cast<uint32_t>(first);
-  Mb_WriteLE16(a + 4, static_cast<uint16_t>(f));
-  Mb_WriteLE16(a + 6, static_cast<uint16_t>(f >> 16));
+  PutLe16(a + 4, static_cast<uint16_t>(f));
+  PutLe16(a + 6, static_cast<uint16_t>(f >> 16));
   return err::kOk;
 }
 

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
+#include "base/mono_clock.h"
 #include "base/trace.h"
 #include "link/conn_transact.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
@@ -15,15 +16,6 @@ constexpr uint8_t kPieceDone = 2;  // the controller finished the command
 // Largest argument block a request area can hold behind its header.
 constexpr uint32_t kMaxBlob = REQ_AREA_SIZE - REQ_HEADER;
 constexpr uint32_t kMaxBlobWithData = 2040;
-
-uint32_t ReadLE32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void WriteLE32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // One exchange; the reply's non-zero status arrives as the result.
 int32_t Exchange(ConnRecord &rec, const CommandPacket &packet, ReplyPacket &reply) {
@@ -58,15 +50,15 @@ int32_t Req_BadLength(const ReplyPacket &reply, int32_t code, const char *bound,
 }
 
 void CommandPacket::Start(uint16_t code, uint32_t argument_bytes) {
-  Mb_WriteLE16(bytes, static_cast<uint16_t>(REQ_HEADER + argument_bytes));
-  Mb_WriteLE16(bytes + 2, code);
-  Mb_WriteLE16(bytes + 4, 0);
+  PutLe16(bytes, static_cast<uint16_t>(REQ_HEADER + argument_bytes));
+  PutLe16(bytes + 2, code);
+  PutLe16(bytes + 4, 0);
 }
 
-uint16_t CommandPacket::Length() const { return Mb_ReadLE16(bytes); }
-uint16_t ReplyPacket::Length() const { return Mb_ReadLE16(bytes); }
-uint16_t ReplyPacket::Code() const { return Mb_ReadLE16(bytes + 2); }
-int32_t ReplyPacket::Status() const { return static_cast<int32_t>(ReadLE32(bytes + 6)); }
+uint16_t CommandPacket::Length() const { return GetLe16(bytes); }
+uint16_t ReplyPacket::Length() const { return GetLe16(bytes); }
+uint16_t ReplyPacket::Code() const { return GetLe16(bytes + 2); }
+int32_t ReplyPacket::Status() const { return static_cast<int32_t>(GetLe32(bytes + 6)); }
 uint32_t ReplyPacket::DataLength() const { return Length() > REPLY_HEADER ? Length() - REPLY_HEADER : 0; }
 
 int32_t Req_Status(const ReplyPacket *reply) { return reply ? reply->Status() : err::kArgument; }
@@ -86,7 +78,7 @@ int32_t Req_Word(ConnRecord &rec, uint16_t code) {
 int32_t Req_WordArg(ConnRecord &rec, uint16_t code, int32_t argument) {
   CommandPacket packet;
   packet.Start(code, 4);
-  WriteLE32(packet.Arguments(), static_cast<uint32_t>(argument));
+  PutLe32(packet.Arguments(), static_cast<uint32_t>(argument));
   ReplyPacket reply;
   return Exchange(rec, packet, reply);
 }
@@ -109,7 +101,7 @@ int32_t Req_GetRamSpace(ConnRecord &rec, uint16_t code, uint16_t argument, int32
   if (!out) return err::kArgument;
   CommandPacket packet;
   packet.Start(code, 2);
-  Mb_WriteLE16(packet.Arguments(), argument);
+  PutLe16(packet.Arguments(), argument);
   ReplyPacket reply;
   int32_t rc = Req_Raw(rec, &packet, &reply);
   if (rc == err::kOk && reply.DataLength() < 4) rc = Req_BadLength(reply, err::kReplyLength, "needed", 4);

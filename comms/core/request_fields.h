@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "core/req_core.h"
 
 namespace quelvo {
 
 inline void Put8(CommandPacket &p, uint32_t at, uint8_t v) { p.bytes[at] = v; }
-inline void Put16(CommandPacket &p, uint32_t at, uint16_t v) { Mb_WriteLE16(p.bytes + at, v); }
+inline void Put16(CommandPacket &p, uint32_t at, uint16_t v) { PutLe16(p.bytes + at, v); }
 inline void Put32(CommandPacket &p, uint32_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) p.bytes[at + static_cast<uint32_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -25,11 +26,9 @@ inline void PutF32(CommandPacket &p, uint32_t at, float v) {
 inline void StartPacket(CommandPacket &p, uint16_t code, uint32_t length) { p.Start(code, length - REQ_HEADER); }
 
 inline uint8_t Get8(const ReplyPacket &r, uint32_t at) { return r.Data()[at]; }
-inline uint16_t Get16(const ReplyPacket &r, uint32_t at) { return Mb_ReadLE16(r.Data() + at); }
+inline uint16_t Get16(const ReplyPacket &r, uint32_t at) { return GetLe16(r.Data() + at); }
 inline int32_t Get32(const ReplyPacket &r, uint32_t at) {
-  const uint8_t *d = r.Data() + at;
-  return static_cast<int32_t>(static_cast<uint32_t>(d[0]) | (static_cast<uint32_t>(d[1]) << 8) |
-                              (static_cast<uint32_t>(d[2]) << 16) | (static_cast<uint32_t>(d[3]) << 24));
+  return GetLeI32(r.Data() + at);
 }
 inline float GetF32(const ReplyPacket &r, uint32_t at) {
   const uint32_t bits = static_cast<uint32_t>(Get32(r, at));

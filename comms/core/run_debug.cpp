@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/mono_clock.h"
 #include "base/trace.h"
 #include "core/request_fields.h"
 #include "link/conn_table.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 

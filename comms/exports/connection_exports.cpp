@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "core/command_text.h"
 #include "core/cycle_upload.h"
@@ -46,7 +47,7 @@ int32_t RunOpenSequence(ConnRecord &rec) {
   uint8_t spec[REQ_SYS_SPEC_SIZE];
   const int32_t rc = Req_GetSysSpecification(rec, spec);
   if (rc != err::kOk) return rc;
-  rec.axis_count = static_cast<int16_t>(Mb_ReadLE16(spec + 4));
+  rec.axis_count = static_cast<int16_t>(GetLe16(spec + 4));
   CycleUp_Disable(rec, kCycleAll);  // a controller without cyclic upload refuses; that is fine
   uint8_t ext[REQ_EXT_SPEC_SIZE];
   Req_QueryExtSpec(rec, ext);  // asked for its side effect on the controller; not kept

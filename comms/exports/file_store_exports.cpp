@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "core/req_core.h"
 #include "export_prologue.h"
@@ -158,8 +159,8 @@ QMC_API int32_t QMC_Up3FileToMem(QMC_HANDLE handle, void *buffer, uint32_t size,
 QMC_API int32_t QMC_Run3FileRam(QMC_HANDLE handle, uint16_t first, uint16_t second) {
   return OnOpenLink(handle, [&](ConnRecord &rec) {
     uint8_t args[4];
-    Mb_WriteLE16(args, first);
-    Mb_WriteLE16(args + 2, second);
+    PutLe16(args, first);
+    PutLe16(args + 2, second);
     return Req_Blob(rec, kRun3Ram, args, sizeof args);
   });
 }
@@ -196,7 +197,7 @@ QMC_API int32_t QMC_ReadCmdBinPrefix(QMC_HANDLE handle, const char *command, uin
     const int32_t rc = Req_Raw(rec, &packet, &reply);
     if (rc != err::kOk) return rc;
     if (reply.DataLength() < 2) return Req_BadLength(reply, err::kReplyLength, "needed", 2);
-    const uint32_t count = Mb_ReadLE16(reply.Data());
+    const uint32_t count = GetLe16(reply.Data());
     // Never more than the reply holds; the reply itself fits QMC_TEXT_OUT_MAX.
     if (count > reply.DataLength() - 2) return Req_BadLength(reply, err::kReplyLength, "for a prefix of", count);
     std::memcpy(out, reply.Data() + 2, count);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file_bytes.h"
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "core/req_core.h"
 #include "export_prologue.h"
@@ -28,27 +30,19 @@ constexpr uint32_t kHeader = 32;
 constexpr uint32_t kTypePlain = 0, kTypeCiphered = 1234, kTypePlainOther = 1235, kTypeBlocks = 2234;
 constexpr uint32_t kTypedFirst = 3234, kTypedLast = kTypedFirst + 0xFFFF;
 
-uint32_t Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // The package file whole; 20014 unopenable, 20012 read short.
 int32_t ReadPackage(const char *path, std::vector<uint8_t> &bytes) {
   if (!path) return err::kArgument;
-  std::FILE *f = std::fopen(path, "rb");
-  if (!f) return Trace_Errno(err::kFileNotExist, "open", path, errno);
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = size >= 0 && static_cast<unsigned long>(size) <= UINT32_MAX && std::fseek(f, 0, SEEK_SET) == 0;
-  int32_t rc = ok ? err::kOk : Trace_Fail(err::kFileLength, "seek", path, "no size up to 4 GiB");
-  if (ok) {
-    bytes.resize(static_cast<size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
-      rc = Trace_Fail(err::kFileLength, "read", path, "fewer bytes than its size");
+  const FileRead r = File_ReadBytes(path, &bytes, UINT32_MAX);
+  switch (r.fault) {
+    case FileFault::kNone: return err::kOk;
+    case FileFault::kOpen: return Trace_Errno(err::kFileNotExist, "open", path, r.error);
+    case FileFault::kNotRegular:
+    case FileFault::kTooLarge: return Trace_Fail(err::kFileLength, "seek", path, "no size up to 4 GiB");
+    case FileFault::kMemory: return Trace_Errno(err::kOs, "new", path, r.error);
+    case FileFault::kRead: break;
   }
-  std::fclose(f);
-  return rc;
+  return Trace_Fail(err::kFileLength, "read", path, "fewer bytes than its size");
 }
 
 int32_t Short(uint64_t size) {
@@ -60,18 +54,18 @@ int32_t Short(uint64_t size) {
 // package must not pass.
 int32_t CheckLength(const uint8_t *header, uint64_t file_length) {
   if (file_length < kHeader) return Short(file_length);
-  if (Le32(header + 12) == file_length - kHeader) return err::kOk;
+  if (quelvo::GetLe32(header + 12) == file_length - kHeader) return err::kOk;
   return Trace_Fail(err::kFirmwareShort, "firmware", nullptr, "a body of %u bytes stated, %llu there",
-                    Le32(header + 12), static_cast<unsigned long long>(file_length - kHeader));
+                    quelvo::GetLe32(header + 12), static_cast<unsigned long long>(file_length - kHeader));
 }
 
 int32_t CheckHardId(ConnRecord &rec, const uint8_t *header) {
   int32_t id = 0;
   const int32_t rc = Req_GetInt(rec, kHardId, &id);
   if (rc != err::kOk) return rc;
-  if (static_cast<uint32_t>(id) == Le32(header)) return err::kOk;
+  if (static_cast<uint32_t>(id) == quelvo::GetLe32(header)) return err::kOk;
   return Trace_Fail(err::kFirmwareMismatch, "firmware", nullptr, "made for hardware %u, the controller is %d",
-                    Le32(header), id);
+                    quelvo::GetLe32(header), id);
 }
 
 // Deciphers every whole 32-byte block (a partial last block stays as it
@@ -95,7 +89,7 @@ int32_t DownPackage(ConnRecord &rec, const char *path) {
   if (rc != err::kOk) return rc;
   rc = CheckHardId(rec, file.data());
   if (rc != err::kOk) return rc;
-  const uint32_t type = Le32(file.data() + 8);
+  const uint32_t type = quelvo::GetLe32(file.data() + 8);
   uint8_t *body = file.data() + kHeader;
   const uint32_t length = static_cast<uint32_t>(file.size() - kHeader);
   if (type == kTypePlain) return SendBody(rec, kBodyDown, 0, body, length);
@@ -106,7 +100,7 @@ int32_t DownPackage(ConnRecord &rec, const char *path) {
   if (type == kTypePlainOther) return SendBody(rec, kPlainDown, 0, body, length);
   if (type == kTypeBlocks) {
     Bytes_XorMask(body, length);
-    return Xfer_DownFirmware(rec, kBlockDown, body, length, Le32(file.data() + 16), Le32(file.data() + 20));
+    return Xfer_DownFirmware(rec, kBlockDown, body, length, quelvo::GetLe32(file.data() + 16), quelvo::GetLe32(file.data() + 20));
   }
   if (type >= kTypedFirst && type <= kTypedLast) {
     Decipher(body, length);

@@ -3,8 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "base/le_bytes.h"
+#include "base/mono_clock.h"
 #include "link/conn_table.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
@@ -83,16 +84,15 @@ int32_t Conn_WaitReplyEvent(ModbusEngine &e, uint32_t timeout_ms) {
 
 void Conn_OnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
-  const uint16_t seq = Mb_ReadLE16(packet + 4);
+  const uint16_t seq = GetLe16(packet + 4);
   // Both readers of a link may push: one exchange tells a repeated push and
   // notes this one, without a lock on the path of every block.
   if (r.last_pushed_sequence.exchange(seq) == seq) return;
-  const uint16_t kind = Mb_ReadLE16(packet + 2);
+  const uint16_t kind = GetLe16(packet + 2);
   if (kind == kPushAutoUp) {
     AutoUpCallback cb = r.autoup_callback.load();
     if (!cb) return;
-    const int32_t value = static_cast<int32_t>(packet[6] | (packet[7] << 8) | (packet[8] << 16) |
-                                               (static_cast<uint32_t>(packet[9]) << 24));
+    const int32_t value = GetLeI32(packet + 6);
     packet[len] = 0;  // text can be read in place; the receive buffer has room for it
     cb(r.handle, value, static_cast<int32_t>(len - 10), packet + 10);
   } else if (kind == kPushCycleUp) {

@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/mono_clock.h"
 #include "base/trace.h"
 #include "link/conn_table.h"
 #include "link/eth_transport.h"
 #include "link/local_transport.h"
-#include "link/mono_clock.h"
 #include "link/pci_transport.h"
 #include "link/serial_transport.h"
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "link/binary_semaphore.h"
-#include "link/event.h"
+#include "base/binary_semaphore.h"
+#include "base/event.h"
 #include "link/modbus_engine.h"
 #include "quelvo.h"
 

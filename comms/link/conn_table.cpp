@@ -9,7 +9,7 @@
 #include <new>
 
 #include "base/errors.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 
 namespace quelvo {
 namespace {

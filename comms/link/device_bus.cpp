@@ -19,11 +19,11 @@
 #include <new>
 #include <vector>
 
+#include "base/binary_semaphore.h"
 #include "base/errors.h"
+#include "base/mono_clock.h"
 #include "base/trace.h"
-#include "link/binary_semaphore.h"
 #include "link/device_wire.h"
-#include "link/mono_clock.h"
 #include "link/local_manager.h"
 
 namespace quelvo {

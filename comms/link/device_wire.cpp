@@ -8,20 +8,14 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/le_bytes.h"
+#include "base/mono_clock.h"
 #include "link/device_bus.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
 
-void Put32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
-uint32_t Get32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -40,39 +34,39 @@ bool Ready(int fd, short events, Clock::time_point end, int timeout_ms) {
 }  // namespace
 
 void DeviceWire_PutRequest(const DeviceRequestHead &h, uint8_t out[DEVICE_WIRE_HEAD]) {
-  Put32(out, static_cast<uint32_t>(h.op));
-  Put32(out + 4, h.code);
-  Put32(out + 8, h.in_len);
-  Put32(out + 12, h.out_cap);
+  PutLe32(out, static_cast<uint32_t>(h.op));
+  PutLe32(out + 4, h.code);
+  PutLe32(out + 8, h.in_len);
+  PutLe32(out + 12, h.out_cap);
 }
 
 void DeviceWire_PutReply(const DeviceReplyHead &h, uint8_t out[DEVICE_WIRE_HEAD]) {
-  Put32(out, h.ok ? 0 : 1);
-  Put32(out + 4, h.out_len);
-  Put32(out + 8, static_cast<uint32_t>(h.value));
-  Put32(out + 12, static_cast<uint32_t>(h.value >> 32));
+  PutLe32(out, h.ok ? 0 : 1);
+  PutLe32(out + 4, h.out_len);
+  PutLe32(out + 8, static_cast<uint32_t>(h.value));
+  PutLe32(out + 12, static_cast<uint32_t>(h.value >> 32));
 }
 
 bool DeviceWire_ParseRequest(const uint8_t in[DEVICE_WIRE_HEAD], DeviceRequestHead *out) {
-  const uint32_t op = Get32(in);
+  const uint32_t op = GetLe32(in);
   if (op < static_cast<uint32_t>(DeviceOp::kCall) || op > static_cast<uint32_t>(DeviceOp::kEvent)) return false;
   DeviceRequestHead h;
   h.op = static_cast<DeviceOp>(op);
-  h.code = Get32(in + 4);
-  h.in_len = Get32(in + 8);
-  h.out_cap = Get32(in + 12);
+  h.code = GetLe32(in + 4);
+  h.in_len = GetLe32(in + 8);
+  h.out_cap = GetLe32(in + 12);
   if (h.in_len > DEVICE_MAX_CALL_BYTES || h.out_cap > DEVICE_MAX_CALL_BYTES) return false;
   *out = h;
   return true;
 }
 
 bool DeviceWire_ParseReply(const uint8_t in[DEVICE_WIRE_HEAD], uint32_t out_cap, DeviceReplyHead *out) {
-  const uint32_t result = Get32(in);
+  const uint32_t result = GetLe32(in);
   if (result > 1) return false;
   DeviceReplyHead h;
   h.ok = result == 0;
-  h.out_len = Get32(in + 4);
-  h.value = Get32(in + 8) | static_cast<uint64_t>(Get32(in + 12)) << 32;
+  h.out_len = GetLe32(in + 4);
+  h.value = GetLe32(in + 8) | static_cast<uint64_t>(GetLe32(in + 12)) << 32;
   if (h.out_len > out_cap) return false;
   *out = h;
   return true;

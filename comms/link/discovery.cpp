@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/mono_clock.h"
 #include "base/trace.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {

@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/mono_clock.h"
+#include "base/stoppable_thread.h"
 #include "base/trace.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/conn_transact.h"
 #include "link/eth_transport.h"
-#include "link/mono_clock.h"
-#include "link/stoppable_thread.h"
 
 namespace quelvo {
 namespace {

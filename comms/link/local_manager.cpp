@@ -11,8 +11,9 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
+#include "base/mono_clock.h"
 #include "base/trace.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {
@@ -72,10 +73,6 @@ bool Connect(int fd, const std::string &path, Clock::time_point end) {
   return err == 0;
 }
 
-void PutLE32(uint8_t *p, int32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-}
-
 }  // namespace
 
 std::string LocalManager_Path() {
@@ -93,7 +90,7 @@ int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) 
   if (!Connect(fd.get(), path, end)) return Trace_Errno(err::kNoLocalWindow, "connect", path.c_str(), errno);
   if (!TrustedPeer(fd.get())) return Trace_Errno(err::kNoLocalWindow, "SO_PEERCRED", path.c_str(), errno);
   uint8_t request[4] = {};
-  PutLE32(request, command);
+  PutLe32(request, static_cast<uint32_t>(command));
   size_t sent = 0;
   while (sent < sizeof request) {
     const ssize_t n = ::send(fd.get(), request + sent, sizeof request - sent, MSG_NOSIGNAL);
@@ -123,8 +120,7 @@ int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) 
       return Trace_Errno(err::kNoLocalWindow, "recv", path.c_str(), errno);
     }
   }
-  *answer = static_cast<int32_t>(static_cast<uint32_t>(reply[0]) | (static_cast<uint32_t>(reply[1]) << 8) |
-                                 (static_cast<uint32_t>(reply[2]) << 16) | (static_cast<uint32_t>(reply[3]) << 24));
+  *answer = GetLeI32(reply);
   return 0;
 }
 

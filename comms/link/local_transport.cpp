@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
+#include "base/stoppable_thread.h"
 #include "base/trace.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
-#include "link/stoppable_thread.h"
 #include "link/device_bus.h"
 
 namespace quelvo {
@@ -60,14 +61,7 @@ LocalState *StateIf(ConnRecord &r) {
   return r.transport == &kLocalTransport ? static_cast<LocalState *>(r.transport_state.get()) : nullptr;
 }
 
-uint32_t Get32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
-void Put32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // Words the device reads or writes at any time.
 uint32_t LoadShared(const uint8_t *p) { return __atomic_load_n(reinterpret_cast<const uint32_t *>(p), __ATOMIC_ACQUIRE); }
@@ -108,8 +102,8 @@ bool Call(LocalState &st, uint32_t code, const void *in, uint32_t in_len, void *
 
 int32_t Kick(LocalState &st, uint32_t argument) {
   uint8_t in[8], out[8];
-  Put32(in, st.driver_index);
-  Put32(in + 4, argument);
+  PutLe32(in, st.driver_index);
+  PutLe32(in + 4, argument);
   return Call(st, LOCAL_KICK, in, sizeof in, out, sizeof out) ? err::kOk : err::kDeviceCall;
 }
 
@@ -180,7 +174,7 @@ void LocalRelease(ConnRecord &r) {
   if (st) st->ring_thread.Join();
   if (!st || !st->dev) return;
   uint8_t in[4], out[4];
-  Put32(in, st->driver_index);
+  PutLe32(in, st->driver_index);
   st->dev->call(LOCAL_CLOSE, in, sizeof in, out, sizeof out, nullptr);
   DeviceBus::close(st->dev);
   std::lock_guard<std::mutex> lock(st->cb_mu);
@@ -312,11 +306,11 @@ int32_t SixteenBytes(ConnRecord &r, uint32_t code, uint32_t argument, uint32_t o
   LocalState *st = Open(r);
   if (!st) return err::kNeedLocalLink;
   uint8_t in[16] = {}, reply[16] = {};
-  Put32(in, argument);
+  PutLe32(in, argument);
   uint32_t returned = 0;
   if (!Call(*st, code, in, sizeof in, reply, sizeof reply, &returned) || returned < sizeof reply)
     return CallFailed(r, err::kDeviceCall, code == LOCAL_HMI_INFO ? "HMI info" : "latch info");
-  for (int i = 0; i < 4; ++i) out[i] = Get32(reply + 4 * i);
+  for (int i = 0; i < 4; ++i) out[i] = GetLe32(reply + 4 * i);
   return err::kOk;
 }
 
@@ -325,11 +319,11 @@ int32_t SixteenBytes(ConnRecord &r, uint32_t code, uint32_t argument, uint32_t o
 int32_t Local_ParseOpenReply(const uint8_t *reply, uint32_t returned, uint64_t mapped, LocalOpenReply *out) {
   if (returned < LOCAL_OPEN_REPLY) return err::kDeviceSilent;
   LocalOpenReply o;
-  o.device_index = static_cast<int32_t>(Get32(reply));
-  o.area_size = Get32(reply + 4);
-  o.ring_offset = Get32(reply + 8);
-  o.shared_base = Get32(reply + 16);
-  o.error = static_cast<int32_t>(Get32(reply + 24));
+  o.device_index = static_cast<int32_t>(GetLe32(reply));
+  o.area_size = GetLe32(reply + 4);
+  o.ring_offset = GetLe32(reply + 8);
+  o.shared_base = GetLe32(reply + 16);
+  o.error = static_cast<int32_t>(GetLe32(reply + 24));
   if (o.device_index < 0) return o.error != 0 ? o.error : err::kDeviceSilent;
   const uint64_t half = o.area_size / 2;
   // Below one ring per half the rings would overlap; unaligned they could
@@ -389,13 +383,13 @@ int32_t Local_GetHmiKeys(ConnRecord &r, uint32_t first, uint32_t second, uint32_
   LocalState *st = Open(r);
   if (!st) return err::kNeedLocalLink;
   uint8_t in[8], reply[8] = {};
-  Put32(in, first);
-  Put32(in + 4, second);
+  PutLe32(in, first);
+  PutLe32(in + 4, second);
   uint32_t returned = 0;
   if (!Call(*st, LOCAL_HMI_KEYS, in, sizeof in, reply, sizeof reply, &returned) || returned < sizeof reply)
     return CallFailed(r, err::kDeviceCall, "HMI keys");
-  out[0] = Get32(reply);
-  out[1] = Get32(reply + 4);
+  out[0] = GetLe32(reply);
+  out[1] = GetLe32(reply + 4);
   return err::kOk;
 }
 
@@ -406,10 +400,10 @@ int32_t Local_GetRegister(ConnRecord &r, uint32_t area, uint32_t bits, uint32_t 
   const uint64_t want = static_cast<uint64_t>(count) * bits / 8;
   if (want > LOCAL_REGISTER_MAX) return err::kBufferTooSmall;
   std::vector<uint8_t> buffer(LOCAL_REGISTER_MAX);
-  Put32(buffer.data(), area);
-  Put32(buffer.data() + 4, bits);
-  Put32(buffer.data() + 8, start);
-  Put32(buffer.data() + 12, count);
+  PutLe32(buffer.data(), area);
+  PutLe32(buffer.data() + 4, bits);
+  PutLe32(buffer.data() + 8, start);
+  PutLe32(buffer.data() + 12, count);
   uint32_t returned = 0;
   if (!Call(*st, LOCAL_REGISTER, buffer.data(), 16, buffer.data(), LOCAL_REGISTER_MAX, &returned))
     return CallFailed(r, err::kDeviceCall, "register read");
@@ -555,11 +549,11 @@ int32_t Local_WriteAck(ConnRecord &r, int32_t channel, int32_t value, const char
   if (st->half < MAILBOX_HEAD + 1 || len > st->half - MAILBOX_HEAD - 1) return err::kArgument;
   const uint32_t message = LoadShared(in + 4);  // before the controller may reuse the mailbox
   if (LoadShared(in) == MAILBOX_FULL) StoreShared(in, MAILBOX_TAKEN);
-  Put32(out + 4, message);
-  Put32(out + 8, static_cast<uint32_t>(value));
+  PutLe32(out + 4, message);
+  PutLe32(out + 8, static_cast<uint32_t>(value));
   std::memcpy(out + MAILBOX_HEAD, text, len);
   out[MAILBOX_HEAD + len] = 0;
-  Put32(out + 12, static_cast<uint32_t>(len));
+  PutLe32(out + 12, static_cast<uint32_t>(len));
   StoreShared(out, MAILBOX_FULL);  // last: the controller sees a whole answer
   DeviceShared_Wake(reinterpret_cast<uint32_t *>(out));  // and need not look for it again and again
   return err::kOk;

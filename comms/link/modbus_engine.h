@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "base/le_bytes.h"
+
 namespace quelvo {
 
 constexpr uint8_t MB_FC_READ_COILS = 1;
@@ -174,11 +176,5 @@ int32_t Mb_FeedBytes(ModbusEngine *e, const uint8_t *bytes, uint32_t count);
 int32_t Mb_FeedStream(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count);
 int32_t Mb_CopyBody(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count);
 int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx);
-
-inline uint16_t Mb_ReadLE16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline void Mb_WriteLE16(uint8_t *p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 }  // namespace quelvo

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "link/modbus_engine.h"
 
@@ -43,7 +44,7 @@ int32_t SendAndWait(ModbusEngine *e, uint32_t timeout_ms) {
 
 // Writes unit, function 72 and the packet with a fresh sequence number.
 int32_t BuildCommand(ModbusEngine *e, const uint8_t *packet) {
-  const uint32_t p = Mb_ReadLE16(packet);
+  const uint32_t p = GetLe16(packet);
   const uint32_t framing = e->backend->header + 2u + e->backend->trailer;
   // Shorter than its own header, the sequence would land outside the packet.
   if (p < 6 || p + framing > e->buffer_size) return err::kModbusBuild;
@@ -51,7 +52,7 @@ int32_t BuildCommand(ModbusEngine *e, const uint8_t *packet) {
   u[0] = e->unit;
   u[1] = MB_FC_COMMAND;
   std::memcpy(u + 2, packet, p);
-  Mb_WriteLE16(u + 6, g_MbSequence.fetch_add(1, std::memory_order_relaxed));
+  PutLe16(u + 6, g_MbSequence.fetch_add(1, std::memory_order_relaxed));
   return Mb_FinishFrame(e, p + 4);
 }
 
@@ -78,7 +79,7 @@ int32_t Mb_Command(ModbusEngine *e, const uint8_t *packet, uint8_t *reply, uint3
   rc = SendAndWait(e, timeout_ms);
   if (rc != err::kOk) return rc;
   const uint8_t *body = e->reply_unit + 2;
-  std::memcpy(reply, body, Mb_ReadLE16(body));
+  std::memcpy(reply, body, GetLe16(body));
   Mb_ClearWait(e);
   return err::kOk;
 }
@@ -110,7 +111,7 @@ int32_t Mb_WaitReply(ModbusEngine *e, uint32_t timeout_ms) {
     e->timed_out.store(true);
     const uint8_t *q = e->request_unit;
     return Trace_Fail(err::kModbusTimeout, "reply", nullptr, "none within %u ms (function %u, command %u)",
-                      timeout_ms, q[1], q[1] == MB_FC_COMMAND ? Mb_ReadLE16(q + 4) : 0u);
+                      timeout_ms, q[1], q[1] == MB_FC_COMMAND ? GetLe16(q + 4) : 0u);
   }
   rc = Mb_ReplyStatus(e);
   if (rc != err::kOk) Mb_ClearWait(e);
@@ -124,12 +125,7 @@ int32_t Mb_ReplyStatus(ModbusEngine *e) {
   if (r[1] != q[1]) return BadReply(e, err::kModbusFunction, "another function");
   if (q[1] != MB_FC_COMMAND) return err::kOk;
   if (std::memcmp(q + 4, r + 4, 4) != 0) return BadReply(e, err::kModbusMalformed, "another command or sequence");
-  int32_t status;
-  const uint8_t *s = r + 8;
-  status = static_cast<int32_t>(static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
-                                (static_cast<uint32_t>(s[2]) << 16) |
-                                (static_cast<uint32_t>(s[3]) << 24));
-  return status;
+  return GetLeI32(r + 8);
 }
 
 int32_t Mb_ReadBits(ModbusEngine *e, uint16_t start, uint32_t count, uint8_t *dest,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "link/modbus_engine.h"
 
@@ -57,7 +58,7 @@ bool TcpFrameConsistent(const RxAssembler *rx) {
   const uint8_t f = u[1];
   if (f > 128) return len == 3;
   if (f >= 1 && f <= 4) return len == 3u + u[2];
-  if (f == MB_FC_COMMAND || f == MB_FC_PUSHED) return len == 2u + Mb_ReadLE16(u + 2);
+  if (f == MB_FC_COMMAND || f == MB_FC_PUSHED) return len == 2u + GetLe16(u + 2);
   return len == 6;
 }
 
@@ -120,7 +121,7 @@ int32_t RxBody(ModbusEngine *e, RxAssembler *rx, uint8_t b, uint32_t head) {
     if (function >= 1 && function <= 4 && pos == head + 3) {
       rx->expected = head + 3 + rx->unit[2] + trailer;
     } else if ((function == MB_FC_COMMAND || function == MB_FC_PUSHED) && pos == head + 4) {
-      rx->expected = head + 2 + Mb_ReadLE16(rx->unit + 2) + trailer;
+      rx->expected = head + 2 + GetLe16(rx->unit + 2) + trailer;
       if (rx->expected > e->buffer_size)
         return DropBad(rx, err::kModbusMalformed, "a packet length beyond the buffer");
     }
@@ -223,13 +224,13 @@ int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
   // A command reply or push too short to hold its status/value is dropped
   // here, before anyone reads those fields.
   const bool packet = function == MB_FC_COMMAND || function == MB_FC_PUSHED;
-  if (keep && packet && Mb_ReadLE16(u + 2) < kPacketHeader) {
+  if (keep && packet && GetLe16(u + 2) < kPacketHeader) {
     keep = false;
     Trace_Bytes(err::kModbusMalformed, "receive", nullptr, rx->buffer, rx->position, "a packet too short");
   }
   if (keep) {
     if (function == MB_FC_PUSHED) {
-      if (e->hooks.pushed) e->hooks.pushed(*e, rx->unit + 2, Mb_ReadLE16(u + 2));
+      if (e->hooks.pushed) e->hooks.pushed(*e, rx->unit + 2, GetLe16(u + 2));
     } else {
       DeliverReply(e, rx);
     }

@@ -11,11 +11,12 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
+#include "base/stoppable_thread.h"
 #include "base/trace.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
-#include "link/stoppable_thread.h"
 #include "link/device_bus.h"
 
 namespace quelvo {
@@ -105,8 +106,8 @@ int32_t Identify(PciState &st, const char *card) {
   uint32_t returned = 0;
   if (!st.dev->call(PCI_IDENTIFY, nullptr, 0, id, sizeof id, &returned) || returned < sizeof id)
     return Trace_Fail(err::kDevicePath, "device call", card, "identify failed");
-  const auto index = static_cast<int16_t>(Mb_ReadLE16(id));
-  const uint16_t size = Mb_ReadLE16(id + 2);
+  const auto index = static_cast<int16_t>(GetLe16(id));
+  const uint16_t size = GetLe16(id + 2);
   if (index < 0) return Trace_Fail(err::kCardIndex, "device call", card, "card index %d", index);
   if (size < PCI_MIN_PACKET || size > PCI_MAX_PACKET)
     return Trace_Fail(err::kDevicePath, "device call", card, "packet size %u not from %u to %u", size,
@@ -215,7 +216,7 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
     const bool last = sent + n == len;
     chunk[0] = PCI_CHUNK_OUT;
     chunk[1] = number != 0 && last ? PCI_LAST_CHUNK : number;
-    Mb_WriteLE16(chunk + 2, static_cast<uint16_t>(n));
+    PutLe16(chunk + 2, static_cast<uint16_t>(n));
     std::memcpy(chunk + PCI_CHUNK_HEAD, frame + sent, n);
     if (!WaitCardReady(r, *st, end))
       return Trace_Fail(err::kSend, "device call", r.connect_string, "the card took no chunk in time");
@@ -262,7 +263,7 @@ constexpr MbHooks PciHooks() {
 
 bool Pci_ParseChunk(const uint8_t *chunk, uint32_t returned, uint32_t packet_size, PciChunk *out) {
   if (returned < PCI_CHUNK_HEAD || chunk[0] != PCI_CHUNK_IN || returned > packet_size) return false;
-  const uint32_t length = Mb_ReadLE16(chunk + 2);
+  const uint32_t length = GetLe16(chunk + 2);
   if (length > returned - PCI_CHUNK_HEAD) return false;
   out->payload = chunk + PCI_CHUNK_HEAD;
   out->length = length;

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "base/mono_clock.h"
 #include "link/serial_baud.h"
-#include "link/mono_clock.h"
 
 namespace quelvo {
 namespace {

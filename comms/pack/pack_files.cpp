@@ -12,6 +12,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/file_bytes.h"
 #include "base/trace.h"
 
 namespace quelvo {
@@ -80,23 +81,18 @@ int32_t File_Size(const std::string &path, uint64_t *out) {
 }
 
 int32_t File_ReadAll(const std::string &path, ByteVec *out) {
-  FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) return Trace_Errno(err::kFileNotExist, "open", path.c_str(), errno);
-  struct stat st;
-  if (::fstat(fileno(f.get()), &st) != 0) return Trace_Errno(err::kFileNotExist, "fstat", path.c_str(), errno);
-  if (!S_ISREG(st.st_mode)) return Trace_Fail(err::kFileNotExist, "open", path.c_str(), "not a regular file");
-  try {
-    out->assign(size_t(st.st_size), 0);
-  } catch (const std::bad_alloc &) {
-    return Trace_Errno(err::kOs, "new", path.c_str(), ENOMEM);
+  const FileRead r = File_ReadBytes(path.c_str(), out);
+  const char *p = path.c_str();
+  switch (r.fault) {
+    case FileFault::kNone: return err::kOk;
+    case FileFault::kOpen: return Trace_Errno(err::kFileNotExist, "open", p, r.error);
+    case FileFault::kNotRegular:
+    case FileFault::kTooLarge: return Trace_Fail(err::kFileNotExist, "open", p, "not a regular file");
+    case FileFault::kMemory: return Trace_Errno(err::kOs, "new", p, r.error);
+    case FileFault::kRead: break;
   }
-  if (!out->empty() && std::fread(out->data(), 1, out->size(), f.get()) != out->size()) {
-    const int error = std::ferror(f.get()) ? errno : 0;
-    out->clear();
-    if (error) return Trace_Errno(err::kOs, "read", path.c_str(), error);
-    return Trace_Fail(err::kOs, "read", path.c_str(), "fewer bytes than its size");
-  }
-  return err::kOk;
+  if (r.error) return Trace_Errno(err::kOs, "read", p, r.error);
+  return Trace_Fail(err::kOs, "read", p, "fewer bytes than its size");
 }
 
 int32_t File_WriteAll(const std::string &path, const uint8_t *data, size_t size) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/le_bytes.h"
+
 namespace quelvo {
 
 using ByteVec = std::vector<uint8_t>;
@@ -58,19 +60,6 @@ bool Text_IsUtf8(const char *text, size_t length);
 // Round x up or down to a multiple of the power of two m.
 constexpr uint64_t RoundUp(uint64_t x, uint64_t m) { return (x + m - 1) & ~(m - 1); }
 constexpr uint64_t RoundDown(uint64_t x, uint64_t m) { return x & ~(m - 1); }
-
-// Little-endian fields of the packaging formats.
-inline uint16_t GetLe16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t GetLe32(const uint8_t *p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void PutLe16(uint8_t *p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void PutLe32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 // The four-byte magic of the packaging formats: three letters and a zero.
 inline bool HasMagic(const uint8_t *p, const char letters[4]) {

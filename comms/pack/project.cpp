@@ -6,8 +6,8 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/mono_clock.h"
 #include "base/trace.h"
-#include "link/mono_clock.h"
 #include "pack/byte_transforms.h"
 #include "pack/file_types.h"
 #include "pack/hashes.h"

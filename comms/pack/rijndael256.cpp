@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/le_bytes.h"
+
 namespace quelvo {
 namespace {
 
@@ -63,17 +65,6 @@ const Tables &T() {
   return tables;
 }
 
-uint32_t Load(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Store(uint8_t *p, uint32_t w) {
-  p[0] = uint8_t(w);
-  p[1] = uint8_t(w >> 8);
-  p[2] = uint8_t(w >> 16);
-  p[3] = uint8_t(w >> 24);
-}
-
 uint8_t B(uint32_t w, int row) { return uint8_t(w >> (8 * row)); }
 
 uint32_t SubWord(const Tables &t, uint32_t w) {
@@ -96,7 +87,7 @@ Rijndael256::Rijndael256() {
 void Rijndael256::SetKey(const uint8_t key[kKeyBytes]) {
   const Tables &t = T();
   constexpr int kNk = 8;
-  for (int i = 0; i < kNk; ++i) enc_[i] = Load(key + 4 * i);
+  for (int i = 0; i < kNk; ++i) enc_[i] = GetLe32(key + 4 * i);
   for (int i = kNk; i < kScheduleWords; ++i) {
     uint32_t tmp = enc_[i - 1];
     if (i % kNk == 0)
@@ -141,7 +132,7 @@ using Columns = std::make_integer_sequence<int, 8>;
 void Rijndael256::EncryptBlock(uint8_t block[kBlockBytes]) const {
   const Tables &t = T();
   uint32_t a[kNb], b[kNb];
-  for (int j = 0; j < kNb; ++j) a[j] = Load(block + 4 * j) ^ enc_[j];
+  for (int j = 0; j < kNb; ++j) a[j] = GetLe32(block + 4 * j) ^ enc_[j];
   const uint32_t *rk = enc_ + kNb;
   for (int r = 1; r < kRounds; ++r, rk += kNb) {
     Round<false>(t, a, b, rk, Columns{});
@@ -151,14 +142,14 @@ void Rijndael256::EncryptBlock(uint8_t block[kBlockBytes]) const {
     uint32_t w = uint32_t(t.sbox[B(a[j], 0)]) | uint32_t(t.sbox[B(a[(j + kC1) & 7], 1)]) << 8 |
                  uint32_t(t.sbox[B(a[(j + kC2) & 7], 2)]) << 16 |
                  uint32_t(t.sbox[B(a[(j + kC3) & 7], 3)]) << 24;
-    Store(block + 4 * j, w ^ rk[j]);
+    PutLe32(block + 4 * j, w ^ rk[j]);
   }
 }
 
 void Rijndael256::DecryptBlock(uint8_t block[kBlockBytes]) const {
   const Tables &t = T();
   uint32_t a[kNb], b[kNb];
-  for (int j = 0; j < kNb; ++j) a[j] = Load(block + 4 * j) ^ dec_[j];
+  for (int j = 0; j < kNb; ++j) a[j] = GetLe32(block + 4 * j) ^ dec_[j];
   const uint32_t *rk = dec_ + kNb;
   for (int r = 1; r < kRounds; ++r, rk += kNb) {
     Round<true>(t, a, b, rk, Columns{});
@@ -169,7 +160,7 @@ void Rijndael256::DecryptBlock(uint8_t block[kBlockBytes]) const {
                  uint32_t(t.inv_sbox[B(a[(j + kNb - kC1) & 7], 1)]) << 8 |
                  uint32_t(t.inv_sbox[B(a[(j + kNb - kC2) & 7], 2)]) << 16 |
                  uint32_t(t.inv_sbox[B(a[(j + kNb - kC3) & 7], 3)]) << 24;
-    Store(block + 4 * j, w ^ rk[j]);
+    PutLe32(block + 4 * j, w ^ rk[j]);
   }
 }
 

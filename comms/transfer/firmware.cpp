@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "transfer/xfer.h"
 #include "transfer/xfer_packet.h"
@@ -25,10 +26,10 @@ int32_t Firmware_SplitBlocks(const uint8_t *body, uint32_t body_length, uint32_t
     if (header_area - header < FW_BLOCK_STEP_MIN) return BadLength("more blocks than headers");
     const uint8_t *h = body + header;
     FirmwareBlock b;
-    b.length = Xfer_Le32(h);
-    const uint32_t step = Xfer_Le32(h + 4);
-    b.word = Xfer_Le32(h + 8);
-    b.sum = Xfer_Le32(h + 12);
+    b.length = GetLe32(h);
+    const uint32_t step = GetLe32(h + 4);
+    b.word = GetLe32(h + 8);
+    b.sum = GetLe32(h + 12);
     if (step < FW_BLOCK_STEP_MIN || step > header_area - header) return BadLength("a block header of a wrong size");
     const void *zero = std::memchr(h + FW_BLOCK_HEAD, 0, step - FW_BLOCK_HEAD);
     if (!zero || static_cast<const uint8_t *>(zero) - (h + FW_BLOCK_HEAD) > XFER_BLOCK_NAME_MAX)

@@ -1,6 +1,7 @@
 #include "transfer/ram_download.h"
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "core/reg_area.h"
 #include "transfer/xfer.h"
@@ -43,9 +44,9 @@ int32_t SendPart(ConnRecord &rec, uint16_t stream, uint16_t number, const uint8_
                  ReplyPacket &reply) {
   CommandPacket packet;
   packet.Start(XFER_RAM_CODE, 6 + n);
-  Mb_WriteLE16(packet.Arguments(), number);
-  Mb_WriteLE16(packet.Arguments() + 2, static_cast<uint16_t>(n));
-  Mb_WriteLE16(packet.Arguments() + 4, stream);
+  PutLe16(packet.Arguments(), number);
+  PutLe16(packet.Arguments() + 2, static_cast<uint16_t>(n));
+  PutLe16(packet.Arguments() + 4, stream);
   std::memcpy(packet.bytes + kPartHead, bytes, n);
   return await ? Xfer_Exchange(rec, packet, reply) : Conn_SendNoReply(rec, packet.bytes);
 }
@@ -78,13 +79,13 @@ int32_t SendParts(ConnRecord &rec, uint16_t stream, const uint8_t *data, const C
   uint32_t window = 1;
   const uint8_t *d = reply.Data();
   if (reply.DataLength() >= 4) {
-    const uint32_t proposed = Mb_ReadLE16(d);
+    const uint32_t proposed = GetLe16(d);
     // A proposal of 0 would never move a byte: the default stays.
     if (proposed != 0) chunk = proposed > XFER_RAM_CHUNK_MAX ? XFER_RAM_CHUNK_MAX : proposed;
-    const uint32_t w = Mb_ReadLE16(d + 2);
+    const uint32_t w = GetLe16(d + 2);
     if (rec.engine.kind == CONN_ETH && w >= 1) window = w > XFER_WINDOW_MAX ? XFER_WINDOW_MAX : w;
   }
-  if (reply.DataLength() >= 8) value = static_cast<int32_t>(Xfer_Le32(d + 4));
+  if (reply.DataLength() >= 8) value = static_cast<int32_t>(GetLe32(d + 4));
   uint32_t position = end;
   uint16_t counter = 1;
   uint32_t resumes = 0;
@@ -120,14 +121,14 @@ int32_t Ram_DownBegin(ConnRecord &rec, uint16_t stream, int32_t argument, const 
   rec.transfer_progress.store(0.0f);
   CommandPacket packet;
   std::memset(packet.Arguments(), 0, 4);
-  Mb_WriteLE16(packet.Arguments() + 4, stream);
-  Xfer_PutLe32(packet.Arguments() + 6, static_cast<uint32_t>(argument));
+  PutLe16(packet.Arguments() + 4, stream);
+  PutLe32(packet.Arguments() + 6, static_cast<uint32_t>(argument));
   const uint32_t end = Xfer_PutName(packet, kBeginHead, name);
   packet.Start(XFER_RAM_CODE, end - REQ_HEADER);
   ReplyPacket reply;
   const int32_t rc = Xfer_Exchange(rec, packet, reply);
   if (rc == err::kOk && out_value && reply.DataLength() >= 8)
-    *out_value = static_cast<int32_t>(Xfer_Le32(reply.Data() + 4));
+    *out_value = static_cast<int32_t>(GetLe32(reply.Data() + 4));
   return rc;
 }
 
@@ -164,9 +165,9 @@ int32_t Ram_DownEnd(ConnRecord &rec, uint16_t stream) {
   if (lock.Result() != err::kOk) return lock.Result();
   CommandPacket packet;
   packet.Start(XFER_RAM_CODE, 6);
-  Mb_WriteLE16(packet.Arguments(), XFER_LAST_CHUNK);
-  Mb_WriteLE16(packet.Arguments() + 2, 0);
-  Mb_WriteLE16(packet.Arguments() + 4, stream);
+  PutLe16(packet.Arguments(), XFER_LAST_CHUNK);
+  PutLe16(packet.Arguments() + 2, 0);
+  PutLe16(packet.Arguments() + 4, stream);
   ReplyPacket reply;
   return Xfer_Exchange(rec, packet, reply);
 }

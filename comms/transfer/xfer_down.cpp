@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/file_bytes.h"
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "core/reg_area.h"
 #include "transfer/xfer.h"
@@ -31,11 +33,11 @@ Plan DefaultPlan(const ConnRecord &rec) {
 // round to 0 and never move a byte: the link's default stays then.
 void TakeProposal(const ConnRecord &rec, const ReplyPacket &reply, Plan &plan) {
   if (reply.Length() < 14) return;
-  uint32_t chunk = Mb_ReadLE16(reply.bytes + 10);
+  uint32_t chunk = GetLe16(reply.bytes + 10);
   if (chunk > XFER_CHUNK_MAX) chunk = XFER_CHUNK_MAX;
   chunk -= chunk % XFER_CHUNK_GRAIN;
   if (chunk != 0) plan.chunk = chunk;
-  uint32_t window = Mb_ReadLE16(reply.bytes + 12);
+  uint32_t window = GetLe16(reply.bytes + 12);
   if (window > XFER_WINDOW_MAX) window = XFER_WINDOW_MAX;
   if (window == 0 || rec.engine.kind != CONN_ETH) window = 1;
   plan.window = window;
@@ -74,8 +76,8 @@ int32_t SendChunks(ConnRecord &rec, uint16_t code, const uint8_t *data, uint32_t
     const uint32_t count = last ? left : plan.chunk;
     const bool await = last || counter == 1 || counter % plan.window == 0;
     packet.Start(code, 4 + count);
-    Mb_WriteLE16(packet.Arguments(), last ? XFER_LAST_CHUNK : counter);
-    Mb_WriteLE16(packet.Arguments() + 2, static_cast<uint16_t>(count));
+    PutLe16(packet.Arguments(), last ? XFER_LAST_CHUNK : counter);
+    PutLe16(packet.Arguments() + 2, static_cast<uint16_t>(count));
     std::memcpy(packet.Arguments() + 4, data + position, count);
     int32_t rc = await ? Xfer_Exchange(rec, packet, reply) : Conn_SendNoReply(rec, packet.bytes);
     if (await && rc == err::kTransferResume) {
@@ -110,9 +112,9 @@ int32_t Xfer_DownMem(ConnRecord &rec, uint16_t code, uint16_t start_arg, const v
   XferLock lock(rec);
   if (lock.Result() != err::kOk) return lock.Result();
   CommandPacket start;
-  Mb_WriteLE16(start.Arguments(), 0);
-  Mb_WriteLE16(start.Arguments() + 2, start_arg);
-  Xfer_PutLe32(start.Arguments() + 4, length);
+  PutLe16(start.Arguments(), 0);
+  PutLe16(start.Arguments() + 2, start_arg);
+  PutLe32(start.Arguments() + 4, length);
   const uint32_t end = Xfer_PutName(start, kStartHead, controller_name);
   start.Start(code, end - REQ_HEADER);
   const int32_t rc = StartAndSend(rec, start, code, static_cast<const uint8_t *>(data), length, 0, length);
@@ -128,19 +130,10 @@ int32_t Xfer_DownArchive(ConnRecord &rec, uint16_t code, const void *data, uint3
 
 int32_t Xfer_DownFile(ConnRecord &rec, uint16_t code, const char *pc_path, const char *controller_name) {
   if (!pc_path) return err::kArgument;
-  std::FILE *f = std::fopen(pc_path, "rb");
-  if (!f) return Trace_Errno(err::kFileNotExist, "open", pc_path, errno);
   std::vector<uint8_t> bytes;
-  bool whole = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = whole ? std::ftell(f) : -1;
-  whole = size >= 0 && static_cast<unsigned long>(size) <= UINT32_MAX && std::fseek(f, 0, SEEK_SET) == 0;
-  if (whole) {
-    bytes.resize(static_cast<size_t>(size));
-    whole = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  const int error = errno;
-  std::fclose(f);
-  if (!whole) return Trace_Errno(err::kOs, "read", pc_path, error);
+  const FileRead r = File_ReadBytes(pc_path, &bytes, UINT32_MAX);
+  if (r.fault == FileFault::kOpen) return Trace_Errno(err::kFileNotExist, "open", pc_path, r.error);
+  if (r.fault != FileFault::kNone) return Trace_Errno(err::kOs, "read", pc_path, r.error);
   return Xfer_DownMem(rec, code, 0, bytes.data(), static_cast<uint32_t>(bytes.size()), controller_name);
 }
 
@@ -152,10 +145,10 @@ int32_t Xfer_DownBlock(ConnRecord &rec, uint16_t code, uint16_t start_arg, const
   if (lock.Result() != err::kOk) return lock.Result();
   CommandPacket start;
   std::memset(start.Arguments(), 0, 4);
-  Xfer_PutLe32(start.Arguments() + 4, start_arg);
-  Xfer_PutLe32(start.Arguments() + 8, static_cast<uint32_t>(block_index));
-  Xfer_PutLe32(start.Arguments() + 12, header.word);
-  Xfer_PutLe32(start.Arguments() + 16, length);
+  PutLe32(start.Arguments() + 4, start_arg);
+  PutLe32(start.Arguments() + 8, static_cast<uint32_t>(block_index));
+  PutLe32(start.Arguments() + 12, header.word);
+  PutLe32(start.Arguments() + 16, length);
   const uint32_t end = Xfer_PutName(start, kBlockHead, header.name);
   start.Start(code, end - REQ_HEADER);
   const uint64_t total = package.total ? package.total : length;

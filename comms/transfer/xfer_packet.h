@@ -5,19 +5,11 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "core/req_core.h"
 #include "link/conn_transact.h"
 
 namespace quelvo {
-
-inline uint32_t Xfer_Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline void Xfer_PutLe32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // Writes `name` (or one zero byte for none) with its zero at `at`; returns
 // the packet length it ends at.
@@ -48,11 +40,11 @@ inline int32_t Xfer_ReadResumeState(ConnRecord &rec, XferResumeState &out) {
   const int32_t rc = Req_QueryExtSpec(rec, state);
   if (rc == err::kHandle) return rc;
   if (rc != err::kOk) return err::kTransferResume;
-  out.held = Xfer_Le32(state + 10);
-  out.total = Xfer_Le32(state + 14);
-  out.code = Xfer_Le32(state + 18);
-  out.stream = Mb_ReadLE16(state + 22);
-  out.last = Mb_ReadLE16(state + 26);
+  out.held = GetLe32(state + 10);
+  out.total = GetLe32(state + 14);
+  out.code = GetLe32(state + 18);
+  out.stream = GetLe16(state + 22);
+  out.last = GetLe16(state + 26);
   return err::kOk;
 }
 

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
+#include "base/mono_clock.h"
 #include "base/trace.h"
-#include "link/mono_clock.h"
 #include "transfer/xfer.h"
 #include "transfer/xfer_packet.h"
 
@@ -33,7 +34,7 @@ struct Sink {
 void SendStop(ConnRecord &rec, uint16_t code) {
   CommandPacket packet;
   packet.Start(code, 2);
-  Mb_WriteLE16(packet.Arguments(), XFER_LAST_CHUNK);
+  PutLe16(packet.Arguments(), XFER_LAST_CHUNK);
   ReplyPacket reply;
   Conn_Transact(rec, packet.bytes, reply.bytes);  // its answer changes nothing
 }
@@ -52,13 +53,13 @@ int32_t ReadPieces(ConnRecord &rec, uint16_t code, Sink &sink, uint32_t *out_len
     rec.transfer_progress.store(sink.room ? static_cast<float>(static_cast<double>(position) / sink.room) : 0.0f);
     counter = Xfer_NextChunk(counter);
     packet.Start(code, 2);
-    Mb_WriteLE16(packet.Arguments(), counter);
+    PutLe16(packet.Arguments(), counter);
     int32_t rc = Xfer_Exchange(rec, packet, reply);
     if (rc == err::kOk && reply.Length() < kPieceHead)
       rc = Req_BadLength(reply, err::kReplyLength, "needed", kPieceHead - REPLY_HEADER);
     if (rc != err::kOk) return rc;
-    const bool last = Mb_ReadLE16(reply.bytes + 10) == XFER_LAST_CHUNK;
-    const uint32_t count = Mb_ReadLE16(reply.bytes + 12);
+    const bool last = GetLe16(reply.bytes + 10) == XFER_LAST_CHUNK;
+    const uint32_t count = GetLe16(reply.bytes + 12);
     if (count > reply.Length() - kPieceHead) return Req_BadLength(reply, err::kReplyLength, "for a piece of", count);
     if (count > sink.room - position) {
       sink.Put(position, reply.bytes + kPieceHead, sink.room - position);
@@ -88,14 +89,14 @@ int32_t ReadPieces(ConnRecord &rec, uint16_t code, Sink &sink, uint32_t *out_len
 
 int32_t Begin(ConnRecord &rec, uint16_t code, uint32_t *out_size, const char *controller_name) {
   CommandPacket packet;
-  Mb_WriteLE16(packet.Arguments(), 0);
+  PutLe16(packet.Arguments(), 0);
   const uint32_t end = Xfer_PutName(packet, REQ_HEADER + 2, controller_name);
   packet.Start(code, end - REQ_HEADER);
   ReplyPacket reply;
   int32_t rc = Xfer_Exchange(rec, packet, reply);
   if (rc == err::kOk && reply.Length() < 18)
     rc = Req_BadLength(reply, err::kReplyLength, "needed", 18 - REPLY_HEADER);
-  if (rc == err::kOk) *out_size = Xfer_Le32(reply.bytes + 14);
+  if (rc == err::kOk) *out_size = GetLe32(reply.bytes + 14);
   return rc;
 }
 
@@ -166,7 +167,7 @@ int32_t Xfer_Enum(ConnRecord &rec, uint16_t code, uint16_t argument, char *out_t
   if (!out_text) return err::kArgument;
   CommandPacket packet;
   packet.Start(code, 2);
-  Mb_WriteLE16(packet.Arguments(), argument);
+  PutLe16(packet.Arguments(), argument);
   ReplyPacket reply;
   int32_t rc = Xfer_Exchange(rec, packet, reply);
   if (rc == err::kOk && reply.Length() < kEntryHead)
@@ -176,7 +177,7 @@ int32_t Xfer_Enum(ConnRecord &rec, uint16_t code, uint16_t argument, char *out_t
   const uint32_t n = reply.Length() - kEntryHead;
   std::memcpy(out_text, reply.bytes + kEntryHead, n);
   out_text[n] = '\0';
-  if (out_value) *out_value = Xfer_Le32(reply.bytes + 10);
+  if (out_value) *out_value = GetLe32(reply.bytes + 10);
   return err::kOk;
 }
 

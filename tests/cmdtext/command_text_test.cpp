@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "base/mono_clock.h"
 #include "fake_clock.h"
-#include "link/mono_clock.h"
 #include "sim_link.h"
 
 namespace {

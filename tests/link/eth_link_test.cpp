@@ -8,17 +8,17 @@
 #include <thread>
 
 #include "base/errors.h"
-#include "eventually.h"
-#include "fake_clock.h"
+#include "base/mono_clock.h"
 #include "core/req_core.h"
+#include "eventually.h"
+#include "exports/export_prologue.h"
+#include "fake_clock.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
-#include "link/eth_transport.h"
 #include "link/conn_transact.h"
-#include "link/mono_clock.h"
+#include "link/eth_transport.h"
 #include "loopback_peer.h"
 #include "quelvo.h"
-#include "exports/export_prologue.h"
 #include "threads.h"
 
 using namespace quelvo;

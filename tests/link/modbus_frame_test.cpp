@@ -110,7 +110,7 @@ TEST(ModbusFrame, LimitsAtAndAroundEachBound) {
                {&kMbRtu, 5, err::kModbusBuild}, {&kMbTcp, 6, err::kOk}};
   for (const auto &c : cases) {
     TestLink t(c.mode);
-    Mb_WriteLE16(packet, c.length);
+    PutLe16(packet, c.length);
     EXPECT_EQ(Mb_CommandNoReply(&t.e, packet), c.rc) << c.length;
     if (c.rc == err::kOk) {
       EXPECT_EQ(t.sent.back().size(), c.length + (c.mode == &kMbTcp ? 8u : 4u));

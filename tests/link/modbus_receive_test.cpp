@@ -103,7 +103,7 @@ TEST(ModbusReceive, RepliesInEveryModeAndChunking) {
         EXPECT_EQ(t.pushes.size(), c.pushes) << what;
         if (c.rc == err::kOk) {
           EXPECT_EQ(reply[0], 12) << what;  // the packet, header included
-          EXPECT_EQ(Mb_ReadLE16(reply + 4), t.LastSequence()) << what;
+          EXPECT_EQ(GetLe16(reply + 4), t.LastSequence()) << what;
           EXPECT_EQ(reply[10], 5) << what;
         }
         EXPECT_EQ(t.e.waiting.load(), 0) << what;
@@ -271,8 +271,8 @@ TEST(ModbusReceive, LateRepliesNeverLandInTheNextRequest) {
     if (rc != err::kOk) continue;
     ++ok;
     const uint16_t mine = t.LastSequence();
-    ASSERT_EQ(Mb_ReadLE16(reply + 4), mine);
-    ASSERT_EQ(Mb_ReadLE16(reply + 10), mine);
+    ASSERT_EQ(GetLe16(reply + 4), mine);
+    ASSERT_EQ(GetLe16(reply + 10), mine);
   }
   {
     std::lock_guard<std::mutex> lock(m);

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/binary_semaphore.h"
+#include "base/event.h"
+#include "base/mono_clock.h"
+#include "base/stoppable_thread.h"
 #include "eventually.h"
 #include "fake_clock.h"
-#include "link/binary_semaphore.h"
 #include "link/device_bus.h"
-#include "link/event.h"
-#include "link/mono_clock.h"
-#include "link/stoppable_thread.h"
 
 using namespace quelvo;
 using Clock = std::chrono::steady_clock;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "base/errors.h"
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 #include "pack/pack_files.h"
 #include "pack/project.h"
 #include "pack/project_ini.h"

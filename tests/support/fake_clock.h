@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 
 namespace quelvo_test {
 

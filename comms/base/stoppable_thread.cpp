@@ -1,4 +1,4 @@
-#include "link/stoppable_thread.h"
+#include "base/stoppable_thread.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "link/event.h"
+#include "base/event.h"
 
 #include <chrono>
 

@@ -1,5 +1,6 @@
-// Monotonic millisecond clock shared by every timing rule of the link layer
-// (reclaim after 20 minutes, 2 s receive idle, keep-alive pacing).
+// Monotonic millisecond clock shared by every timing rule of the library
+// (reclaim after 20 minutes, 2 s receive idle, keep-alive pacing, the
+// packaging layer's time stamps).
 // 64-bit so that no difference ever wraps; tests swap the source to step
 // through long idle periods without waiting.
 #pragma once

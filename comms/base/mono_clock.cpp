@@ -1,4 +1,4 @@
-#include "link/mono_clock.h"
+#include "base/mono_clock.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "link/binary_semaphore.h"
+#include "base/binary_semaphore.h"
 
 #include <chrono>
 

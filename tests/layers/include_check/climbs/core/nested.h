@@ -1,0 +1,2 @@
+#pragma once
+  #  include <base/../link/conn_table.h>
