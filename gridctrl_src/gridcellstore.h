@@ -126,7 +126,6 @@ class CGridCellStore {
   CGridCellBase* MakePlainCell(RowArray& cells, int row, int col) const;
   void MakeAllPlainCells();
   CGridCellBase& PlainStandIn(const RowArray& cells, int row, int col, const std::string& text) const;
-  int WidestPlainContent(int col, int first, int last, IGridDC* dc) const;
 
   CGridCore& m_Grid;
   bool m_bVirtual = false;

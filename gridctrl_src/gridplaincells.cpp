@@ -96,24 +96,19 @@ CGridCellBase& CGridCellStore::PlainStandIn(const RowArray& cells, int row, int 
   return m_PlainStandIn;
 }
 
-int CGridCellStore::WidestContent(int col, int first, int last, IGridDC* dc) const {
-  int width = 0;
-  const int storage = m_arColumnMap[col];
-  for (int row = first; row <= last; ++row) {
-    if (!m_bVirtual && m_arRowCells[row] && m_arRowCells[row]->IsPlain(storage)) continue;
-    if (CGridCellBase* cell = GetCell(row, col)) width = std::max(width, cell->GetContentSize(dc).cx);
-  }
-  return m_bVirtual ? width : std::max(width, WidestPlainContent(col, first, last, dc));
-}
-
 // Within a band of rows (the fixed ones, the others) plain cells of one
 // format differ only in their text. While that text is one line drawn
 // level, a cell's width is its text's width plus the same margins for all,
 // so the texts are measured with the font selected once and only the
-// widest is measured as a cell. Any other plain cell is measured as one.
-int CGridCellStore::WidestPlainContent(int col, int first, int last, IGridDC* dc) const {
-  const int storage = m_arColumnMap[col];
+// widest is measured as a cell. Any other cell is measured as one.
+int CGridCellStore::WidestContent(int col, int first, int last, IGridDC* dc) const {
   int width = 0;
+  if (m_bVirtual) {
+    for (int row = first; row <= last; ++row)
+      if (CGridCellBase* cell = GetCell(row, col)) width = std::max(width, cell->GetContentSize(dc).cx);
+    return width;
+  }
+  const int storage = m_arColumnMap[col];
   const std::pair<int, int> bands[] = {{first, std::min(last, m_nFixedRowCount - 1)},
                                        {std::max(first, m_nFixedRowCount), last}};
   for (const auto& band : bands) {
@@ -122,7 +117,10 @@ int CGridCellStore::WidestPlainContent(int col, int first, int last, IGridDC* dc
     bool level = false;
     for (int row = band.first; row <= band.second; ++row) {
       const RowArray* cells = m_arRowCells[row];
-      if (!cells || !cells->IsPlain(storage)) continue;
+      if (!cells || !cells->IsPlain(storage)) {
+        if (CGridCellBase* cell = GetCell(row, col)) width = std::max(width, cell->GetContentSize(dc).cx);
+        continue;
+      }
       const std::string& text = cells->plain[storage];
       if (!group) {
         group = cells;
