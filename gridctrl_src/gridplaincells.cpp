@@ -99,8 +99,9 @@ CGridCellBase& CGridCellStore::PlainStandIn(const RowArray& cells, int row, int 
 // Within a band of rows (the fixed ones, the others) plain cells of one
 // format differ only in their text. While that text is one line drawn
 // level, a cell's width is its text's width plus the same margins for all,
-// so the texts are measured with the font selected once and only the
-// widest is measured as a cell. Any other cell is measured as one.
+// so the texts are measured with the font selected once (and only where a
+// cheap bound cannot tell that one is no wider than the widest so far); the
+// widest is then measured as a cell. Any other cell is measured as one.
 int CGridCellStore::WidestContent(int col, int first, int last, IGridDC* dc) const {
   int width = 0;
   if (m_bVirtual) {
@@ -135,6 +136,8 @@ int CGridCellStore::WidestContent(int col, int first, int last, IGridDC* dc) con
         }
       }
       if (level && cells->plainFormat == group->plainFormat) {
+        // Only a text that may be wider than the widest so far is measured.
+        if (widestRow >= 0 && dc->TextFits(text, widest)) continue;
         const int extent = dc->GetTextExtent(text).cx;
         if (extent > widest) widest = extent, widestRow = row;
       } else {
