@@ -612,8 +612,6 @@ void CGridCellStore::AdjustRowOrder(int row, int delta) {
 
 // ---- Rows read from a text file and the column layout record ---------------
 
-// Built in one go instead of through InsertRow, whose per-row bookkeeping
-// makes a large file slow.
 std::vector<int> CGridCellStore::SaveColumnLayout() const {
   std::vector<int> record;
   record.reserve(2 * static_cast<size_t>(m_nColumnCount) + 2);

@@ -17,7 +17,8 @@ bool CGridCellStore::LoadsPlainCells() const {
   return heading && heading->GetRuntimeClass() == CGridCell::GetThisClass();
 }
 
-// The row takes the first fields in display order; a field beyond the last
+// Built in one go instead of through InsertRow, whose per-row bookkeeping
+// makes a large file slow. The row takes the first fields in display order; a field beyond the last
 // column is dropped. The loaded cells (and the row's heading cell even when
 // the record is empty) are marked modified; the cells a short record leaves
 // empty are not.
