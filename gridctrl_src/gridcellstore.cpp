@@ -18,11 +18,10 @@ void Grow(V& v, size_t n) {
 }
 
 constexpr int kLayoutMagic = 0x5FD4E64;
-constexpr uint32_t kFixedRowBits = CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
-constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
 }  // namespace
 CGridCellStore::CGridCellStore(CGridCore& grid) : m_Grid(grid), m_pDefaultCellClass(CGridCell::GetThisClass()) {
   m_VirtualCell.SetOwnerGrid(&grid);
+  m_PlainStandIn.SetOwnerGrid(&grid);
 }
 
 CGridCellStore::~CGridCellStore() = default;
@@ -157,6 +156,8 @@ bool CGridCellStore::SetCellType(int row, int col, const GridCellClass* cls) {
 bool CGridCellStore::SetDefaultCellType(const GridCellClass* cls) {
   if (!GRID_CHECK(cls)) return false;
   if (!GRID_CHECK(cls->create && cls->IsDerivedFrom(CGridCellBase::GetThisClass()))) return false;
+  // Plain cells stand for cells of the class they were loaded under.
+  if (cls != m_pDefaultCellClass) MakeAllPlainCells();
   m_pDefaultCellClass = cls;
   return true;
 }
@@ -272,6 +273,7 @@ bool CGridCellStore::SetColumnCount(int nCols) {
         if (!cells) continue;
         for (int col = nCols; col < oldCount; ++col) m_Grid.DestroyCell(row, col);
         cells->resize(nCols);
+        if (cells->plain.size() > static_cast<size_t>(nCols)) cells->plain.resize(nCols);
       }
     }
     m_Grid.Geometry().Columns().Resize(nCols);
@@ -404,6 +406,10 @@ int CGridCellStore::InsertColumn(const std::string& heading, uint32_t format, in
     if (dynamic_cast<const std::bad_alloc*>(&e) && m_Grid.GetHost()) m_Grid.GetHost()->ShowUserMessage("Out of memory.");
     return -1;
   }
+  if (!m_bVirtual) {
+    for (RowArray* cells : m_arRowCells)
+      if (col < static_cast<int>(cells->plain.size())) cells->plain.insert(cells->plain.begin() + col, std::string());
+  }
   m_Grid.Geometry().Columns().Insert(col, 0);
   m_nColumnCount++;
   ResetColumnOrder();
@@ -493,7 +499,9 @@ bool CGridCellStore::DeleteColumn(int col) {
     }
     for (int row = 0; row < m_nRowCount; ++row) {
       m_Grid.DestroyCell(row, storage);
-      m_arRowCells[row]->erase(m_arRowCells[row]->begin() + storage);
+      RowArray& cells = *m_arRowCells[row];
+      cells.erase(cells.begin() + storage);
+      if (storage < static_cast<int>(cells.plain.size())) cells.plain.erase(cells.plain.begin() + storage);
     }
   }
   m_Grid.Geometry().Columns().Erase(storage);
@@ -603,33 +611,6 @@ void CGridCellStore::AdjustRowOrder(int row, int delta) {
 }
 
 // ---- Rows read from a text file and the column layout record ---------------
-
-// Built in one go instead of through InsertRow, whose per-row bookkeeping
-// makes a large file slow.
-void CGridCellStore::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) {
-  const int row = m_nRowCount;
-  const int used = std::min(static_cast<int>(fields.size()), m_nColumnCount);
-  auto* cells = new RowArray(static_cast<size_t>(m_nColumnCount), nullptr);
-  for (int col = 0; col < m_nColumnCount; ++col) {
-    CGridCellBase* cell = m_Grid.CreateCell(row, col);
-    if (!cell) {
-      DestroyRowArray(cells, -1);
-      return;
-    }
-    (*cells)[m_arColumnMap[col]] = cell;
-    if (col < used || col == 0) {
-      if (col < used) cell->SetText(fields[col]);
-      cell->SetState(cell->GetState() | CELL_STATE_MODIFIED);
-    }
-  }
-  const std::string& heading = (*cells)[m_arColumnMap[0]]->GetText();
-  const int height =
-      heading.empty() ? m_defFixedRow.GetHeight() : (*cells)[m_arColumnMap[0]]->MeasureText(heading.c_str(), dc).cy;
-  m_arRowCells.push_back(cells);
-  m_Grid.Geometry().Rows().AppendUnsummed(height);
-  m_nRowCount++;
-}
-
 
 std::vector<int> CGridCellStore::SaveColumnLayout() const {
   std::vector<int> record;

@@ -3,6 +3,11 @@
 // order shown, the default cells and cell class, and virtual mode, where
 // the owner answers for every cell and a row order maps shown rows to the
 // owner's. Item access reads and writes the cells' attributes.
+//
+// Rows read from a text file keep their fields as plain text: a standard
+// cell holding nothing but its text is made only when something asks for
+// the cell (GetCell); its text, the saved text and the fitted column widths
+// come from the plain text without one.
 #pragma once
 
 #include <cstdarg>
@@ -58,6 +63,9 @@ class CGridCellStore {
   bool MoveRow(int from, int to);
   void MoveRowCells(const std::vector<int>& order);
   void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc);
+  // The widest content (GetContentSize) of the cells of display column col
+  // in rows first..last; plain text is measured without making its cells.
+  int WidestContent(int col, int first, int last, IGridDC* dc) const;
   std::vector<int> SaveColumnLayout() const;
   bool RestoreColumnLayout(const int* record, size_t count);
 
@@ -90,13 +98,34 @@ class CGridCellStore {
   bool GetVirtualMode() const { return m_bVirtual; }
 
  private:
-  using RowArray = std::vector<CGridCellBase*>;
+  static constexpr uint32_t kFixedRowBits = CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
+  static constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
+
+  // The cells of one row by storage column. An empty slot below
+  // plain.size() holds the plain cell whose text is plain[slot]: a cell of
+  // the standard class in format plainFormat, modified while plainModified.
+  // Every other empty slot is a cell being taken away.
+  struct RowArray : std::vector<CGridCellBase*> {
+    using std::vector<CGridCellBase*>::vector;
+    std::vector<std::string> plain;
+    uint32_t plainFormat = 0;
+    bool plainModified = false;
+    bool IsPlain(int storage) const {
+      return storage < static_cast<int>(plain.size()) && !(*this)[static_cast<size_t>(storage)];
+    }
+  };
 
   void ResetColumnOrder();
   void MarkFixedRows(int from, int to, bool fixed);
   void MarkFixedColumns(int from, int to, bool fixed);
   void DestroyRowArray(RowArray* rowArray, int row);
   CGridCellBase* GetVirtualCell(int row, int col) const;
+  // Plain cells (gridplaincells.cpp).
+  bool LoadsPlainCells() const;
+  uint32_t PlainState(const RowArray& cells, int row, int col) const;
+  CGridCellBase* MakePlainCell(RowArray& cells, int row, int col) const;
+  void MakeAllPlainCells();
+  CGridCellBase& PlainStandIn(const RowArray& cells, int row, int col, const std::string& text) const;
 
   CGridCore& m_Grid;
   bool m_bVirtual = false;
@@ -115,4 +144,6 @@ class CGridCellStore {
   // The cell handed out in virtual mode: one per grid, refilled by each
   // GetCell, valid until the next one.
   mutable CGridCell m_VirtualCell;
+  // Stands in for a plain cell that is measured, in place of making it.
+  mutable CGridCell m_PlainStandIn;
 };

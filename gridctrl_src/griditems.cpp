@@ -18,7 +18,9 @@ CGridCellBase* CGridCellStore::GetCell(int row, int col) const {
   if (row >= static_cast<int>(m_arRowCells.size()) || !m_arRowCells[row]) return nullptr;
   const RowArray& cells = *m_arRowCells[row];
   const int storage = m_arColumnMap[col];
-  return storage < static_cast<int>(cells.size()) ? cells[storage] : nullptr;
+  if (storage >= static_cast<int>(cells.size())) return nullptr;
+  if (CGridCellBase* cell = cells[storage]) return cell;
+  return cells.IsPlain(storage) ? MakePlainCell(*m_arRowCells[row], row, col) : nullptr;
 }
 
 // The request lives on this call's stack, so an owner that reads other
@@ -70,6 +72,9 @@ CGridCellBase* CGridCellStore::GetVirtualCell(int row, int col) const {
 
 std::string CGridCellStore::GetItemText(int row, int col) const {
   if (!IsValid(row, col)) return std::string();
+  if (!m_bVirtual && row < static_cast<int>(m_arRowCells.size()) && m_arRowCells[row] &&
+      m_arRowCells[row]->IsPlain(m_arColumnMap[col]))
+    return m_arRowCells[row]->plain[m_arColumnMap[col]];
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return std::string();
   return cell->GetText();
@@ -255,6 +260,7 @@ void CGridCellStore::SetModified(bool modified, int row, int col) {
   if (!m_bChanged && !m_bVirtual) {
     for (RowArray* cells : m_arRowCells) {
       if (!cells) continue;
+      cells->plainModified = false;
       for (CGridCellBase* cell : *cells)
         if (cell) cell->SetState(cell->GetState() & ~CELL_STATE_MODIFIED);
     }

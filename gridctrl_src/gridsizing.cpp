@@ -43,9 +43,7 @@ bool CGridGeometry::FitColumnToContent(int col, unsigned style, bool resetScroll
   int first, last;
   ResolveFitRows(style, &first, &last);
   if (m_Grid.GetVirtualMode()) m_Grid.NotifyCacheRange(CCellArea(first, col, last, col));
-  int width = 0;
-  for (int row = first; row <= last; ++row)
-    if (CGridCellBase* cell = m_Grid.GetCell(row, col)) width = std::max(width, cell->GetContentSize(dc).cx);
+  const int width = m_Grid.Cells().WidestContent(col, first, last, dc);
   if (m_Grid.GetVirtualMode()) m_Grid.NotifyCacheRange(CCellArea());
   StoreColumnWidth(col, width);
   m_Grid.ReleaseDC(dc);

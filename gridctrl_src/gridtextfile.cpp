@@ -39,7 +39,8 @@ bool ReadQuoted(const std::string& t, size_t i, char sep, size_t lastQuote, std:
 
 void ParseDelimitedText(const std::string& t, char sep,
                         const std::function<void(std::vector<std::string>& fields)>& onRecord) {
-  const size_t lastQuote = t.rfind('"');
+  const void* quote = memrchr(t.data(), '"', t.size());
+  const size_t lastQuote = quote ? static_cast<size_t>(static_cast<const char*>(quote) - t.data()) : std::string::npos;
   const size_t n = t.size();
   // The strings of the record before are reused: most records have as many
   // fields as the one before, so a file is split without an allocation per

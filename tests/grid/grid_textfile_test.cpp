@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -77,6 +78,130 @@ TEST(GridTextFile, FileContents) {
     if (!c.expected.empty()) {
       // The columns were fitted to what they hold.
       EXPECT_GT(t.grid.GetColumnWidth(0), 0);
+    }
+  }
+}
+
+namespace {
+
+class TaggedCell : public CGridCell {
+  DECLARE_GRID_CELL(TaggedCell)
+};
+IMPLEMENT_GRID_CELL(TaggedCell, CGridCell)
+
+// What a user or a caller can see of a grid. Widths and the saved text are
+// read first: they must come right without a cell being asked for.
+struct Look {
+  std::vector<int> widths, heights;
+  std::string saved;
+  Table texts;
+  std::vector<std::string> classes;
+  std::vector<uint32_t> states, formats;
+  bool modified;
+};
+
+Look LookAt(CGridCore& g) {
+  Look l;
+  for (int c = 0; c < g.GetColumnCount(); ++c) l.widths.push_back(g.GetColumnWidth(c));
+  for (int r = 0; r < g.GetRowCount(); ++r) l.heights.push_back(g.GetRowHeight(r));
+  l.saved = g.SaveText(',');
+  l.texts = Texts(g);
+  for (int r = 0; r < g.GetRowCount(); ++r) {
+    for (int c = 0; c < g.GetColumnCount(); ++c) {
+      l.classes.push_back(g.GetCell(r, c)->GetRuntimeClass()->name);
+      l.states.push_back(g.GetItemState(r, c));
+      l.formats.push_back(g.GetItemFormat(r, c));
+    }
+  }
+  l.modified = g.GetModified();
+  return l;
+}
+
+}  // namespace
+
+// A loaded grid makes a field's cell only when something asks for it. Next
+// to it the same file loaded into a grid whose every cell is asked for at
+// once: whatever is done to both afterwards, they must look the same.
+// Proportional text, so that a field's width does not follow its length.
+TEST(GridTextFile, CellsMadeLateActAsCellsMadeAtTheLoad) {
+  const std::string file =
+      "Key,Name,Note\n"
+      "iiiiiiiiii,MMM,\"two\nlines\"\n"
+      "short\n"
+      "\n"
+      "b,WWWW,x\n"
+      "a,l.l.l.l.l.l.,\"a, b\"\n";
+  struct Step {
+    const char* name;
+    std::function<void(CGridCore&)> apply;
+  };
+  const Step steps[] = {
+      {"as loaded", [](CGridCore&) {}},
+      {"modified marks cleared", [](CGridCore& g) { g.SetModified(false); }},
+      {"one cell read, all cleared, fitted",
+       [](CGridCore& g) {
+         g.GetCell(2, 1);
+         g.SetModified(false);
+         g.FitColumnsToContent();
+       }},
+      {"a text changed, fitted",
+       [](CGridCore& g) {
+         g.SetItemText(4, 2, "a much wider text");
+         g.FitColumnsToContent();
+       }},
+      {"column inserted in the middle", [](CGridCore& g) { g.InsertColumn("New", DT_LEFT, 1); }},
+      {"column deleted", [](CGridCore& g) { g.DeleteColumn(1); }},
+      {"columns cut and grown again",
+       [](CGridCore& g) {
+         g.SetColumnCount(1);
+         g.SetColumnCount(3);
+       }},
+      {"columns reordered, fitted",
+       [](CGridCore& g) {
+         g.SetColumnOrder({2, 0, 1});
+         g.FitColumnsToContent();
+       }},
+      {"fixed row and column, fitted",
+       [](CGridCore& g) {
+         g.SetFixedRowCount(2);
+         g.SetFixedColumnCount(1);
+         g.FitColumnsToContent(FIT_SCOPE_BOTH);
+       }},
+      {"sorted by name", [](CGridCore& g) { g.SortByText(1, true); }},
+      {"rows deleted", [](CGridCore& g) {
+         g.DeleteRow(1);
+         g.SetRowCount(3);
+       }},
+      {"default cell type changed, rows added",
+       [](CGridCore& g) {
+         g.SetDefaultCellType(TaggedCell::GetThisClass());
+         g.SetRowCount(8);
+       }},
+  };
+  const std::string path = TempPath("late");
+  WriteFile(path, file);
+  for (uint32_t format : {uint32_t{GRID_DEFAULT_FORMAT}, uint32_t{DT_LEFT | DT_WORDBREAK}}) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(step.name) + (format == GRID_DEFAULT_FORMAT ? "" : ", word wrap"));
+      TestGrid late, early;
+      for (TestGrid* t : {&late, &early}) {
+        t->host.proportional = true;
+        if (format != GRID_DEFAULT_FORMAT) t->grid.GetDefaultCell(false, false)->SetFormat(format);
+        ASSERT_TRUE(t->grid.Load(path, ','));
+      }
+      for (int r = 0; r < early.grid.GetRowCount(); ++r)
+        for (int c = 0; c < early.grid.GetColumnCount(); ++c) ASSERT_TRUE(early.grid.GetCell(r, c));
+      step.apply(late.grid);
+      step.apply(early.grid);
+      const Look a = LookAt(late.grid), b = LookAt(early.grid);
+      EXPECT_EQ(a.widths, b.widths);
+      EXPECT_EQ(a.heights, b.heights);
+      EXPECT_EQ(a.saved, b.saved);
+      EXPECT_EQ(a.texts, b.texts);
+      EXPECT_EQ(a.classes, b.classes);
+      EXPECT_EQ(a.states, b.states);
+      EXPECT_EQ(a.formats, b.formats);
+      EXPECT_EQ(a.modified, b.modified);
     }
   }
 }
