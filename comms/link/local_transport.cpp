@@ -95,7 +95,7 @@ void Fault(ConnRecord &r, int32_t code) {
 bool Call(LocalState &st, uint32_t code, const void *in, uint32_t in_len, void *out, uint32_t out_cap,
           uint32_t *returned = nullptr) {
   uint32_t got = 0;
-  if (!st.dev->call(code, in, in_len, out, out_cap, &got)) return false;
+  if (!st.dev->Call(code, in, in_len, out, out_cap, &got)) return false;
   if (returned) *returned = got;
   return true;
 }
@@ -145,7 +145,7 @@ void RingThread(ConnRecord &r, LocalState &st, StoppableThread &self) {
     bool got = false;
     if (ReadRing(r, st, &got) != err::kOk) break;
     if (got) continue;
-    if (!st.dev->register_event(st.driver_index, st.ring_event)) {
+    if (!st.dev->RegisterEvent(st.driver_index, st.ring_event)) {
       Fault(r, CallFailed(r, err::kDeviceCall, "event registration"));
       break;
     }
@@ -163,7 +163,7 @@ void LocalStop(ConnRecord &r) {
     st->ring_thread.RequestStop();
     st->ring_event.Signal();
     st->closing.Signal();
-    if (st->dev) st->dev->interrupt();
+    if (st->dev) st->dev->Interrupt();
   }
 }
 
@@ -175,16 +175,16 @@ void LocalRelease(ConnRecord &r) {
   if (!st || !st->dev) return;
   uint8_t in[4], out[4];
   PutLe32(in, st->driver_index);
-  st->dev->call(LOCAL_CLOSE, in, sizeof in, out, sizeof out, nullptr);
-  DeviceBus::close(st->dev);
+  st->dev->Call(LOCAL_CLOSE, in, sizeof in, out, sizeof out, nullptr);
+  DeviceBus::Close(st->dev);
   std::lock_guard<std::mutex> lock(st->cb_mu);
   st->cb_events.reset();
 }
 
 int32_t OpenDevice(ConnRecord &r, LocalState &st, int16_t index) {
-  int32_t rc = DeviceBus::open(DeviceClass::Local, index, &st.dev);
+  int32_t rc = DeviceBus::Open(DeviceClass::Local, index, &st.dev);
   if (rc != err::kOk) return rc;
-  st.dev->set_timeout(r.reply_timeout_ms.load());
+  st.dev->SetTimeout(r.reply_timeout_ms.load());
   uint8_t reply[LOCAL_OPEN_REPLY] = {};
   uint32_t returned = 0;
   if (!Call(st, LOCAL_OPEN, nullptr, 0, reply, sizeof reply, &returned))
@@ -193,7 +193,7 @@ int32_t OpenDevice(ConnRecord &r, LocalState &st, int16_t index) {
   LocalOpenReply open;
   rc = Local_ParseOpenReply(reply, returned, UINT64_MAX, &open);
   if (rc != err::kOk) return Trace_Bytes(rc, "device open", r.connect_string, reply, returned, "the open is refused");
-  rc = st.dev->map_shared(&st.map);
+  rc = st.dev->MapShared(&st.map);
   if (rc != err::kOk) return rc;
   rc = Local_ParseOpenReply(reply, returned, st.map.size, &open);
   if (rc != err::kOk)
@@ -275,7 +275,7 @@ int32_t LocalWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
     if (st->ring_thread_running.load()) {
       // A set event may be the previous reply's late signal: look again.
       if (!r.reply_event.WaitUntil(end)) break;
-    } else if (st->dev->register_event(st->driver_index, st->ring_event)) {
+    } else if (st->dev->RegisterEvent(st->driver_index, st->ring_event)) {
       st->ring_event.WaitUntil(std::min(end, Clock::now() + std::chrono::milliseconds(kRingWaitMs)), &st->closing);
     } else {
       Fault(r, err::kDeviceCall);
@@ -571,7 +571,7 @@ int32_t Local_WaitChannel(ConnRecord &r, int32_t channel, uint32_t ms) {
     number = uint32_t{st->cb_id} + static_cast<uint32_t>(channel);
   }
   DeviceEvent &ev = *events->events[static_cast<size_t>(channel)];
-  if (!st->dev->register_event(number, ev)) return CallFailed(r, err::kUnknown, "event registration");
+  if (!st->dev->RegisterEvent(number, ev)) return CallFailed(r, err::kUnknown, "event registration");
   // A message that came before the event was registered signalled nothing:
   // it is seen here instead of being waited for.
   if (Local_MailboxFull(r, channel)) return err::kOk;

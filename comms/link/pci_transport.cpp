@@ -47,7 +47,7 @@ int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_da
   uint8_t chunk[PCI_MAX_PACKET];
   for (int i = 0; i < PCI_MAX_CHUNKS_PER_READ; ++i) {
     uint32_t returned = 0;
-    if (!st.dev->call(Pci_CardCode(st.driver_index, operation), nullptr, 0, chunk, st.packet_size, &returned)) {
+    if (!st.dev->Call(Pci_CardCode(st.driver_index, operation), nullptr, 0, chunk, st.packet_size, &returned)) {
       // The card is gone: the exchange that meets this closes the link.
       int32_t healthy = 0;
       r.fault_code.compare_exchange_strong(healthy, err::kDevicePath);
@@ -86,7 +86,7 @@ void PciStop(ConnRecord &r) {
   if (PciState *st = StateIf(r)) {
     st->poller.RequestStop();
     st->card_event.Signal();
-    if (st->dev) st->dev->interrupt();  // a call blocked in another process ends now
+    if (st->dev) st->dev->Interrupt();  // a call blocked in another process ends now
   }
 }
 
@@ -96,15 +96,15 @@ void PciRelease(ConnRecord &r) {
   PciState *st = StateIf(r);
   if (st) st->poller.Join();
   if (st && st->dev) {
-    st->dev->call(Pci_CardCode(st->driver_index, PCI_CLOSE), nullptr, 0, nullptr, 0, nullptr);
-    DeviceBus::close(st->dev);
+    st->dev->Call(Pci_CardCode(st->driver_index, PCI_CLOSE), nullptr, 0, nullptr, 0, nullptr);
+    DeviceBus::Close(st->dev);
   }
 }
 
 int32_t Identify(PciState &st, const char *card) {
   uint8_t id[4] = {};
   uint32_t returned = 0;
-  if (!st.dev->call(PCI_IDENTIFY, nullptr, 0, id, sizeof id, &returned) || returned < sizeof id)
+  if (!st.dev->Call(PCI_IDENTIFY, nullptr, 0, id, sizeof id, &returned) || returned < sizeof id)
     return Trace_Fail(err::kDevicePath, "device call", card, "identify failed");
   const auto index = static_cast<int16_t>(GetLe16(id));
   const uint16_t size = GetLe16(id + 2);
@@ -130,11 +130,11 @@ int32_t PciOpen(ConnRecord &r) {
   r.transport_state.reset(st);
   Mb_InitAssembler(&r.engine, &st->push_rx, st->push_buffer);
   const DeviceClass cls = target.card_class == CardClass::Pci ? DeviceClass::Pci : DeviceClass::Pcie;
-  rc = DeviceBus::open(cls, target.index, &st->dev);
+  rc = DeviceBus::Open(cls, target.index, &st->dev);
   if (rc == err::kOk) {
-    st->dev->set_timeout(r.reply_timeout_ms.load());
+    st->dev->SetTimeout(r.reply_timeout_ms.load());
     rc = Identify(*st, r.connect_string);
-    if (rc != err::kOk) DeviceBus::close(st->dev);  // refused: no close call to a card we do not keep
+    if (rc != err::kOk) DeviceBus::Close(st->dev);  // refused: no close call to a card we do not keep
   }
   if (rc == err::kOk && !st->card_event.Valid()) rc = Trace_Fail(err::kOs, "eventfd", r.connect_string, "no event");
   if (rc == err::kOk) {
@@ -195,7 +195,7 @@ bool WaitCardReady(ConnRecord &r, PciState &st, Clock::time_point end) {
   for (;;) {
     uint8_t status[4] = {};
     uint32_t returned = 0;
-    if (!st.dev->call(Pci_CardCode(st.driver_index, PCI_STATUS), nullptr, 0, status, sizeof status, &returned))
+    if (!st.dev->Call(Pci_CardCode(st.driver_index, PCI_STATUS), nullptr, 0, status, sizeof status, &returned))
       return false;
     if (returned >= 1 && status[0] != PCI_CHUNK_OUT) return true;
     if (!pacer.Pause()) return false;
@@ -220,7 +220,7 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
     std::memcpy(chunk + PCI_CHUNK_HEAD, frame + sent, n);
     if (!WaitCardReady(r, *st, end))
       return Trace_Fail(err::kSend, "device call", r.connect_string, "the card took no chunk in time");
-    if (!st->dev->call(Pci_CardCode(st->driver_index, PCI_WRITE), chunk, n + PCI_CHUNK_HEAD, nullptr, 0, nullptr))
+    if (!st->dev->Call(Pci_CardCode(st->driver_index, PCI_WRITE), chunk, n + PCI_CHUNK_HEAD, nullptr, 0, nullptr))
       return Trace_Fail(err::kSend, "device call", r.connect_string, "chunk write failed");
     sent += n;
     if (number != 0 && number < PCI_LAST_CHUNK - 1) ++number;
