@@ -161,12 +161,12 @@ std::string PathOf(DeviceClass cls, int index) { return DeviceBus_Folder() + "/"
 
 int FolderCount(DeviceClass cls) {
   if (cls == DeviceClass::Local) {
-    for (int i = 0; i < DEVICE_MAX_LOCAL; ++i)
+    for (int i = 0; i < kDeviceMaxLocal; ++i)
       if (Exists(PathOf(cls, i))) return 1;
     return 0;
   }
   int n = 0;
-  while (n < DEVICE_MAX_CARDS && Exists(PathOf(cls, n))) ++n;
+  while (n < kDeviceMaxCards && Exists(PathOf(cls, n))) ++n;
   return n;
 }
 
@@ -265,7 +265,7 @@ bool Device::Call(uint32_t code, const void *in, uint32_t in_len, void *out, uin
   g_calls.fetch_add(1, std::memory_order_relaxed);
   const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
   uint32_t got = 0;
-  if (!ep || in_len > DEVICE_MAX_CALL_BYTES || out_cap > DEVICE_MAX_CALL_BYTES) return false;
+  if (!ep || in_len > kDeviceMaxCallBytes || out_cap > kDeviceMaxCallBytes) return false;
   if (!ep->Call(code, static_cast<const uint8_t *>(in), in_len, static_cast<uint8_t *>(out), out_cap, &got))
     return false;
   if (got > out_cap) return false;
@@ -324,14 +324,14 @@ namespace DeviceBus {
 int Count(DeviceClass cls) {
   if (DeviceProvider *p = g_provider.load()) {
     const int n = p->Count(cls);
-    const int most = cls == DeviceClass::Local ? 1 : DEVICE_MAX_CARDS;
+    const int most = cls == DeviceClass::Local ? 1 : kDeviceMaxCards;
     return n < 0 ? 0 : n > most ? most : n;
   }
   return FolderCount(cls);
 }
 
 int32_t Open(DeviceClass cls, int index, std::unique_ptr<Device> *out) {
-  const int most = cls == DeviceClass::Local ? DEVICE_MAX_LOCAL : DEVICE_MAX_CARDS;
+  const int most = cls == DeviceClass::Local ? kDeviceMaxLocal : kDeviceMaxCards;
   if (index < 0 || index >= most)
     return Trace_Fail(err::kDeviceInterface, "device", nullptr, "index %d out of range", index);
   std::unique_ptr<DeviceEndpoint> endpoint;

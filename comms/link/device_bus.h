@@ -35,9 +35,9 @@ namespace quelvo {
 
 enum class DeviceClass : uint8_t { Pci = 0, Pcie = 1, Local = 2 };
 
-constexpr int DEVICE_MAX_CARDS = 16;
-constexpr int DEVICE_MAX_LOCAL = 4;
-constexpr uint32_t DEVICE_MAX_CALL_BYTES = 64 * 1024;  // either way, per call
+constexpr int kDeviceMaxCards = 16;
+constexpr int kDeviceMaxLocal = 4;
+constexpr uint32_t kDeviceMaxCallBytes = 64 * 1024;  // either way, per call
 
 // An auto-reset event a device can set from anywhere (an eventfd).
 class DeviceEvent {
