@@ -48,7 +48,7 @@ void RunStep(const fuzz::ScriptedLink &h, fuzz::FuzzInput &in) {
     case 4: CycleUp_GetRecvTimes(h, Channel(in)); break;
     default: {
       // Any request, so that its answer may be a pushed block instead.
-      Req_Word(h, REQ_STATE);
+      Req_Word(h, kReqState);
       break;
     }
   }

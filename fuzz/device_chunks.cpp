@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   e.hooks = Conn_StreamHooks(nullptr, nullptr);
   RxAssembler push_rx;
   Mb_InitAssembler(&e, &push_rx, pushed.data());
-  const uint32_t packet = PCI_MIN_PACKET + in.Word() % (PCI_MAX_PACKET - PCI_MIN_PACKET + 1);
+  const uint32_t packet = kPciMinPacket + in.Word() % (kPciMaxPacket - kPciMinPacket + 1);
   while (!in.empty()) {
     const bool push = in.Byte() & 1;
     const fuzz::Bytes chunk = in.Take(in.Byte());

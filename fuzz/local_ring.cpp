@@ -14,8 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace quelvo;
   fuzz::FuzzInput in(data, size);
-  const fuzz::Bytes reply = in.Take(LOCAL_OPEN_REPLY);
-  const uint32_t returned = in.Byte() % (LOCAL_OPEN_REPLY + 8);
+  const fuzz::Bytes reply = in.Take(kLocalOpenReply);
+  const uint32_t returned = in.Byte() % (kLocalOpenReply + 8);
   const uint64_t mapped = uint64_t{in.Long()};
   std::vector<uint8_t> exact(reply.begin(), reply.end());
   exact.resize(returned < exact.size() ? exact.size() : returned);
@@ -23,20 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (Local_ParseOpenReply(exact.data(), static_cast<uint32_t>(exact.size() < returned ? exact.size() : returned),
                            mapped, &open) == 0) {
     if (open.device_index < 0 || uint64_t{open.ring_offset} + open.area_size > mapped ||
-        open.area_size / 2 < LOCAL_RING_SIZE || open.shared_base > mapped)
+        open.area_size / 2 < kLocalRingSize || open.shared_base > mapped)
       abort();
   }
-  std::vector<uint8_t> ring(LOCAL_RING_SIZE);
-  const fuzz::Bytes body = in.Take(LOCAL_RING_SIZE);
+  std::vector<uint8_t> ring(kLocalRingSize);
+  const fuzz::Bytes body = in.Take(kLocalRingSize);
   if (!body.empty()) std::memcpy(ring.data(), body.data(), body.size());
-  std::vector<uint8_t> out(LOCAL_RING_DATA);
+  std::vector<uint8_t> out(kLocalRingData);
   uint32_t taken = 0, next = 0;
   if (Local_RingTake(ring.data(), out.data(), &taken, &next) == 0 &&
-      (taken >= LOCAL_RING_DATA || next >= LOCAL_RING_DATA))
+      (taken >= kLocalRingData || next >= kLocalRingData))
     abort();
   uint32_t write, read;
   std::memcpy(&write, ring.data(), 4);
   std::memcpy(&read, ring.data() + 4, 4);
-  if (write < LOCAL_RING_DATA && read < LOCAL_RING_DATA && Local_RingFree(write, read) > LOCAL_RING_DATA - 2) abort();
+  if (write < kLocalRingData && read < kLocalRingData && Local_RingFree(write, read) > kLocalRingData - 2) abort();
   return 0;
 }

@@ -37,7 +37,7 @@ void RunGetter(const fuzz::ScriptedLink &h, fuzz::FuzzInput &in) {
       Req_BlobGetData(h, code, blob.data(), static_cast<uint32_t>(blob.size()), dest.data(), size, &n);
       break;
     }
-    case 7: { uint8_t ext[REQ_EXT_SPEC_SIZE]; Req_QueryExtSpec(h, ext); break; }
+    case 7: { uint8_t ext[kReqExtSpecSize]; Req_QueryExtSpec(h, ext); break; }
     case 8: {
       const uint32_t size = in.Word() % 4096;
       std::vector<char> text(size);

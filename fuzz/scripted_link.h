@@ -31,7 +31,7 @@ inline Bytes ReplyWire(const ModbusEngine &e, const uint8_t *frame, uint32_t len
   const bool tcp = e.backend == &kMbTcp;
   const uint8_t *request = frame + (tcp ? 6 : 0);  // unit, function, packet
   if (len < (tcp ? 14u : 10u)) return {};
-  Bytes pdu = {e.unit, static_cast<uint8_t>(shape & 8 ? MB_FC_PUSHED : MB_FC_COMMAND), 0, 0};
+  Bytes pdu = {e.unit, static_cast<uint8_t>(shape & 8 ? kFcPushed : kFcCommand), 0, 0};
   if (shape & 1) {
     for (int i = 0; i < 4; ++i) pdu.push_back(in.Byte());
   } else {

@@ -550,7 +550,7 @@ std::shared_ptr<quelvo::DeviceEndpoint> SimDevices::Find(quelvo::DeviceClass cls
   switch (cls) {
     case quelvo::DeviceClass::Pci: return i < pci_.size() ? pci_[i] : nullptr;
     case quelvo::DeviceClass::Pcie: return i < pcie_.size() ? pcie_[i] : nullptr;
-    default: return i < quelvo::DEVICE_MAX_LOCAL ? local_[i] : nullptr;
+    default: return i < quelvo::kDeviceMaxLocal ? local_[i] : nullptr;
   }
 }
 
@@ -565,7 +565,7 @@ std::vector<std::pair<quelvo::DeviceClass, int>> SimDevices::List() {
   std::lock_guard<std::mutex> lock(mu_);
   for (size_t i = 0; i < pci_.size(); ++i) out.emplace_back(quelvo::DeviceClass::Pci, static_cast<int>(i));
   for (size_t i = 0; i < pcie_.size(); ++i) out.emplace_back(quelvo::DeviceClass::Pcie, static_cast<int>(i));
-  for (int i = 0; i < quelvo::DEVICE_MAX_LOCAL; ++i)
+  for (int i = 0; i < quelvo::kDeviceMaxLocal; ++i)
     if (local_[i]) out.emplace_back(quelvo::DeviceClass::Local, i);
   return out;
 }

@@ -177,7 +177,7 @@ class SimDevices : public quelvo::DeviceProvider {
   Controller &c_;
   std::mutex mu_;
   std::vector<std::shared_ptr<SimCard>> pci_, pcie_;
-  std::shared_ptr<SimLocal> local_[quelvo::DEVICE_MAX_LOCAL];
+  std::shared_ptr<SimLocal> local_[quelvo::kDeviceMaxLocal];
 };
 
 }  // namespace qmcsim

@@ -39,7 +39,7 @@ std::vector<uint8_t> BigPush(const MbBackend *mode) {
     f = {0, 0, 0, 0, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
   }
   f.push_back(254);
-  f.push_back(MB_FC_PUSHED);
+  f.push_back(kFcPushed);
   f.push_back(static_cast<uint8_t>(p));
   f.push_back(static_cast<uint8_t>(p >> 8));
   f.resize(f.size() + p - 2, 0x5A);
@@ -80,7 +80,7 @@ void FeedByteByByte(benchmark::State &state) {
 void FeedFault(benchmark::State &state) {
   const int64_t how = state.range(0);
   Engine eng(&kMbRtu);
-  std::vector<uint8_t> frame = {254, MB_FC_COMMAND, 10, 0, 1, 0, 5, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> frame = {254, kFcCommand, 10, 0, 1, 0, 5, 0, 0, 0, 0, 0};
   const uint16_t c = Crc16Modbus(frame.data(), frame.size());
   frame.push_back(static_cast<uint8_t>(c));
   frame.push_back(static_cast<uint8_t>((c >> 8) ^ (how ? 0xFF : 0)));

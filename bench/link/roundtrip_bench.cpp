@@ -70,7 +70,7 @@ double RoundTrip(ConnHandle h, int count) {
   const auto t0 = Clock::now();
   for (int i = 0; i < count; ++i) {
     uint8_t state;
-    if (quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); }) != err::kOk) {
+    if (quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, kReqState, &state); }) != err::kOk) {
       std::fprintf(stderr, "request failed\n");
       std::exit(1);
     }
@@ -88,7 +88,7 @@ double RequestsPerSecond(const std::vector<ConnHandle> &handles, double seconds)
       long n = 0;
       while (!stop) {
         uint8_t state;
-        if (quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); }) == err::kOk) ++n;
+        if (quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, kReqState, &state); }) == err::kOk) ++n;
       }
       done += n;
     });

@@ -27,7 +27,7 @@ int32_t Cb_Setup(ConnRecord &rec, int32_t channels) {
   int32_t rc = Local_CallbacksBegin(rec, channels);
   if (rc != err::kOk) return rc;
   CommandPacket packet;
-  packet.Start(REQ_CALLBACK_SETUP, 2);
+  packet.Start(kReqCallbackSetup, 2);
   PutLe16(packet.Arguments(), static_cast<uint16_t>(channels));
   ReplyPacket reply;
   rc = Req_Raw(rec, &packet, &reply);
@@ -43,7 +43,7 @@ int32_t Cb_AddCommand(ConnRecord &rec, const char *name, int16_t first, int16_t 
   if (!Local_HasSharedMemory(rec)) return err::kNeedLocalLink;
   if (!name || std::strlen(name) >= CALLBACK_NAME_FIELD) return err::kArgument;
   CommandPacket packet;
-  packet.Start(REQ_CALLBACK_ADD, 8 + CALLBACK_NAME_FIELD);
+  packet.Start(kReqCallbackAdd, 8 + CALLBACK_NAME_FIELD);
   uint8_t *a = packet.Arguments();
   PutLe16(a, Local_CallbackId(rec));
   PutLe16(a + 2, static_cast<uint16_t>(first));
@@ -56,10 +56,10 @@ int32_t Cb_AddCommand(ConnRecord &rec, const char *name, int16_t first, int16_t 
   return Req_Raw(rec, &packet, &reply);
 }
 
-int32_t Cb_InitDown(ConnRecord &rec) { return Short(rec, REQ_CALLBACK_DONE); }
+int32_t Cb_InitDown(ConnRecord &rec) { return Short(rec, kReqCallbackDone); }
 
 int32_t Cb_Close(ConnRecord &rec) {
-  const int32_t rc = Short(rec, REQ_CALLBACK_CLOSE);
+  const int32_t rc = Short(rec, kReqCallbackClose);
   if (rc == err::kOk) Local_CallbacksClosed(rec);
   return rc;
 }

@@ -9,10 +9,10 @@
 namespace quelvo {
 
 enum CallbackRequest : uint16_t {
-  REQ_CALLBACK_SETUP = 160,
-  REQ_CALLBACK_ADD = 161,
-  REQ_CALLBACK_DONE = 162,
-  REQ_CALLBACK_CLOSE = 163,
+  kReqCallbackSetup = 160,
+  kReqCallbackAdd = 161,
+  kReqCallbackDone = 162,
+  kReqCallbackClose = 163,
 };
 
 constexpr uint32_t CALLBACK_NAME_FIELD = 32;

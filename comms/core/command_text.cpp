@@ -50,7 +50,7 @@ struct TextBytes {
 };
 
 // The most text one request-2 packet carries on this link.
-uint32_t SliceLimit(const ConnRecord &rec) { return rec.framing->MaxPacket() - REQ_HEADER; }
+uint32_t SliceLimit(const ConnRecord &rec) { return rec.framing->MaxPacket() - kReqHeader; }
 
 // The reply text of one export, held until the export ends (see
 // CmdText_Execute for when it reaches the caller's buffer), or dropped when
@@ -75,13 +75,13 @@ struct ReplySink {
 // ends there.
 int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadline) {
   const uint32_t patience = rec.reply_timeout_ms.load();
-  uint8_t piece[REQ_AREA_SIZE];
+  uint8_t piece[kReqAreaSize];
   uint8_t flag = kPieceMore;
   uint64_t last_text = NowMs();
   *got = 0;
   do {
     uint16_t n = 0;
-    const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
+    const int32_t rc = Req_GetData(rec, kReqReplyText, piece, sizeof piece, &n);
     if (rc != err::kOk) return rc;
     if (n == 0) return Trace_Fail(err::kBufferTooSmall, "reply text", nullptr, "a piece without its flag byte");
     flag = piece[0];
@@ -112,10 +112,10 @@ int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadl
 int32_t SendText(ConnRecord &rec, const TextBytes &bytes, uint64_t start, uint32_t timeout_ms, ReplySink *sink) {
   const uint64_t deadline = start + timeout_ms;
   const uint32_t limit = SliceLimit(rec);
-  uint8_t slice[REQ_AREA_SIZE];
+  uint8_t slice[kReqAreaSize];
   for (size_t sent = 0; sent < bytes.total;) {
     int32_t free = 0;
-    int32_t rc = Req_GetInt(rec, REQ_TEXT_FREE, &free);
+    int32_t rc = Req_GetInt(rec, kReqTextFree, &free);
     if (rc != err::kOk) return rc;
     if (free <= 0) {  // no room: ask again until the caller's time runs out
       if (NowMs() - start >= timeout_ms)
@@ -124,7 +124,7 @@ int32_t SendText(ConnRecord &rec, const TextBytes &bytes, uint64_t start, uint32
     }
     const size_t n = std::min({static_cast<size_t>(free), bytes.total - sent, static_cast<size_t>(limit)});
     bytes.Copy(sent, n, slice);
-    if ((rc = Req_Blob(rec, REQ_TEXT_SLICE, slice, static_cast<uint32_t>(n))) != err::kOk) return rc;
+    if ((rc = Req_Blob(rec, kReqTextSlice, slice, static_cast<uint32_t>(n))) != err::kOk) return rc;
     sent += n;
     uint32_t got = 0;
     if (sink && (rc = ReadInto(rec, *sink, &got, deadline)) != err::kOk) return rc;
@@ -185,7 +185,7 @@ int32_t CmdText_GetReceive(ConnRecord &rec, char *buffer, uint32_t size, uint32_
 
 int32_t CmdText_RemainSpace(ConnRecord &rec) {
   int32_t free = 0;
-  if (Req_GetInt(rec, REQ_TEXT_FREE, &free) != err::kOk) return 0;
+  if (Req_GetInt(rec, kReqTextFree, &free) != err::kOk) return 0;
   return free > 0 ? free : 0;
 }
 
@@ -193,7 +193,7 @@ int32_t CmdText_Direct(ConnRecord &rec, const char *text, char *reply, uint32_t 
   if (!text || (!reply && size)) return err::kArgument;
   const size_t length = std::strlen(text);
   if (length + 1 > kDirectTextMax) return err::kArgument;
-  return Req_BlobGetData(rec, REQ_TEXT_DIRECT, text, static_cast<uint32_t>(length + 1), reply, size, nullptr);
+  return Req_BlobGetData(rec, kReqTextDirect, text, static_cast<uint32_t>(length + 1), reply, size, nullptr);
 }
 
 }  // namespace quelvo

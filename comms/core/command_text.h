@@ -9,9 +9,9 @@
 namespace quelvo {
 
 enum : uint16_t {
-  REQ_TEXT_SLICE = 2,   // a slice of command text, raw bytes
-  REQ_TEXT_FREE = 3,    // free bytes of the command buffer
-  REQ_TEXT_DIRECT = 5,  // a command executed at once, reply text back
+  kReqTextSlice = 2,   // a slice of command text, raw bytes
+  kReqTextFree = 3,    // free bytes of the command buffer
+  kReqTextDirect = 5,  // a command executed at once, reply text back
 };
 
 constexpr uint32_t kDirectTextMax = 2040;  // text and its zero byte

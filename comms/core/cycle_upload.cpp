@@ -176,7 +176,7 @@ int32_t MaxBlockLength(const ConnRecord &r) {
 int32_t SendSet(ConnRecord &rec, int32_t channel, bool enable, int32_t parameter, const char *list, size_t length,
                 ReplyPacket *reply) {
   CommandPacket packet;
-  packet.Start(REQ_CYCLE_SET, static_cast<uint32_t>(length + 7));
+  packet.Start(kReqCycleSet, static_cast<uint32_t>(length + 7));
   uint8_t *a = packet.Arguments();
   a[0] = channel == kCycleAll ? kChannelAllByte : static_cast<uint8_t>(channel);
   a[1] = enable ? 1 : 0;
@@ -434,7 +434,7 @@ int32_t CycleUp_ForceOnce(ConnRecord &rec, int32_t channel) {
   }
   if (!found) return err::kArgument;
   CommandPacket packet;
-  packet.Start(REQ_CYCLE_ONCE, 1);
+  packet.Start(kReqCycleOnce, 1);
   packet.Arguments()[0] = static_cast<uint8_t>(channel);
   ReplyPacket reply;
   const int32_t rc = Req_Raw(rec, &packet, &reply);
@@ -461,7 +461,7 @@ int32_t CycleUp_ReadBuffInt(ConnRecord &rec, int32_t channel, const char *name, 
 // Runs on the link's reader thread for every block: it takes only the
 // channel's store lock, which no reading caller takes.
 void CycleUp_OnBlock(ConnRecord &rec, const uint8_t *packet, uint32_t length) {
-  if (!packet || length < kBlockHead || length > REQ_AREA_SIZE) return;
+  if (!packet || length < kBlockHead || length > kReqAreaSize) return;
   const int32_t number = packet[10];
   const uint32_t data = length - kBlockHead;
   for (CycleChannel &c : rec.cycle) {

@@ -8,8 +8,8 @@
 
 namespace quelvo {
 
-constexpr uint16_t REQ_CYCLE_SET = 427;
-constexpr uint16_t REQ_CYCLE_ONCE = 428;
+constexpr uint16_t kReqCycleSet = 427;
+constexpr uint16_t kReqCycleOnce = 428;
 constexpr int32_t kCycleAll = -1;          // every channel (sent as 0xFF)
 constexpr uint32_t kCycleMaxItems = 32;
 constexpr uint32_t kCycleMaxList = 2025;   // characters of an item list

@@ -38,7 +38,7 @@ int32_t Io_GetIpAddress(ConnRecord &rec, char *text) {
   if (!text) return err::kArgument;
   char got[kIpTextSize + 1];
   uint16_t n = 0;
-  const int32_t rc = Req_GetData(rec, REQ_IP_ADDRESS, got, kIpTextSize, &n);
+  const int32_t rc = Req_GetData(rec, kReqIpAddress, got, kIpTextSize, &n);
   if (rc != err::kOk) return rc;
   std::memcpy(text, got, n);
   if (n < kIpTextSize) text[n] = '\0';
@@ -47,7 +47,7 @@ int32_t Io_GetIpAddress(ConnRecord &rec, char *text) {
 
 int32_t Io_GetSoftVersion(ConnRecord &rec, int32_t *version, char *text16, int32_t *build) {
   CommandPacket p;
-  StartPacket(p, REQ_SOFT_VERSION, 6);
+  StartPacket(p, kReqSoftVersion, 6);
   ReplyPacket r;
   const int32_t rc = Req_Need(rec, p, r, 24);
   if (rc != err::kOk) return rc;
@@ -59,15 +59,15 @@ int32_t Io_GetSoftVersion(ConnRecord &rec, int32_t *version, char *text16, int32
 
 int32_t Io_GetAxisFeatures(ConnRecord &rec, int32_t axis, int32_t *features) {
   if (!features || !Fits(axis, 8)) return err::kArgument;
-  return Req_GetAxisFeature(rec, REQ_AXIS_FEATURES, static_cast<uint8_t>(axis), features);
+  return Req_GetAxisFeature(rec, kReqAxisFeatures, static_cast<uint8_t>(axis), features);
 }
 
 int32_t Io_SetAxisEnable(ConnRecord &rec, int32_t axis, int32_t enable) {
-  return SetNumberedByte(rec, REQ_AXIS_ENABLE, axis, 8, static_cast<uint8_t>(enable));
+  return SetNumberedByte(rec, kReqAxisEnable, axis, 8, static_cast<uint8_t>(enable));
 }
 
 int32_t Io_SetOutput(ConnRecord &rec, int32_t point, uint8_t state) {
-  return SetNumberedByte(rec, REQ_SET_OUTPUT, point, 16, state);
+  return SetNumberedByte(rec, kReqSetOutput, point, 16, state);
 }
 
 int32_t Io_GetPoint(ConnRecord &rec, uint16_t code, int32_t point, uint8_t *state) {
@@ -77,7 +77,7 @@ int32_t Io_GetPoint(ConnRecord &rec, uint16_t code, int32_t point, uint8_t *stat
 int32_t Io_SetOutWord(ConnRecord &rec, int32_t first, int32_t last, uint32_t word) {
   if (!Fits(first, 16) || !Fits(last, 16)) return err::kArgument;
   CommandPacket p;
-  StartPacket(p, REQ_SET_OUT_WORD, 14);
+  StartPacket(p, kReqSetOutWord, 14);
   Put16(p, 6, static_cast<uint16_t>(first));
   Put16(p, 8, static_cast<uint16_t>(last));
   Put32(p, 10, word);
@@ -100,7 +100,7 @@ int32_t Io_GetWord(ConnRecord &rec, uint16_t code, int32_t first, int32_t last, 
 int32_t Io_SetDa(ConnRecord &rec, int32_t channel, float value) {
   if (!Fits(channel, 16)) return err::kArgument;
   CommandPacket p;
-  StartPacket(p, REQ_SET_DA, 12);
+  StartPacket(p, kReqSetDa, 12);
   PutF32(p, 6, value);  // the value comes before the channel
   Put16(p, 10, static_cast<uint16_t>(channel));
   ReplyPacket r;
@@ -114,7 +114,7 @@ int32_t Io_GetAnalogue(ConnRecord &rec, uint16_t code, int32_t channel, float *v
 int32_t Io_GetAxisState(ConnRecord &rec, int32_t selector, uint8_t *state17) {
   if (!state17 || !Fits(selector, 8)) return err::kArgument;
   CommandPacket p;
-  StartPacket(p, REQ_AXIS_STATE, 7);
+  StartPacket(p, kReqAxisState, 7);
   Put8(p, 6, static_cast<uint8_t>(selector));
   ReplyPacket r;
   const int32_t rc = Req_Need(rec, p, r, kAxisStateSize);
@@ -124,7 +124,7 @@ int32_t Io_GetAxisState(ConnRecord &rec, int32_t selector, uint8_t *state17) {
 
 int32_t Io_TestSoftware(ConnRecord &rec, int32_t number, const uint8_t *block20) {
   CommandPacket p;
-  StartPacket(p, REQ_TEST_SOFTWARE, 30);
+  StartPacket(p, kReqTestSoftware, 30);
   Put32(p, 6, static_cast<uint32_t>(number));
   if (block20) std::memcpy(p.bytes + 10, block20, kTestBlockSize);  // else the packet's zeros
   ReplyPacket r;

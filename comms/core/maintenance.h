@@ -8,12 +8,12 @@
 namespace quelvo {
 
 enum MaintenanceRequest : uint16_t {
-  REQ_LOW_FORMAT = 203,
-  REQ_RESET = 204,
-  REQ_SET_MAC = 206,
-  REQ_GET_MAC = 207,
-  REQ_CLEAR_LOG = 223,
-  REQ_DEFAULTS = 227,
+  kReqLowFormat = 203,
+  kReqReset = 204,
+  kReqSetMac = 206,
+  kReqGetMac = 207,
+  kReqClearLog = 223,
+  kReqDefaults = 227,
 };
 
 constexpr uint32_t kMacTextSize = 14;

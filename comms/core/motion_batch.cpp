@@ -65,7 +65,7 @@ int32_t Batch_MultiLine(ConnRecord &rec, int32_t first, int32_t second, int32_t 
   if (data > limit) return err::kPacketTooLong;
   const uint32_t axis_bytes = 4 * (1 + static_cast<uint32_t>(axes - 1) / 4);
   CommandPacket p;
-  StartPacket(p, REQ_MULTI_LINE, 10 + axis_bytes + static_cast<uint32_t>(data));
+  StartPacket(p, kReqMultiLine, 10 + axis_bytes + static_cast<uint32_t>(data));
   Put8(p, 6, static_cast<uint8_t>(lines));
   Put8(p, 7, static_cast<uint8_t>(axes));
   Put8(p, 8, static_cast<uint8_t>(second));
@@ -108,7 +108,7 @@ int32_t Batch_ArrayWrite(ConnRecord &rec, const char *name, int32_t first, int32
   const uint64_t length = 14 + data + name_bytes;
   if (length > Batch_PacketLimit(rec)) return err::kArgument;
   CommandPacket p;
-  StartPacket(p, REQ_ARRAY_WRITE, static_cast<uint32_t>(length));
+  StartPacket(p, kReqArrayWrite, static_cast<uint32_t>(length));
   Put32(p, 6, static_cast<uint32_t>(first));
   Put32(p, 10, static_cast<uint32_t>(count));
   std::memcpy(p.bytes + 14, values, data);
@@ -124,7 +124,7 @@ int32_t Batch_ArrayRead(ConnRecord &rec, const char *name, int32_t first, int32_
   const uint64_t data = uint64_t{4} * static_cast<uint64_t>(count);
   if (data > limit) return err::kPacketTooLong;
   CommandPacket p;
-  StartPacket(p, REQ_ARRAY_READ, static_cast<uint32_t>(14 + name_bytes));
+  StartPacket(p, kReqArrayRead, static_cast<uint32_t>(14 + name_bytes));
   Put32(p, 6, static_cast<uint32_t>(first));
   Put32(p, 10, static_cast<uint32_t>(count));
   std::memcpy(p.bytes + 14, name, name_bytes);
@@ -140,7 +140,7 @@ int32_t Breakpoint(ConnRecord &rec, uint16_t code, const char *file, int32_t num
   const uint32_t bound = Batch_PacketLimit(rec);
   if (!file) return err::kArgument;
   const uint32_t name_at = value ? 11 : 10;
-  const size_t n = strnlen(file, REQ_AREA_SIZE);
+  const size_t n = strnlen(file, kReqAreaSize);
   if (name_at + n + 1 > bound) return err::kArgument;
   CommandPacket p;
   StartPacket(p, code, static_cast<uint32_t>(name_at + n + 1));
@@ -154,11 +154,11 @@ int32_t Breakpoint(ConnRecord &rec, uint16_t code, const char *file, int32_t num
 }  // namespace
 
 int32_t Batch_BreakAdd(ConnRecord &rec, const char *file, int32_t number, uint8_t value) {
-  return Breakpoint(rec, REQ_BREAK_ADD, file, number, &value);
+  return Breakpoint(rec, kReqBreakAdd, file, number, &value);
 }
 
 int32_t Batch_BreakDel(ConnRecord &rec, const char *file, int32_t number) {
-  return Breakpoint(rec, REQ_BREAK_DEL, file, number, nullptr);
+  return Breakpoint(rec, kReqBreakDel, file, number, nullptr);
 }
 
 }  // namespace quelvo

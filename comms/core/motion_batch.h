@@ -9,12 +9,12 @@
 namespace quelvo {
 
 enum MotionBatchRequest : uint16_t {
-  REQ_MULTI_LINE = 7,
-  REQ_ARRAY_WRITE = 146,
-  REQ_ARRAY_READ = 147,
-  REQ_BREAK_ADD = 331,
-  REQ_BREAK_DEL = 332,
-  REQ_BREAK_CLEAR = 333,
+  kReqMultiLine = 7,
+  kReqArrayWrite = 146,
+  kReqArrayRead = 147,
+  kReqBreakAdd = 331,
+  kReqBreakDel = 332,
+  kReqBreakClear = 333,
 };
 
 constexpr size_t kNameMax = 15;         // lock, variable and array names

@@ -20,8 +20,8 @@ constexpr uint8_t kCallerWidth = 0;
 constexpr AreaEntry kAreas[] = {
     {"D", 8, 16},    {"M", 6, 1},     {"V", 1, 16},       {"Z", 2, 16},
     {"S", 7, 1},     {"C", 9, kCallerWidth},  {"T", 10, kCallerWidth},
-    {"X", REG_AREA_X, 1},  {"Y", 5, 1},     {"VR", 254, 32},     {"VR_INT", 253, 32},
-    {"DT", 17, 32},  {"TABLE", 17, 32},  {"DA", 251, 32},  {"AD", REG_AREA_AD, 32},
+    {"X", kRegAreaX, 1},  {"Y", 5, 1},     {"VR", 254, 32},     {"VR_INT", 253, 32},
+    {"DT", 17, 32},  {"TABLE", 17, 32},  {"DA", 251, 32},  {"AD", kRegAreaAd, 32},
 };
 
 uint32_t DataLimit(const ConnRecord &rec) { return rec.framing->data_limit; }
@@ -33,13 +33,13 @@ int32_t Prepare(ConnRecord &rec, const char *area, uint32_t width, int32_t first
   uint8_t code = 0;
   int32_t rc = RegArea_Parse(area, &code, &width);
   if (rc != err::kOk) return rc;
-  if (write && (code == REG_AREA_X || code == REG_AREA_AD)) return err::kArgument;
+  if (write && (code == kRegAreaX || code == kRegAreaAd)) return err::kArgument;
   const uint64_t bytes = Reg_DataSize(width, count);
   if (bytes > limit || count > 0xFFFF) return err::kPacketTooLong;
   *size = static_cast<uint32_t>(bytes);
   if (*size && !data) return err::kArgument;
-  const uint16_t request = write ? REQ_REGISTER_WRITE : REQ_REGISTER_READ;
-  packet.Start(request, REG_REQUEST_HEAD - REQ_HEADER + (write ? *size : 0));
+  const uint16_t request = write ? kReqRegisterWrite : kReqRegisterRead;
+  packet.Start(request, REG_REQUEST_HEAD - kReqHeader + (write ? *size : 0));
   uint8_t *a = packet.Arguments();
   a[0] = code;
   a[1] = static_cast<uint8_t>(width);
@@ -90,7 +90,7 @@ int32_t Reg_Write(ConnRecord &rec, const char *area, uint32_t width, int32_t fir
   uint32_t size = 0;
   const int32_t rc = Prepare(rec, area, width, first, count, true, data, packet, &size);
   if (rc != err::kOk) return rc;
-  if (size) std::memcpy(packet.Arguments() + (REG_REQUEST_HEAD - REQ_HEADER), data, size);
+  if (size) std::memcpy(packet.Arguments() + (REG_REQUEST_HEAD - kReqHeader), data, size);
   ReplyPacket reply;
   return Req_Raw(rec, &packet, &reply);
 }

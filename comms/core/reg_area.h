@@ -7,10 +7,10 @@
 
 namespace quelvo {
 
-enum RegisterRequest : uint16_t { REQ_REGISTER_WRITE = 144, REQ_REGISTER_READ = 145 };
+enum RegisterRequest : uint16_t { kReqRegisterWrite = 144, kReqRegisterRead = 145 };
 
-constexpr uint8_t REG_AREA_X = 4;     // inputs: read-only
-constexpr uint8_t REG_AREA_AD = 252;  // analogue inputs: read-only
+constexpr uint8_t kRegAreaX = 4;     // inputs: read-only
+constexpr uint8_t kRegAreaAd = 252;  // analogue inputs: read-only
 constexpr uint32_t REG_REQUEST_HEAD = 14;  // packet head + area, width, count, first element
 
 // Maps an area name (exact, case-sensitive) to its code and element width in

@@ -14,14 +14,14 @@ constexpr uint8_t kEndRegion = 100;
 constexpr uint32_t kCheckHead = 10;
 constexpr uint32_t kRegionBytes = 8;
 
-uint16_t PieceCode(PixelForm form) { return form == PixelForm::k32 ? REQ_LCD_PIECE32 : REQ_LCD_PIECE; }
+uint16_t PieceCode(PixelForm form) { return form == PixelForm::k32 ? kReqLcdPiece32 : kReqLcdPiece; }
 
 // Request and split one piece; the reply stays in `r` for the piece's run data.
 int32_t AskPiece(ConnRecord &rec, uint16_t code, uint32_t target, uint8_t region, uint32_t position, ReplyPacket &r,
                  LcdPiece *piece) {
   CommandPacket p;
   StartPacket(p, code, 14);
-  if (code == REQ_IMAGE_PIECE || code == REQ_IMAGE_PIECE32) {
+  if (code == kReqImagePiece || code == kReqImagePiece32) {
     Put16(p, 6, static_cast<uint16_t>(target));
   } else {
     Put8(p, 6, static_cast<uint8_t>(target));
@@ -67,7 +67,7 @@ int32_t Lcd_Open(ConnRecord &rec, int32_t display, LcdOpenInfo *out) {
   std::memcpy(features, rec.display_features, sizeof features);
   if (!Fits(display, 8)) return err::kArgument;
   CommandPacket p;
-  StartPacket(p, REQ_LCD_OPEN, 18);
+  StartPacket(p, kReqLcdOpen, 18);
   Put8(p, 6, static_cast<uint8_t>(display));
   Put8(p, 7, 0);
   for (uint32_t i = 0; i < 3; ++i) Put16(p, 8 + 2 * i, static_cast<uint16_t>(features[i]));
@@ -86,7 +86,7 @@ int32_t Lcd_Open(ConnRecord &rec, int32_t display, LcdOpenInfo *out) {
 int32_t Lcd_Close(ConnRecord &rec, int32_t display) {
   if (!Fits(display, 8)) return err::kArgument;
   CommandPacket p;
-  StartPacket(p, REQ_LCD_CLOSE, 7);
+  StartPacket(p, kReqLcdClose, 7);
   Put8(p, 6, static_cast<uint8_t>(display));
   return Conn_SendNoReply(rec, p.bytes);
 }
@@ -94,7 +94,7 @@ int32_t Lcd_Close(ConnRecord &rec, int32_t display) {
 int32_t Lcd_Check(ConnRecord &rec, int32_t display, LcdRegionTable *table, LcdCheckState *state) {
   if ((!table && !state) || !Fits(display, 8)) return err::kArgument;
   CommandPacket p;
-  StartPacket(p, REQ_LCD_CHECK, 7);
+  StartPacket(p, kReqLcdCheck, 7);
   Put8(p, 6, static_cast<uint8_t>(display));
   ReplyPacket r;
   int32_t rc = Req_Need(rec, p, r, kCheckHead);
@@ -142,7 +142,7 @@ int32_t Lcd_End(ConnRecord &rec, int32_t display) {
   if (!Fits(display, 8)) return err::kArgument;
   ReplyPacket r;
   LcdPiece piece{};
-  const int32_t rc = AskPiece(rec, REQ_LCD_PIECE, static_cast<uint32_t>(display), kEndRegion, 0xFFFFFFFFu, r, &piece);
+  const int32_t rc = AskPiece(rec, kReqLcdPiece, static_cast<uint32_t>(display), kEndRegion, 0xFFFFFFFFu, r, &piece);
   if (rc != err::kOk) return rc;
   if (!piece.run_length) return err::kOk;
   return Trace_Fail(err::kReplyLength, "screen piece", nullptr, "%u bytes of runs after the end", piece.run_length);
@@ -220,7 +220,7 @@ int32_t Lcd_CheckAndReadAll(ConnRecord &rec, int32_t display, LcdImage *image, P
 
 int32_t Lcd_Input(ConnRecord &rec, uint16_t code, const uint8_t *args, uint32_t length) {
   CommandPacket p;
-  StartPacket(p, code, REQ_HEADER + length);
+  StartPacket(p, code, kReqHeader + length);
   std::memcpy(p.Arguments(), args, length);
   ReplyPacket r;
   return Req_Need(rec, p, r, 0);
@@ -241,7 +241,7 @@ int32_t Image_Info(ConnRecord &rec, uint16_t code, int32_t image, ImageInfo *inf
 
 int32_t Image_Read(ConnRecord &rec, int32_t image, PixelForm form, ImageInfo *info, void *pixels, uint64_t size) {
   if (!pixels || !Fits(image, 16)) return err::kArgument;
-  const uint16_t code = form == PixelForm::k32 ? REQ_IMAGE_PIECE32 : REQ_IMAGE_PIECE;
+  const uint16_t code = form == PixelForm::k32 ? kReqImagePiece32 : kReqImagePiece;
   int32_t rc = Image_Info(rec, code, image, info);
   if (rc != err::kOk) return rc;
   if (info->bits != 16 && info->bits != 32) return BadDepth(info->bits);

@@ -10,17 +10,17 @@
 namespace quelvo {
 
 enum RemoteDisplayRequest : uint16_t {
-  REQ_LCD_PIECE32 = 149,
-  REQ_LCD_MOUSE = 150,
-  REQ_LCD_KEY = 151,
-  REQ_LCD_VKEY = 152,
-  REQ_LCD_CLOSE = 155,
-  REQ_LCD_OPEN = 156,
-  REQ_LCD_CHECK = 157,
-  REQ_LCD_PIECE = 158,
-  REQ_IMAGE_PIECE = 165,
-  REQ_IMAGE_PIECE32 = 166,
-  REQ_LCD_CODER = 167,
+  kReqLcdPiece32 = 149,
+  kReqLcdMouse = 150,
+  kReqLcdKey = 151,
+  kReqLcdVkey = 152,
+  kReqLcdClose = 155,
+  kReqLcdOpen = 156,
+  kReqLcdCheck = 157,
+  kReqLcdPiece = 158,
+  kReqImagePiece = 165,
+  kReqImagePiece32 = 166,
+  kReqLcdCoder = 167,
 };
 
 struct LcdOpenInfo {

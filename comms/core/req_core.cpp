@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t kPieceMore = 0;  // another piece follows at once
 constexpr uint8_t kPieceDone = 2;  // the controller finished the command
 // Largest argument block a request area can hold behind its header.
-constexpr uint32_t kMaxBlob = REQ_AREA_SIZE - REQ_HEADER;
+constexpr uint32_t kMaxBlob = kReqAreaSize - kReqHeader;
 constexpr uint32_t kMaxBlobWithData = 2040;
 
 // One exchange; the reply's non-zero status arrives as the result.
@@ -44,13 +44,13 @@ int32_t GetFixed(ConnRecord &rec, uint16_t code, void *out, uint32_t size) {
 }  // namespace
 
 int32_t Req_BadLength(const ReplyPacket &reply, int32_t code, const char *bound, uint32_t size) {
-  const uint32_t length = reply.Length() < REQ_AREA_SIZE ? reply.Length() : REQ_AREA_SIZE;
+  const uint32_t length = reply.Length() < kReqAreaSize ? reply.Length() : kReqAreaSize;
   return Trace_Bytes(code, "reply", nullptr, reply.bytes, length, "command %u: %u data bytes, %s %u", reply.Code(),
                      reply.DataLength(), bound, size);
 }
 
 void CommandPacket::Start(uint16_t code, uint32_t argument_bytes) {
-  PutLe16(bytes, static_cast<uint16_t>(REQ_HEADER + argument_bytes));
+  PutLe16(bytes, static_cast<uint16_t>(kReqHeader + argument_bytes));
   PutLe16(bytes + 2, code);
   PutLe16(bytes + 4, 0);
 }
@@ -157,25 +157,25 @@ int32_t Req_BlobGetData(ConnRecord &rec, uint16_t code, const void *data, uint32
 int32_t Req_GetSysSpecification(ConnRecord &rec, uint8_t *out) {
   if (!out) return err::kArgument;
   CommandPacket packet;
-  packet.Start(REQ_SYS_SPECIFICATION, 4);  // a 32-bit field, always 0
+  packet.Start(kReqSysSpecification, 4);  // a 32-bit field, always 0
   ReplyPacket reply;
   const int32_t rc = Exchange(rec, packet, reply);
   if (rc != err::kOk) return rc;
   // The whole record must be there: a shorter reply would copy bytes that
   // the controller never sent.
-  if (reply.DataLength() < REQ_SYS_SPEC_SIZE)
-    return Req_BadLength(reply, err::kNotSupported, "needed", REQ_SYS_SPEC_SIZE);
-  std::memcpy(out, reply.Data(), REQ_SYS_SPEC_SIZE);
+  if (reply.DataLength() < kReqSysSpecSize)
+    return Req_BadLength(reply, err::kNotSupported, "needed", kReqSysSpecSize);
+  std::memcpy(out, reply.Data(), kReqSysSpecSize);
   return err::kOk;
 }
 
 int32_t Req_QueryExtSpec(ConnRecord &rec, uint8_t *out28) {
   if (!out28) return err::kArgument;
   CommandPacket packet;
-  packet.Start(REQ_EXT_SPECIFICATION);
+  packet.Start(kReqExtSpecification);
   ReplyPacket reply;
-  const int32_t rc = Fetch(rec, packet, reply, REQ_EXT_SPEC_SIZE - REPLY_HEADER);
-  if (rc == err::kOk) std::memcpy(out28, reply.bytes, REQ_EXT_SPEC_SIZE);
+  const int32_t rc = Fetch(rec, packet, reply, kReqExtSpecSize - REPLY_HEADER);
+  if (rc == err::kOk) std::memcpy(out28, reply.bytes, kReqExtSpecSize);
   return rc;
 }
 
@@ -183,7 +183,7 @@ int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_
                              uint8_t *end_out) {
   if (!length_out) return err::kArgument;
   const uint32_t patience = rec.reply_timeout_ms.load();
-  uint8_t piece[REQ_AREA_SIZE];
+  uint8_t piece[kReqAreaSize];
   uint32_t pos = 0;
   uint8_t flag = kPieceMore;
   // Every piece counts toward one bound, text or no text: a peer announcing
@@ -191,7 +191,7 @@ int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_
   const uint64_t deadline = NowMs() + patience;
   do {
     uint16_t n = 0;
-    const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
+    const int32_t rc = Req_GetData(rec, kReqReplyText, piece, sizeof piece, &n);
     if (rc != err::kOk) return rc;
     if (n == 0 || pos + n - 1u > size)
       return Trace_Fail(err::kBufferTooSmall, "reply text", nullptr, "a piece of %u bytes at %u does not fit %u", n,
@@ -212,10 +212,10 @@ int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_
 
 int32_t Req_WaitExecuteDone(ConnRecord &rec, uint32_t timeout_ms) {
   const uint64_t start = NowMs();
-  uint8_t piece[REQ_AREA_SIZE];
+  uint8_t piece[kReqAreaSize];
   for (;;) {
     uint16_t n = 0;
-    const int32_t rc = Req_GetData(rec, REQ_REPLY_TEXT, piece, sizeof piece, &n);
+    const int32_t rc = Req_GetData(rec, kReqReplyText, piece, sizeof piece, &n);
     if (rc != err::kOk) return rc;
     if (n >= 1 && piece[0] == kPieceDone) return err::kOk;
     if (NowMs() - start >= timeout_ms)

@@ -11,30 +11,30 @@
 namespace quelvo {
 
 enum RequestCode : uint16_t {
-  REQ_KEEPALIVE = 0,
-  REQ_STATE = 1,
-  REQ_REPLY_TEXT = 4,
-  REQ_SYS_SPECIFICATION = 109,
-  REQ_EXT_SPECIFICATION = 148,
+  kReqKeepalive = 0,
+  kReqState = 1,
+  kReqReplyText = 4,
+  kReqSysSpecification = 109,
+  kReqExtSpecification = 148,
 };
 
-constexpr uint32_t REQ_AREA_SIZE = 2048;
-constexpr uint32_t REQ_HEADER = 6;         // length, code, sequence
+constexpr uint32_t kReqAreaSize = 2048;
+constexpr uint32_t kReqHeader = 6;         // length, code, sequence
 constexpr uint32_t REPLY_HEADER = 10;      // + 32-bit status
-constexpr uint32_t REQ_SYS_SPEC_SIZE = 60;
-constexpr uint32_t REQ_EXT_SPEC_SIZE = 28;
+constexpr uint32_t kReqSysSpecSize = 60;
+constexpr uint32_t kReqExtSpecSize = 28;
 
 // Little-endian request: total length, code, sequence (set when sent), arguments.
 struct CommandPacket {
-  uint8_t bytes[REQ_AREA_SIZE] = {};
+  uint8_t bytes[kReqAreaSize] = {};
   void Start(uint16_t code, uint32_t argument_bytes = 0);
   uint16_t Length() const;
-  uint8_t *Arguments() { return bytes + REQ_HEADER; }
+  uint8_t *Arguments() { return bytes + kReqHeader; }
 };
 
 // Little-endian reply: length, code, sequence, status, data.
 struct ReplyPacket {
-  uint8_t bytes[REQ_AREA_SIZE] = {};
+  uint8_t bytes[kReqAreaSize] = {};
   uint16_t Length() const;
   uint16_t Code() const;
   int32_t Status() const;

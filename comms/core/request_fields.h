@@ -23,7 +23,7 @@ inline void PutF32(CommandPacket &p, uint32_t at, float v) {
   Put32(p, at, bits);
 }
 // A packet of `length` bytes in all (head included).
-inline void StartPacket(CommandPacket &p, uint16_t code, uint32_t length) { p.Start(code, length - REQ_HEADER); }
+inline void StartPacket(CommandPacket &p, uint16_t code, uint32_t length) { p.Start(code, length - kReqHeader); }
 
 inline uint8_t Get8(const ReplyPacket &r, uint32_t at) { return r.Data()[at]; }
 inline uint16_t Get16(const ReplyPacket &r, uint32_t at) { return GetLe16(r.Data() + at); }

@@ -12,7 +12,7 @@ namespace quelvo {
 
 int32_t Run_Step(ConnRecord &rec, uint16_t a1, uint8_t a2, uint8_t a3, int32_t a4, int32_t a5) {
   CommandPacket p;
-  StartPacket(p, REQ_STEP, 16);
+  StartPacket(p, kReqStep, 16);
   Put16(p, 6, a1);
   Put8(p, 8, a2);
   Put8(p, 9, a3);
@@ -24,7 +24,7 @@ int32_t Run_Step(ConnRecord &rec, uint16_t a1, uint8_t a2, uint8_t a3, int32_t a
 
 int32_t Run_TaskState(ConnRecord &rec, int32_t task, const TaskStateOut &out) {
   ReplyPacket r;
-  const int32_t rc = Req_Numbered(rec, REQ_TASK_STATE, task, r, 8 + kTaskTextSize);
+  const int32_t rc = Req_Numbered(rec, kReqTaskState, task, r, 8 + kTaskTextSize);
   if (rc != err::kOk) return rc;
   if (out.run) *out.run = Get8(r, 0);
   if (out.second) *out.second = Get8(r, 1);
@@ -36,7 +36,7 @@ int32_t Run_TaskState(ConnRecord &rec, int32_t task, const TaskStateOut &out) {
 
 int32_t Run_FileState(ConnRecord &rec, int32_t file, char *name26) {
   ReplyPacket r;
-  const int32_t rc = Req_Numbered(rec, REQ_FILE_STATE, file, r, name26 ? kTaskTextSize : 0);
+  const int32_t rc = Req_Numbered(rec, kReqFileState, file, r, name26 ? kTaskTextSize : 0);
   if (rc == err::kOk && name26) GetField(r, 0, name26, kTaskTextSize);
   return rc;
 }
@@ -44,7 +44,7 @@ int32_t Run_FileState(ConnRecord &rec, int32_t file, char *name26) {
 int32_t Run_StackState(ConnRecord &rec, int32_t task, uint16_t level, uint8_t *depth, int32_t *line, char *name23) {
   if (!Fits(task, 16)) return err::kArgument;
   CommandPacket p;
-  StartPacket(p, REQ_STACK_STATE, 10);
+  StartPacket(p, kReqStackState, 10);
   Put16(p, 6, static_cast<uint16_t>(task));
   Put16(p, 8, level);
   ReplyPacket r;
@@ -62,7 +62,7 @@ int32_t Run_SymbolType(ConnRecord &rec, uint16_t scope, const char *name, int16_
   const size_t n = strnlen(name, kSymbolNameMax);
   if (n + 1 > kSymbolNameMax) return err::kArgument;
   CommandPacket p;
-  StartPacket(p, REQ_SYMBOL_TYPE, static_cast<uint32_t>(9 + n));
+  StartPacket(p, kReqSymbolType, static_cast<uint32_t>(9 + n));
   Put16(p, 6, scope);
   std::memcpy(p.bytes + 8, name, n + 1);
   ReplyPacket r;
@@ -81,7 +81,7 @@ int32_t Run_SymbolType(ConnRecord &rec, uint16_t scope, const char *name, int16_
 
 int32_t Run_Local(ConnRecord &rec, int32_t a, uint16_t b, uint16_t c, const LocalOut &out) {
   CommandPacket p;
-  StartPacket(p, REQ_LOCAL, 14);
+  StartPacket(p, kReqLocal, 14);
   Put32(p, 6, static_cast<uint32_t>(a));
   Put16(p, 10, b);
   Put16(p, 12, c);
@@ -105,7 +105,7 @@ int32_t Run_Local(ConnRecord &rec, int32_t a, uint16_t b, uint16_t c, const Loca
 int32_t Run_ChildCard(ConnRecord &rec, int32_t index, ChildCardOut *card) {
   if (!card) return err::kArgument;
   ReplyPacket r;
-  const int32_t rc = Req_Numbered(rec, REQ_CHILD_CARD, index, r, kChildCardSize);
+  const int32_t rc = Req_Numbered(rec, kReqChildCard, index, r, kChildCardSize);
   if (rc != err::kOk) return rc;
   card->id = static_cast<uint32_t>(Get32(r, 0));
   card->kind = static_cast<int16_t>(Get16(r, 4));
@@ -120,7 +120,7 @@ int32_t Run_ReadMessage(ConnRecord &rec, char *buffer, uint32_t size, uint32_t *
   uint64_t last_text = NowMs();
   for (;;) {
     CommandPacket p;
-    StartPacket(p, REQ_MESSAGE, 6);
+    StartPacket(p, kReqMessage, 6);
     ReplyPacket r;
     const int32_t rc = Req_Need(rec, p, r, 1);  // a piece without its flag byte is not one
     if (rc != err::kOk) return rc;

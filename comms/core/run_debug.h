@@ -9,18 +9,18 @@
 namespace quelvo {
 
 enum RunDebugRequest : uint16_t {
-  REQ_RESUME = 103,
-  REQ_PAUSE = 104,
-  REQ_STOP = 105,
-  REQ_STEP = 300,
-  REQ_CANCEL_ONLINE = 301,
-  REQ_TASK_STATE = 306,
-  REQ_FILE_STATE = 307,
-  REQ_STACK_STATE = 308,
-  REQ_SYMBOL_TYPE = 309,
-  REQ_LOCAL = 313,
-  REQ_CHILD_CARD = 320,
-  REQ_MESSAGE = 330,
+  kReqResume = 103,
+  kReqPause = 104,
+  kReqStop = 105,
+  kReqStep = 300,
+  kReqCancelOnline = 301,
+  kReqTaskState = 306,
+  kReqFileState = 307,
+  kReqStackState = 308,
+  kReqSymbolType = 309,
+  kReqLocal = 313,
+  kReqChildCard = 320,
+  kReqMessage = 330,
 };
 
 constexpr uint32_t kTaskTextSize = 26;

@@ -20,11 +20,11 @@
 namespace quelvo {
 namespace {
 
-constexpr uint16_t REQ_RUN_PROGRAM = 103;
-constexpr uint16_t XFER_ARCHIVE_FLASH = 110;
-constexpr uint16_t XFER_ARCHIVE_BUILD = 100;
-constexpr uint16_t XFER_ARCHIVE_RAM_RUN = 102;
-constexpr uint16_t XFER_CURRENT_PROJECT = 302;
+constexpr uint16_t kReqRunProgram = 103;
+constexpr uint16_t kXferArchiveFlash = 110;
+constexpr uint16_t kXferArchiveBuild = 100;
+constexpr uint16_t kXferArchiveRamRun = 102;
+constexpr uint16_t kXferCurrentProject = 302;
 
 // Archives go to the controller in the transformed form: the block cipher is
 // for archives kept as files.
@@ -49,7 +49,7 @@ int32_t SendEncipheredToRam(ConnRecord &rec, const uint8_t *archive, size_t leng
   ByteVec copy(size_t(RoundUp(length, kQarHeader)), 0);
   std::memcpy(copy.data(), archive, length);
   const int32_t rc = Qar_PrepareDown(copy.data(), length, copy.size());
-  return rc != err::kOk ? rc : SendArchive(rec, XFER_ARCHIVE_RAM_RUN, copy, nullptr);
+  return rc != err::kOk ? rc : SendArchive(rec, kXferArchiveRamRun, copy, nullptr);
 }
 
 // A project built into an archive and sent; a build error is returned before
@@ -147,8 +147,8 @@ QMC_API int32_t QMC_CalStringHash(const void *data, uint32_t length, uint32_t *o
 
 QMC_API int32_t QMC_RunQarFile(QMC_HANDLE handle, const char *programName) {
   return OnOpenLink(handle, [&](ConnRecord &rec) {
-    if (!programName) return Req_Word(rec, REQ_RUN_PROGRAM);
-    return Req_Blob(rec, REQ_RUN_PROGRAM, programName, uint32_t(std::strlen(programName)));
+    if (!programName) return Req_Word(rec, kReqRunProgram);
+    return Req_Blob(rec, kReqRunProgram, programName, uint32_t(std::strlen(programName)));
   });
 }
 
@@ -156,14 +156,14 @@ QMC_API int32_t QMC_DownQar(QMC_HANDLE handle, const char *archivePath, const ch
   return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
     ByteVec archive;
     const int32_t rc = ReadArchiveFile(archivePath, &archive);
-    return rc != err::kOk ? rc : SendArchive(rec, XFER_ARCHIVE_FLASH, archive, controllerName);
+    return rc != err::kOk ? rc : SendArchive(rec, kXferArchiveFlash, archive, controllerName);
   });
 }
 
 QMC_API int32_t QMC_DownMemQar(QMC_HANDLE handle, const void *archive, uint32_t length,
                                const char *controllerName) {
   return OnOpenLink(handle, [&](ConnRecord &rec) {
-    return Xfer_DownArchive(rec, XFER_ARCHIVE_FLASH, archive, length, controllerName);
+    return Xfer_DownArchive(rec, kXferArchiveFlash, archive, length, controllerName);
   });
 }
 
@@ -187,33 +187,33 @@ QMC_API int32_t QMC_DownMemQarToRamAndRun(QMC_HANDLE handle, const void *archive
       return Trace_Fail(err::kFile, "archive", nullptr, "%u bytes, fewer than its header", length);
     const auto *bytes = static_cast<const uint8_t *>(archive);
     if (Qar_CheckHeader(bytes, length)) return SendEncipheredToRam(rec, bytes, length);
-    return Xfer_DownArchive(rec, XFER_ARCHIVE_RAM_RUN, archive, length, nullptr);
+    return Xfer_DownArchive(rec, kXferArchiveRamRun, archive, length, nullptr);
   });
 }
 
 QMC_API int32_t QMC_MakeQarAndRamRun(QMC_HANDLE handle, const char *projectPath, const char *password,
                                      uint32_t value) {
-  return SendProjectFile(handle, XFER_ARCHIVE_RAM_RUN, projectPath, password, value);
+  return SendProjectFile(handle, kXferArchiveRamRun, projectPath, password, value);
 }
 
 QMC_API int32_t QMC_MakeQarAndRamRun2(QMC_HANDLE handle, const uint8_t *projectImage, const char *folder,
                                       const char *password, uint32_t value) {
-  return SendProjectImage(handle, XFER_ARCHIVE_RAM_RUN, projectImage, folder, password, value);
+  return SendProjectImage(handle, kXferArchiveRamRun, projectImage, folder, password, value);
 }
 
 QMC_API int32_t QMC_MakeQarAndDown(QMC_HANDLE handle, const char *projectPath, const char *password,
                                    uint32_t value) {
-  return SendProjectFile(handle, XFER_ARCHIVE_BUILD, projectPath, password, value);
+  return SendProjectFile(handle, kXferArchiveBuild, projectPath, password, value);
 }
 
 QMC_API int32_t QMC_MakeQarAndDown2(QMC_HANDLE handle, const uint8_t *projectImage, const char *folder,
                                     const char *password, uint32_t value) {
-  return SendProjectImage(handle, XFER_ARCHIVE_BUILD, projectImage, folder, password, value);
+  return SendProjectImage(handle, kXferArchiveBuild, projectImage, folder, password, value);
 }
 
 QMC_API int32_t QMC_UpCurQpjToMem(QMC_HANDLE handle, void *buffer, uint32_t bufferSize, uint32_t *outLength) {
   return OnOpenLink(handle, [&](ConnRecord &rec) {
-    return Xfer_UpMem(rec, XFER_CURRENT_PROJECT, buffer, bufferSize, nullptr, outLength);
+    return Xfer_UpMem(rec, kXferCurrentProject, buffer, bufferSize, nullptr, outLength);
   });
 }
 

@@ -44,12 +44,12 @@ int32_t Prepare(int32_t kind, const char *connect, char *stored, size_t size) {
 }
 
 int32_t RunOpenSequence(ConnRecord &rec) {
-  uint8_t spec[REQ_SYS_SPEC_SIZE];
+  uint8_t spec[kReqSysSpecSize];
   const int32_t rc = Req_GetSysSpecification(rec, spec);
   if (rc != err::kOk) return rc;
   rec.axis_count = static_cast<int16_t>(GetLe16(spec + 4));
   CycleUp_Disable(rec, kCycleAll);  // a controller without cyclic upload refuses; that is fine
-  uint8_t ext[REQ_EXT_SPEC_SIZE];
+  uint8_t ext[kReqExtSpecSize];
   Req_QueryExtSpec(rec, ext);  // asked for its side effect on the controller; not kept
   return err::kOk;
 }

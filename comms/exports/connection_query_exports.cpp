@@ -64,7 +64,7 @@ extern "C" QMC_API int32_t QMC_SetComCurID(QMC_HANDLE handle, int32_t unit) {
     const uint8_t u = static_cast<uint8_t>(unit);
     // Under the link lock: the engine reads the unit while it builds a request.
     r.link_lock.Acquire();
-    Mb_SetUnit(&r.engine, u ? u : MB_UNIT_BROADCAST);
+    Mb_SetUnit(&r.engine, u ? u : kMbUnitBroadcast);
     r.link_lock.Release();
     return err::kOk;
   });
@@ -75,14 +75,14 @@ extern "C" QMC_API int32_t QMC_GetSysSpecification(QMC_HANDLE handle, uint8_t *r
 }
 
 extern "C" QMC_API int32_t QMC_GetState(QMC_HANDLE handle, uint8_t *state) {
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_GetByte(rec, REQ_STATE, state); });
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_GetByte(rec, kReqState, state); });
 }
 
 extern "C" QMC_API int32_t QMC_GetStopPauseTaskid(QMC_HANDLE handle, uint8_t *task) {
   return OnOpenLink(handle, [&](ConnRecord &rec) {
     if (!task) return err::kArgument;
     int16_t word = 0;
-    const int32_t rc = Req_GetWord(rec, REQ_STATE, &word);
+    const int32_t rc = Req_GetWord(rec, kReqState, &word);
     if (rc == err::kOk) *task = static_cast<uint8_t>(static_cast<uint16_t>(word) >> 8);
     return rc;
   });

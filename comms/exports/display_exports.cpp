@@ -152,7 +152,7 @@ QMC_API int32_t QMC_ELcdDataGetAll32WithEvents(QMC_HANDLE handle, int32_t displa
 QMC_API int32_t QMC_ELcdMouseSet(QMC_HANDLE handle, uint8_t first, uint8_t second, int16_t x, int16_t y) {
   const uint8_t a[6] = {first, second, static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
                         static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8)};
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, REQ_LCD_MOUSE, a, sizeof a); });
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, kReqLcdMouse, a, sizeof a); });
 }
 
 QMC_API int32_t QMC_ELcdMouseSet2(QMC_HANDLE handle, uint8_t first, uint8_t second, int16_t x, int16_t y,
@@ -160,17 +160,17 @@ QMC_API int32_t QMC_ELcdMouseSet2(QMC_HANDLE handle, uint8_t first, uint8_t seco
   const uint8_t a[8] = {first, second, static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
                         static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(third),
                         static_cast<uint8_t>(third >> 8)};
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, REQ_LCD_MOUSE, a, sizeof a); });
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, kReqLcdMouse, a, sizeof a); });
 }
 
 QMC_API int32_t QMC_ELcdKeySet(QMC_HANDLE handle, uint8_t first, int16_t key, uint8_t state) {
   const uint8_t a[5] = {first, 1, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), state};
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, REQ_LCD_KEY, a, sizeof a); });
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, kReqLcdKey, a, sizeof a); });
 }
 
 QMC_API int32_t QMC_ELcdVKeySet(QMC_HANDLE handle, uint8_t first, int16_t key, uint8_t state) {
   const uint8_t a[5] = {first, 1, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), state};
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, REQ_LCD_VKEY, a, sizeof a); });
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, kReqLcdVkey, a, sizeof a); });
 }
 
 QMC_API int32_t QMC_ELcdCoderSet(QMC_HANDLE handle, int16_t first, int16_t second, int32_t third, int32_t fourth) {
@@ -184,14 +184,14 @@ QMC_API int32_t QMC_ELcdCoderSet(QMC_HANDLE handle, int16_t first, int16_t secon
     a[4 + i] = static_cast<uint8_t>(t >> (8 * i));
     a[8 + i] = static_cast<uint8_t>(f >> (8 * i));
   }
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, REQ_LCD_CODER, a, sizeof a); });
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, kReqLcdCoder, a, sizeof a); });
 }
 
 QMC_API int32_t QMC_QVLatinImgGetInfo(QMC_HANDLE handle, int32_t image, uint16_t *width, uint16_t *height,
                                       uint16_t *bits, int32_t *extra) {
   return OnOpenLink(handle, [&](ConnRecord &rec) {
     ImageInfo info{};
-    const int32_t rc = Image_Info(rec, REQ_IMAGE_PIECE, image, &info);
+    const int32_t rc = Image_Info(rec, kReqImagePiece, image, &info);
     if (rc != err::kOk) return rc;
     if (width) *width = info.width;
     if (height) *height = info.height;

@@ -8,7 +8,7 @@
 // An export with a handle:
 //
 //   extern "C" QMC_API int32_t QMC_GetState(QMC_HANDLE handle, uint8_t *state) {
-//     return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_GetByte(rec, REQ_STATE, state); });
+//     return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_GetByte(rec, kReqState, state); });
 //   }
 //
 // One without:

@@ -95,13 +95,13 @@ int32_t UpMem(QMC_HANDLE handle, uint16_t code, void *buffer, uint32_t size, con
 extern "C" {
 
 QMC_API int32_t QMC_FindFirst3File(QMC_HANDLE handle, char *name, int32_t *value) {
-  return Enumerate(handle, kList3, XFER_ENUM_FIRST, name, value);
+  return Enumerate(handle, kList3, kXferEnumFirst, name, value);
 }
 QMC_API int32_t QMC_FindNext3File(QMC_HANDLE handle, char *name, int32_t *value) {
-  return Enumerate(handle, kList3, XFER_ENUM_NEXT, name, value);
+  return Enumerate(handle, kList3, kXferEnumNext, name, value);
 }
 QMC_API int32_t QMC_GetCur3File(QMC_HANDLE handle, char *name, int32_t *value) {
-  return Enumerate(handle, kList3, XFER_ENUM_CURRENT, name, value);
+  return Enumerate(handle, kList3, kXferEnumCurrent, name, value);
 }
 
 QMC_API int32_t QMC_Check3File(QMC_HANDLE handle, const char *name, uint8_t *exists, int32_t *value) {
@@ -190,7 +190,7 @@ QMC_API int32_t QMC_ReadCmdBinPrefix(QMC_HANDLE handle, const char *command, uin
     if (!command || !out) return err::kArgument;
     CommandPacket packet;
     const size_t n = std::strlen(command);
-    if (n + 1 > REQ_AREA_SIZE - REQ_HEADER) return err::kArgument;
+    if (n + 1 > kReqAreaSize - kReqHeader) return err::kArgument;
     std::memcpy(packet.Arguments(), command, n + 1);
     packet.Start(kBinPrefix, static_cast<uint32_t>(n + 1));
     ReplyPacket reply;
@@ -236,10 +236,10 @@ QMC_API int32_t QMC_UpFirmToMem(QMC_HANDLE handle, void *buffer, uint32_t size, 
 }
 
 QMC_API int32_t QMC_FindFirstFile(QMC_HANDLE handle, char *name, int32_t *value) {
-  return Enumerate(handle, kListFiles, XFER_ENUM_FIRST, name, value);
+  return Enumerate(handle, kListFiles, kXferEnumFirst, name, value);
 }
 QMC_API int32_t QMC_FindNextFile(QMC_HANDLE handle, char *name, int32_t *value) {
-  return Enumerate(handle, kListFiles, XFER_ENUM_NEXT, name, value);
+  return Enumerate(handle, kListFiles, kXferEnumNext, name, value);
 }
 QMC_API int32_t QMC_DownFile(QMC_HANDLE handle, const char *pc_path, const char *name) {
   return DownPath(handle, kDownFiles, pc_path, name);

@@ -42,7 +42,7 @@ QMC_API int32_t QMC_BreakDel(QMC_HANDLE handle, const char *file, int32_t number
   return OnOpenLink(handle, [&](ConnRecord &rec) { return Batch_BreakDel(rec, file, number); });
 }
 
-QMC_API int32_t QMC_BreakClear(QMC_HANDLE handle) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_Word(rec, REQ_BREAK_CLEAR); }); }
+QMC_API int32_t QMC_BreakClear(QMC_HANDLE handle) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_Word(rec, kReqBreakClear); }); }
 
 // ASCII only: the library sets no locale, and a caller's locale must not
 // change what a name or command text becomes.

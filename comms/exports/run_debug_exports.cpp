@@ -10,10 +10,10 @@ using namespace quelvo;
 
 extern "C" {
 
-QMC_API int32_t QMC_Resume(QMC_HANDLE handle) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_Word(rec, REQ_RESUME); }); }
-QMC_API int32_t QMC_Pause(QMC_HANDLE handle) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_Word(rec, REQ_PAUSE); }); }
-QMC_API int32_t QMC_Stop(QMC_HANDLE handle) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_Word(rec, REQ_STOP); }); }
-QMC_API int32_t QMC_CancelOnline(QMC_HANDLE handle) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_Word(rec, REQ_CANCEL_ONLINE); }); }
+QMC_API int32_t QMC_Resume(QMC_HANDLE handle) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_Word(rec, kReqResume); }); }
+QMC_API int32_t QMC_Pause(QMC_HANDLE handle) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_Word(rec, kReqPause); }); }
+QMC_API int32_t QMC_Stop(QMC_HANDLE handle) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_Word(rec, kReqStop); }); }
+QMC_API int32_t QMC_CancelOnline(QMC_HANDLE handle) { return OnOpenLink(handle, [&](ConnRecord &rec) { return Req_Word(rec, kReqCancelOnline); }); }
 
 QMC_API int32_t QMC_StepRun(QMC_HANDLE handle, uint16_t first, uint8_t second, uint8_t third, int32_t fourth,
                             int32_t fifth) {

@@ -71,8 +71,8 @@ void Conn_ParseLocal(const char *text, int16_t *index, char *canonical, uint32_t
   if (canonical && size) std::snprintf(canonical, size, "LOCAL%d", *index + 1);
 }
 
-int32_t Conn_CountPciCards() { return DeviceBus::count(DeviceClass::Pci); }
-int32_t Conn_CountPcieCards() { return DeviceBus::count(DeviceClass::Pcie); }
-int32_t Conn_CountLocalDevices() { return DeviceBus::count(DeviceClass::Local); }
+int32_t Conn_CountPciCards() { return DeviceBus::Count(DeviceClass::Pci); }
+int32_t Conn_CountPcieCards() { return DeviceBus::Count(DeviceClass::Pcie); }
+int32_t Conn_CountLocalDevices() { return DeviceBus::Count(DeviceClass::Local); }
 
 }  // namespace quelvo

@@ -161,12 +161,12 @@ std::string PathOf(DeviceClass cls, int index) { return DeviceBus_Folder() + "/"
 
 int FolderCount(DeviceClass cls) {
   if (cls == DeviceClass::Local) {
-    for (int i = 0; i < DEVICE_MAX_LOCAL; ++i)
+    for (int i = 0; i < kDeviceMaxLocal; ++i)
       if (Exists(PathOf(cls, i))) return 1;
     return 0;
   }
   int n = 0;
-  while (n < DEVICE_MAX_CARDS && Exists(PathOf(cls, n))) ++n;
+  while (n < kDeviceMaxCards && Exists(PathOf(cls, n))) ++n;
   return n;
 }
 
@@ -252,7 +252,7 @@ void DeviceShared_Wait(const uint32_t *word, uint32_t value, std::chrono::steady
 void DeviceShared_Wake(uint32_t *word) { ::syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
 
 Device::~Device() {
-  close();
+  Close();
   if (area_.base) ::munmap(area_.base, area_.size);
 }
 
@@ -261,11 +261,11 @@ std::shared_ptr<DeviceEndpoint> Device::Endpoint() {
   return endpoint_;
 }
 
-bool Device::call(uint32_t code, const void *in, uint32_t in_len, void *out, uint32_t out_cap, uint32_t *returned) {
+bool Device::Call(uint32_t code, const void *in, uint32_t in_len, void *out, uint32_t out_cap, uint32_t *returned) {
   g_calls.fetch_add(1, std::memory_order_relaxed);
   const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
   uint32_t got = 0;
-  if (!ep || in_len > DEVICE_MAX_CALL_BYTES || out_cap > DEVICE_MAX_CALL_BYTES) return false;
+  if (!ep || in_len > kDeviceMaxCallBytes || out_cap > kDeviceMaxCallBytes) return false;
   if (!ep->Call(code, static_cast<const uint8_t *>(in), in_len, static_cast<uint8_t *>(out), out_cap, &got))
     return false;
   if (got > out_cap) return false;
@@ -273,7 +273,7 @@ bool Device::call(uint32_t code, const void *in, uint32_t in_len, void *out, uin
   return true;
 }
 
-int32_t Device::map_shared(SharedArea *area) {
+int32_t Device::MapShared(SharedArea *area) {
   std::lock_guard<std::mutex> lock(map_mu_);
   if (!area_.base) {
     const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
@@ -298,22 +298,22 @@ int32_t Device::map_shared(SharedArea *area) {
   return err::kOk;
 }
 
-bool Device::register_event(uint32_t number, const DeviceEvent &event) {
+bool Device::RegisterEvent(uint32_t number, const DeviceEvent &event) {
   g_calls.fetch_add(1, std::memory_order_relaxed);
   const std::shared_ptr<DeviceEndpoint> ep = Endpoint();
   return ep && event.Valid() && ep->RegisterEvent(number, event.fd());
 }
 
-void Device::set_timeout(uint32_t ms) {
+void Device::SetTimeout(uint32_t ms) {
   if (const std::shared_ptr<DeviceEndpoint> ep = Endpoint()) ep->SetTimeout(ms);
 }
 
-void Device::interrupt() {
+void Device::Interrupt() {
   if (const std::shared_ptr<DeviceEndpoint> ep = Endpoint()) ep->Interrupt();
 }
 
 // A call still running keeps the endpoint alive until it returns.
-void Device::close() {
+void Device::Close() {
   std::shared_ptr<DeviceEndpoint> ep;
   std::lock_guard<std::mutex> lock(mu_);
   ep.swap(endpoint_);
@@ -321,17 +321,17 @@ void Device::close() {
 
 namespace DeviceBus {
 
-int count(DeviceClass cls) {
+int Count(DeviceClass cls) {
   if (DeviceProvider *p = g_provider.load()) {
     const int n = p->Count(cls);
-    const int most = cls == DeviceClass::Local ? 1 : DEVICE_MAX_CARDS;
+    const int most = cls == DeviceClass::Local ? 1 : kDeviceMaxCards;
     return n < 0 ? 0 : n > most ? most : n;
   }
   return FolderCount(cls);
 }
 
-int32_t open(DeviceClass cls, int index, std::unique_ptr<Device> *out) {
-  const int most = cls == DeviceClass::Local ? DEVICE_MAX_LOCAL : DEVICE_MAX_CARDS;
+int32_t Open(DeviceClass cls, int index, std::unique_ptr<Device> *out) {
+  const int most = cls == DeviceClass::Local ? kDeviceMaxLocal : kDeviceMaxCards;
   if (index < 0 || index >= most)
     return Trace_Fail(err::kDeviceInterface, "device", nullptr, "index %d out of range", index);
   std::unique_ptr<DeviceEndpoint> endpoint;
@@ -346,8 +346,8 @@ int32_t open(DeviceClass cls, int index, std::unique_ptr<Device> *out) {
   return *out ? err::kOk : Trace_Errno(err::kOs, "new", nullptr, ENOMEM);
 }
 
-void close(std::unique_ptr<Device> &dev) {
-  if (dev) dev->close();
+void Close(std::unique_ptr<Device> &dev) {
+  if (dev) dev->Close();
 }
 
 }  // namespace DeviceBus

@@ -4,7 +4,7 @@
 // the events the process registers with them.
 //
 // Contract:
-//  - DeviceBus::count and DeviceBus::open look at the installed provider
+//  - DeviceBus::Count and DeviceBus::Open look at the installed provider
 //    (tests, in-process) or else at the device folder: $QUELVO_DEVICE_DIR,
 //    read at every look, else the folder of LocalManager_Path(). There each
 //    device is a Unix stream socket named pci0 ... pci15, pcie0 ...,
@@ -15,7 +15,7 @@
 //    requester); each endpoint serialises its own calls. Every call to a device in
 //    another process is bounded by the device's time-out; a dead peer, or a
 //    reply longer than asked for, fails the call.
-//  - The shared area is mapped once, on the first map_shared, and stays
+//  - The shared area is mapped once, on the first MapShared, and stays
 //    mapped until the Device is destroyed, even after close: pointers the
 //    library handed out may still be read by a caller racing the close.
 //  - Events are eventfds; the device keeps its own duplicate of a registered
@@ -35,9 +35,9 @@ namespace quelvo {
 
 enum class DeviceClass : uint8_t { Pci = 0, Pcie = 1, Local = 2 };
 
-constexpr int DEVICE_MAX_CARDS = 16;
-constexpr int DEVICE_MAX_LOCAL = 4;
-constexpr uint32_t DEVICE_MAX_CALL_BYTES = 64 * 1024;  // either way, per call
+constexpr int kDeviceMaxCards = 16;
+constexpr int kDeviceMaxLocal = 4;
+constexpr uint32_t kDeviceMaxCallBytes = 64 * 1024;  // either way, per call
 
 // An auto-reset event a device can set from anywhere (an eventfd).
 class DeviceEvent {
@@ -106,15 +106,15 @@ class Device {
   Device(const Device &) = delete;
   Device &operator=(const Device &) = delete;
 
-  bool call(uint32_t code, const void *in, uint32_t in_len, void *out, uint32_t out_cap, uint32_t *returned);
+  bool Call(uint32_t code, const void *in, uint32_t in_len, void *out, uint32_t out_cap, uint32_t *returned);
   // 0, 20023 when the device shares nothing or the call fails, 20027 when
   // the area is smaller than the device claims.
-  int32_t map_shared(SharedArea *area);
-  bool register_event(uint32_t number, const DeviceEvent &event);
-  void set_timeout(uint32_t ms);
-  void interrupt();
+  int32_t MapShared(SharedArea *area);
+  bool RegisterEvent(uint32_t number, const DeviceEvent &event);
+  void SetTimeout(uint32_t ms);
+  void Interrupt();
   // Drops the endpoint; the mapping stays (see the contract above).
-  void close();
+  void Close();
 
  private:
   std::shared_ptr<DeviceEndpoint> Endpoint();
@@ -126,10 +126,10 @@ class Device {
 };
 
 namespace DeviceBus {
-int count(DeviceClass cls);
+int Count(DeviceClass cls);
 // 0, 20026 when no such device exists, 20024 when it cannot be opened.
-int32_t open(DeviceClass cls, int index, std::unique_ptr<Device> *out);
-void close(std::unique_ptr<Device> &dev);
+int32_t Open(DeviceClass cls, int index, std::unique_ptr<Device> *out);
+void Close(std::unique_ptr<Device> &dev);
 }  // namespace DeviceBus
 
 // Installs a provider in place of the device folder (nullptr restores the

@@ -55,7 +55,7 @@ bool DeviceWire_ParseRequest(const uint8_t in[DEVICE_WIRE_HEAD], DeviceRequestHe
   h.code = GetLe32(in + 4);
   h.in_len = GetLe32(in + 8);
   h.out_cap = GetLe32(in + 12);
-  if (h.in_len > DEVICE_MAX_CALL_BYTES || h.out_cap > DEVICE_MAX_CALL_BYTES) return false;
+  if (h.in_len > kDeviceMaxCallBytes || h.out_cap > kDeviceMaxCallBytes) return false;
   *out = h;
   return true;
 }

@@ -36,7 +36,7 @@ struct DeviceReplyHead {
 
 void DeviceWire_PutRequest(const DeviceRequestHead &h, uint8_t out[DEVICE_WIRE_HEAD]);
 void DeviceWire_PutReply(const DeviceReplyHead &h, uint8_t out[DEVICE_WIRE_HEAD]);
-// False for an unknown op or lengths above DEVICE_MAX_CALL_BYTES.
+// False for an unknown op or lengths above kDeviceMaxCallBytes.
 bool DeviceWire_ParseRequest(const uint8_t in[DEVICE_WIRE_HEAD], DeviceRequestHead *out);
 // False for an unknown result or an output longer than `out_cap`.
 bool DeviceWire_ParseReply(const uint8_t in[DEVICE_WIRE_HEAD], uint32_t out_cap, DeviceReplyHead *out);

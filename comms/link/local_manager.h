@@ -12,10 +12,10 @@
 
 namespace quelvo {
 
-constexpr uint32_t LOCAL_MANAGER_TIMEOUT_MS = 5000;
+constexpr uint32_t kLocalManagerTimeoutMs = 5000;
 
 std::string LocalManager_Path();
 // 0 and the answer, or 20033 when no manager answers in time.
-int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms = LOCAL_MANAGER_TIMEOUT_MS);
+int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms = kLocalManagerTimeoutMs);
 
 }  // namespace quelvo

@@ -95,7 +95,7 @@ void Fault(ConnRecord &r, int32_t code) {
 bool Call(LocalState &st, uint32_t code, const void *in, uint32_t in_len, void *out, uint32_t out_cap,
           uint32_t *returned = nullptr) {
   uint32_t got = 0;
-  if (!st.dev->call(code, in, in_len, out, out_cap, &got)) return false;
+  if (!st.dev->Call(code, in, in_len, out, out_cap, &got)) return false;
   if (returned) *returned = got;
   return true;
 }
@@ -104,14 +104,14 @@ int32_t Kick(LocalState &st, uint32_t argument) {
   uint8_t in[8], out[8];
   PutLe32(in, st.driver_index);
   PutLe32(in + 4, argument);
-  return Call(st, LOCAL_KICK, in, sizeof in, out, sizeof out) ? err::kOk : err::kDeviceCall;
+  return Call(st, kLocalKick, in, sizeof in, out, sizeof out) ? err::kOk : err::kDeviceCall;
 }
 
 // Step 2 of a ring read: under the ring lock, everything the ring holds into
 // the engine. `got` tells whether there was anything.
 int32_t ReadRing(ConnRecord &r, LocalState &st, bool *got) {
   std::lock_guard<std::mutex> lock(st.ring_lock);
-  uint8_t bytes[LOCAL_RING_DATA];
+  uint8_t bytes[kLocalRingData];
   uint32_t taken = 0, new_read = 0;
   if (Local_RingTake(st.ReceiveRing(), bytes, &taken, &new_read) != err::kOk) {
     Fault(r, err::kDeviceCall);
@@ -145,7 +145,7 @@ void RingThread(ConnRecord &r, LocalState &st, StoppableThread &self) {
     bool got = false;
     if (ReadRing(r, st, &got) != err::kOk) break;
     if (got) continue;
-    if (!st.dev->register_event(st.driver_index, st.ring_event)) {
+    if (!st.dev->RegisterEvent(st.driver_index, st.ring_event)) {
       Fault(r, CallFailed(r, err::kDeviceCall, "event registration"));
       break;
     }
@@ -163,7 +163,7 @@ void LocalStop(ConnRecord &r) {
     st->ring_thread.RequestStop();
     st->ring_event.Signal();
     st->closing.Signal();
-    if (st->dev) st->dev->interrupt();
+    if (st->dev) st->dev->Interrupt();
   }
 }
 
@@ -175,25 +175,25 @@ void LocalRelease(ConnRecord &r) {
   if (!st || !st->dev) return;
   uint8_t in[4], out[4];
   PutLe32(in, st->driver_index);
-  st->dev->call(LOCAL_CLOSE, in, sizeof in, out, sizeof out, nullptr);
-  DeviceBus::close(st->dev);
+  st->dev->Call(kLocalClose, in, sizeof in, out, sizeof out, nullptr);
+  DeviceBus::Close(st->dev);
   std::lock_guard<std::mutex> lock(st->cb_mu);
   st->cb_events.reset();
 }
 
 int32_t OpenDevice(ConnRecord &r, LocalState &st, int16_t index) {
-  int32_t rc = DeviceBus::open(DeviceClass::Local, index, &st.dev);
+  int32_t rc = DeviceBus::Open(DeviceClass::Local, index, &st.dev);
   if (rc != err::kOk) return rc;
-  st.dev->set_timeout(r.reply_timeout_ms.load());
-  uint8_t reply[LOCAL_OPEN_REPLY] = {};
+  st.dev->SetTimeout(r.reply_timeout_ms.load());
+  uint8_t reply[kLocalOpenReply] = {};
   uint32_t returned = 0;
-  if (!Call(st, LOCAL_OPEN, nullptr, 0, reply, sizeof reply, &returned))
+  if (!Call(st, kLocalOpen, nullptr, 0, reply, sizeof reply, &returned))
     return CallFailed(r, err::kDeviceSilent, "open");
   // Refusals are read before the mapping is asked for: a refusing device may share nothing.
   LocalOpenReply open;
   rc = Local_ParseOpenReply(reply, returned, UINT64_MAX, &open);
   if (rc != err::kOk) return Trace_Bytes(rc, "device open", r.connect_string, reply, returned, "the open is refused");
-  rc = st.dev->map_shared(&st.map);
+  rc = st.dev->MapShared(&st.map);
   if (rc != err::kOk) return rc;
   rc = Local_ParseOpenReply(reply, returned, st.map.size, &open);
   if (rc != err::kOk)
@@ -241,18 +241,18 @@ int32_t LocalSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   uint8_t *ring = st->SendRing();
   const uint32_t write = LoadShared(ring);
   uint32_t read = 0;
-  if (!StableIndex(ring + 4, &read) || write >= LOCAL_RING_DATA || read >= LOCAL_RING_DATA) {
+  if (!StableIndex(ring + 4, &read) || write >= kLocalRingData || read >= kLocalRingData) {
     Fault(r, err::kDeviceCall);
     return Trace_Fail(err::kSend, "send ring", r.connect_string, "its indices are out of range");
   }
   if (len > Local_RingFree(write, read))
     return Trace_Fail(err::kSend, "send ring", r.connect_string, "no room for %u bytes", len);
-  const uint32_t first = len < LOCAL_RING_DATA - write ? len : LOCAL_RING_DATA - write;
-  std::memcpy(ring + LOCAL_RING_HEAD + write, frame, first);
-  std::memcpy(ring + LOCAL_RING_HEAD, frame + first, len - first);
+  const uint32_t first = len < kLocalRingData - write ? len : kLocalRingData - write;
+  std::memcpy(ring + kLocalRingHead + write, frame, first);
+  std::memcpy(ring + kLocalRingHead, frame + first, len - first);
   // A sequentially consistent store: the data before it are visible to the
   // device first, and nothing later moves ahead of it.
-  __atomic_store_n(reinterpret_cast<uint32_t *>(ring), (write + len) % LOCAL_RING_DATA, __ATOMIC_SEQ_CST);
+  __atomic_store_n(reinterpret_cast<uint32_t *>(ring), (write + len) % kLocalRingData, __ATOMIC_SEQ_CST);
   return err::kOk;
 }
 
@@ -275,7 +275,7 @@ int32_t LocalWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
     if (st->ring_thread_running.load()) {
       // A set event may be the previous reply's late signal: look again.
       if (!r.reply_event.WaitUntil(end)) break;
-    } else if (st->dev->register_event(st->driver_index, st->ring_event)) {
+    } else if (st->dev->RegisterEvent(st->driver_index, st->ring_event)) {
       st->ring_event.WaitUntil(std::min(end, Clock::now() + std::chrono::milliseconds(kRingWaitMs)), &st->closing);
     } else {
       Fault(r, err::kDeviceCall);
@@ -309,7 +309,7 @@ int32_t SixteenBytes(ConnRecord &r, uint32_t code, uint32_t argument, uint32_t o
   PutLe32(in, argument);
   uint32_t returned = 0;
   if (!Call(*st, code, in, sizeof in, reply, sizeof reply, &returned) || returned < sizeof reply)
-    return CallFailed(r, err::kDeviceCall, code == LOCAL_HMI_INFO ? "HMI info" : "latch info");
+    return CallFailed(r, err::kDeviceCall, code == kLocalHmiInfo ? "HMI info" : "latch info");
   for (int i = 0; i < 4; ++i) out[i] = GetLe32(reply + 4 * i);
   return err::kOk;
 }
@@ -317,7 +317,7 @@ int32_t SixteenBytes(ConnRecord &r, uint32_t code, uint32_t argument, uint32_t o
 }  // namespace
 
 int32_t Local_ParseOpenReply(const uint8_t *reply, uint32_t returned, uint64_t mapped, LocalOpenReply *out) {
-  if (returned < LOCAL_OPEN_REPLY) return err::kDeviceSilent;
+  if (returned < kLocalOpenReply) return err::kDeviceSilent;
   LocalOpenReply o;
   o.device_index = static_cast<int32_t>(GetLe32(reply));
   o.area_size = GetLe32(reply + 4);
@@ -328,7 +328,7 @@ int32_t Local_ParseOpenReply(const uint8_t *reply, uint32_t returned, uint64_t m
   const uint64_t half = o.area_size / 2;
   // Below one ring per half the rings would overlap; unaligned they could
   // not hold their index words.
-  if (half < LOCAL_RING_SIZE || o.ring_offset % 4 != 0 || half % 4 != 0) return err::kDeviceSilent;
+  if (half < kLocalRingSize || o.ring_offset % 4 != 0 || half % 4 != 0) return err::kDeviceSilent;
   if (uint64_t{o.ring_offset} + o.area_size > mapped || o.shared_base > mapped) return err::kDeviceSilent;
   *out = o;
   return err::kOk;
@@ -337,14 +337,14 @@ int32_t Local_ParseOpenReply(const uint8_t *reply, uint32_t returned, uint64_t m
 int32_t Local_RingTake(const uint8_t *ring, uint8_t *out, uint32_t *taken, uint32_t *new_read) {
   uint32_t write = 0;
   const uint32_t read = LoadShared(ring + 4);
-  if (!StableIndex(ring, &write) || write >= LOCAL_RING_DATA || read >= LOCAL_RING_DATA) return err::kDeviceCall;
-  const uint8_t *data = ring + LOCAL_RING_HEAD;
+  if (!StableIndex(ring, &write) || write >= kLocalRingData || read >= kLocalRingData) return err::kDeviceCall;
+  const uint8_t *data = ring + kLocalRingHead;
   uint32_t n = 0;
   if (write >= read) {
     n = write - read;
     std::memcpy(out, data + read, n);
   } else {
-    const uint32_t tail = LOCAL_RING_DATA - read;
+    const uint32_t tail = kLocalRingData - read;
     std::memcpy(out, data + read, tail);
     std::memcpy(out + tail, data, write);
     n = tail + write;
@@ -365,18 +365,18 @@ int32_t Local_Kick(ConnRecord &r, uint32_t argument) {
 int32_t Local_Prepare(ConnRecord &r) {
   LocalState *st = Open(r);
   if (!st) return err::kNeedLocalLink;
-  if (Call(*st, LOCAL_PREPARE, nullptr, 0, nullptr, 0)) return err::kOk;
+  if (Call(*st, kLocalPrepare, nullptr, 0, nullptr, 0)) return err::kOk;
   int32_t healthy = 0;
   r.fault_code.compare_exchange_strong(healthy, err::kDeviceCall);
   return CallFailed(r, err::kDeviceCall, "prepare");
 }
 
 int32_t Local_GetHmiInfo(ConnRecord &r, uint32_t selector, uint32_t out[4]) {
-  return SixteenBytes(r, LOCAL_HMI_INFO, selector, out);
+  return SixteenBytes(r, kLocalHmiInfo, selector, out);
 }
 
 int32_t Local_GetLatchInfo(ConnRecord &r, uint32_t latch, uint32_t out[4]) {
-  return SixteenBytes(r, LOCAL_LATCH_INFO, latch, out);
+  return SixteenBytes(r, kLocalLatchInfo, latch, out);
 }
 
 int32_t Local_GetHmiKeys(ConnRecord &r, uint32_t first, uint32_t second, uint32_t out[2]) {
@@ -386,7 +386,7 @@ int32_t Local_GetHmiKeys(ConnRecord &r, uint32_t first, uint32_t second, uint32_
   PutLe32(in, first);
   PutLe32(in + 4, second);
   uint32_t returned = 0;
-  if (!Call(*st, LOCAL_HMI_KEYS, in, sizeof in, reply, sizeof reply, &returned) || returned < sizeof reply)
+  if (!Call(*st, kLocalHmiKeys, in, sizeof in, reply, sizeof reply, &returned) || returned < sizeof reply)
     return CallFailed(r, err::kDeviceCall, "HMI keys");
   out[0] = GetLe32(reply);
   out[1] = GetLe32(reply + 4);
@@ -398,14 +398,14 @@ int32_t Local_GetRegister(ConnRecord &r, uint32_t area, uint32_t bits, uint32_t 
   LocalState *st = Open(r);
   if (!st) return err::kNeedLocalLink;
   const uint64_t want = static_cast<uint64_t>(count) * bits / 8;
-  if (want > LOCAL_REGISTER_MAX) return err::kBufferTooSmall;
-  std::vector<uint8_t> buffer(LOCAL_REGISTER_MAX);
+  if (want > kLocalRegisterMax) return err::kBufferTooSmall;
+  std::vector<uint8_t> buffer(kLocalRegisterMax);
   PutLe32(buffer.data(), area);
   PutLe32(buffer.data() + 4, bits);
   PutLe32(buffer.data() + 8, start);
   PutLe32(buffer.data() + 12, count);
   uint32_t returned = 0;
-  if (!Call(*st, LOCAL_REGISTER, buffer.data(), 16, buffer.data(), LOCAL_REGISTER_MAX, &returned))
+  if (!Call(*st, kLocalRegister, buffer.data(), 16, buffer.data(), kLocalRegisterMax, &returned))
     return CallFailed(r, err::kDeviceCall, "register read");
   if (returned < want)
     return Trace_Bytes(err::kReplyLength, "device call", r.connect_string, buffer.data(), returned,
@@ -429,7 +429,7 @@ int32_t Local_DirectCommand(ConnRecord &r, const char *text, char *reply) {
   }
   std::memcpy(work.data(), text, len + 1);
   uint32_t returned = 0;
-  if (!Call(*st, LOCAL_DIRECT, work.data(), static_cast<uint32_t>(len + 1), work.data(),
+  if (!Call(*st, kLocalDirect, work.data(), static_cast<uint32_t>(len + 1), work.data(),
             static_cast<uint32_t>(work.size()), &returned))
     return CallFailed(r, err::kDeviceCall, "direct command");
   const size_t answer = strnlen(work.data(), returned);
@@ -450,7 +450,7 @@ uint8_t *Local_SharedAt(ConnRecord &r, uint32_t offset, uint32_t length) {
 int32_t Local_MailboxBase(uint32_t shared_base, uint32_t area, int32_t count, int32_t offset, uint64_t mapped,
                           uint64_t *base) {
   const uint64_t at = uint64_t{shared_base} + static_cast<uint32_t>(offset);
-  if (offset < 0 || at % 4 != 0 || count < 1 || count > LOCAL_MAX_CHANNELS ||
+  if (offset < 0 || at % 4 != 0 || count < 1 || count > kLocalMaxChannels ||
       at + static_cast<uint64_t>(count) * area > mapped)
     return err::kReplyLength;
   *base = at;
@@ -462,7 +462,7 @@ int32_t Local_CallbacksBegin(ConnRecord &r, int32_t count) {
   if (!st) return err::kNeedLocalLink;
   std::lock_guard<std::mutex> lock(st->cb_mu);
   if (st->cb_set || st->cb_pending) return err::kCallbacksSet;
-  if (count < 1 || count > LOCAL_MAX_CHANNELS) return err::kArgument;
+  if (count < 1 || count > kLocalMaxChannels) return err::kArgument;
   auto events = std::make_shared<ChannelEvents>();
   for (int32_t i = 0; i < count; ++i) {
     events->events.push_back(std::make_unique<DeviceEvent>());
@@ -571,7 +571,7 @@ int32_t Local_WaitChannel(ConnRecord &r, int32_t channel, uint32_t ms) {
     number = uint32_t{st->cb_id} + static_cast<uint32_t>(channel);
   }
   DeviceEvent &ev = *events->events[static_cast<size_t>(channel)];
-  if (!st->dev->register_event(number, ev)) return CallFailed(r, err::kUnknown, "event registration");
+  if (!st->dev->RegisterEvent(number, ev)) return CallFailed(r, err::kUnknown, "event registration");
   // A message that came before the event was registered signalled nothing:
   // it is seen here instead of being waited for.
   if (Local_MailboxFull(r, channel)) return err::kOk;

@@ -18,23 +18,23 @@ namespace quelvo {
 extern const LinkTransport kLocalTransport;
 
 enum LocalCall : uint32_t {
-  LOCAL_OPEN = 0x48004,        // out: 32-byte open reply
-  LOCAL_CLOSE = 0x48008,       // in: u32 driver index
-  LOCAL_KICK = 0x48010,        // in: u32 driver index, u32 argument
-  LOCAL_DIRECT = 0x48028,      // in: command text and its zero; out: reply text
-  LOCAL_PREPARE = 0x48040,
-  LOCAL_HMI_INFO = 0x48050,    // in: u32 selector, 12 bytes; out: four u32
-  LOCAL_LATCH_INFO = 0x48054,  // the same for a vision latch
-  LOCAL_HMI_KEYS = 0x48058,    // in: two u32; out: two u32
-  LOCAL_REGISTER = 0x48060,    // in: area code, bits, start, count (u32 each); out: the data
+  kLocalOpen = 0x48004,        // out: 32-byte open reply
+  kLocalClose = 0x48008,       // in: u32 driver index
+  kLocalKick = 0x48010,        // in: u32 driver index, u32 argument
+  kLocalDirect = 0x48028,      // in: command text and its zero; out: reply text
+  kLocalPrepare = 0x48040,
+  kLocalHmiInfo = 0x48050,    // in: u32 selector, 12 bytes; out: four u32
+  kLocalLatchInfo = 0x48054,  // the same for a vision latch
+  kLocalHmiKeys = 0x48058,    // in: two u32; out: two u32
+  kLocalRegister = 0x48060,    // in: area code, bits, start, count (u32 each); out: the data
 };
 
-constexpr uint32_t LOCAL_OPEN_REPLY = 32;
-constexpr uint32_t LOCAL_RING_HEAD = 8;     // write index, read index
-constexpr uint32_t LOCAL_RING_DATA = 2040;
-constexpr uint32_t LOCAL_RING_SIZE = LOCAL_RING_HEAD + LOCAL_RING_DATA;
-constexpr uint32_t LOCAL_REGISTER_MAX = 2048;
-constexpr int32_t LOCAL_MAX_CHANNELS = 8;
+constexpr uint32_t kLocalOpenReply = 32;
+constexpr uint32_t kLocalRingHead = 8;     // write index, read index
+constexpr uint32_t kLocalRingData = 2040;
+constexpr uint32_t kLocalRingSize = kLocalRingHead + kLocalRingData;
+constexpr uint32_t kLocalRegisterMax = 2048;
+constexpr int32_t kLocalMaxChannels = 8;
 constexpr uint32_t MAILBOX_FULL = 0xAA55AA55u;
 constexpr uint32_t MAILBOX_TAKEN = 0x55AA55AAu;
 constexpr uint32_t MAILBOX_HEAD = 16;  // flag, message id, value, text length
@@ -43,7 +43,7 @@ constexpr uint32_t MAILBOX_HEAD = 16;  // flag, message id, value, text length
 // apart the wrong way (2039 bytes pending, which no writer that keeps the gap
 // leaves) count as full, never as a wrapped-around huge room.
 inline uint32_t Local_RingFree(uint32_t write, uint32_t read) {
-  const int64_t room = write < read ? int64_t{read} - write - 2 : int64_t{read} - write + (LOCAL_RING_DATA - 2);
+  const int64_t room = write < read ? int64_t{read} - write - 2 : int64_t{read} - write + (kLocalRingData - 2);
   return room > 0 ? static_cast<uint32_t>(room) : 0;
 }
 
@@ -60,8 +60,8 @@ struct LocalOpenReply {
 int32_t Local_ParseOpenReply(const uint8_t *reply, uint32_t returned, uint64_t mapped, LocalOpenReply *out);
 
 // Reads what a receive ring holds, indices checked: 0 and the bytes copied
-// to `out` (room for LOCAL_RING_DATA) with the new read index, or 20023 for
-// an index at or above 2040. `ring` is LOCAL_RING_SIZE bytes.
+// to `out` (room for kLocalRingData) with the new read index, or 20023 for
+// an index at or above 2040. `ring` is kLocalRingSize bytes.
 int32_t Local_RingTake(const uint8_t *ring, uint8_t *out, uint32_t *taken, uint32_t *new_read);
 
 // The device-call layer; 20034 on a link that is not a local one.

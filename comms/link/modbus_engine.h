@@ -13,15 +13,15 @@
 
 namespace quelvo {
 
-constexpr uint8_t MB_FC_READ_COILS = 1;
-constexpr uint8_t MB_FC_READ_REGISTERS = 3;
-constexpr uint8_t MB_FC_WRITE_COIL = 5;
-constexpr uint8_t MB_FC_WRITE_REGISTER = 6;
-constexpr uint8_t MB_FC_WRITE_COILS = 15;
-constexpr uint8_t MB_FC_WRITE_REGISTERS = 16;
-constexpr uint8_t MB_FC_COMMAND = 72;
-constexpr uint8_t MB_FC_PUSHED = 73;
-constexpr uint8_t MB_UNIT_BROADCAST = 254;  // accepted besides the own unit address
+constexpr uint8_t kFcReadCoils = 1;
+constexpr uint8_t kFcReadRegisters = 3;
+constexpr uint8_t kFcWriteCoil = 5;
+constexpr uint8_t kFcWriteRegister = 6;
+constexpr uint8_t kFcWriteCoils = 15;
+constexpr uint8_t kFcWriteRegisters = 16;
+constexpr uint8_t kFcCommand = 72;
+constexpr uint8_t kFcPushed = 73;
+constexpr uint8_t kMbUnitBroadcast = 254;  // accepted besides the own unit address
 constexpr uint32_t MB_BUFFER_SIZE = 2048;
 // Room allocated behind a receive buffer, so the terminating zero written
 // after a maximal pushed packet stays inside memory we own.
@@ -89,7 +89,7 @@ inline constexpr MbBackend kMbTcp{6, 0, &Mb_FinishTcp, &Mb_RxByteTcp, &Mb_TcpInt
 struct ModbusEngine {
   const MbBackend *backend = nullptr;  // the link's wire format
   // Read by the reader for every frame while a caller may change it.
-  std::atomic<uint8_t> unit{MB_UNIT_BROADCAST};
+  std::atomic<uint8_t> unit{kMbUnitBroadcast};
   uint8_t kind = 0;
   uint32_t buffer_size = 0;
   uint8_t *send_buffer = nullptr;

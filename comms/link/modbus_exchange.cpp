@@ -50,7 +50,7 @@ int32_t BuildCommand(ModbusEngine *e, const uint8_t *packet) {
   if (p < 6 || p + framing > e->buffer_size) return err::kModbusBuild;
   uint8_t *u = e->request_unit;
   u[0] = e->unit;
-  u[1] = MB_FC_COMMAND;
+  u[1] = kFcCommand;
   std::memcpy(u + 2, packet, p);
   PutLe16(u + 6, g_MbSequence.fetch_add(1, std::memory_order_relaxed));
   return Mb_FinishFrame(e, p + 4);
@@ -111,7 +111,7 @@ int32_t Mb_WaitReply(ModbusEngine *e, uint32_t timeout_ms) {
     e->timed_out.store(true);
     const uint8_t *q = e->request_unit;
     return Trace_Fail(err::kModbusTimeout, "reply", nullptr, "none within %u ms (function %u, command %u)",
-                      timeout_ms, q[1], q[1] == MB_FC_COMMAND ? GetLe16(q + 4) : 0u);
+                      timeout_ms, q[1], q[1] == kFcCommand ? GetLe16(q + 4) : 0u);
   }
   rc = Mb_ReplyStatus(e);
   if (rc != err::kOk) Mb_ClearWait(e);
@@ -123,7 +123,7 @@ int32_t Mb_ReplyStatus(ModbusEngine *e) {
   const uint8_t *r = e->reply_unit;
   if (r[1] == q[1] + 128u) return BadReply(e, err::kModbusExceptionBase + r[2], "an exception");
   if (r[1] != q[1]) return BadReply(e, err::kModbusFunction, "another function");
-  if (q[1] != MB_FC_COMMAND) return err::kOk;
+  if (q[1] != kFcCommand) return err::kOk;
   if (std::memcmp(q + 4, r + 4, 4) != 0) return BadReply(e, err::kModbusMalformed, "another command or sequence");
   return GetLeI32(r + 8);
 }

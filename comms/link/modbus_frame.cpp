@@ -48,7 +48,7 @@ int32_t Mb_Init(ModbusEngine *e, const MbBackend *backend, uint32_t buffer_size,
   if (!e || !backend || !send || !reply || !receive) return err::kModbusBuild;
   const uint32_t head = backend->header;
   e->backend = backend;
-  e->unit = MB_UNIT_BROADCAST;
+  e->unit = kMbUnitBroadcast;
   e->kind = 0;
   e->buffer_size = buffer_size;
   e->send_buffer = send;
@@ -102,7 +102,7 @@ void Mb_FinishRtu(ModbusEngine *e, uint32_t rtu_length) {
 void Mb_FinishTcp(ModbusEngine *e, uint32_t rtu_length) {
   uint8_t *h = e->send_buffer;
   uint16_t id = 0;
-  if (e->request_unit[1] != MB_FC_COMMAND) {
+  if (e->request_unit[1] != kFcCommand) {
     id = ++e->last_id;
     if (id == 0) id = e->last_id = 1;  // 0 is what a controller that does not echo answers with
   }
@@ -117,19 +117,19 @@ uint16_t Mb_RtuFrameId(const uint8_t *) { return 0; }
 uint16_t Mb_TcpFrameId(const uint8_t *frame) { return Mb_ReadBE16(frame); }
 
 int32_t Mb_BuildReadCoils(ModbusEngine *e, uint16_t start, uint16_t count) {
-  return BuildFixed(e, MB_FC_READ_COILS, start, count);
+  return BuildFixed(e, kFcReadCoils, start, count);
 }
 
 int32_t Mb_BuildReadRegisters(ModbusEngine *e, uint16_t start, uint16_t count) {
-  return BuildFixed(e, MB_FC_READ_REGISTERS, start, count);
+  return BuildFixed(e, kFcReadRegisters, start, count);
 }
 
 int32_t Mb_BuildWriteCoil(ModbusEngine *e, uint16_t address, bool on) {
-  return BuildFixed(e, MB_FC_WRITE_COIL, address, on ? 0xFF00 : 0x0000);
+  return BuildFixed(e, kFcWriteCoil, address, on ? 0xFF00 : 0x0000);
 }
 
 int32_t Mb_BuildWriteRegister(ModbusEngine *e, uint16_t address, uint16_t value) {
-  return BuildFixed(e, MB_FC_WRITE_REGISTER, address, value);
+  return BuildFixed(e, kFcWriteRegister, address, value);
 }
 
 int32_t Mb_BuildWriteCoils(ModbusEngine *e, uint16_t start, uint32_t count, const uint8_t *bits) {
@@ -138,7 +138,7 @@ int32_t Mb_BuildWriteCoils(ModbusEngine *e, uint16_t start, uint32_t count, cons
   const uint32_t bytes = (count + 7) / 8;
   uint8_t *u = e->request_unit;
   u[0] = e->unit;
-  u[1] = MB_FC_WRITE_COILS;
+  u[1] = kFcWriteCoils;
   PutBE16(u + 2, start);
   PutBE16(u + 4, static_cast<uint16_t>(count));
   u[6] = static_cast<uint8_t>(bytes);
@@ -153,7 +153,7 @@ int32_t Mb_BuildWriteRegisters(ModbusEngine *e, uint16_t start, uint32_t count,
     return err::kModbusBuild;
   uint8_t *u = e->request_unit;
   u[0] = e->unit;
-  u[1] = MB_FC_WRITE_REGISTERS;
+  u[1] = kFcWriteRegisters;
   PutBE16(u + 2, start);
   PutBE16(u + 4, static_cast<uint16_t>(count));
   u[6] = static_cast<uint8_t>(2 * count);

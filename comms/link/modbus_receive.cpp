@@ -24,8 +24,8 @@ int32_t DropBad(RxAssembler *rx, int32_t fault, const char *cause) {
 }
 
 bool KnownFunction(uint8_t f) {
-  return (f >= 1 && f <= 6) || f == MB_FC_WRITE_COILS || f == MB_FC_WRITE_REGISTERS || f == MB_FC_COMMAND ||
-         f == MB_FC_PUSHED || f > 128;
+  return (f >= 1 && f <= 6) || f == kFcWriteCoils || f == kFcWriteRegisters || f == kFcCommand ||
+         f == kFcPushed || f > 128;
 }
 
 // Whether the first n bytes can start a Modbus TCP frame for us: protocol
@@ -37,7 +37,7 @@ bool TcpHeadPlausible(const ModbusEngine *e, const uint8_t *p, uint32_t n) {
     const uint32_t len = Mb_ReadBE16(p + 4);
     if (len < 3 || len > e->buffer_size - kMbapLength) return false;
   }
-  if (n >= 7 && p[6] != e->unit && p[6] != MB_UNIT_BROADCAST) return false;
+  if (n >= 7 && p[6] != e->unit && p[6] != kMbUnitBroadcast) return false;
   return n < 8 || KnownFunction(p[7]);
 }
 
@@ -58,7 +58,7 @@ bool TcpFrameConsistent(const RxAssembler *rx) {
   const uint8_t f = u[1];
   if (f > 128) return len == 3;
   if (f >= 1 && f <= 4) return len == 3u + u[2];
-  if (f == MB_FC_COMMAND || f == MB_FC_PUSHED) return len == 2u + GetLe16(u + 2);
+  if (f == kFcCommand || f == kFcPushed) return len == 2u + GetLe16(u + 2);
   return len == 6;
 }
 
@@ -69,7 +69,7 @@ void RestartIfAsked(ModbusEngine *e, RxAssembler *rx) {
   if (asked == rx->restarts_seen) return;
   rx->restarts_seen = asked;
   const uint32_t fn_at = static_cast<uint32_t>(rx->unit - rx->buffer) + 1;
-  if (rx->position > fn_at && rx->unit[1] == MB_FC_PUSHED) return;
+  if (rx->position > fn_at && rx->unit[1] == kFcPushed) return;
   Mb_ResetAssembler(rx);
 }
 
@@ -86,10 +86,10 @@ bool IdMatches(const ModbusEngine *e, const RxAssembler *rx) {
 // `exception` the frame length of an exception reply.
 int32_t RxFunction(RxAssembler *rx, uint8_t b, uint32_t fixed, uint32_t exception) {
   uint32_t expected = 0;
-  if ((b >= 1 && b <= 4) || b == MB_FC_COMMAND || b == MB_FC_PUSHED) {
+  if ((b >= 1 && b <= 4) || b == kFcCommand || b == kFcPushed) {
     expected = 0;
-  } else if (b == MB_FC_WRITE_COIL || b == MB_FC_WRITE_REGISTER || b == MB_FC_WRITE_COILS ||
-             b == MB_FC_WRITE_REGISTERS) {
+  } else if (b == kFcWriteCoil || b == kFcWriteRegister || b == kFcWriteCoils ||
+             b == kFcWriteRegisters) {
     expected = fixed;
   } else if (b > 128) {
     expected = exception;
@@ -103,7 +103,7 @@ int32_t RxFunction(RxAssembler *rx, uint8_t b, uint32_t fixed, uint32_t exceptio
 }
 
 int32_t RxUnit(const ModbusEngine *e, RxAssembler *rx, uint8_t b) {
-  if (b != e->unit && b != MB_UNIT_BROADCAST) return err::kModbusUnitOrCrc;  // hunt for the next unit byte
+  if (b != e->unit && b != kMbUnitBroadcast) return err::kModbusUnitOrCrc;  // hunt for the next unit byte
   rx->buffer[rx->position++] = b;
   rx->expected = 0;
   return err::kOk;
@@ -120,7 +120,7 @@ int32_t RxBody(ModbusEngine *e, RxAssembler *rx, uint8_t b, uint32_t head) {
   if (rx->expected == 0) {
     if (function >= 1 && function <= 4 && pos == head + 3) {
       rx->expected = head + 3 + rx->unit[2] + trailer;
-    } else if ((function == MB_FC_COMMAND || function == MB_FC_PUSHED) && pos == head + 4) {
+    } else if ((function == kFcCommand || function == kFcPushed) && pos == head + 4) {
       rx->expected = head + 2 + GetLe16(rx->unit + 2) + trailer;
       if (rx->expected > e->buffer_size)
         return DropBad(rx, err::kModbusMalformed, "a packet length beyond the buffer");
@@ -156,7 +156,7 @@ bool Mb_ReplyMatches(const uint8_t *request_unit, const uint8_t *received_unit) 
   const uint32_t got = received_unit[1];
   if (got == asked + 128) return true;  // an exception answers on the function alone
   if (got != asked) return false;
-  if (asked != MB_FC_COMMAND) return true;
+  if (asked != kFcCommand) return true;
   return std::memcmp(request_unit + 4, received_unit + 4, 4) == 0;  // code and sequence
 }
 
@@ -165,12 +165,12 @@ bool Mb_ReplyFits(const uint8_t *request_unit, const uint8_t *received_unit) {
   if (received_unit[1] != f) return true;  // exceptions and commands are judged elsewhere
   const uint32_t quantity = Mb_ReadBE16(request_unit + 4);
   switch (f) {
-    case MB_FC_READ_COILS: return received_unit[2] == (quantity + 7) / 8;
-    case MB_FC_READ_REGISTERS: return received_unit[2] == 2 * quantity;
-    case MB_FC_WRITE_COIL:
-    case MB_FC_WRITE_REGISTER:
-    case MB_FC_WRITE_COILS:
-    case MB_FC_WRITE_REGISTERS: return std::memcmp(request_unit + 2, received_unit + 2, 4) == 0;
+    case kFcReadCoils: return received_unit[2] == (quantity + 7) / 8;
+    case kFcReadRegisters: return received_unit[2] == 2 * quantity;
+    case kFcWriteCoil:
+    case kFcWriteRegister:
+    case kFcWriteCoils:
+    case kFcWriteRegisters: return std::memcmp(request_unit + 2, received_unit + 2, 4) == 0;
     default: return true;
   }
 }
@@ -214,7 +214,7 @@ int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
   int32_t result = err::kOk;
   const uint8_t *u = rx->unit;
   const uint8_t function = u[1];
-  bool keep = u[0] == e->unit || u[0] == MB_UNIT_BROADCAST;
+  bool keep = u[0] == e->unit || u[0] == kMbUnitBroadcast;
   if (keep && !e->backend->intact(rx, &result)) {
     keep = false;
     const bool crc = result == err::kModbusUnitOrCrc;  // else a frame that disagrees with its own length
@@ -223,13 +223,13 @@ int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
   }
   // A command reply or push too short to hold its status/value is dropped
   // here, before anyone reads those fields.
-  const bool packet = function == MB_FC_COMMAND || function == MB_FC_PUSHED;
+  const bool packet = function == kFcCommand || function == kFcPushed;
   if (keep && packet && GetLe16(u + 2) < kPacketHeader) {
     keep = false;
     Trace_Bytes(err::kModbusMalformed, "receive", nullptr, rx->buffer, rx->position, "a packet too short");
   }
   if (keep) {
-    if (function == MB_FC_PUSHED) {
+    if (function == kFcPushed) {
       if (e->hooks.pushed) e->hooks.pushed(*e, rx->unit + 2, GetLe16(u + 2));
     } else {
       DeliverReply(e, rx);

@@ -44,10 +44,10 @@ PciState *StateIf(ConnRecord &r) { return static_cast<PciState *>(r.transport_st
 // same stream, never into the other.
 int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_data) {
   std::lock_guard<std::mutex> lock(st.ring_lock);
-  uint8_t chunk[PCI_MAX_PACKET];
-  for (int i = 0; i < PCI_MAX_CHUNKS_PER_READ; ++i) {
+  uint8_t chunk[kPciMaxPacket];
+  for (int i = 0; i < kPciMaxChunksPerRead; ++i) {
     uint32_t returned = 0;
-    if (!st.dev->call(Pci_CardCode(st.driver_index, operation), nullptr, 0, chunk, st.packet_size, &returned)) {
+    if (!st.dev->Call(Pci_CardCode(st.driver_index, operation), nullptr, 0, chunk, st.packet_size, &returned)) {
       // The card is gone: the exchange that meets this closes the link.
       int32_t healthy = 0;
       r.fault_code.compare_exchange_strong(healthy, err::kDevicePath);
@@ -57,7 +57,7 @@ int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_da
     PciChunk c;
     if (!Pci_ParseChunk(chunk, returned, st.packet_size, &c)) return err::kOk;
     if (got_data) *got_data = true;
-    if (operation == PCI_READ_REPLY) {
+    if (operation == kPciReadReply) {
       Mb_FeedBytes(&r.engine, c.payload, c.length);
     } else {
       Mb_FeedStream(&r.engine, &st.push_rx, c.payload, c.length);
@@ -76,7 +76,7 @@ void PollThread(ConnRecord &r, PciState &st, StoppableThread &self) {
     st.card_event.WaitFor(kPollMs);
     if (!r.run.load() || self.StopRequested()) break;
     st.queued.Deliver(r);  // they came before what is read now
-    if (ReadChunks(r, st, PCI_READ_PUSHED, nullptr) != err::kOk) break;
+    if (ReadChunks(r, st, kPciReadPushed, nullptr) != err::kOk) break;
   }
   st.queued.Deliver(r);
 }
@@ -86,7 +86,7 @@ void PciStop(ConnRecord &r) {
   if (PciState *st = StateIf(r)) {
     st->poller.RequestStop();
     st->card_event.Signal();
-    if (st->dev) st->dev->interrupt();  // a call blocked in another process ends now
+    if (st->dev) st->dev->Interrupt();  // a call blocked in another process ends now
   }
 }
 
@@ -96,22 +96,22 @@ void PciRelease(ConnRecord &r) {
   PciState *st = StateIf(r);
   if (st) st->poller.Join();
   if (st && st->dev) {
-    st->dev->call(Pci_CardCode(st->driver_index, PCI_CLOSE), nullptr, 0, nullptr, 0, nullptr);
-    DeviceBus::close(st->dev);
+    st->dev->Call(Pci_CardCode(st->driver_index, kPciClose), nullptr, 0, nullptr, 0, nullptr);
+    DeviceBus::Close(st->dev);
   }
 }
 
 int32_t Identify(PciState &st, const char *card) {
   uint8_t id[4] = {};
   uint32_t returned = 0;
-  if (!st.dev->call(PCI_IDENTIFY, nullptr, 0, id, sizeof id, &returned) || returned < sizeof id)
+  if (!st.dev->Call(kPciIdentify, nullptr, 0, id, sizeof id, &returned) || returned < sizeof id)
     return Trace_Fail(err::kDevicePath, "device call", card, "identify failed");
   const auto index = static_cast<int16_t>(GetLe16(id));
   const uint16_t size = GetLe16(id + 2);
   if (index < 0) return Trace_Fail(err::kCardIndex, "device call", card, "card index %d", index);
-  if (size < PCI_MIN_PACKET || size > PCI_MAX_PACKET)
+  if (size < kPciMinPacket || size > kPciMaxPacket)
     return Trace_Fail(err::kDevicePath, "device call", card, "packet size %u not from %u to %u", size,
-                      PCI_MIN_PACKET, PCI_MAX_PACKET);
+                      kPciMinPacket, kPciMaxPacket);
   st.driver_index = index;
   st.packet_size = size;
   return err::kOk;
@@ -130,11 +130,11 @@ int32_t PciOpen(ConnRecord &r) {
   r.transport_state.reset(st);
   Mb_InitAssembler(&r.engine, &st->push_rx, st->push_buffer);
   const DeviceClass cls = target.card_class == CardClass::Pci ? DeviceClass::Pci : DeviceClass::Pcie;
-  rc = DeviceBus::open(cls, target.index, &st->dev);
+  rc = DeviceBus::Open(cls, target.index, &st->dev);
   if (rc == err::kOk) {
-    st->dev->set_timeout(r.reply_timeout_ms.load());
+    st->dev->SetTimeout(r.reply_timeout_ms.load());
     rc = Identify(*st, r.connect_string);
-    if (rc != err::kOk) DeviceBus::close(st->dev);  // refused: no close call to a card we do not keep
+    if (rc != err::kOk) DeviceBus::Close(st->dev);  // refused: no close call to a card we do not keep
   }
   if (rc == err::kOk && !st->card_event.Valid()) rc = Trace_Fail(err::kOs, "eventfd", r.connect_string, "no event");
   if (rc == err::kOk) {
@@ -195,9 +195,9 @@ bool WaitCardReady(ConnRecord &r, PciState &st, Clock::time_point end) {
   for (;;) {
     uint8_t status[4] = {};
     uint32_t returned = 0;
-    if (!st.dev->call(Pci_CardCode(st.driver_index, PCI_STATUS), nullptr, 0, status, sizeof status, &returned))
+    if (!st.dev->Call(Pci_CardCode(st.driver_index, kPciStatus), nullptr, 0, status, sizeof status, &returned))
       return false;
-    if (returned >= 1 && status[0] != PCI_CHUNK_OUT) return true;
+    if (returned >= 1 && status[0] != kPciChunkOut) return true;
     if (!pacer.Pause()) return false;
   }
 }
@@ -207,23 +207,23 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   r.reply_event.Reset();
   PciState *st = StateIf(r);
   if (!st || !st->dev) return Trace_Fail(err::kUnknown, "device call", r.connect_string, "the card is closed");
-  const uint32_t payload_max = st->packet_size - PCI_CHUNK_HEAD;
+  const uint32_t payload_max = st->packet_size - kPciChunkHead;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(r.reply_timeout_ms.load());
-  uint8_t chunk[PCI_MAX_PACKET];
+  uint8_t chunk[kPciMaxPacket];
   uint8_t number = len <= payload_max ? 0 : 1;
   for (uint32_t sent = 0; sent < len || len == 0;) {
     const uint32_t n = len - sent < payload_max ? len - sent : payload_max;
     const bool last = sent + n == len;
-    chunk[0] = PCI_CHUNK_OUT;
-    chunk[1] = number != 0 && last ? PCI_LAST_CHUNK : number;
+    chunk[0] = kPciChunkOut;
+    chunk[1] = number != 0 && last ? kPciLastChunk : number;
     PutLe16(chunk + 2, static_cast<uint16_t>(n));
-    std::memcpy(chunk + PCI_CHUNK_HEAD, frame + sent, n);
+    std::memcpy(chunk + kPciChunkHead, frame + sent, n);
     if (!WaitCardReady(r, *st, end))
       return Trace_Fail(err::kSend, "device call", r.connect_string, "the card took no chunk in time");
-    if (!st->dev->call(Pci_CardCode(st->driver_index, PCI_WRITE), chunk, n + PCI_CHUNK_HEAD, nullptr, 0, nullptr))
+    if (!st->dev->Call(Pci_CardCode(st->driver_index, kPciWrite), chunk, n + kPciChunkHead, nullptr, 0, nullptr))
       return Trace_Fail(err::kSend, "device call", r.connect_string, "chunk write failed");
     sent += n;
-    if (number != 0 && number < PCI_LAST_CHUNK - 1) ++number;
+    if (number != 0 && number < kPciLastChunk - 1) ++number;
     if (len == 0) break;
   }
   st->card_event.Signal();  // the poll thread looks for data at once
@@ -239,7 +239,7 @@ int32_t PciWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   LookPacer pacer(r, Clock::now() + std::chrono::milliseconds(timeout_ms));
   while (!e.reply_ready.load(std::memory_order_acquire)) {
     bool got = false;
-    const int32_t rc = ReadChunks(r, *st, PCI_READ_REPLY, &got);
+    const int32_t rc = ReadChunks(r, *st, kPciReadReply, &got);
     if (rc != err::kOk) return rc;
     if (e.reply_ready.load(std::memory_order_acquire)) break;
     if (!(got ? pacer.Reset() : pacer.Pause())) break;
@@ -262,12 +262,12 @@ constexpr MbHooks PciHooks() {
 }  // namespace
 
 bool Pci_ParseChunk(const uint8_t *chunk, uint32_t returned, uint32_t packet_size, PciChunk *out) {
-  if (returned < PCI_CHUNK_HEAD || chunk[0] != PCI_CHUNK_IN || returned > packet_size) return false;
+  if (returned < kPciChunkHead || chunk[0] != kPciChunkIn || returned > packet_size) return false;
   const uint32_t length = GetLe16(chunk + 2);
-  if (length > returned - PCI_CHUNK_HEAD) return false;
-  out->payload = chunk + PCI_CHUNK_HEAD;
+  if (length > returned - kPciChunkHead) return false;
+  out->payload = chunk + kPciChunkHead;
   out->length = length;
-  out->more = chunk[1] != 0 && chunk[1] != PCI_LAST_CHUNK;
+  out->more = chunk[1] != 0 && chunk[1] != kPciLastChunk;
   return true;
 }
 

@@ -11,21 +11,21 @@ extern const LinkTransport kPciTransport;
 // The card's operations; a card's own calls carry its driver index:
 // (driver index << 8) | operation.
 enum PciCall : uint32_t {
-  PCI_IDENTIFY = 0x48004,  // out: i16 driver index, u16 packet size
-  PCI_CLOSE = 0x48008,
-  PCI_WRITE = 0x4800C,      // in: one chunk
-  PCI_STATUS = 0x48010,     // out: 4 bytes, busy while the first is 0x55
-  PCI_READ_REPLY = 0x48014, // out: one chunk
-  PCI_READ_PUSHED = 0x48018,
+  kPciIdentify = 0x48004,  // out: i16 driver index, u16 packet size
+  kPciClose = 0x48008,
+  kPciWrite = 0x4800C,      // in: one chunk
+  kPciStatus = 0x48010,     // out: 4 bytes, busy while the first is 0x55
+  kPciReadReply = 0x48014, // out: one chunk
+  kPciReadPushed = 0x48018,
 };
 
-constexpr uint16_t PCI_MIN_PACKET = 16;
-constexpr uint16_t PCI_MAX_PACKET = 4096;
-constexpr uint32_t PCI_CHUNK_HEAD = 4;
-constexpr int PCI_MAX_CHUNKS_PER_READ = 10;
-constexpr uint8_t PCI_CHUNK_OUT = 0x55;  // a chunk to the card; also the card's busy status
-constexpr uint8_t PCI_CHUNK_IN = 0xAA;   // a chunk from the card that carries data
-constexpr uint8_t PCI_LAST_CHUNK = 0xFF;
+constexpr uint16_t kPciMinPacket = 16;
+constexpr uint16_t kPciMaxPacket = 4096;
+constexpr uint32_t kPciChunkHead = 4;
+constexpr int kPciMaxChunksPerRead = 10;
+constexpr uint8_t kPciChunkOut = 0x55;  // a chunk to the card; also the card's busy status
+constexpr uint8_t kPciChunkIn = 0xAA;   // a chunk from the card that carries data
+constexpr uint8_t kPciLastChunk = 0xFF;
 
 inline uint32_t Pci_CardCode(int16_t driver_index, uint32_t operation) {
   return (static_cast<uint32_t>(static_cast<uint16_t>(driver_index)) << 8) | operation;

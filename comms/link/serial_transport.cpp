@@ -167,7 +167,7 @@ void Serial_SetDefaultLine(int32_t baud, int32_t data_bits, int32_t parity, int3
 
 void Serial_SetDefaultUnit(uint8_t unit) {
   std::lock_guard<std::mutex> lock(g_defaults_mu);
-  g_defaults.unit = unit ? unit : MB_UNIT_BROADCAST;
+  g_defaults.unit = unit ? unit : kMbUnitBroadcast;
 }
 
 std::string Serial_DevicePath(uint32_t port) {

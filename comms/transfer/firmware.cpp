@@ -23,18 +23,18 @@ int32_t Firmware_SplitBlocks(const uint8_t *body, uint32_t body_length, uint32_t
   uint32_t header = 0;
   uint32_t data_at = header_area;
   for (uint32_t i = 0; i < count; ++i) {
-    if (header_area - header < FW_BLOCK_STEP_MIN) return BadLength("more blocks than headers");
+    if (header_area - header < kFwBlockStepMin) return BadLength("more blocks than headers");
     const uint8_t *h = body + header;
     FirmwareBlock b;
     b.length = GetLe32(h);
     const uint32_t step = GetLe32(h + 4);
     b.word = GetLe32(h + 8);
     b.sum = GetLe32(h + 12);
-    if (step < FW_BLOCK_STEP_MIN || step > header_area - header) return BadLength("a block header of a wrong size");
-    const void *zero = std::memchr(h + FW_BLOCK_HEAD, 0, step - FW_BLOCK_HEAD);
-    if (!zero || static_cast<const uint8_t *>(zero) - (h + FW_BLOCK_HEAD) > XFER_BLOCK_NAME_MAX)
+    if (step < kFwBlockStepMin || step > header_area - header) return BadLength("a block header of a wrong size");
+    const void *zero = std::memchr(h + kFwBlockHead, 0, step - kFwBlockHead);
+    if (!zero || static_cast<const uint8_t *>(zero) - (h + kFwBlockHead) > kXferBlockNameMax)
       return Trace_Fail(err::kFileNameTooLong, "firmware", nullptr, "block %u has no name that fits", i);
-    b.name = reinterpret_cast<const char *>(h + FW_BLOCK_HEAD);
+    b.name = reinterpret_cast<const char *>(h + kFwBlockHead);
     if (b.length > body_length - data_at) return BadLength("a block's data reach beyond the body");
     b.data = body + data_at;
     data_at += b.length;

@@ -8,8 +8,8 @@
 
 namespace quelvo {
 
-constexpr uint32_t FW_BLOCK_HEAD = 16;   // data length, header step, word, byte sum; the name follows
-constexpr uint32_t FW_BLOCK_STEP_MIN = FW_BLOCK_HEAD + 1;
+constexpr uint32_t kFwBlockHead = 16;   // data length, header step, word, byte sum; the name follows
+constexpr uint32_t kFwBlockStepMin = kFwBlockHead + 1;
 
 struct FirmwareBlock {
   uint32_t length = 0;

@@ -43,7 +43,7 @@ struct Cutter {
 int32_t SendPart(ConnRecord &rec, uint16_t stream, uint16_t number, const uint8_t *bytes, uint32_t n, bool await,
                  ReplyPacket &reply) {
   CommandPacket packet;
-  packet.Start(XFER_RAM_CODE, 6 + n);
+  packet.Start(kXferRamCode, 6 + n);
   PutLe16(packet.Arguments(), number);
   PutLe16(packet.Arguments() + 2, static_cast<uint16_t>(n));
   PutLe16(packet.Arguments() + 4, stream);
@@ -59,7 +59,7 @@ int32_t Resume(ConnRecord &rec, uint16_t stream, const Cutter &cut, uint16_t &co
   XferResumeState st;
   const int32_t rc = Xfer_ReadResumeState(rec, st);
   if (rc != err::kOk) return rc;
-  if (st.last == XFER_LAST_CHUNK || st.code != XFER_RAM_CODE || st.stream != stream || st.held >= cut.length ||
+  if (st.last == kXferLastChunk || st.code != kXferRamCode || st.stream != stream || st.held >= cut.length ||
       !cut.IsBoundary(st.held))
     return Trace_Fail(err::kTransferResume, "resume", nullptr, "the controller holds %u of %u bytes, last chunk %u",
                       st.held, cut.length, st.last);
@@ -81,9 +81,9 @@ int32_t SendParts(ConnRecord &rec, uint16_t stream, const uint8_t *data, const C
   if (reply.DataLength() >= 4) {
     const uint32_t proposed = GetLe16(d);
     // A proposal of 0 would never move a byte: the default stays.
-    if (proposed != 0) chunk = proposed > XFER_RAM_CHUNK_MAX ? XFER_RAM_CHUNK_MAX : proposed;
+    if (proposed != 0) chunk = proposed > kXferRamChunkMax ? kXferRamChunkMax : proposed;
     const uint32_t w = GetLe16(d + 2);
-    if (rec.engine.kind == CONN_ETH && w >= 1) window = w > XFER_WINDOW_MAX ? XFER_WINDOW_MAX : w;
+    if (rec.engine.kind == CONN_ETH && w >= 1) window = w > kXferWindowMax ? kXferWindowMax : w;
   }
   if (reply.DataLength() >= 8) value = static_cast<int32_t>(GetLe32(d + 4));
   uint32_t position = end;
@@ -99,7 +99,7 @@ int32_t SendParts(ConnRecord &rec, uint16_t stream, const uint8_t *data, const C
     const bool await = last || previous == 1 || previous % window == 0;
     rc = SendPart(rec, stream, counter, data + position, end - position, await, reply);
     if (await && rc == err::kTransferResume) {
-      if (++resumes > XFER_RESUMES_MAX)
+      if (++resumes > kXferResumesMax)
         return Trace_Fail(err::kTransferResume, "resume", nullptr, "a part lost %u times", resumes);
       rc = Resume(rec, stream, cut, counter, position);
       if (rc != err::kOk) return rc;
@@ -115,7 +115,7 @@ int32_t SendParts(ConnRecord &rec, uint16_t stream, const uint8_t *data, const C
 }  // namespace
 
 int32_t Ram_DownBegin(ConnRecord &rec, uint16_t stream, int32_t argument, const char *name, int32_t *out_value) {
-  if (name && std::strlen(name) > XFER_NAME_MAX) return err::kFileNameTooLong;
+  if (name && std::strlen(name) > kXferNameMax) return err::kFileNameTooLong;
   XferLock lock(rec);
   if (lock.Result() != err::kOk) return lock.Result();
   rec.transfer_progress.store(0.0f);
@@ -124,7 +124,7 @@ int32_t Ram_DownBegin(ConnRecord &rec, uint16_t stream, int32_t argument, const 
   PutLe16(packet.Arguments() + 4, stream);
   PutLe32(packet.Arguments() + 6, static_cast<uint32_t>(argument));
   const uint32_t end = Xfer_PutName(packet, kBeginHead, name);
-  packet.Start(XFER_RAM_CODE, end - REQ_HEADER);
+  packet.Start(kXferRamCode, end - kReqHeader);
   ReplyPacket reply;
   const int32_t rc = Xfer_Exchange(rec, packet, reply);
   if (rc == err::kOk && out_value && reply.DataLength() >= 8)
@@ -164,8 +164,8 @@ int32_t Ram_DownEnd(ConnRecord &rec, uint16_t stream) {
   XferLock lock(rec);
   if (lock.Result() != err::kOk) return lock.Result();
   CommandPacket packet;
-  packet.Start(XFER_RAM_CODE, 6);
-  PutLe16(packet.Arguments(), XFER_LAST_CHUNK);
+  packet.Start(kXferRamCode, 6);
+  PutLe16(packet.Arguments(), kXferLastChunk);
   PutLe16(packet.Arguments() + 2, 0);
   PutLe16(packet.Arguments() + 4, stream);
   ReplyPacket reply;

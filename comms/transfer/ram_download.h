@@ -9,8 +9,8 @@
 
 namespace quelvo {
 
-constexpr uint16_t XFER_RAM_CODE = 138;
-constexpr uint32_t XFER_RAM_CHUNK_MAX = 2016;
+constexpr uint16_t kXferRamCode = 138;
+constexpr uint32_t kXferRamChunkMax = 2016;
 
 // Begin; 20013 for a name over 1024 characters. `out_value` (optional)
 // gets the i32 at reply data 4 when the reply holds it.

@@ -22,16 +22,16 @@
 
 namespace quelvo {
 
-constexpr uint16_t XFER_LAST_CHUNK = 0xFFFF;  // chunk number of a download's last chunk; an upload's stop
-constexpr uint16_t XFER_ENUM_FIRST = 0;
-constexpr uint16_t XFER_ENUM_NEXT = 0xFFFF;
-constexpr uint16_t XFER_ENUM_CURRENT = 0xFFFE;
-constexpr uint32_t XFER_CHUNK_MAX = 1408;      // largest chunk the controller may ask for
-constexpr uint32_t XFER_CHUNK_GRAIN = 32;      // chunk sizes are multiples of this
-constexpr uint32_t XFER_WINDOW_MAX = 100;
-constexpr uint32_t XFER_RESUMES_MAX = 3;       // per transfer
-constexpr uint32_t XFER_NAME_MAX = 1024;       // controller file names, characters
-constexpr uint32_t XFER_BLOCK_NAME_MAX = 1023; // firmware block names, characters
+constexpr uint16_t kXferLastChunk = 0xFFFF;  // chunk number of a download's last chunk; an upload's stop
+constexpr uint16_t kXferEnumFirst = 0;
+constexpr uint16_t kXferEnumNext = 0xFFFF;
+constexpr uint16_t kXferEnumCurrent = 0xFFFE;
+constexpr uint32_t kXferChunkMax = 1408;      // largest chunk the controller may ask for
+constexpr uint32_t kXferChunkGrain = 32;      // chunk sizes are multiples of this
+constexpr uint32_t kXferWindowMax = 100;
+constexpr uint32_t kXferResumesMax = 3;       // per transfer
+constexpr uint32_t kXferNameMax = 1024;       // controller file names, characters
+constexpr uint32_t kXferBlockNameMax = 1023; // firmware block names, characters
 
 // Totals of a firmware package sent block by block; the firmware export
 // owns it for the length of its call.

@@ -34,11 +34,11 @@ Plan DefaultPlan(const ConnRecord &rec) {
 void TakeProposal(const ConnRecord &rec, const ReplyPacket &reply, Plan &plan) {
   if (reply.Length() < 14) return;
   uint32_t chunk = GetLe16(reply.bytes + 10);
-  if (chunk > XFER_CHUNK_MAX) chunk = XFER_CHUNK_MAX;
-  chunk -= chunk % XFER_CHUNK_GRAIN;
+  if (chunk > kXferChunkMax) chunk = kXferChunkMax;
+  chunk -= chunk % kXferChunkGrain;
   if (chunk != 0) plan.chunk = chunk;
   uint32_t window = GetLe16(reply.bytes + 12);
-  if (window > XFER_WINDOW_MAX) window = XFER_WINDOW_MAX;
+  if (window > kXferWindowMax) window = kXferWindowMax;
   if (window == 0 || rec.engine.kind != CONN_ETH) window = 1;
   plan.window = window;
 }
@@ -50,7 +50,7 @@ int32_t Resume(ConnRecord &rec, uint16_t code, uint32_t length, uint16_t &counte
   if (rc != err::kOk) return rc;
   // A held count at or past the total would skip the last chunk, which is
   // the one that completes the transfer on the controller.
-  if (st.last == XFER_LAST_CHUNK || st.code != code || st.total != length || st.held >= length)
+  if (st.last == kXferLastChunk || st.code != code || st.total != length || st.held >= length)
     return Trace_Fail(err::kTransferResume, "resume", nullptr,
                       "the controller holds %u of %u bytes of transfer %u, last chunk %u", st.held, st.total, st.code,
                       st.last);
@@ -76,12 +76,12 @@ int32_t SendChunks(ConnRecord &rec, uint16_t code, const uint8_t *data, uint32_t
     const uint32_t count = last ? left : plan.chunk;
     const bool await = last || counter == 1 || counter % plan.window == 0;
     packet.Start(code, 4 + count);
-    PutLe16(packet.Arguments(), last ? XFER_LAST_CHUNK : counter);
+    PutLe16(packet.Arguments(), last ? kXferLastChunk : counter);
     PutLe16(packet.Arguments() + 2, static_cast<uint16_t>(count));
     std::memcpy(packet.Arguments() + 4, data + position, count);
     int32_t rc = await ? Xfer_Exchange(rec, packet, reply) : Conn_SendNoReply(rec, packet.bytes);
     if (await && rc == err::kTransferResume) {
-      if (++resumes > XFER_RESUMES_MAX)
+      if (++resumes > kXferResumesMax)
         return Trace_Fail(err::kTransferResume, "resume", nullptr, "a chunk lost %u times", resumes);
       rc = Resume(rec, code, length, counter, position);
       if (rc != err::kOk) return rc;
@@ -108,7 +108,7 @@ int32_t StartAndSend(ConnRecord &rec, const CommandPacket &start, uint16_t code,
 int32_t Xfer_DownMem(ConnRecord &rec, uint16_t code, uint16_t start_arg, const void *data, uint32_t length,
                      const char *controller_name) {
   if (!data || length == 0) return err::kArgument;
-  if (controller_name && std::strlen(controller_name) > XFER_NAME_MAX) return err::kFileNameTooLong;
+  if (controller_name && std::strlen(controller_name) > kXferNameMax) return err::kFileNameTooLong;
   XferLock lock(rec);
   if (lock.Result() != err::kOk) return lock.Result();
   CommandPacket start;
@@ -116,7 +116,7 @@ int32_t Xfer_DownMem(ConnRecord &rec, uint16_t code, uint16_t start_arg, const v
   PutLe16(start.Arguments() + 2, start_arg);
   PutLe32(start.Arguments() + 4, length);
   const uint32_t end = Xfer_PutName(start, kStartHead, controller_name);
-  start.Start(code, end - REQ_HEADER);
+  start.Start(code, end - kReqHeader);
   const int32_t rc = StartAndSend(rec, start, code, static_cast<const uint8_t *>(data), length, 0, length);
   rec.transfer_progress.store(0.0f);
   return rc;
@@ -140,7 +140,7 @@ int32_t Xfer_DownFile(ConnRecord &rec, uint16_t code, const char *pc_path, const
 int32_t Xfer_DownBlock(ConnRecord &rec, uint16_t code, uint16_t start_arg, const void *data, uint32_t length,
                        int32_t block_index, const XferBlockHeader &header, XferPackage &package) {
   if (!data || !header.name) return err::kArgument;
-  if (std::strlen(header.name) > XFER_BLOCK_NAME_MAX) return err::kFileNameTooLong;
+  if (std::strlen(header.name) > kXferBlockNameMax) return err::kFileNameTooLong;
   XferLock lock(rec);
   if (lock.Result() != err::kOk) return lock.Result();
   CommandPacket start;
@@ -150,7 +150,7 @@ int32_t Xfer_DownBlock(ConnRecord &rec, uint16_t code, uint16_t start_arg, const
   PutLe32(start.Arguments() + 12, header.word);
   PutLe32(start.Arguments() + 16, length);
   const uint32_t end = Xfer_PutName(start, kBlockHead, header.name);
-  start.Start(code, end - REQ_HEADER);
+  start.Start(code, end - kReqHeader);
   const uint64_t total = package.total ? package.total : length;
   const int32_t rc =
       StartAndSend(rec, start, code, static_cast<const uint8_t *>(data), length, package.sent, total ? total : 1);

@@ -36,7 +36,7 @@ struct XferResumeState {
 
 // 20009 when the link closed; 213 for any other failure (a short reply too).
 inline int32_t Xfer_ReadResumeState(ConnRecord &rec, XferResumeState &out) {
-  uint8_t state[REQ_EXT_SPEC_SIZE];
+  uint8_t state[kReqExtSpecSize];
   const int32_t rc = Req_QueryExtSpec(rec, state);
   if (rc == err::kHandle) return rc;
   if (rc != err::kOk) return err::kTransferResume;

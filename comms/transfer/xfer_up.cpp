@@ -34,7 +34,7 @@ struct Sink {
 void SendStop(ConnRecord &rec, uint16_t code) {
   CommandPacket packet;
   packet.Start(code, 2);
-  PutLe16(packet.Arguments(), XFER_LAST_CHUNK);
+  PutLe16(packet.Arguments(), kXferLastChunk);
   ReplyPacket reply;
   Conn_Transact(rec, packet.bytes, reply.bytes);  // its answer changes nothing
 }
@@ -58,7 +58,7 @@ int32_t ReadPieces(ConnRecord &rec, uint16_t code, Sink &sink, uint32_t *out_len
     if (rc == err::kOk && reply.Length() < kPieceHead)
       rc = Req_BadLength(reply, err::kReplyLength, "needed", kPieceHead - REPLY_HEADER);
     if (rc != err::kOk) return rc;
-    const bool last = GetLe16(reply.bytes + 10) == XFER_LAST_CHUNK;
+    const bool last = GetLe16(reply.bytes + 10) == kXferLastChunk;
     const uint32_t count = GetLe16(reply.bytes + 12);
     if (count > reply.Length() - kPieceHead) return Req_BadLength(reply, err::kReplyLength, "for a piece of", count);
     if (count > sink.room - position) {
@@ -90,8 +90,8 @@ int32_t ReadPieces(ConnRecord &rec, uint16_t code, Sink &sink, uint32_t *out_len
 int32_t Begin(ConnRecord &rec, uint16_t code, uint32_t *out_size, const char *controller_name) {
   CommandPacket packet;
   PutLe16(packet.Arguments(), 0);
-  const uint32_t end = Xfer_PutName(packet, REQ_HEADER + 2, controller_name);
-  packet.Start(code, end - REQ_HEADER);
+  const uint32_t end = Xfer_PutName(packet, kReqHeader + 2, controller_name);
+  packet.Start(code, end - kReqHeader);
   ReplyPacket reply;
   int32_t rc = Xfer_Exchange(rec, packet, reply);
   if (rc == err::kOk && reply.Length() < 18)
@@ -100,7 +100,7 @@ int32_t Begin(ConnRecord &rec, uint16_t code, uint32_t *out_size, const char *co
   return rc;
 }
 
-bool NameFits(const char *name) { return !name || std::strlen(name) <= XFER_NAME_MAX; }
+bool NameFits(const char *name) { return !name || std::strlen(name) <= kXferNameMax; }
 
 }  // namespace
 
@@ -173,7 +173,7 @@ int32_t Xfer_Enum(ConnRecord &rec, uint16_t code, uint16_t argument, char *out_t
   if (rc == err::kOk && reply.Length() < kEntryHead)
     rc = Req_BadLength(reply, err::kReplyLength, "needed", kEntryHead - REPLY_HEADER);
   if (rc != err::kOk) return rc;
-  // A reply holds at most REQ_AREA_SIZE - 14 name bytes: the zero always fits.
+  // A reply holds at most kReqAreaSize - 14 name bytes: the zero always fits.
   const uint32_t n = reply.Length() - kEntryHead;
   std::memcpy(out_text, reply.bytes + kEntryHead, n);
   out_text[n] = '\0';

@@ -159,7 +159,7 @@ TEST(DeviceWire, HeadsAreCheckedBothWays) {
   EXPECT_TRUE(quelvo::DeviceWire_ParseRequest(head, &req));
   head[0] = 4;  // no such operation
   EXPECT_FALSE(quelvo::DeviceWire_ParseRequest(head, &req));
-  quelvo::DeviceWire_PutRequest({quelvo::DeviceOp::kCall, 0, quelvo::DEVICE_MAX_CALL_BYTES + 1, 0}, head);
+  quelvo::DeviceWire_PutRequest({quelvo::DeviceOp::kCall, 0, quelvo::kDeviceMaxCallBytes + 1, 0}, head);
   EXPECT_FALSE(quelvo::DeviceWire_ParseRequest(head, &req));
   quelvo::DeviceReplyHead reply;
   quelvo::DeviceWire_PutReply({true, 9, 0}, head);

@@ -30,9 +30,9 @@ TEST(LocalRing, FreeSpaceKeepsTwoBytes) {
 }
 
 TEST(LocalRing, ReadsWrapAndRefuseBadIndices) {
-  std::vector<uint8_t> ring(quelvo::LOCAL_RING_SIZE);
-  uint8_t *data = ring.data() + quelvo::LOCAL_RING_HEAD;
-  for (uint32_t i = 0; i < quelvo::LOCAL_RING_DATA; ++i) data[i] = static_cast<uint8_t>(i);
+  std::vector<uint8_t> ring(quelvo::kLocalRingSize);
+  uint8_t *data = ring.data() + quelvo::kLocalRingHead;
+  for (uint32_t i = 0; i < quelvo::kLocalRingData; ++i) data[i] = static_cast<uint8_t>(i);
   struct Case {
     uint32_t write, read;
     int32_t rc;
@@ -48,7 +48,7 @@ TEST(LocalRing, ReadsWrapAndRefuseBadIndices) {
   for (const Case &c : cases) {
     Put32(ring.data(), c.write);
     Put32(ring.data() + 4, c.read);
-    std::vector<uint8_t> out(quelvo::LOCAL_RING_DATA);
+    std::vector<uint8_t> out(quelvo::kLocalRingData);
     uint32_t taken = 99, next = 99;
     ASSERT_EQ(quelvo::Local_RingTake(ring.data(), out.data(), &taken, &next), c.rc) << c.write << " " << c.read;
     if (c.rc) continue;

@@ -72,7 +72,7 @@ class EthLink : public ::testing::Test {
   }
   static int32_t State(ConnHandle h) {
     uint8_t state = 0;
-    return quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); });
+    return quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, kReqState, &state); });
   }
   static void CloseHandle(ConnHandle h) {
     ConnRef r = Conn_Use(h);
@@ -96,10 +96,10 @@ TEST_F(EthLink, StateRequestAndReplyOnTheWire) {
   ASSERT_NE(h, nullptr);
   g_MbSequence.store(0x1234);
   uint8_t state = 0;
-  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); }), err::kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, kReqState, &state); }), err::kOk);
   EXPECT_EQ(state, 3);
   int16_t word = 0;
-  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetWord(rec_, REQ_STATE, &word); }), err::kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetWord(rec_, kReqState, &word); }), err::kOk);
   EXPECT_EQ(word, 0x0903);
   ASSERT_TRUE(peer.WaitFor(2));
   EXPECT_EQ(peer.Received()[0].frame, Mbap({0xFE, 0x48, 0x06, 0x00, 0x01, 0x00, 0x34, 0x12}));
@@ -295,7 +295,7 @@ TEST_F(EthLink, PushesReachTheirReceiversOnceAndCallbacksCannotReenter) {
   Conn_UseOpen(h)->autoup_callback.store([](ConnHandle cb_handle, int32_t value, int32_t len, uint8_t *data) {
     // Calling back into the same link from its reader must fail fast.
     uint8_t state;
-    const int32_t rc = quelvo::OnOpenLink(cb_handle, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); });
+    const int32_t rc = quelvo::OnOpenLink(cb_handle, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, kReqState, &state); });
     const int32_t p = QMC_Signal_BasicP(cb_handle);
     std::lock_guard<std::mutex> lock(g_pushed->mu);
     g_pushed->reentry_rc = rc;
@@ -313,7 +313,7 @@ TEST_F(EthLink, PushesReachTheirReceiversOnceAndCallbacksCannotReenter) {
     return out;
   });
   uint8_t state = 0;
-  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &state); }), err::kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, kReqState, &state); }), err::kOk);
   EXPECT_EQ(state, 3);
   peer.Write(PushFrame(400, 11, 43, "again"));  // same sequence: a repeat, dropped
   peer.Write(PushFrame(399, 12, 1, "blk"));

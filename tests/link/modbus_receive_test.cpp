@@ -21,10 +21,10 @@ const Bytes kStateRequest = {6, 0, 1, 0, 0, 0};
 constexpr uint8_t kUnit = 254;
 
 Bytes Reply(Format mode, uint16_t seq, int32_t status = 0, uint16_t code = 1, Bytes data = {5, 0}) {
-  return Frame(mode, PacketPdu(kUnit, MB_FC_COMMAND, code, seq, status, data));
+  return Frame(mode, PacketPdu(kUnit, kFcCommand, code, seq, status, data));
 }
 Bytes Push(Format mode, uint16_t seq, Bytes data = {'h', 'i'}, int length = -1) {
-  return Frame(mode, PacketPdu(kUnit, MB_FC_PUSHED, 400, seq, 7, data, length));
+  return Frame(mode, PacketPdu(kUnit, kFcPushed, 400, seq, 7, data, length));
 }
 Bytes Cat(Bytes a, const Bytes &b) {
   a.insert(a.end(), b.begin(), b.end());

@@ -82,7 +82,7 @@ TEST_F(ReqCore, FixedGettersNeedTheBytesTheyRead) {
   EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_QueryExtSpec(rec_, ext); }), err::kReplyLength);
   EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_QueryExtSpec(rec_, ext); }), err::kOk);
   EXPECT_EQ(ext[0], 28);
-  EXPECT_EQ(ext[2], REQ_EXT_SPECIFICATION);
+  EXPECT_EQ(ext[2], kReqExtSpecification);
   EXPECT_EQ(ext[27], 2);
 }
 

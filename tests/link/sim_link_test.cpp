@@ -53,7 +53,7 @@ class SimLink : public ::testing::Test {
   }
   static int32_t State(ConnHandle h, uint8_t *state = nullptr) {
     uint8_t s = 0;
-    const int32_t rc = quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, REQ_STATE, &s); });
+    const int32_t rc = quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetByte(rec_, kReqState, &s); });
     if (state) *state = s;
     return rc;
   }
@@ -71,7 +71,7 @@ TEST_F(SimLink, StateRequestAndReplyPinned) {
   ASSERT_EQ(State(h, &state), err::kOk);
   EXPECT_EQ(state, 7);
   int16_t word = 0;
-  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetWord(rec_, REQ_STATE, &word); }), err::kOk);
+  ASSERT_EQ(quelvo::OnOpenLink(h, [&](quelvo::ConnRecord &rec_) { return Req_GetWord(rec_, kReqState, &word); }), err::kOk);
   EXPECT_EQ(word, 0x0207);  // state, then the task of the last stop
   const auto log = sim_.Log();
   ASSERT_GE(log.size(), 1u);
@@ -91,7 +91,7 @@ TEST_F(SimLink, EveryFaultGivesItsResult) {
     x.kind = k;
     x.value = value;
     x.delay_ms = delay;
-    x.code = REQ_STATE;
+    x.code = kReqState;
     return x;
   };
   const Case cases[] = {

@@ -24,7 +24,7 @@ TEST_F(XferLinkTest, TwoTransfersStayIntactWhileAThirdThreadPolls) {
   std::thread poller([&] {
     while (!done) {
       uint8_t state = 0;
-      if (On([&](ConnRecord &r) { return quelvo::Req_GetByte(r, quelvo::REQ_STATE, &state); }) != 0) ++poll_errors;
+      if (On([&](ConnRecord &r) { return quelvo::Req_GetByte(r, quelvo::kReqState, &state); }) != 0) ++poll_errors;
       ++polls;
     }
   });

@@ -47,7 +47,7 @@ class XferLinkTest : public ::testing::Test {
   // never was.
   void Sync() {
     uint8_t state = 0;
-    On([&](quelvo::ConnRecord &r) { return quelvo::Req_GetByte(r, quelvo::REQ_STATE, &state); });
+    On([&](quelvo::ConnRecord &r) { return quelvo::Req_GetByte(r, quelvo::kReqState, &state); });
   }
   float Progress() {
     quelvo::ConnRef r = quelvo::Conn_Use(h_);

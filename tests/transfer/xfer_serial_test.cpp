@@ -41,7 +41,7 @@ class XferSerial : public ::testing::Test {
   }
   int32_t State() {
     uint8_t state = 0;
-    return On([&](ConnRecord &r) { return quelvo::Req_GetByte(r, quelvo::REQ_STATE, &state); });
+    return On([&](ConnRecord &r) { return quelvo::Req_GetByte(r, quelvo::kReqState, &state); });
   }
   std::vector<qmcsim::LogEntry> Chunks(uint16_t code) const {
     std::vector<qmcsim::LogEntry> out;

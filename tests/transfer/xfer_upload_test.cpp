@@ -173,8 +173,8 @@ TEST_F(XferUpload, EnumerationToItsEnd) {
   char text[QMC_TEXT_OUT_MAX];
   uint32_t value = 0;
   std::vector<std::pair<std::string, uint32_t>> seen;
-  uint16_t arg = quelvo::XFER_ENUM_FIRST;
-  for (int i = 0; i < 5; ++i, arg = quelvo::XFER_ENUM_NEXT) {
+  uint16_t arg = quelvo::kXferEnumFirst;
+  for (int i = 0; i < 5; ++i, arg = quelvo::kXferEnumNext) {
     ASSERT_EQ(On([&](ConnRecord &r) { return quelvo::Xfer_Enum(r, 208, arg, text, &value); }), 0);
     if (!text[0]) break;
     seen.emplace_back(text, value);
