@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "core/req_core.h"
+#include "eventually.h"
 #include "xfer_link.h"
 
 namespace xfertest {
@@ -28,6 +29,9 @@ TEST_F(XferLinkTest, TwoTransfersStayIntactWhileAThirdThreadPolls) {
       ++polls;
     }
   });
+  // The transfers start once the poller is under way: on a busy machine it
+  // might otherwise not get a core before both are over.
+  EXPECT_TRUE(testsupport::Eventually([&] { return polls > 0; }));
   int32_t ra = -1, rb = -1;
   std::thread ta([&] { ra = On([&](ConnRecord &r) { return quelvo::Xfer_DownMem(r, 209, 0, a.data(), static_cast<uint32_t>(a.size()), "A"); }); });
   std::thread tb([&] { rb = On([&](ConnRecord &r) { return quelvo::Xfer_DownMem(r, 209, 0, b.data(), static_cast<uint32_t>(b.size()), "B"); }); });
