@@ -464,7 +464,10 @@ TEST_F(GridNewCells, EachEditorEndsOnceOnEveryWayOut) {
       // machine the toolkit may take its time over a focus change.
       ASSERT_TRUE(Click(grid, Mid(3, kind.col)));
       ASSERT_TRUE(SettleUntil([&] { return grid->GetFocusCell() == CCellID(3, kind.col); }))
-          << grid->GetFocusCell().row << "," << grid->GetFocusCell().col;
+          << grid->GetFocusCell().row << "," << grid->GetFocusCell().col << " first " << grid->GetFirstScrollCell().row
+          << "," << grid->GetFirstScrollCell().col << " mode " << grid->GetPointerMode() << " editing "
+          << grid->GetEditingCell().row << " client " << grid->GetClientSize().x << "x" << grid->GetClientSize().y
+          << " focus " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetClassInfo()->GetClassName() : L"none");
       ASSERT_TRUE(Key(XK_F2));
       ASSERT_TRUE(SettleUntil([&] { return grid->GetEditingCell() == CCellID(3, kind.col); }));
       const int before = spy->commits;
