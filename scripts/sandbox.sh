@@ -4,7 +4,7 @@
 # The command runs inside a private network namespace (only lo, brought up),
 # with N Xvfb servers (default 1) on display numbers the servers chose free,
 # all sharing one authorisation cookie that nothing else holds. DISPLAY names
-# the first. With --resources, a CTest resource specification offering every
+# the first. With --resources, a CTest resource file offering every
 # display once is written to FILE: a test asking for one "displays" slot gets
 # a server to itself (tests/support/own_display.sh points it there).
 # The servers are stopped however the command ends, and the exit status is
