@@ -5,7 +5,6 @@
 // state request round trip, all measured in the same run with the raw TCP
 // ping-pong anchor. Run it as
 //   unshare -rn sh -c 'ip link set lo up && xvfb-run -a viewer_poll_bench'
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,12 +31,6 @@ namespace {
 
 using namespace benchsupport;
 using orvanta::live::TimerId;
-
-double ThreadCpuMicros() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
 
 // The window side does nothing here: no timers, no widgets.
 class QuietHost final : public orvanta::live::ViewHost {
@@ -115,7 +108,7 @@ PollFigures Measure(const char *preset) {
 
   // The viewer's pace: one poll-and-repaint every 50 ms for 3 s.
   std::vector<double> paced;
-  const double cpu0 = ThreadCpuMicros();
+  const double cpu0 = ThreadCpuSeconds();
   const auto begin = Clock::now();
   for (int tick = 1; tick <= 60; ++tick) {
     const auto start = Clock::now();
@@ -124,7 +117,7 @@ PollFigures Measure(const char *preset) {
     paced.push_back(Micros(Clock::now() - start));
     std::this_thread::sleep_until(begin + std::chrono::milliseconds(50 * tick));
   }
-  const double cpu = ThreadCpuMicros() - cpu0, wall = Micros(Clock::now() - begin);
+  const double cpu = (ThreadCpuSeconds() - cpu0) * 1e6, wall = Micros(Clock::now() - begin);
   session.Disconnect();
   orvanta::SetController(previous);
   server.Stop();
