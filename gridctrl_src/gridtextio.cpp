@@ -67,9 +67,7 @@ std::string CGridTransfer::SaveText(char separator) const {
 }
 
 // The first record makes the columns (and row 0 with the headings); each
-// further record becomes a row, built in one go instead of through
-// InsertRow (whose per-row bookkeeping makes a large file slow). Fields
-// beyond the last column are dropped.
+// further record becomes a row (AppendLoadedRow says how).
 bool CGridTransfer::LoadText(const std::string& bytes, char separator) {
   if (m_Grid.GetVirtualMode()) return false;
   const std::string text = DecodeTextFileBytes(bytes);

@@ -66,9 +66,9 @@ void CTitleTip::HideTip() {
 void CTitleTip::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   const wxColour back = m_crBack == CLR_DEFAULT_MARKER ? wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK)
-                                                           : ToWxColour(m_crBack);
+                                                       : ToWxColour(m_crBack);
   const wxColour text = m_crText == CLR_DEFAULT_MARKER ? wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT)
-                                                           : ToWxColour(m_crText);
+                                                       : ToWxColour(m_crText);
   dc.SetBackground(wxBrush(back));
   dc.Clear();
   dc.SetFont(m_bHasFont ? ToWxFont(m_lfFont) : m_pParent->GetFont());

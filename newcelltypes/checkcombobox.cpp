@@ -3,8 +3,6 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
-#include <algorithm>
-
 #include "checkcombotext.h"
 #include "gridcellcheckcombo.h"
 #include "wxgriddc.h"
@@ -71,14 +69,6 @@ int CCheckComboBox::CalcDropWidth() {
   return CalcCheckDropWidth(dc, m_arItems, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this), GetBoxWidth());
 }
 
-void CCheckComboBox::MoveSelection(int delta) {
-  if (m_arItems.empty()) return;
-  if (!IsPopupShown()) Popup();
-  int at = m_pPopup->GetSelection();
-  at = at == wxNOT_FOUND ? (delta > 0 ? 0 : GetCount() - 1) : std::max(0, std::min(at + delta, GetCount() - 1));
-  m_pPopup->SetSelection(at);
-}
-
 // Space ticks the item under the list's selection; Up and Down move it.
 void CCheckComboBox::OnCharHook(wxKeyEvent& event) {
   if (HandleKey(event)) return;
@@ -89,7 +79,7 @@ void CCheckComboBox::OnCharHook(wxKeyEvent& event) {
     return;
   }
   if ((code == WXK_UP || code == WXK_DOWN) && !event.HasAnyModifiers()) {
-    MoveSelection(code == WXK_DOWN ? 1 : -1);
+    m_pPopup->StepSelection(code == WXK_DOWN ? 1 : -1);
     return;
   }
   event.Skip();

@@ -54,7 +54,6 @@ class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
   // The user changed a tick.
   virtual void OnTicksChanged() {}
   void UpdateDisplay();
-  void MoveSelection(int delta);
 
   int m_nLineHeight = 0;
   int m_nDropLines = 4;

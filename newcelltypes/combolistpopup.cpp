@@ -28,6 +28,16 @@ void CComboListPopup::SetStringValue(const wxString& value) {
   SetSelection(it == items.end() ? wxNOT_FOUND : static_cast<int>(it - items.begin()));
 }
 
+int CComboListPopup::StepSelection(int delta) {
+  const int count = static_cast<int>(m_pOwner->GetListItems().size());
+  if (count == 0) return wxNOT_FOUND;
+  if (!m_pCombo->IsPopupShown()) m_pCombo->Popup();
+  int at = GetSelection();
+  at = at == wxNOT_FOUND ? (delta > 0 ? 0 : count - 1) : std::max(0, std::min(at + delta, count - 1));
+  SetSelection(at);
+  return at;
+}
+
 wxSize CComboListPopup::GetAdjustedSize(int minWidth, int, int) {
   return wxSize(std::max(minWidth, m_pOwner->CalcDropWidth()), m_pOwner->GetDropLines() * m_pOwner->GetLineHeight() + 2);
 }

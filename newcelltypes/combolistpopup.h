@@ -38,6 +38,10 @@ class CComboListPopup : public wxVListBox, public wxComboPopup {
   void SetStringValue(const wxString& value) override;
   wxString GetStringValue() const override { return m_pCombo->GetValue(); }
   wxSize GetAdjustedSize(int minWidth, int, int) override;
+  // Drops the list if it is closed and moves its selection delta items,
+  // stopping at the ends (from none: to the first, or the last going up).
+  // The item selected; wxNOT_FOUND for an empty list.
+  int StepSelection(int delta);
 
  protected:
   void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;

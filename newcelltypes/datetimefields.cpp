@@ -137,13 +137,17 @@ int CDateTimeFields::Max(const Field& f) const {
   }
 }
 
+// A field as shown: its value (a two-digit year's last two digits), led by
+// zeros up to its width.
+std::string CDateTimeFields::Digits(const Field& f) {
+  std::string digits = std::to_string(f.what == 'Y' && f.width == 2 ? f.value % 100 : f.value);
+  if (static_cast<int>(digits.size()) < f.width) digits.insert(0, f.width - digits.size(), '0');
+  return digits;
+}
+
 std::string CDateTimeFields::Text() const {
   std::string text = m_strLead;
-  for (const Field& f : m_arFields) {
-    std::string digits = std::to_string(f.what == 'Y' && f.width == 2 ? f.value % 100 : f.value);
-    if (static_cast<int>(digits.size()) < f.width) digits.insert(0, f.width - digits.size(), '0');
-    text += digits + f.after;
-  }
+  for (const Field& f : m_arFields) text += Digits(f) + f.after;
   return text;
 }
 
@@ -151,8 +155,7 @@ std::pair<size_t, size_t> CDateTimeFields::Span(int field) const {
   size_t at = m_strLead.size();
   for (int i = 0; i < Count(); ++i) {
     const Field& f = m_arFields[static_cast<size_t>(i)];
-    const int shown = f.what == 'Y' && f.width == 2 ? f.value % 100 : f.value;
-    const size_t length = std::max(static_cast<size_t>(f.width), std::to_string(shown).size());
+    const size_t length = Digits(f).size();
     if (i == field) return {at, at + length};
     at += length + f.after.size();
   }

@@ -58,6 +58,7 @@ class CDateTimeFields {
     int value;  // the whole year for a year
     std::string after;  // the locale's text after the field
   };
+  static std::string Digits(const Field& f);
   int Min(const Field& f) const;
   int Max(const Field& f) const;
   int TypedMax(const Field& f) const;

@@ -1,7 +1,5 @@
 #include "inplacelist.h"
 
-#include <algorithm>
-
 #include "inplaceedit.h"
 #include "wxgriddc.h"
 
@@ -67,13 +65,8 @@ void CInPlaceList::Choose(int index) {
 
 // Up and Down walk the options (opening the list when it is closed).
 void CInPlaceList::Step(int delta) {
-  if (m_Options.empty()) return;
-  if (!IsPopupShown()) Popup();
-  int at = m_pPopup->GetSelection();
-  at = at == wxNOT_FOUND ? (delta > 0 ? 0 : static_cast<int>(m_Options.size()) - 1)
-                         : std::max(0, std::min(at + delta, static_cast<int>(m_Options.size()) - 1));
-  m_pPopup->SetSelection(at);
-  SetValue(wxString::FromUTF8(m_Options[at]));
+  const int at = m_pPopup->StepSelection(delta);
+  if (at != wxNOT_FOUND) SetValue(wxString::FromUTF8(m_Options[at]));
 }
 
 // Taken before a dialog around the grid sees them: Escape, Return and Tab
