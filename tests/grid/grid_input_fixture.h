@@ -50,15 +50,9 @@ class WxEnvironment : public testing::Environment {
   void SetUp() override {
     setenv("HOME", GRID_TEST_DIR, 1);
     setenv("XDG_CONFIG_HOME", GRID_TEST_DIR, 1);
-    wxApp::SetInstance(new wxApp);
-    static int argc = 1;
-    static char name[] = "grid_input_test";
-    static char* argv[] = {name, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
+    ASSERT_TRUE(testsupport::xinput::StartToolkit("grid_input_test"));
     RegisterNewCellEditors();
     wxInitAllImageHandlers();
-    delete wxLog::SetActiveTarget(new wxLogStderr);
   }
   void TearDown() override { wxEntryCleanup(); }
 };

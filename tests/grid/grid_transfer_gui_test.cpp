@@ -41,13 +41,7 @@ class GridTransfer : public testing::Test {
   static void SetUpTestSuite() {
     setenv("HOME", GRID_TEST_DIR, 1);
     setenv("XDG_CONFIG_HOME", GRID_TEST_DIR, 1);
-    wxApp::SetInstance(new wxApp);
-    static int argc = 1;
-    static char name[] = "grid_transfer_gui_test";
-    static char* argv[] = {name, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
-    delete wxLog::SetActiveTarget(new wxLogStderr);
+    ASSERT_TRUE(testsupport::xinput::StartToolkit("grid_transfer_gui_test"));
   }
   static void TearDownTestSuite() { wxEntryCleanup(); }
 

@@ -6,10 +6,13 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -195,6 +198,21 @@ bool Decode(const std::string &utf8, std::vector<char32_t> *out) {
 }
 
 }  // namespace
+
+bool StartToolkit(const char *program) {
+  // wx keeps argv for the program's life.
+  static std::string name;
+  static char *argv[2] = {nullptr, nullptr};
+  static int argc = 1;
+  name = program;
+  argv[0] = name.data();
+  argc = 1;
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv)) return false;
+  wxTheApp->CallOnInit();
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  return true;
+}
 
 bool Available() { return Conn() != nullptr; }
 

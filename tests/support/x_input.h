@@ -58,6 +58,11 @@ enum Modifier : unsigned { kNone = 0, kShift = 1u << 0, kControl = 1u << 1, kAlt
 enum class Button : unsigned { kLeft = 1, kMiddle = 2, kRight = 3 };
 
 // The display can be reached and speaks XTest.
+// Starts wx for a test program named `program`: a plain wxApp, its
+// initialisation run, log messages to standard error. False when the
+// toolkit cannot start (no display). wxEntryCleanup() ends it.
+bool StartToolkit(const char *program);
+
 bool Available();
 
 // Gives the X keyboard focus to the top-level window holding `window` and

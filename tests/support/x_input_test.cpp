@@ -63,13 +63,7 @@ class Pad : public wxPanel {
 class XInput : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    wxApp::SetInstance(new wxApp);
-    static int argc = 1;
-    static char name[] = "x_input_test";
-    static char *argv[] = {name, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
-    delete wxLog::SetActiveTarget(new wxLogStderr);
+    ASSERT_TRUE(testsupport::xinput::StartToolkit("x_input_test"));
   }
   static void TearDownTestSuite() { wxEntryCleanup(); }
 

@@ -44,13 +44,7 @@ constexpr int kRowHeight = 25;
 class ShippedViewer : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    wxApp::SetInstance(new wxApp);
-    static int argc = 1;
-    static char name[] = "viewer_shipped_test";
-    static char *argv[] = {name, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
-    delete wxLog::SetActiveTarget(new wxLogStderr);
+    ASSERT_TRUE(testsupport::xinput::StartToolkit("viewer_shipped_test"));
     wxImage::AddHandler(new wxPNGHandler);
   }
   static void TearDownTestSuite() { wxEntryCleanup(); }
