@@ -104,13 +104,6 @@ void BinarySemaphore::Shut() { Raise(kShut); }
 
 void BinarySemaphore::Abandon() { Raise(kAbandoned); }
 
-int BinarySemaphore::Waiting() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  int n = 0;
-  for (const Waiter *p = head_; p; p = p->next) ++n;
-  return n;
-}
-
 size_t BinarySemaphore::Waiters() {
   std::lock_guard<std::mutex> lock(mutex_);
   size_t n = 0;

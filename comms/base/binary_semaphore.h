@@ -49,8 +49,8 @@ class BinarySemaphore {
   // True while shut or abandoned: a holder waiting for something may end
   // early, since whoever shut it is waiting to close. Takes no lock.
   bool IsShut() const { return level_.load() != kOpen; }
-  // Callers queued for it now (for tests that wait until callers block).
-  int Waiting();
+  // Waiters() as an int, for callers that count in ints.
+  int Waiting() { return static_cast<int>(Waiters()); }
   // Taken, or callers queued for it (a glance: it may change at once).
   bool Busy() const { return word_.load() != 0; }
   // Takes new callers again after a shut (the waiters it refused stay refused).

@@ -57,7 +57,6 @@ int32_t DownPackage(ConnRecord &rec, const char *path) {
 }
 
 int32_t CheckPackage(ConnRecord &rec, const char *path) {
-  if (!path) return err::kArgument;
   const TraceScope about(path);
   uint8_t header[kFirmwareHeaderBytes];
   const int32_t rc = FirmwarePackage_ReadHeader(path, header);

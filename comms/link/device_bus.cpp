@@ -157,6 +157,13 @@ bool Exists(const std::string &path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// The time from now to `deadline` for a kernel wait; zero once it has passed.
+timespec TimeLeft(std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  const auto ns = left.count() > 0 ? std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() : 0;
+  return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
 std::string PathOf(DeviceClass cls, int index) { return DeviceBus_Folder() + "/" + DeviceBus_Name(cls, index); }
 
 int FolderCount(DeviceClass cls) {
@@ -225,9 +232,7 @@ bool DeviceEvent::WaitUntil(std::chrono::steady_clock::time_point deadline, cons
   for (;;) {
     // ppoll takes the time left to the nanosecond: a poll in whole
     // milliseconds would end a short wait early or late.
-    const auto left = deadline - std::chrono::steady_clock::now();
-    const auto ns = left.count() > 0 ? std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() : 0;
-    const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    const timespec ts = TimeLeft(deadline);
     const int rc = ::ppoll(p, cancel ? 2 : 1, &ts, nullptr);
     if (rc < 0 && errno == EINTR) continue;
     if (rc <= 0) return false;
@@ -241,10 +246,8 @@ bool DeviceEvent::WaitUntil(std::chrono::steady_clock::time_point deadline, cons
 }
 
 void DeviceShared_Wait(const uint32_t *word, uint32_t value, std::chrono::steady_clock::time_point deadline) {
-  const auto left = deadline - std::chrono::steady_clock::now();
-  if (left <= std::chrono::steady_clock::duration::zero()) return;
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-  const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  const timespec ts = TimeLeft(deadline);
+  if (ts.tv_sec == 0 && ts.tv_nsec == 0) return;
   // Not a private futex: the word lies in memory another process maps too.
   ::syscall(SYS_futex, word, FUTEX_WAIT, value, &ts, nullptr, 0);
 }
