@@ -55,7 +55,13 @@ function(quelvo_add_test name)
   # discovered tests afterwards.
   set(_props "LABELS [==[${T_LABELS}]==]")
   if("gui" IN_LIST T_LABELS)
-    string(APPEND _props " RESOURCE_GROUPS displays:1")
+    # Mesa's software renderer without worker threads or its shader-cache
+    # thread: a GUI test (and every program it starts) then ends with no
+    # renderer thread alive or half torn down when the leak checker stops
+    # the process's threads at exit. Left to itself, the renderer starts
+    # one thread per core, and on a two-core machine the checker's tracer
+    # crashed beside them. The cache would also write into $HOME.
+    string(APPEND _props " RESOURCE_GROUPS displays:1 ENVIRONMENT [==[LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true]==]")
   endif()
   set(_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${_file}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${_props})\nendif()\n")

@@ -5,6 +5,8 @@
 
 #include <GL/glu.h>
 
+#include <dirent.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -542,3 +544,36 @@ TEST_F(DrawTest, PicturesOfTheModels) {
 }
 
 }  // namespace
+
+namespace {
+
+int ThreadsOfThisProcess() {
+  int n = 0;
+  if (DIR *dir = opendir("/proc/self/task")) {
+    while (dirent *e = readdir(dir)) n += std::isdigit(static_cast<unsigned char>(e->d_name[0])) != 0;
+    closedir(dir);
+  }
+  return n;
+}
+
+}  // namespace
+
+// The leak checker stops every thread of the process at exit; with the
+// renderer's worker threads beside it, its tracer has crashed on two-core
+// machines. Test runs set the renderer up without them (see the test
+// properties), and a draw must leave the process with its one thread.
+TEST(GlProcess, DrawingLeavesNoRendererThreadBehind) {
+  gltest::EnsureContext();
+  gltest::ApplyViewerCamera();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBegin(GL_TRIANGLES);
+  glVertex3d(-1, 0, 0);
+  glVertex3d(1, 0, 0);
+  glVertex3d(0, 0, 1);
+  glEnd();
+  glFinish();
+  (void)gltest::ReadBack();
+  EXPECT_EQ(ThreadsOfThisProcess(), 1) << "LP_NUM_THREADS=" << (std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)")
+                                       << ", MESA_SHADER_CACHE_DISABLE="
+                                       << (std::getenv("MESA_SHADER_CACHE_DISABLE") ? std::getenv("MESA_SHADER_CACHE_DISABLE") : "(unset)");
+}
