@@ -115,6 +115,13 @@ void CInPlaceList::EndByKey(unsigned key, unsigned mods) {
 
 void CInPlaceList::EndEdit() { Report(0); }
 
+void CInPlaceList::CancelEdit() {
+  if (m_bDone) return;
+  SetValue(wxString::FromUTF8(m_strInitText));
+  m_nExitChar = VK_ESCAPE;
+  Report(0);
+}
+
 void CInPlaceList::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;

@@ -22,6 +22,7 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
 
   void SendChar(unsigned ch) override;
   void EndEdit() override;
+  void CancelEdit() override;
   void EndWithoutReport() override;
   bool IsTextField() const override { return !IsDropListStyle(m_dwStyle); }
 

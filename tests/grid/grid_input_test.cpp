@@ -230,6 +230,41 @@ TEST_F(GridInput, ComboCellsOfBothStyles) {
   }
 }
 
+// An edit that ends because the grid scrolls or changes size gives the
+// keyboard back to the grid, as an edit ended by a key does: the next key
+// moves the focus cell.
+TEST_F(GridInput, EditEndedByTheWheelOrAResizeGivesTheGridTheKeys) {
+  struct Way {
+    const char* name;
+    std::function<bool()> end;
+  };
+  const Way ways[] = {
+      {"resize",
+       [this] {
+         // The frame lays its one child out over its whole client area.
+         frame->SetClientSize(frame->GetClientSize() - wxSize(30, 30));
+         Settle(100);
+         return true;
+       }},
+      {"wheel", [this] { return Wheel(grid, Mid(6, 4), -1); }},
+  };
+  int col = 2;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(Click(grid, Mid(2, col)));
+    ASSERT_TRUE(Type("wh"));
+    ASSERT_NE(Editor(), nullptr);
+    ASSERT_TRUE(way.end());
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(grid->GetItemText(2, col), "wh");
+    EXPECT_TRUE(grid->HasFocus());
+    ASSERT_TRUE(Key(XK_Down));
+    EXPECT_EQ(grid->GetFocusCell(), CCellID(3, col));
+    Pause();
+    ++col;
+  }
+}
+
 TEST_F(GridInput, LowRowsShowNoTextOutsideThem) {
   // Low rows with text between high rows without: any ink in a high row
   // spilled from a low one.
