@@ -36,6 +36,8 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   int GetLineHeight() const override { return m_nLineHeight; }
   int CalcDropWidth() override;
   void OnItemClicked(int index) override;
+  // A drop-down's field keeps the keyboard while its list is dropped.
+  bool ListTakesFocus() const override { return !IsTextField(); }
 
  private:
   void OnCharHook(wxKeyEvent& event);

@@ -230,6 +230,80 @@ TEST_F(GridInput, ComboCellsOfBothStyles) {
   }
 }
 
+// The default combo style is a drop-down: its field keeps the keyboard
+// while the list is dropped, so a word typed lands whole, whether a typed
+// letter or a click opened it; Up and Down walk the list all the same. A
+// drop-list takes no text.
+TEST_F(GridInput, DropDownComboFieldTakesTheTypedWords) {
+  const std::vector<std::string> options{"Alpha", "Beta", "Gamma"};
+  for (int row : {2, 3, 4}) {
+    ASSERT_TRUE(grid->SetCellType(row, 2, CGridCellCombo::GetThisClass()));
+    static_cast<CGridCellCombo*>(grid->GetCell(row, 2))->SetOptions(options);
+  }
+  static_cast<CGridCellCombo*>(grid->GetCell(4, 2))->SetStyle(CBS_DROPDOWNLIST);
+  grid->SetItemText(2, 2, "");
+  grid->SetItemText(3, 2, "");
+  grid->SetItemText(4, 2, "Beta");
+  // The keys are in the field, not in the dropped list.
+  auto fieldHasKeys = [this] {
+    CInPlaceList* list = List();
+    return list && HoldsFocus(list) && !HoldsFocus(list->GetPopupControl()->GetControl());
+  };
+
+  ASSERT_TRUE(Click(grid, Mid(2, 2)));
+  ASSERT_TRUE(Type("Zeta"));
+  ASSERT_NE(List(), nullptr);
+  EXPECT_TRUE(List()->IsPopupShown());
+  EXPECT_TRUE(fieldHasKeys());
+  EXPECT_EQ(List()->GetValue(), "Zeta");
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(List(), nullptr);
+  EXPECT_EQ(grid->GetItemText(2, 2), "Zeta");
+  EXPECT_TRUE(grid->HasFocus());
+
+  // Dropped by a click on the focus cell.
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(3, 2)));
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(3, 2)));
+  ASSERT_NE(List(), nullptr);
+  ASSERT_TRUE(List()->IsPopupShown());
+  ASSERT_TRUE(Type("New"));
+  EXPECT_TRUE(List()->IsPopupShown());
+  EXPECT_TRUE(fieldHasKeys());
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(3, 2), "New");
+  // Again, on a cell with a text: the caret after it, the typed word
+  // added; the field still holds the keys after the list was walked.
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(3, 2)));
+  ASSERT_NE(List(), nullptr);
+  ASSERT_TRUE(Type("er"));
+  EXPECT_EQ(List()->GetValue(), "Newer");
+  ASSERT_TRUE(Key(XK_Down));
+  EXPECT_EQ(List()->GetValue(), "Alpha");
+  ASSERT_TRUE(Key(XK_Down));
+  ASSERT_TRUE(Key(XK_Down));
+  ASSERT_TRUE(Key(XK_Up));
+  EXPECT_EQ(List()->GetValue(), "Beta");
+  EXPECT_TRUE(List()->IsPopupShown());
+  EXPECT_TRUE(fieldHasKeys());
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(3, 2), "Beta");
+
+  // The drop-list: letters start the edit and change nothing.
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(4, 2)));
+  ASSERT_TRUE(Type("Zeta"));
+  ASSERT_NE(List(), nullptr);
+  EXPECT_TRUE(List()->IsPopupShown());
+  EXPECT_EQ(List()->GetValue(), "Beta");
+  ASSERT_TRUE(Key(XK_Down));
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(4, 2), "Gamma");
+  EXPECT_EQ(Count(GRID_EDIT_ENDED), 4);
+}
+
 // An edit that ends because the grid scrolls or changes size gives the
 // keyboard back to the grid, as an edit ended by a key does: the next key
 // moves the focus cell.
