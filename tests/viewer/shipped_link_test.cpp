@@ -196,19 +196,18 @@ TEST_F(ShippedViewer, LinkLostWithTheSettingsListDropped) {
   const int column = std::max(100, (dialog.width - 50) / 2);
   const int gridX = (7 * dialog.width + kDialogUnitsWide / 2) / kDialogUnitsWide;
   const int gridY = (7 * dialog.height + kDialogUnitsHigh / 2) / kDialogUnitsHigh;
+  ASSERT_TRUE(xw::Ping(settings, kLong));  // shown and taking input
   std::vector<WindowId> before;
   for (const xw::TopWindow &w : xw::Viewable()) before.push_back(w.id);
+  // The click makes the cell the focus cell; F2 drops its list.
   xw::Click(settings, gridX + 2 + column + column / 2, gridY + 2 + kRowHeight / 2);
+  xw::Key(XK_F2);
   WindowId list = 0;
-  // The cell takes the focus, then F2 drops its list.
-  for (int tries = 0; tries < 50 && !list; ++tries) {
-    xw::Key(XK_F2);
-    WaitUntil([&] {
-      for (const xw::TopWindow &w : xw::Viewable())
-        if (w.popup && std::find(before.begin(), before.end(), w.id) == before.end()) list = w.id;
-      return list != 0;
-    }, 200);
-  }
+  WaitUntil([&] {
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.popup && std::find(before.begin(), before.end(), w.id) == before.end()) list = w.id;
+    return list != 0;
+  }, kLong);
   ASSERT_NE(list, 0u) << "no list dropped";
 
   SilenceAndWaitForAWaitingCall();
