@@ -186,8 +186,15 @@ TEST_F(ShippedViewer, LinkLostUnderTheSettingsDialog) {
 // top of everything and takes the click on its button.
 TEST_F(ShippedViewer, LinkLostWithTheSettingsListDropped) {
   ASSERT_NE(StartConnected(), 0u);
-  ClickPanel(kSettings);
-  const WindowId settings = WaitForTitled("参数");
+  // 参数 once the window takes input (a click on a window still laying
+  // itself out may miss the button: clicked again, the open dialog keeps
+  // the window from taking it).
+  WindowId settings = 0;
+  for (int tries = 0; tries < 4 && !settings; ++tries) {
+    ASSERT_TRUE(xw::Ping(main_, kLong));
+    ClickPanel(kSettings);
+    settings = xw::WaitForWindow(viewer_->Pid(), [](const std::string &t) { return t == "参数"; }, kLong / 4).id;
+  }
   ASSERT_NE(settings, 0u);
   xw::Focus(settings);
   // The value cell of the first row: the grid at (7, 7) dialog units, its
