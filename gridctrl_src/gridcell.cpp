@@ -112,6 +112,10 @@ void CGridCell::EndEdit() {
   if (m_pEditWnd) m_pEditWnd->EndEdit();
 }
 
+void CGridCell::CancelEdit() {
+  if (m_pEditWnd) m_pEditWnd->CancelEdit();
+}
+
 void CGridCell::AbandonEdit() {
   if (m_pEditWnd) m_pEditWnd->EndWithoutReport();
   OnEditEnded();

@@ -42,6 +42,7 @@ class CGridCell : public CGridCellBase {
   void Reset() override;
   bool Edit(int row, int col, GridRect rect, GridPoint point, unsigned id, unsigned ch) override;
   void EndEdit() override;
+  void CancelEdit() override;
   void AbandonEdit() override;
   void OnEditEnded() override;
 

@@ -104,6 +104,8 @@ class CGridCellBase {
   virtual bool Edit(int row, int col, GridRect rect, GridPoint point, unsigned id, unsigned ch);
   virtual bool ValidateText(const std::string& text) { return true; }
   virtual void EndEdit() {}
+  // Ends the edit as Escape would: the cell keeps the text it had.
+  virtual void CancelEdit() {}
   // Closes the editor without its report and forgets it.
   virtual void AbandonEdit() {}
   virtual bool PrintCell(IGridDC* dc, int row, int col, GridRect rect);

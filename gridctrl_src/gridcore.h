@@ -238,6 +238,9 @@ class CGridCore {
   virtual bool ValidateText(int row, int col, const std::string& text);
   // Ends the open edit (with its report), if any.
   virtual void StopEditing() { m_Editing.StopEditing(); }
+  // Ends the open edit, if any, as Escape would: the cell keeps the text it
+  // had and the focus is left where it is.
+  void CancelEditing() { m_Editing.CancelEditing(); }
   // An editor's one report: the record of code GRID_EDIT_ENDED and the
   // modifiers held when it ended.
   void OnEditorClosed(const CELL_REQUEST& request, unsigned mods, const GridEditApply& apply = {}) {

@@ -100,10 +100,27 @@ bool CGridCtrl::Create(const wxRect& rect, wxWindow* parent, wxWindowID id, long
   m_bCreated = true;
   m_bOverlayBars = !TurnOverlayScrollingOff();
   SetDropTarget(new CGridDropTarget(this));
+  // Bound with the grid as the handler: wx undoes the binding when either
+  // window goes.
+  if (wxWindow* top = wxGetTopLevelParent(this); top && top != this)
+    top->Bind(wxEVT_SHOW, &CGridCtrl::OnTopLevelShow, this);
   SetHost(this);
   if (!OnWindowCreated()) return false;
   RecalcScrollBars();
   return true;
+}
+
+bool CGridCtrl::Show(bool show) {
+  const bool changed = wxWindow::Show(show);
+  if (!show) CancelEditing();
+  return changed;
+}
+
+// A dialog hidden by its end (or a frame by its close) takes the grid out of
+// sight without hiding the grid itself.
+void CGridCtrl::OnTopLevelShow(wxShowEvent& event) {
+  event.Skip();
+  if (!event.IsShown()) CancelEditing();
 }
 
 bool CGridCtrl::SetFont(const wxFont& font) {

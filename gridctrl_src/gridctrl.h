@@ -71,6 +71,10 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   bool SetBackgroundColour(const wxColour& colour) override { return wxWindow::SetBackgroundColour(colour); }
   COLORREF GetBackgroundColour() const { return CGridCore::GetBackgroundColour(); }
   bool SetFont(const wxFont& font) override;
+  // Hiding the grid cancels its open edit (as does hiding or closing the
+  // window it is in): a dropped list is a window of its own and would stay
+  // on the screen.
+  bool Show(bool show = true) override;
 
   // Draws the whole client area into bitmap (sized to it).
   void RenderToBitmap(wxBitmap& bitmap);
@@ -154,6 +158,7 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   void OnEditCommand(wxCommandEvent& event);
   void OnUpdateEditCommand(wxUpdateUIEvent& event);
   void OnKillFocusEvent(wxFocusEvent& event);
+  void OnTopLevelShow(wxShowEvent& event);
   // Overlay bars would cover the last row and column: ask for bars that
   // take room of their own. False when the toolkit cannot.
   bool TurnOverlayScrollingOff();

@@ -96,6 +96,14 @@ void CGridEditing::StopEditing() {
   if (m_idEditing == id && (!cell || !cell->IsEditing())) m_idEditing = CCellID();
 }
 
+void CGridEditing::CancelEditing() {
+  if (m_Grid.IsDestroying() || !m_Grid.IsValid(m_idEditing)) return;
+  const CCellID id = m_idEditing;
+  CGridCellBase* cell = m_Grid.GetCell(id.row, id.col);
+  if (cell) cell->CancelEdit();
+  if (m_idEditing == id && (!cell || !cell->IsEditing())) m_idEditing = CCellID();
+}
+
 void CGridEditing::EndWithoutReport() {
   const CCellID id = m_idEditing;
   m_idEditing = CCellID();

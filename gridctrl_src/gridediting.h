@@ -48,6 +48,7 @@ class CGridEditing {
   void StartCellEdit(int row, int col, GridPoint point, unsigned ch, int startKind);
   void CommitCellEdit(int row, int col, const std::string& text, const GridEditApply& apply);
   void StopEditing();
+  void CancelEditing();
   // Closes the open editor without its report (the grid is going away).
   void EndWithoutReport();
   void OnEditorClosed(const CELL_REQUEST& request, unsigned mods, const GridEditApply& apply);

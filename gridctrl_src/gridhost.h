@@ -173,6 +173,9 @@ class IGridEditor {
   virtual void SendChar(unsigned ch) = 0;
   // Reports the text and closes.
   virtual void EndEdit() = 0;
+  // Closes as Escape does (the text the edit began with is reported),
+  // leaving the keyboard focus alone: the grid is going out of sight.
+  virtual void CancelEdit() = 0;
   // Closes without a report (the grid is going away).
   virtual void EndWithoutReport() = 0;
   // True when the editor has a text field the user types into.

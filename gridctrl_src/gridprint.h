@@ -58,7 +58,9 @@ class CGridPrinter {
   GridPrintMargins GetMargins() const { return m_Margins; }
   bool OnBeginPrinting(GridSize paper, GridPrintInfo* info);
   void OnPrint(IGridDC* dc, GridPrintInfo* info);
-  void OnEndPrinting() { m_arPageStarts.clear(); }
+  // The layout of the last printout stays, for its page count to be read
+  // once the printing has returned, until the next one is laid out.
+  void OnEndPrinting() {}
   void PrintRowSpan(IGridDC* dc, int firstCol, int endCol, int row, GridRect& rect, bool& first);
   void PrintColumnTitles(IGridDC* dc, GridPrintInfo* info);
   void PrintRowTitles(IGridDC* dc, GridPrintInfo* info);

@@ -10,6 +10,12 @@ constexpr uint32_t ES_RIGHT = 0x2;
 
 }  // namespace
 
+bool HoldsFocus(const wxWindow* window) {
+  for (const wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+    if (w == window) return true;
+  return false;
+}
+
 unsigned GridKeyMods(const wxKeyEvent& e) {
   return (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0);
 }
@@ -44,6 +50,11 @@ void ReportEditEnd(CGridCore& grid, wxWindow* editor, int row, int col, const st
   request.item.col = col;
   request.item.text = text;
   request.item.data = static_cast<intptr_t>(key);
+  // An editor that held the keyboard hands it back to its grid: hidden, it
+  // would leave the focus with no window, and the keys after the edit
+  // would be lost. A grid out of sight takes nothing.
+  wxWindow* owner = editor->GetParent();
+  if (owner && owner->IsShownOnScreen() && HoldsFocus(editor)) owner->SetFocus();
   editor->Hide();
   grid.OnEditorClosed(request, mods, apply);
   editor->CallAfter([editor] { editor->Destroy(); });
@@ -176,6 +187,13 @@ void CInPlaceEdit::EndByKey(unsigned key, unsigned mods) {
 }
 
 void CInPlaceEdit::EndEdit() { Report(0); }
+
+void CInPlaceEdit::CancelEdit() {
+  if (m_bDone) return;
+  ChangeValue(wxString::FromUTF8(m_strStartText));
+  m_nEndKey = VK_ESCAPE;
+  Report(0);
+}
 
 void CInPlaceEdit::Report(unsigned mods) {
   if (m_bDone) return;

@@ -16,6 +16,7 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
 
   void SendChar(unsigned ch) override;
   void EndEdit() override;
+  void CancelEdit() override;
   void EndWithoutReport() override;
   bool IsTextField() const override { return true; }
 
@@ -71,6 +72,10 @@ void ReportEditEnd(CGridCore& grid, wxWindow* editor, int row, int col, const st
 // Up, Page Down and the arrows with Ctrl, or also without it when
 // arrowsEnd.
 unsigned EditorEndingKey(const wxKeyEvent& event, bool arrowsEnd);
+
+// The keyboard focus is in window or in one of its children (a combo's
+// field, its dropped list).
+bool HoldsFocus(const wxWindow* window);
 
 // MK_SHIFT and MK_CONTROL of a key event.
 unsigned GridKeyMods(const wxKeyEvent& event);

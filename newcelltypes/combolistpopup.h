@@ -24,6 +24,8 @@ class IComboListOwner {
   virtual int GetItemTextIndent() const { return 2; }
   // The user clicked an item.
   virtual void OnItemClicked(int index) = 0;
+  // False while a text field of the combo is to keep the keyboard.
+  virtual bool ListTakesFocus() const { return true; }
 };
 
 class CComboListPopup : public wxVListBox, public wxComboPopup {
@@ -33,6 +35,11 @@ class CComboListPopup : public wxVListBox, public wxComboPopup {
       : m_pCombo(combo), m_pOwner(owner), m_bChecks(checks) {}
   bool Create(wxWindow* parent) override;
   wxWindow* GetControl() override { return this; }
+  // The toolkit focuses the list as it drops, and on a click on a line; a
+  // combo whose field keeps the keyboard has it stay there.
+  void SetFocus() override {
+    if (m_pOwner->ListTakesFocus()) wxVListBox::SetFocus();
+  }
   // A plain list shows where the combo's text is among the items; a check
   // list's value is its ticks, not a line.
   void SetStringValue(const wxString& value) override;

@@ -70,6 +70,12 @@ void CInPlaceCheckList::Report(unsigned mods) {
   ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, text, m_nExitChar, mods);
 }
 
+void CInPlaceCheckList::CancelEdit() {
+  if (m_bDone) return;
+  m_nExitChar = VK_ESCAPE;
+  Report(0);
+}
+
 void CInPlaceCheckList::EndWithoutReport() {
   m_bDone = true;
   if (IsPopupShown()) Dismiss();

@@ -18,6 +18,7 @@ class CInPlaceCheckList : public CCheckComboBox, public IGridEditor {
   // There is no text field to type into.
   void SendChar(unsigned) override {}
   void EndEdit() override { Report(0); }
+  void CancelEdit() override;
   void EndWithoutReport() override;
   bool IsTextField() const override { return false; }
 

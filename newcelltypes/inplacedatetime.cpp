@@ -214,6 +214,12 @@ void CInPlaceDateTime::Report(unsigned mods) {
                 });
 }
 
+void CInPlaceDateTime::CancelEdit() {
+  if (m_bDone) return;
+  m_nExitChar = VK_ESCAPE;
+  Report(0);
+}
+
 void CInPlaceDateTime::EndWithoutReport() {
   m_bDone = true;
   Hide();

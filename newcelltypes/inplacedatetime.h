@@ -27,6 +27,7 @@ class CInPlaceDateTime : public wxControl, public IGridEditor {
   // A character forwarded by the grid is typed into the current field.
   void SendChar(unsigned ch) override;
   void EndEdit() override { Report(0); }
+  void CancelEdit() override;
   void EndWithoutReport() override;
   bool IsTextField() const override { return false; }
 

@@ -1,7 +1,31 @@
 #include "inplacelist.h"
 
+#include <dlfcn.h>
+
 #include "inplaceedit.h"
 #include "wxgriddc.h"
+
+namespace {
+
+// The toolkit's dropped list holds a grab that sends every key of its
+// window group to the list window, wherever the focus is. In a group of
+// its own the grab keeps the pointer on the list and leaves the keys to
+// the window they come to. Looked up at run time: the toolkit is loaded
+// by wx, its headers are not needed for two calls.
+void GroupOnItsOwn(wxWindow* popup) {
+  using NewFn = void* (*)();
+  using AddFn = void (*)(void*, void*);
+  using UnrefFn = void (*)(void*);
+  static auto make = reinterpret_cast<NewFn>(dlsym(RTLD_DEFAULT, "gtk_window_group_new"));
+  static auto add = reinterpret_cast<AddFn>(dlsym(RTLD_DEFAULT, "gtk_window_group_add_window"));
+  static auto unref = reinterpret_cast<UnrefFn>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+  if (!make || !add || !unref || !popup || !popup->GetHandle()) return;
+  void* group = make();
+  add(group, popup->GetHandle());
+  unref(group);  // the window holds it now
+}
+
+}  // namespace
 
 CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request)
     : m_Grid(grid),
@@ -29,6 +53,7 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
   Bind(wxEVT_CHAR_HOOK, &CInPlaceList::OnCharHook, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
   if (GetTextCtrl()) GetTextCtrl()->Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
+  if (IsTextField()) GroupOnItsOwn(GetPopupWindow());
   SetFocus();
   Popup();
   if (!IsTextField()) return;
@@ -114,6 +139,13 @@ void CInPlaceList::EndByKey(unsigned key, unsigned mods) {
 }
 
 void CInPlaceList::EndEdit() { Report(0); }
+
+void CInPlaceList::CancelEdit() {
+  if (m_bDone) return;
+  SetValue(wxString::FromUTF8(m_strInitText));
+  m_nExitChar = VK_ESCAPE;
+  Report(0);
+}
 
 void CInPlaceList::Report(unsigned mods) {
   if (m_bDone) return;

@@ -22,6 +22,7 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
 
   void SendChar(unsigned ch) override;
   void EndEdit() override;
+  void CancelEdit() override;
   void EndWithoutReport() override;
   bool IsTextField() const override { return !IsDropListStyle(m_dwStyle); }
 
@@ -35,6 +36,8 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   int GetLineHeight() const override { return m_nLineHeight; }
   int CalcDropWidth() override;
   void OnItemClicked(int index) override;
+  // A drop-down's field keeps the keyboard while its list is dropped.
+  bool ListTakesFocus() const override { return !IsTextField(); }
 
  private:
   void OnCharHook(wxKeyEvent& event);

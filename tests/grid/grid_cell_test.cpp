@@ -109,6 +109,7 @@ TEST(GridCells, EditingGoesToOneEditor) {
     int ends = 0;
     void SendChar(unsigned ch) override { chars.push_back(ch); }
     void EndEdit() override { ++ends; }
+    void CancelEdit() override {}
     void EndWithoutReport() override {}
     bool IsTextField() const override { return true; }
   };

@@ -216,6 +216,7 @@ struct PasteEditor : IGridEditor {
     r.item.text = "edited";
     grid->OnEditorClosed(r, 0);
   }
+  void CancelEdit() override { EndEdit(); }
   void EndWithoutReport() override { done = true; }
   bool IsTextField() const override { return textField; }
   void PasteClipboard() override { ++pastes; }

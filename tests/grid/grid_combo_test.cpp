@@ -12,6 +12,7 @@ struct Editor : IGridEditor {
   bool textField = true;
   void SendChar(unsigned ch) override { chars.push_back(ch); }
   void EndEdit() override {}
+  void CancelEdit() override {}
   void EndWithoutReport() override {}
   bool IsTextField() const override { return textField; }
 };

@@ -25,6 +25,7 @@
 #include "celleditors.h"
 #include "gridcellcombo.h"
 #include "gridctrl.h"
+#include "inplaceedit.h"
 #include "inplacelist.h"
 #include "x_input.h"
 

@@ -230,6 +230,115 @@ TEST_F(GridInput, ComboCellsOfBothStyles) {
   }
 }
 
+// The default combo style is a drop-down: its field keeps the keyboard
+// while the list is dropped, so a word typed lands whole, whether a typed
+// letter or a click opened it; Up and Down walk the list all the same. A
+// drop-list takes no text.
+TEST_F(GridInput, DropDownComboFieldTakesTheTypedWords) {
+  const std::vector<std::string> options{"Alpha", "Beta", "Gamma"};
+  for (int row : {2, 3, 4}) {
+    ASSERT_TRUE(grid->SetCellType(row, 2, CGridCellCombo::GetThisClass()));
+    static_cast<CGridCellCombo*>(grid->GetCell(row, 2))->SetOptions(options);
+  }
+  static_cast<CGridCellCombo*>(grid->GetCell(4, 2))->SetStyle(CBS_DROPDOWNLIST);
+  grid->SetItemText(2, 2, "");
+  grid->SetItemText(3, 2, "");
+  grid->SetItemText(4, 2, "Beta");
+  // The keys are in the field, not in the dropped list.
+  auto fieldHasKeys = [this] {
+    CInPlaceList* list = List();
+    return list && HoldsFocus(list) && !HoldsFocus(list->GetPopupControl()->GetControl());
+  };
+
+  ASSERT_TRUE(Click(grid, Mid(2, 2)));
+  ASSERT_TRUE(Type("Zeta"));
+  ASSERT_NE(List(), nullptr);
+  EXPECT_TRUE(List()->IsPopupShown());
+  EXPECT_TRUE(fieldHasKeys());
+  EXPECT_EQ(List()->GetValue(), "Zeta");
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(List(), nullptr);
+  EXPECT_EQ(grid->GetItemText(2, 2), "Zeta");
+  EXPECT_TRUE(grid->HasFocus());
+
+  // Dropped by a click on the focus cell.
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(3, 2)));
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(3, 2)));
+  ASSERT_NE(List(), nullptr);
+  ASSERT_TRUE(List()->IsPopupShown());
+  ASSERT_TRUE(Type("New"));
+  EXPECT_TRUE(List()->IsPopupShown());
+  EXPECT_TRUE(fieldHasKeys());
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(3, 2), "New");
+  // Again, on a cell with a text: the caret after it, the typed word
+  // added; the field still holds the keys after the list was walked.
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(3, 2)));
+  ASSERT_NE(List(), nullptr);
+  ASSERT_TRUE(Type("er"));
+  EXPECT_EQ(List()->GetValue(), "Newer");
+  ASSERT_TRUE(Key(XK_Down));
+  EXPECT_EQ(List()->GetValue(), "Alpha");
+  ASSERT_TRUE(Key(XK_Down));
+  ASSERT_TRUE(Key(XK_Down));
+  ASSERT_TRUE(Key(XK_Up));
+  EXPECT_EQ(List()->GetValue(), "Beta");
+  EXPECT_TRUE(List()->IsPopupShown());
+  EXPECT_TRUE(fieldHasKeys());
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(3, 2), "Beta");
+
+  // The drop-list: letters start the edit and change nothing.
+  Pause();
+  ASSERT_TRUE(Click(grid, Mid(4, 2)));
+  ASSERT_TRUE(Type("Zeta"));
+  ASSERT_NE(List(), nullptr);
+  EXPECT_TRUE(List()->IsPopupShown());
+  EXPECT_EQ(List()->GetValue(), "Beta");
+  ASSERT_TRUE(Key(XK_Down));
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(4, 2), "Gamma");
+  EXPECT_EQ(Count(GRID_EDIT_ENDED), 4);
+}
+
+// An edit that ends because the grid scrolls or changes size gives the
+// keyboard back to the grid, as an edit ended by a key does: the next key
+// moves the focus cell.
+TEST_F(GridInput, EditEndedByTheWheelOrAResizeGivesTheGridTheKeys) {
+  struct Way {
+    const char* name;
+    std::function<bool()> end;
+  };
+  const Way ways[] = {
+      {"resize",
+       [this] {
+         // The frame lays its one child out over its whole client area.
+         frame->SetClientSize(frame->GetClientSize() - wxSize(30, 30));
+         Settle(100);
+         return true;
+       }},
+      {"wheel", [this] { return Wheel(grid, Mid(6, 4), -1); }},
+  };
+  int col = 2;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(Click(grid, Mid(2, col)));
+    ASSERT_TRUE(Type("wh"));
+    ASSERT_NE(Editor(), nullptr);
+    ASSERT_TRUE(way.end());
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(grid->GetItemText(2, col), "wh");
+    EXPECT_TRUE(grid->HasFocus());
+    ASSERT_TRUE(Key(XK_Down));
+    EXPECT_EQ(grid->GetFocusCell(), CCellID(3, col));
+    Pause();
+    ++col;
+  }
+}
+
 TEST_F(GridInput, LowRowsShowNoTextOutsideThem) {
   // Low rows with text between high rows without: any ink in a high row
   // spilled from a low one.

@@ -51,6 +51,11 @@ struct FakeEditor : IGridEditor {
   bool done = false, abandoned = false;
   void SendChar(unsigned ch) override { chars.push_back(ch); }
   void EndEdit() override { Report(0, 0); }
+  void CancelEdit() override {
+    if (done) return;
+    text = request.text;
+    Report(VK_ESCAPE, 0);
+  }
   void EndWithoutReport() override { done = abandoned = true; }
   bool IsTextField() const override { return true; }
   void Report(unsigned key, unsigned mods) {
@@ -662,6 +667,28 @@ TEST(GridEditing, StopEditingEndsTheEditedCellOnce) {
   t.grid.SetRowCount(5);
   EXPECT_TRUE(t.editors.Last()->done);
   EXPECT_EQ(t.grid.GetEditingCell(), CCellID(-1, -1));
+}
+
+// A cancelled edit keeps the cell's text, tells the owner nothing and
+// moves nothing, whatever the editor held.
+TEST(GridEditing, CancelEditingKeepsTheTextAndTheFocusCell) {
+  Interaction t;
+  t.grid.SetModified(false);
+  t.grid.SetFocusCell(3, 3);
+  t.grid.StartCellEdit(3, 3, GridPoint{-1, -1}, 'x', GRID_START_TYPED);
+  ASSERT_EQ(t.grid.GetEditingCell(), CCellID(3, 3));
+  t.editors.Last()->text = "typed";
+  t.grid.CancelEditing();
+  EXPECT_TRUE(t.editors.Last()->done);
+  EXPECT_FALSE(t.editors.Last()->abandoned);
+  EXPECT_EQ(t.grid.GetItemText(3, 3), "3,3");
+  EXPECT_FALSE(t.grid.GetCell(3, 3)->IsEditing());
+  EXPECT_EQ(t.grid.GetEditingCell(), CCellID(-1, -1));
+  EXPECT_EQ(t.grid.GetFocusCell(), CCellID(3, 3));
+  EXPECT_EQ(Count(t.owner, GRID_EDIT_ENDED), 0);
+  EXPECT_FALSE(t.grid.GetModified(3, 3));
+  t.grid.CancelEditing();  // nothing open: nothing happens
+  EXPECT_EQ(t.editors.made.size(), 1u);
 }
 
 TEST(GridEditing, FailedOrVetoedEditorsLeaveTheCellAlone) {

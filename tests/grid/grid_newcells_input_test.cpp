@@ -17,6 +17,7 @@
 #include "inplacechecklist.h"
 #include "inplacedatetime.h"
 #include "titletip.h"
+#include "x_windows.h"
 
 using namespace gridtest;
 
@@ -515,6 +516,127 @@ TEST_F(GridNewCells, InADialogReturnEndsTheEditNotTheDialog) {
   EXPECT_EQ(spy->commits, 3);
   dialog->Destroy();
   Settle();
+}
+
+namespace {
+
+namespace xw = testsupport::xwindows;
+
+// The override-redirect windows (lists, tips) on the screen now.
+std::vector<xw::WindowId> Popups() {
+  std::vector<xw::WindowId> out;
+  for (const xw::TopWindow& w : xw::Viewable())
+    if (w.popup) out.push_back(w.id);
+  return out;
+}
+
+}  // namespace
+
+// An open editor, and what it dropped, goes as a Cancel when its dialog is
+// hidden (as a modal end hides it) or closed, or when the grid is hidden:
+// nothing of it is left on the screen, the cell keeps its text and nobody
+// is told of an edit; the window shown next is on top and takes a click
+// where the list was.
+TEST_F(GridNewCells, EditorsGoAsACancelWithTheirDialog) {
+  struct Kind {
+    const char* name;
+    std::function<void(CGridCtrl*)> setUp;  // the cell (1, 1), text "start"
+    std::function<bool()> work;             // opens the editor and changes it
+    bool drops;
+  };
+  auto combo = [](uint32_t style) {
+    return [style](CGridCtrl* g) {
+      g->SetCellType(1, 1, CGridCellCombo::GetThisClass());
+      auto* cell = static_cast<CGridCellCombo*>(g->GetCell(1, 1));
+      cell->SetOptions({"start", "other"});
+      cell->SetStyle(style);
+    };
+  };
+  const Kind kinds[] = {
+      {"drop-list", combo(CBS_DROPDOWNLIST), [] { return Key(XK_F2) && Key(XK_Down); }, true},
+      {"drop-down", combo(CBS_DROPDOWN), [] { return Type("typed"); }, true},
+      {"check list",
+       [](CGridCtrl* g) {
+         g->SetCellType(1, 1, CGridCellCheckCombo::GetThisClass());
+         static_cast<CGridCellCheckCombo*>(g->GetCell(1, 1))->SetOptions({"A", "B"});
+       },
+       [] { return Key(XK_F2) && Key(XK_Down) && Key(XK_space); }, true},
+      {"date",
+       [](CGridCtrl* g) {
+         g->SetCellType(1, 1, CGridCellDateTime::GetThisClass());
+         static_cast<CGridCellDateTime*>(g->GetCell(1, 1))->SetTime(Utc(2024, 3, 15, 1, 0, 0));
+       },
+       [] { return Key(XK_F2) && Key(XK_Up); }, false},
+      {"text", [](CGridCtrl*) {}, [] { return Type("typed"); }, false},
+  };
+  struct Way {
+    const char* name;
+    std::function<void(wxDialog*, CGridCtrl*)> go;
+  };
+  const Way hidden{"dialog hidden", [](wxDialog* d, CGridCtrl*) { d->Hide(); }};
+  const Way closed{"dialog closed", [](wxDialog* d, CGridCtrl*) { d->Close(); }};
+  const Way gridHidden{"grid hidden", [](wxDialog*, CGridCtrl* g) { g->Hide(); }};
+  struct Case {
+    const Kind& kind;
+    const Way& way;
+  };
+  // Every kind with its dialog hidden; the other ways with the list.
+  const Case cases[] = {{kinds[0], hidden}, {kinds[1], hidden}, {kinds[2], hidden}, {kinds[3], hidden},
+                        {kinds[4], hidden}, {kinds[0], closed}, {kinds[0], gridHidden}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind.name) + ", " + c.way.name);
+    // Parent-less, as the viewer's settings dialog is, over the frame.
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "settings", wxDefaultPosition, wxSize(500, 350));
+    auto* g = new SpyGrid;
+    MakeGrid(dialog, 10, 4, g);
+    c.kind.setUp(g);
+    g->SetItemText(1, 1, "start");
+    notices.clear();
+    Listen(dialog);
+    dialog->Show();
+    Settle(200);
+    ASSERT_TRUE(FocusTopLevel(dialog));
+    const std::vector<xw::WindowId> before = Popups();
+    ASSERT_TRUE(Click(g, Mid(1, 1)));
+    ASSERT_TRUE(c.kind.work());
+    ASSERT_TRUE(g->GetCell(1, 1)->IsEditing());
+    // Where the editor and its list are, on the screen.
+    wxRect covered(g->ClientToScreen(Mid(1, 1)), wxSize(1, 1));
+    std::vector<xw::WindowId> dropped;
+    for (const xw::TopWindow& w : xw::Viewable())
+      if (w.popup && std::find(before.begin(), before.end(), w.id) == before.end()) {
+        dropped.push_back(w.id);
+        covered.Union(wxRect(w.rect.x, w.rect.y, w.rect.width, w.rect.height));
+      }
+    ASSERT_EQ(dropped.size(), c.kind.drops ? 1u : 0u);
+
+    c.way.go(dialog, g);
+    Settle(100);
+    for (xw::WindowId id : dropped) EXPECT_FALSE(xw::IsMapped(id)) << "the list stayed on the screen";
+    EXPECT_FALSE(g->GetCell(1, 1)->IsEditing());
+    EXPECT_EQ(g->GetEditingCell(), CCellID());
+    EXPECT_EQ(g->GetItemText(1, 1), "start");
+    EXPECT_EQ(Count(GRID_EDIT_ENDED), 0);
+
+    // The next window, over all the editor covered (from the screen's
+    // corner, where the toolkit puts a dialog without a window manager).
+    auto* next = new wxDialog(nullptr, wxID_ANY, "next", wxPoint(0, 0),
+                              wxSize(covered.GetRight() + 40, covered.GetBottom() + 40));
+    auto* button = new wxButton(next, wxID_ANY, "ok", wxPoint(0, 0), next->GetClientSize());
+    int clicks = 0;
+    button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
+    next->Show();
+    Settle(200);
+    const std::vector<xw::TopWindow> shown = xw::Viewable();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, "next") << "another window over the next one";
+    const wxPoint where = button->ScreenToClient(covered.GetTopLeft() + covered.GetSize() / 2);
+    ASSERT_TRUE(Click(button, where));
+    EXPECT_EQ(clicks, 1) << "the click did not reach the next window";
+    next->Destroy();
+    dialog->Destroy();
+    Settle(100);
+  }
 }
 
 TEST_F(GridNewCells, ScreenshotOfEachType) {

@@ -50,6 +50,7 @@ struct DeferredEditor : IGridEditor {
   std::vector<unsigned> chars;
   void SendChar(unsigned ch) override { chars.push_back(ch); }
   void EndEdit() override {}
+  void CancelEdit() override {}
   void EndWithoutReport() override {}
   bool IsTextField() const override { return false; }
   void Report(const std::string& text, unsigned key, CGridCore::GridEditApply apply = {}) {

@@ -83,10 +83,12 @@ TEST(GridPrint, PagesCarryEachRowOnce) {
     }
   }
   t.grid.OnEndPrinting();
+  EXPECT_EQ(t.grid.GetPrintPageCount(), pages);  // the printout's, after it
 
   // Margins that leave no room for rows fail the job with a message.
   t.grid.SetPrintMargins(200, 200, -1, -1, -1, -1, -1);
   EXPECT_FALSE(t.grid.OnBeginPrinting(GridSize{1000, 2000}, &info));
   EXPECT_EQ(t.host.messages.size(), 1u);
+  EXPECT_EQ(t.grid.GetPrintPageCount(), 0);
   EXPECT_FALSE(t.grid.OnBeginPrinting(GridSize{0, 2000}, &info));
 }

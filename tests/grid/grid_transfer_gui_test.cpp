@@ -451,6 +451,7 @@ TEST_F(GridTransfer, PrintsPagesToAPostScriptFile) {
   data.GetPrintData().SetFilename(path);
   data.GetPrintData().SetPaperId(wxPAPER_A4);
   ASSERT_TRUE(grid->Print(&data));
+  EXPECT_EQ(grid->GetPrintPageCount(), 3);  // kept after the printing returned
   const std::string ps = ReadAll(path);
   std::vector<std::string> pages;
   for (size_t at = ps.find("%%Page:"); at != std::string::npos;) {

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,9 @@ using xw::WindowId;
 
 constexpr int kLong = 60000;   // a deadline for what must come
 constexpr int kPanelWidth = 300;
+// The settings dialog: 234 x 313 dialog units; its grid's rows.
+constexpr int kDialogUnitsWide = 234, kDialogUnitsHigh = 313;
+constexpr int kRowHeight = 25;
 
 // Centres of panel buttons, from the panel's left edge.
 struct Point {
@@ -175,6 +179,57 @@ TEST_F(ShippedViewer, LinkLostUnderTheSettingsDialog) {
   xw::Focus(dialog);
   xw::Key(XK_Escape);
   EXPECT_TRUE(WaitUntil([&] { return !xw::IsMapped(dialog); }, kLong));
+}
+
+// A link lost while 参数 has the Y direction's list dropped: the dialog
+// ends as a Cancel and takes the list with it, so the "连接已断开" box is on
+// top of everything and takes the click on its button.
+TEST_F(ShippedViewer, LinkLostWithTheSettingsListDropped) {
+  ASSERT_NE(StartConnected(), 0u);
+  // 参数 once the window takes input (a click on a window still laying
+  // itself out may miss the button: clicked again, the open dialog keeps
+  // the window from taking it).
+  WindowId settings = 0;
+  for (int tries = 0; tries < 4 && !settings; ++tries) {
+    ASSERT_TRUE(xw::Ping(main_, kLong));
+    ClickPanel(kSettings);
+    settings = xw::WaitForWindow(viewer_->Pid(), [](const std::string &t) { return t == "参数"; }, kLong / 4).id;
+  }
+  ASSERT_NE(settings, 0u);
+  xw::Focus(settings);
+  // The value cell of the first row: the grid at (7, 7) dialog units, its
+  // columns max(100, (client width - 50) / 2) wide, rows 25 pixels high.
+  const xw::Rect dialog = xw::Geometry(settings);
+  const int column = std::max(100, (dialog.width - 50) / 2);
+  const int gridX = (7 * dialog.width + kDialogUnitsWide / 2) / kDialogUnitsWide;
+  const int gridY = (7 * dialog.height + kDialogUnitsHigh / 2) / kDialogUnitsHigh;
+  ASSERT_TRUE(xw::Ping(settings, kLong));  // shown and taking input
+  std::vector<WindowId> before;
+  for (const xw::TopWindow &w : xw::Viewable()) before.push_back(w.id);
+  // The click makes the cell the focus cell; F2 drops its list.
+  xw::Click(settings, gridX + 2 + column + column / 2, gridY + 2 + kRowHeight / 2);
+  xw::Key(XK_F2);
+  WindowId list = 0;
+  WaitUntil([&] {
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.popup && std::find(before.begin(), before.end(), w.id) == before.end()) list = w.id;
+    return list != 0;
+  }, kLong);
+  ASSERT_NE(list, 0u) << "no list dropped";
+
+  SilenceAndWaitForAWaitingCall();
+  const WindowId box = WaitForTitled("Orvanta");
+  ASSERT_NE(box, 0u) << "the lost link was not reported";
+  EXPECT_FALSE(xw::IsMapped(settings));
+  EXPECT_FALSE(xw::IsMapped(list)) << "the list outlived its dialog";
+  const std::vector<xw::TopWindow> shown = xw::Viewable();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().id, box) << "a window over the box: " << shown.back().title;
+  // The box's one button runs along its bottom.
+  const xw::Rect r = xw::Geometry(box);
+  xw::Click(box, r.width / 2, r.height - 20);
+  EXPECT_TRUE(WaitUntil([&] { return !xw::IsMapped(box); }, kLong)) << "the click did not reach the box";
+  EXPECT_TRUE(WaitUntil([&] { return xw::Title(main_) == kNotConnectedTitle; }, kLong)) << xw::Title(main_);
 }
 
 }  // namespace
