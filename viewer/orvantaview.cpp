@@ -138,14 +138,15 @@ COrvantaView::COrvantaView()
       m_pollTimer(std::make_unique<COrvantaTimer>(this, TimerId::kPositionPoll)) {}
 
 COrvantaView::~COrvantaView() {
-  // No tick may reach the session once it is gone. The link itself stays
-  // open: closing the program does not close it, unless a call still waits
-  // on it (a silent controller), which only its close ends at once; the
-  // library would close it at unload anyway.
+  // No tick may reach the session once it is gone. The link is closed
+  // here, which also ends at once a call still waiting on it (a silent
+  // controller): the program ends without waiting out a time-out, and
+  // with no thread of its link left behind.
   m_linkTimer.reset();
   m_pollTimer.reset();
-  if (m_calls->Busy()) m_session->CloseForExit();
+  m_session->CloseForExit();
   m_calls->Stop();
+  if (m_bBusyCursor) wxEndBusyCursor();
   m_session.reset();
   m_calls.reset();
   m_engine.reset();
@@ -320,7 +321,9 @@ void COrvantaView::UpdateTitle() {
   g_strConnName = m_session->ConnName();
   std::string robot = orvanta::TitleRobotName(CurrentRobotName(), g_bXyzDemo);
   std::string text = orvanta::WindowTitle(g_strConnName, robot);
-  // No status bar: failing polls are reported at the end of the title.
+  // No status bar: what a command waits for and failing polls are told at
+  // the end of the title.
+  if (!m_strBusy.empty()) text += " - " + m_strBusy;
   if (m_nPollStatus != 0)
     text += " - " + orvanta::live::WithCode(orvanta::live::text::kPollFailedCode, m_nPollStatus);
   wxString title = wxString::FromUTF8(text);
@@ -530,6 +533,16 @@ void COrvantaView::ShowPanel(const orvanta::live::AxisPanel &panel) {
 
 void COrvantaView::ShowPollStatus(int32_t code) {
   m_nPollStatus = code;
+  UpdateTitle();
+}
+
+void COrvantaView::ShowBusy(const std::string &status) {
+  const bool busy = !status.empty();
+  if (busy != m_bBusyCursor) {
+    busy ? wxBeginBusyCursor() : wxEndBusyCursor();
+    m_bBusyCursor = busy;
+  }
+  m_strBusy = status;
   UpdateTitle();
 }
 

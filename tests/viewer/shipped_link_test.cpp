@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -143,15 +144,22 @@ TEST_F(ShippedViewer, DisconnectWhileACallWaits) {
   EXPECT_EQ(MessageBox(), 0u) << "a disconnect is not a lost link";
 }
 
-// Closing the window while a call waits for the silent controller ends the
-// program cleanly.
-TEST_F(ShippedViewer, CloseWhileACallWaitsEndsTheProgram) {
-  ASSERT_NE(StartConnected(), 0u);
-  SilenceAndWaitForAWaitingCall();
-  xw::RequestClose(main_);
-  const int code = viewer_->WaitForExit(kLong);
-  ASSERT_NE(code, ChildProcess::kStillRunning) << "the viewer did not end";
-  EXPECT_EQ(code, 0);
+// Closing the window while connected ends the program within half a
+// second, the link closed and every thread joined: nothing is waited out,
+// also while a call waits for the silent controller.
+TEST_F(ShippedViewer, CloseWhileConnectedEndsAtOnce) {
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "a call waits" : "answering");
+    ASSERT_NE(StartConnected(), 0u);
+    if (silent) SilenceAndWaitForAWaitingCall();
+    const auto asked = std::chrono::steady_clock::now();
+    xw::RequestClose(main_);
+    const int code = viewer_->WaitForExit(kLong);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    ASSERT_NE(code, ChildProcess::kStillRunning) << "the viewer did not end";
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
+  }
 }
 
 // A link lost while the parent-less 参数 dialog is open ends the dialog

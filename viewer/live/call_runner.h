@@ -1,4 +1,4 @@
-// Where the viewer's timer-driven controller calls run. A controller that is
+// Where the viewer's controller calls run. A controller that is
 // slow or silent keeps a call waiting up to the link's time-out: run on the
 // window's thread, that call would freeze the window for as long. The
 // window's side asks a CallRunner to run the call and to hand its result
