@@ -90,8 +90,13 @@ Round Run(Path path, const std::filesystem::path &home) {
   for (int port = 1; port <= 49; ++port) env["QUELVO_COM" + std::to_string(port)] = "/nonexistent/tty";
   ChildProcess viewer({ORVANTA_PROGRAM, "--connect", address}, env);
   const std::string wanted = path == Path::kConnect ? "Orvanta - " : "Orvanta - " + address + " - FRAME1";
-  const xw::WindowId main =
-      xw::WaitForWindow(viewer.Pid(), [&](const std::string &t) { return t.rfind(wanted, 0) == 0; }, kLong).id;
+  // A robot shown once no command is under way any more ("正在…").
+  const xw::WindowId main = xw::WaitForWindow(
+      viewer.Pid(),
+      [&](const std::string &t) {
+        return t.rfind(wanted, 0) == 0 && (path == Path::kConnect || t.find("…") == std::string::npos);
+      },
+      kLong).id;
   if (!main) {
     std::fprintf(stderr, "the viewer did not show %s\n", path == Path::kConnect ? "its window" : "the robot");
     return out;
