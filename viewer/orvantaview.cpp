@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <vector>
 
 #include <wx/config.h>
 #include <wx/dcclient.h>
@@ -35,6 +36,13 @@
 wxIMPLEMENT_DYNAMIC_CLASS(COrvantaView, wxView);
 
 namespace {
+
+// The link threads of views gone while a call of theirs was still under
+// way, joined at exit (at the latest when the program's statics go).
+std::vector<std::unique_ptr<orvanta::live::CallThread>> &EndingLinkThreads() {
+  static std::vector<std::unique_ptr<orvanta::live::CallThread>> threads;
+  return threads;
+}
 
 using orvanta::NavKey;
 using orvanta::live::TimerId;
@@ -145,7 +153,14 @@ COrvantaView::~COrvantaView() {
   m_linkTimer.reset();
   m_pollTimer.reset();
   m_session->CloseForExit();
-  m_calls->Stop();
+  // An open under way has no link to close yet and ends only at its
+  // time-out: its thread is joined at exit, once the windows are gone,
+  // rather than here, where the closing window would hang for as long.
+  m_calls->RequestStop();
+  if (m_calls->Busy())
+    EndingLinkThreads().push_back(std::move(m_calls));
+  else
+    m_calls->Stop();
   if (m_bBusyCursor) wxEndBusyCursor();
   m_session.reset();
   m_calls.reset();
@@ -167,6 +182,11 @@ COrvantaView::~COrvantaView() {
   WriteCoordinateFlag(*config);
   wxLogNull quiet;  // a flag that cannot be written is not reported
   config->Flush();
+}
+
+void COrvantaView::JoinEndingLinkThreads() {
+  for (auto &thread : EndingLinkThreads()) thread->Stop();
+  EndingLinkThreads().clear();
 }
 
 wxWindow *COrvantaView::ViewWindow() const { return m_pWindow; }

@@ -86,6 +86,10 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost, public Panel
   bool AskDemoAxes(int32_t (&axes)[3]) override;
   bool RunSettingsDialog(orvanta::live::SettingsModel &model) override;
 
+  // Joins what is left of the link threads of views already gone: a call
+  // that no close could end (an open under way) returns at its time-out.
+  static void JoinEndingLinkThreads();
+
   // Writes g_bShowCoor to the user's configuration.
   static void WriteCoordinateFlag(wxConfigBase &config);
 

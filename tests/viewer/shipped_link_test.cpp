@@ -211,6 +211,22 @@ TEST_F(ShippedViewer, CloseWhileConnectedEndsAtOnce) {
   }
 }
 
+// Closing the window while it connects to a controller that never
+// answers: the open has no link to close yet, so the program ends when it
+// returns, but the window goes at once.
+TEST_F(ShippedViewer, CloseWhileConnectingTakesTheWindowAtOnce) {
+  sim_->Signal(SIGUSR1);
+  ASSERT_FALSE(sim_->WaitForLine("silent", kLong).empty());
+  ASSERT_NE(StartConnected("Orvanta - " + address_ + " - 无机械手 - 正在连接…"), 0u);
+  ASSERT_FALSE(sim_->WaitForLine("left a request unanswered", kLong).empty());
+  const auto asked = std::chrono::steady_clock::now();
+  xw::RequestClose(main_);
+  ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(main_); }, kLong));
+  const auto took = std::chrono::steady_clock::now() - asked;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
+  EXPECT_EQ(viewer_->WaitForExit(kLong), 0);
+}
+
 // 切换 while a poll waits for the silent controller: the detection waits
 // behind it off the window's thread, the window stays live and busy, and
 // the loss is told once, one time-out after the controller fell silent.
