@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -34,6 +35,7 @@ constexpr double kTimeoutMs = 5000;  // the link's time-out (the library's defau
 constexpr int kLong = 60000;
 constexpr int kPanelWidth = 300;
 constexpr double kBoxWatchMs = 1500;  // how long boxes are counted after the first
+constexpr int kPingMs = 20;
 
 enum class Path { kAnswering, kPoll, kRedetect, kSettingsOk, kConnect };
 const char *const kPathNames[] = {"answering", "poll", "切换", "参数 → 确定", "connect"};
@@ -114,17 +116,24 @@ Round Run(Path path, const std::filesystem::path &home) {
 
   if (path != Path::kAnswering && path != Path::kConnect) sim.Signal(SIGUSR1);
   const auto start = Clock::now();
-  Clock::time_point unanswered{}, firstBox{};
+  Clock::time_point unanswered{}, firstBox{}, waitingSince{};
   bool commanded = path == Path::kPoll || path == Path::kConnect;
-  // Ping after ping until the boxes have been watched (silent) or as long
-  // as a silent round lasts (answering).
+  // A ping every 20 ms until the boxes have been watched (silent) or as
+  // long as a silent round lasts (answering). A gap runs from the sending
+  // of the first ping left unanswered to the answer of a later one; the
+  // simulator and the screen are looked at between pings, whether or not
+  // the window answers.
   for (;;) {
     const auto sent = Clock::now();
-    if (!xw::Ping(main, kLong)) {
+    if (waitingSince == Clock::time_point{}) waitingSince = sent;
+    if (xw::Ping(main, kPingMs)) {
+      out.longestGap = std::max(out.longestGap, MsBetween(waitingSince, Clock::now()));
+      waitingSince = {};
+      std::this_thread::sleep_until(sent + std::chrono::milliseconds(kPingMs));
+    } else if (MsBetween(waitingSince, Clock::now()) > kLong) {
       std::fprintf(stderr, "the window did not answer\n");
       return out;
     }
-    out.longestGap = std::max(out.longestGap, MsBetween(sent, Clock::now()));
     if (path == Path::kAnswering) {
       if (MsBetween(start, Clock::now()) > kTimeoutMs + 500) break;
       continue;
@@ -156,6 +165,9 @@ Round Run(Path path, const std::filesystem::path &home) {
       return out;
     }
   }
+  // A stall still under way at the end counts for what it has lasted.
+  if (waitingSince != Clock::time_point{})
+    out.longestGap = std::max(out.longestGap, MsBetween(waitingSince, Clock::now()));
   out.ok = true;
   return out;
 }
