@@ -100,7 +100,10 @@ Round Run(Path path, const std::filesystem::path &home) {
       },
       kLong).id;
   if (!main) {
-    std::fprintf(stderr, "the viewer did not show %s\n", path == Path::kConnect ? "its window" : "the robot");
+    std::fprintf(stderr, "the viewer did not show %s; its windows:", path == Path::kConnect ? "its window" : "the robot");
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.pid == viewer.Pid()) std::fprintf(stderr, " \"%s\"", w.title.c_str());
+    std::fprintf(stderr, "\n");
     return out;
   }
   xw::WindowId settings = 0;

@@ -81,6 +81,12 @@ class ShippedViewer : public testing::Test {
         viewer_->Pid(),
         [&](const std::string &t) { return t.rfind(titled, 0) == 0 && (!idle || t.find("…") == std::string::npos); },
         kLong).id;
+    if (!main_) {
+      std::string titles;
+      for (const xw::TopWindow &w : xw::Viewable())
+        if (w.pid == viewer_->Pid()) titles += " \"" + w.title + "\"";
+      ADD_FAILURE() << "no window titled " << titled << "; the viewer's windows:" << titles;
+    }
     return main_;
   }
 
