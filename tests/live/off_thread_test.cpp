@@ -35,7 +35,7 @@ TEST(OffThread, ConnectingAndDetectingWaitForEachResultAndRefuseASecondCommand) 
   Rig rig(true);
   rig.api.frameReply = kTwoRobotsReply;
   rig.engine.unitsAxis = 3, rig.engine.unitsPulses = 3600;
-  rig.api.unitsReply = "10";
+  rig.api.unitsReply = "5";
   rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
   rig.session.OnConnect();
   EXPECT_TRUE(rig.api.calls.empty()) << "nothing runs on the window's thread";
@@ -68,7 +68,7 @@ TEST(OffThread, ConnectingAndDetectingWaitForEachResultAndRefuseASecondCommand) 
   EXPECT_EQ(rig.session.LastDetection(), Detection::kUnderWay);
   TrySecondCommands(rig);
   rig.calls.FinishOne();  // the angle scale
-  EXPECT_FLOAT_EQ(rig.state.angleScale, 1.0f / 10 * 3600 / 360);
+  EXPECT_FLOAT_EQ(rig.state.angleScale, 0.5f) << "UNITS 5 against 3600 pulses a turn";
   EXPECT_EQ(rig.session.LastDetection(), Detection::kRobot);
   EXPECT_FALSE(rig.session.Busy());
   EXPECT_EQ(rig.host.busy.back(), "");
@@ -128,7 +128,7 @@ TEST(OffThread, ALinkLostOnTheWayIsToldOnce) {
     Rig rig(true);
     rig.api.frameReply = kScaraReply;
     rig.engine.unitsAxis = 3, rig.engine.unitsPulses = 3600;
-    rig.api.unitsReply = "10";
+    rig.api.unitsReply = "5";
     rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
     rig.session.OnConnect();
     rig.calls.FinishAll();
