@@ -1,7 +1,8 @@
 // Commands whose controller calls run off the window's thread: connecting,
 // a detection and the rebuild after the settings go on step by step as
-// each call's result comes back, the window shows them busy meanwhile and
-// refuses a second command, and a link lost on the way is told once.
+// each call's result comes back; while connecting or detecting the window
+// shows it is busy and refuses a second command; and a link lost on the
+// way is told once.
 #include <gtest/gtest.h>
 
 #include "live_fakes.h"
@@ -144,7 +145,7 @@ TEST(OffThread, ALinkLostOnTheWayIsToldOnce) {
     } else {
       rig.session.OnRedetect();
     }
-    EXPECT_TRUE(rig.session.Busy());
+    EXPECT_EQ(rig.session.Busy(), !c.settings) << "a detection is under way; the rebuild's query is no command";
     rig.calls.FinishAll();
     EXPECT_EQ(rig.host.messages, (std::vector<std::string>{text::kLinkLost}));
     EXPECT_EQ(rig.host.busyAtMessage, (std::vector<bool>{false}));

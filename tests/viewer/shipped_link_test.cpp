@@ -26,6 +26,14 @@ using xw::WaitUntil;
 using xw::WindowId;
 
 constexpr int kLong = 60000;   // a deadline for what must come
+// How long the program may take to end once its window is closed. A
+// sanitizer's own work at exit (the leak check) comes on top: there the
+// bound only tells an end from a time-out waited out (5 s).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kExitMs = 3000;
+#else
+constexpr int kExitMs = 500;
+#endif
 constexpr int kPanelWidth = 300;
 
 // Centres of panel buttons, from the panel's left edge.
@@ -140,18 +148,23 @@ class ShippedViewer : public testing::Test {
       EXPECT_FALSE(w.pid == viewer_->Pid() && w.title != xw::Title(main_)) << "left open: " << w.title;
   }
 
-  // While a command waits for the controller: the title tells what for,
-  // the window answers and repaints (a turn of the robot shown shows), and
-  // another command (参数 here) is not taken.
+  // While a call waits for the controller the window answers and repaints:
+  // a turn of the robot shown shows.
+  void ExpectLive() {
+    EXPECT_TRUE(xw::Ping(main_, kLong));
+    const std::vector<uint8_t> before = xw::Grab(Scene());
+    ClickPanel(kTurnLeft);
+    EXPECT_TRUE(WaitUntil([&] { return xw::Grab(Scene()) != before; }, kLong)) << "the view did not turn";
+  }
+
+  // While connecting or detecting: the title tells what the window waits
+  // for, the window answers (and repaints the robot shown), and another
+  // command (参数 here) is not taken.
   void ExpectBusyAndLive(const std::string &status, bool robotShown = true) {
     ASSERT_TRUE(WaitUntil([&] { return xw::Title(main_).find(" - " + status) != std::string::npos; }, kLong))
         << xw::Title(main_);
     EXPECT_TRUE(xw::Ping(main_, kLong));
-    if (robotShown) {
-      const std::vector<uint8_t> before = xw::Grab(Scene());
-      ClickPanel(kTurnLeft);
-      EXPECT_TRUE(WaitUntil([&] { return xw::Grab(Scene()) != before; }, kLong)) << "the view did not turn";
-    }
+    if (robotShown) ExpectLive();
     ClickPanel(kSettings);
     EXPECT_FALSE(WaitUntil([&] { return xw::Find(viewer_->Pid(), "参数").id != 0; }, 300)) << "a second command";
     EXPECT_NE(xw::Title(main_).find(" - " + status), std::string::npos) << xw::Title(main_);
@@ -214,7 +227,7 @@ TEST_F(ShippedViewer, CloseWhileConnectedEndsAtOnce) {
     const auto took = std::chrono::steady_clock::now() - asked;
     ASSERT_NE(code, ChildProcess::kStillRunning) << "the viewer did not end";
     EXPECT_EQ(code, 0);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), kExitMs);
   }
 }
 
@@ -257,7 +270,7 @@ TEST_F(ShippedViewer, SettingsOkOnASilentControllerTellsTheLossOnce) {
   const xw::Rect r = xw::Geometry(settings);
   xw::Click(settings, static_cast<int>(r.width * 122.5 / 234), static_cast<int>(r.height * 296.0 / 313));
   ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(settings); }, kLong)) << "确定 left it open";
-  ExpectBusyAndLive("正在读取轴单位…");
+  ExpectLive();
   ExpectOneMessageAfterOneTimeOut();
 }
 

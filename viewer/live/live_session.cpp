@@ -446,17 +446,16 @@ void LiveSession::OnSettings() {
   // written and the next detection builds with them.
   if (s_.controller) {
     if (engine_.Rebuild()) {
-      Begin(text::kBusyRebuilding);
-      return UseBuiltModel([this] {
-        EndOperation();
-        host_.Invalidate();
-      });
+      // The new model shows at once; its angle scale follows with the
+      // controller's answer, and nothing else waits for it.
+      UseBuiltModel([this] { host_.Invalidate(); });
+    } else {
+      // The model shown stays; the panel names its variant, not the one
+      // that found no model.
+      const int32_t drawn = engine_.DrawnVariant();
+      if (drawn >= 0) s_.frameVariant = drawn;
+      host_.ShowPanel(panel_);
     }
-    // The model shown stays; the panel names its variant, not the one
-    // that found no model.
-    const int32_t drawn = engine_.DrawnVariant();
-    if (drawn >= 0) s_.frameVariant = drawn;
-    host_.ShowPanel(panel_);
   }
   host_.Invalidate();
 }

@@ -40,7 +40,7 @@ class LiveSession {
   // for the controller, and it is what ends a call still waiting on it.
   LiveSession(const LiveState &state, RobotEngine &engine, ViewHost &host, CallRunner &calls = ImmediateCalls());
 
-  // Panel commands. While one that calls the controller is under way
+  // Panel commands. While connecting or a detection is under way
   // (Busy()), the others are refused: they would act on a link or a robot
   // about to change.
   void OnConnect();       // connection dialog, open, link timer, detection
@@ -65,8 +65,7 @@ class LiveSession {
   bool PollAxisPositions();
   void UpdateAxisPanel();
 
-  // A command's controller calls (connecting, a detection, the rebuild
-  // after the settings) are under way.
+  // Connecting or a detection is under way.
   bool Busy() const { return !busy_.empty(); }
   const std::string &ConnName() const { return connName_; }
   bool FastLink() const { return fastLink_; }

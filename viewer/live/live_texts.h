@@ -21,7 +21,6 @@ inline constexpr char kPollFailedCode[] = "读取轴位置失败!%d";
 // What the window says while a command waits for the controller.
 inline constexpr char kBusyConnecting[] = "正在连接…";
 inline constexpr char kBusyDetecting[] = "正在识别机械手…";
-inline constexpr char kBusyRebuilding[] = "正在读取轴单位…";
 // The settings dialog: its labels, the direction options and the one
 // message of a refused length.
 inline constexpr char kSettingsCaption[] = "参数";
