@@ -62,6 +62,15 @@ ConDlg::ConDlg(wxWindow *parent) : wxDialog(parent, wxID_ANY, U8("连接控制�
   top->Add(new wxButton(this, wxID_CANCEL, U8("取消")), 0, wxALIGN_RIGHT | wxALL, 6);
   SetSizerAndFit(top);
 
+  // A list closed up leaves the keyboard focus on the toolkit's own drop
+  // button, which the dialog's keys (Esc to cancel) never reach: it goes
+  // back to the combo's entry once the toolkit is done with it.
+  for (wxComboBox *list : {m_cbComPort, m_cbBaud, m_cbParity, m_cbIp})
+    list->Bind(wxEVT_COMBOBOX_CLOSEUP, [this, list](wxCommandEvent &event) {
+      CallAfter([list] { list->SetFocus(); });
+      event.Skip();
+    });
+
   OnDropdownIpList();
   OnDropdownComList();
   m_cbBaud->SetSelection(kDefaultBaud);

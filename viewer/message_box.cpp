@@ -14,9 +14,9 @@ void ShowMessage(const wxString &text) {
     return;
   }
   wxMessageDialog box(nullptr, text, wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Orvanta"), wxOK);
-  // The box's own OK comes from the desktop's translations, which follow
-  // the process locale; the toolkit's catalogue gives the viewer's word.
-  box.SetOKLabel(wxGetTranslation("OK"));
+  // The viewer's own word, as its dialogs' buttons say it: the box's stock
+  // OK follows the process locale, and the toolkit's catalogue says "确认".
+  box.SetOKLabel(wxString::FromUTF8("确定"));
   box.ShowModal();
 }
 

@@ -130,6 +130,7 @@ bool COrvantaApp::InitInstance() {
 }
 
 int COrvantaApp::ExitInstance() {
+  COrvantaView::JoinEndingLinkThreads();  // the windows are gone by now
   if (m_pDocManager) {
     wxConfigBase *config = wxConfigBase::Get();
     config->SetPath(ProfileGroup());

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <vector>
 
 #include <wx/config.h>
 #include <wx/dcclient.h>
@@ -35,6 +36,13 @@
 wxIMPLEMENT_DYNAMIC_CLASS(COrvantaView, wxView);
 
 namespace {
+
+// The link threads of views gone while a call of theirs was still under
+// way, joined at exit (at the latest when the program's statics go).
+std::vector<std::unique_ptr<orvanta::live::CallThread>> &EndingLinkThreads() {
+  static std::vector<std::unique_ptr<orvanta::live::CallThread>> threads;
+  return threads;
+}
 
 using orvanta::NavKey;
 using orvanta::live::TimerId;
@@ -138,14 +146,22 @@ COrvantaView::COrvantaView()
       m_pollTimer(std::make_unique<COrvantaTimer>(this, TimerId::kPositionPoll)) {}
 
 COrvantaView::~COrvantaView() {
-  // No tick may reach the session once it is gone. The link itself stays
-  // open: closing the program does not close it, unless a call still waits
-  // on it (a silent controller), which only its close ends at once; the
-  // library would close it at unload anyway.
+  // No tick may reach the session once it is gone. The link is closed
+  // here, which also ends at once a call still waiting on it (a silent
+  // controller): the program ends without waiting out a time-out, and
+  // with no thread of its link left behind.
   m_linkTimer.reset();
   m_pollTimer.reset();
-  if (m_calls->Busy()) m_session->CloseForExit();
-  m_calls->Stop();
+  m_session->CloseForExit();
+  // An open under way has no link to close yet and ends only at its
+  // time-out: its thread is joined at exit, once the windows are gone,
+  // rather than here, where the closing window would hang for as long.
+  m_calls->RequestStop();
+  if (m_calls->Busy())
+    EndingLinkThreads().push_back(std::move(m_calls));
+  else
+    m_calls->Stop();
+  if (m_bBusyCursor) wxEndBusyCursor();
   m_session.reset();
   m_calls.reset();
   m_engine.reset();
@@ -166,6 +182,11 @@ COrvantaView::~COrvantaView() {
   WriteCoordinateFlag(*config);
   wxLogNull quiet;  // a flag that cannot be written is not reported
   config->Flush();
+}
+
+void COrvantaView::JoinEndingLinkThreads() {
+  for (auto &thread : EndingLinkThreads()) thread->Stop();
+  EndingLinkThreads().clear();
 }
 
 wxWindow *COrvantaView::ViewWindow() const { return m_pWindow; }
@@ -320,7 +341,9 @@ void COrvantaView::UpdateTitle() {
   g_strConnName = m_session->ConnName();
   std::string robot = orvanta::TitleRobotName(CurrentRobotName(), g_bXyzDemo);
   std::string text = orvanta::WindowTitle(g_strConnName, robot);
-  // No status bar: failing polls are reported at the end of the title.
+  // No status bar: what a command waits for and failing polls are told at
+  // the end of the title.
+  if (!m_strBusy.empty()) text += " - " + m_strBusy;
   if (m_nPollStatus != 0)
     text += " - " + orvanta::live::WithCode(orvanta::live::text::kPollFailedCode, m_nPollStatus);
   wxString title = wxString::FromUTF8(text);
@@ -530,6 +553,16 @@ void COrvantaView::ShowPanel(const orvanta::live::AxisPanel &panel) {
 
 void COrvantaView::ShowPollStatus(int32_t code) {
   m_nPollStatus = code;
+  UpdateTitle();
+}
+
+void COrvantaView::ShowBusy(const std::string &status) {
+  const bool busy = !status.empty();
+  if (busy != m_bBusyCursor) {
+    busy ? wxBeginBusyCursor() : wxEndBusyCursor();
+    m_bBusyCursor = busy;
+  }
+  m_strBusy = status;
   UpdateTitle();
 }
 

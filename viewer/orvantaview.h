@@ -80,10 +80,15 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost, public Panel
   void ResetView() override;
   void ShowPanel(const orvanta::live::AxisPanel &panel) override;
   void ShowPollStatus(int32_t code) override;
+  void ShowBusy(const std::string &status) override;
   orvanta::live::ConnectChoice RunConnectDialog() override;
   int32_t ChooseRobot(const std::vector<std::string> &lines, int32_t preselected) override;
   bool AskDemoAxes(int32_t (&axes)[3]) override;
   bool RunSettingsDialog(orvanta::live::SettingsModel &model) override;
+
+  // Joins what is left of the link threads of views already gone: a call
+  // that no close could end (an open under way) returns at its time-out.
+  static void JoinEndingLinkThreads();
 
   // Writes g_bShowCoor to the user's configuration.
   static void WriteCoordinateFlag(wxConfigBase &config);
@@ -133,8 +138,8 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost, public Panel
   // The link, its kind (fast or serial) and the robot candidates live in the
   // session; the view only carries out what it asks of the window.
   std::unique_ptr<orvanta::live::EngineLink> m_engine;
-  // The link check and the poll run their calls here, off the window's
-  // thread; it goes before the session whose results it holds.
+  // Every controller call runs here, off the window's thread; it goes
+  // before the session whose results it holds.
   std::unique_ptr<orvanta::live::CallThread> m_calls;
   std::unique_ptr<orvanta::live::LiveSession> m_session;
   wxDialog *m_pLinkDialog = nullptr;  // the link dialog running now
@@ -142,6 +147,8 @@ class COrvantaView : public wxView, public orvanta::live::ViewHost, public Panel
   std::unique_ptr<COrvantaTimer> m_pollTimer;
   std::optional<orvanta::live::ConnectChoice> m_autoConnect;  // answers the next connection dialog
   int32_t m_nPollStatus = 0;  // result of the failing position polls, 0 while they succeed
+  std::string m_strBusy;      // what a command under way waits for, empty when none
+  bool m_bBusyCursor = false;
   bool m_bGlFailed = false;
   int m_nAreaWidth = 0;   // width of the 3-D area
   int m_nAreaHeight = 0;

@@ -1,5 +1,6 @@
-// Control ids of the control panel (kept from the original resources so the
-// handlers and the layout table name the same controls).
+// Control ids of the control panel: the panel's event table, its layout
+// table (panel_layout.cpp) and the view's axis fields name each control by
+// these numbers; the field groups count up from their first id.
 #pragma once
 
 enum PanelControlId {

@@ -31,9 +31,10 @@ wxArtID ArtFor(int id) {
   }
 }
 
-// The toolkit's fonts and combo frames are taller than the original's: labels
-// and combos grow downwards to show their text (into free space; the top
-// edges stay where the layout puts them).
+// The layout gives labels and combos 15 or 20 pixels of height, too little
+// for the toolkit's fonts and combo frames: a label grows to its best
+// height and a combo to 26 pixels, the least that shows its text, both
+// downwards into free space (the top edges stay where the layout puts them).
 int DisplayHeight(const orvanta::PanelControl &c, wxWindow *w) {
   switch (c.kind) {
     case PanelControlKind::Label: return std::max(c.rect.height, w->GetBestSize().y);

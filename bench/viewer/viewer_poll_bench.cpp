@@ -46,6 +46,7 @@ class QuietHost final : public orvanta::live::ViewHost {
   void ShowPollStatus(int32_t code) override {
     if (code) std::fprintf(stderr, "poll failed: %d\n", code);
   }
+  void ShowBusy(const std::string &) override {}
   orvanta::live::ConnectChoice RunConnectDialog() override { return {}; }
   int32_t ChooseRobot(const std::vector<std::string> &, int32_t) override { return -1; }
   bool AskDemoAxes(int32_t (&)[3]) override { return false; }

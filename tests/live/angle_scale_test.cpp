@@ -34,10 +34,7 @@ TEST(AngleScale, ComesFromTheUnitsOfTheUnitsAxis) {
   for (const auto &c : cases) {
     FakeController api;
     api.unitsReply = c.reply;
-    if (c.result) {
-      api.result["AuxExecute"] = c.result;
-      api.unitsReply = "";  // a failed call leaves the reply empty
-    }
+    api.result["AuxExecute"] = c.result;
     EXPECT_FLOAT_EQ(ReadAngleScale(api, Handle(1), 3, c.pulses), c.scale)
         << "pulses " << c.pulses << " reply '" << c.reply << "'";
     ASSERT_EQ(api.calls.size(), 1u);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "call_runner.h"
+#include "eventually.h"
 #include "threads.h"
 
 namespace orvanta::live {
@@ -112,6 +113,35 @@ TEST(CallThread, StopWhileACallIsBlockedDropsItsResultAndJoins) {
     wakes.WaitFor(1);
     again.Deliver();
     EXPECT_EQ(got, 7);
+  }
+  EXPECT_EQ(testsupport::ThreadCount(), before);
+}
+
+// A stop asked for while a call is blocked returns at once, as a closing
+// window needs: nothing of that call is told or delivered afterwards, and
+// the thread is joined later.
+TEST(CallThread, AStopRequestedWhileACallIsBlockedReturnsAtOnce) {
+  std::thread([] {}).join();
+  const int before = testsupport::ThreadCount();
+  Gate gate;
+  Wakes wakes;
+  int done = 0;
+  {
+    CallThread calls([&] { wakes.Wake(); });
+    calls.Run([&] { gate.Wait(); return 0; }, [&](int32_t) { ++done; });
+    gate.WaitUntilBlocked();
+    auto request = std::async(std::launch::async, [&] { calls.RequestStop(); });
+    EXPECT_EQ(request.wait_for(std::chrono::milliseconds(testsupport::kPatienceMs)), std::future_status::ready)
+        << "the request waited for the blocked call";
+    EXPECT_TRUE(calls.Busy());
+    gate.Open();
+    request.get();
+    calls.Stop();
+    EXPECT_FALSE(calls.Busy());
+    calls.Deliver();
+    EXPECT_EQ(done, 0);
+    std::lock_guard<std::mutex> lock(wakes.mu);
+    EXPECT_EQ(wakes.count, 0);
   }
   EXPECT_EQ(testsupport::ThreadCount(), before);
 }

@@ -91,8 +91,8 @@ TEST(RobotDetection, OutcomesAndWhatTheViewIsLeftWith) {
       {"empty reply", "", 0, 0, true, Detection::kNoRobot, text::kNoMatchingRobot, 0, false, 0},
       {"query fails", "BASE(0,1,2,3)\nCONNFRAME(1,100)\n", 3401, 0, true, Detection::kQueryFailed,
        "读取机械手配置失败!3401", 0, false, 0},
-      {"parameter read fails", "BASE(0,1,2,3)\nCONNFRAME(1,100)\n", 0, 3402, true, Detection::kParamReadFailed,
-       "读取机械手参数失败!3402", 0, false, 0},
+      {"parameter read fails", "BASE(0,1,2,3)\nCONNFRAME(1,100)\n", 0, 3401, true, Detection::kParamReadFailed,
+       "读取机械手参数失败!3401", 0, false, 0},
       {"no model", "BASE(0,1,2,3)\nCONNFRAME(1,100)\n", 0, 0, false, Detection::kNoModel, text::kNoModel, 0, true,
        1},
   };

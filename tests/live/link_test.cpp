@@ -276,6 +276,7 @@ TEST(LinkSupervision, TimerCallsRunOneAtATimeAndTheirResultsComeLater) {
   rig.api.answer = [](const std::string &) { return "1 2 3 4 5 6 7 8 9 10 11 12 13 14"; };
   rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
   rig.session.OnConnect();
+  rig.calls.FinishAll();
   ASSERT_EQ(rig.state.frame, 1);
   rig.api.calls.clear();
 
@@ -322,6 +323,7 @@ TEST(LinkSupervision, APollThatFindsTheLinkDeadEndsIt) {
     rig.api.frameReply = kOneScara;
     rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
     rig.session.OnConnect();
+    rig.calls.FinishAll();
     rig.api.result["AuxDirectCommand"] = code;
     rig.session.OnTimer(TimerId::kPositionPoll);
     rig.calls.FinishOne();
@@ -348,6 +350,7 @@ TEST(LinkSupervision, StaleResultsAreDropped) {
     rig.api.frameReply = kOneScara;
     rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
     rig.session.OnConnect();
+    rig.calls.FinishAll();
     rig.session.OnTimer(tick);
     rig.session.Disconnect();
     rig.api.result["GetState"] = rig.api.result["AuxDirectCommand"] = 3402;
@@ -360,22 +363,24 @@ TEST(LinkSupervision, StaleResultsAreDropped) {
     rig.api.result.clear();
     rig.api.next = Handle(2);
     rig.session.OnConnect();
+    rig.calls.FinishAll();
     rig.session.OnTimer(tick);
     EXPECT_EQ(rig.calls.held.size(), 1u);
   }
 
+  // The demo takes over from the robot while its poll is out.
   Rig rig(true);
   rig.api.frameReply = kOneScara;
   rig.api.answer = [](const std::string &) { return "1 2 3 4 5 6 7 8 9 10 11 12 13 14"; };
   rig.host.choice = {ConnectChoice::kByName, "", "", 0, "127.0.0.1"};
   rig.session.OnConnect();
+  rig.calls.FinishAll();
   rig.session.OnTimer(TimerId::kPositionPoll);
-  rig.api.frameReply = "BASE(4,5,6)\nCONNFRAME(1,100)\n";
-  rig.session.OnRedetect();
-  ASSERT_EQ(rig.state.frameAxes, 3);
+  rig.session.StartXyzDemo();
+  ASSERT_TRUE(rig.state.xyzDemo);
   rig.calls.FinishOne();
-  EXPECT_EQ(rig.state.axisValue[18], 0.0f) << "the 4-axis reply is not the 3-axis robot's";
-  EXPECT_EQ(rig.host.panel.jointMpos[0].text, text::kZero);
+  EXPECT_EQ(rig.state.axisValue[12], 0.0f) << "the robot's reply is not the demo's";
+  EXPECT_EQ(rig.host.panel.jointDpos[0].text, text::kZero);
 }
 
 // Losing the link while the settings dialog is open ends the dialog as

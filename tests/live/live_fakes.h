@@ -34,6 +34,10 @@ class FakeController final : public ControllerApi {
   std::array<float, 32> table{};                // TABLE memory from the parameter index on
   std::function<void()> onGetState;             // runs inside GetState
   QMC_HANDLE next = Handle(1);                  // what a successful open writes
+  // The link is lost at the first call whose text starts with lostAt: that
+  // call and every later one fail with lostCode.
+  std::string lostAt;
+  int32_t lostCode = 0;
 
   int32_t SearchEth(char *buffer, uint32_t size, uint32_t ms) override {
     Log("SearchEth(" + std::to_string(size) + "," + std::to_string(ms) + ")");
@@ -107,8 +111,13 @@ class FakeController final : public ControllerApi {
   }
 
  private:
-  void Log(std::string call) { calls.push_back(std::move(call)); }
+  void Log(std::string call) {
+    if (!lostAt.empty() && call.rfind(lostAt, 0) == 0) lost_ = true;
+    calls.push_back(std::move(call));
+  }
+  bool lost_ = false;
   int32_t R(const std::string &name) const {
+    if (lost_) return lostCode;
     auto it = result.find(name);
     return it == result.end() ? 0 : it->second;
   }
@@ -215,7 +224,9 @@ class FakeHost final : public ViewHost {
   void ShowMessage(const std::string &text) override {
     messages.push_back(text);
     dialogsOpenAtMessage.push_back(dialogOpen);
+    busyAtMessage.push_back(Busy());
   }
+  std::vector<bool> busyAtMessage;  // whether the window showed busy as each message came
   // Whether a link dialog was still open when each message showed.
   bool dialogOpen = false;
   std::vector<bool> dialogsOpenAtMessage;
@@ -229,13 +240,24 @@ class FakeHost final : public ViewHost {
   void ResetView() override { ++viewResets; }
   void ShowPanel(const AxisPanel &p) override { panel = p; }
   void ShowPollStatus(int32_t code) override { pollStatus.push_back(code); }
-  ConnectChoice RunConnectDialog() override { return choice; }
+  std::vector<std::string> busy;  // every status shown, "" when it ended
+  void ShowBusy(const std::string &status) override { busy.push_back(status); }
+  bool Busy() const { return !busy.empty() && !busy.back().empty(); }
+  int dialogsRun = 0;  // modal dialogs shown, of every kind
+  ConnectChoice RunConnectDialog() override {
+    ++dialogsRun;
+    return choice;
+  }
   int32_t ChooseRobot(const std::vector<std::string> &lines, int32_t preselected) override {
+    ++dialogsRun;
     shownLines = lines;
     shownPreselect = preselected;
     return choose();
   }
-  bool AskDemoAxes(int32_t (&axes)[3]) override { return askAxes(axes); }
+  bool AskDemoAxes(int32_t (&axes)[3]) override {
+    ++dialogsRun;
+    return askAxes(axes);
+  }
   // Answers the settings dialog: the texts of rows 0 to 4 the user leaves
   // behind and whether OK is pressed; onSettings runs while it is open.
   std::vector<std::string> settingsShown;  // value texts of the rows shown
@@ -243,6 +265,7 @@ class FakeHost final : public ViewHost {
   std::optional<std::array<std::string, kSettingsValueRows>> settingsTexts;
   int settingsRefused = -2;  // what the model answered to OK
   bool RunSettingsDialog(SettingsModel &model) override {
+    ++dialogsRun;
     settingsShown.clear();
     for (const SettingsLine &line : model.Lines()) settingsShown.push_back(line.value.text);
     dialogOpen = true;
@@ -285,6 +308,10 @@ class HeldCalls final : public CallRunner {
     auto job = std::move(held.front());
     held.erase(held.begin());
     job.second(job.first());
+  }
+  // Finishes the held calls, and those they lead to, in order.
+  void FinishAll() {
+    while (!held.empty()) FinishOne();
   }
   std::vector<std::pair<std::function<int32_t()>, std::function<void(int32_t)>>> held;
 };

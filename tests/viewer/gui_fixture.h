@@ -25,6 +25,7 @@
 #include <wx/textctrl.h>
 
 #include "eventually.h"
+#include "live_session.h"
 #include "message_box.h"
 #include "modal_run.h"
 #include "orvantaapp.h"
@@ -133,12 +134,15 @@ class ViewerGui : public testing::Test {
     return image;
   }
 
+  // Clicks a panel button; a command that calls the controller is waited
+  // for, since its calls run off the window's thread.
   void Click(int id) {
     wxWindow *control = m_view->Panel()->Control(id);
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(control);
     control->GetEventHandler()->ProcessEvent(event);
     Pump(20);
+    EXPECT_TRUE(PumpUntil([this] { return !m_view->Session().Busy(); })) << "the command did not end";
   }
 
   void Choose(int id, int item) {

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/stdpaths.h>
 #include <wx/uiaction.h>
 
+#include "condlg.h"
 #include "controller_api.h"
 #include "frame_table.h"
 #include "gridcellcombo.h"
@@ -57,15 +59,15 @@ TEST_F(ViewerGui, StartsAsBareFrameWithTitleAndBlackScene) {
 }
 
 // Every message box has the OK button of the viewer's language, whatever
-// the process locale (the tests run under "C"): the toolkit's own Chinese
-// catalogue gives it.
+// the process locale (the tests run under "C"): "确定", the word of its own
+// dialogs, not the toolkit catalogue's "确认".
 TEST_F(ViewerGui, MessageBoxesSayOkInChinese) {
   orvanta::SetMessageSink({});  // the real box
   std::vector<std::string> labels;
   ASSERT_TRUE(toolkitdialogs::AnswerNextDialog([&labels](const std::vector<std::string> &buttons) { labels = buttons; }));
   orvanta::ShowMessage(wxString::FromUTF8("连接已断开"));
   ASSERT_EQ(labels.size(), 1u) << testing::PrintToString(labels);
-  EXPECT_EQ(labels[0], "确认") << "the catalogue's word for OK";
+  EXPECT_EQ(labels[0], "确定") << "the word of the viewer's own dialogs";
 }
 
 TEST_F(ViewerGui, PanelIsStripOnTheRightAndFollowsResizes) {
@@ -442,6 +444,64 @@ TEST_F(ViewerGui, SettingsDialogEditsALengthThroughItsGrid) {
   EXPECT_FALSE(g_bFlipZ);
   g_iFrame = g_iFrameAxes = 0;
   g_bFlipY = false;
+}
+
+// Esc closes the connection dialog as its 取消 does, also once the name
+// list has been dropped (and closed again, by Esc or by a pick): the
+// list's entry must not keep the key. Real input through the X server.
+TEST_F(ViewerGui, ConnectionDialogClosesOnEscapeAlsoAfterItsListDropped) {
+  ASSERT_TRUE(x::Available());
+  enum class Before { kNothing, kDropAndEscape, kDropAndPick, kTypeInEntry };
+  for (Before before : {Before::kNothing, Before::kDropAndEscape, Before::kDropAndPick, Before::kTypeInEntry}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    bool shownAfterEscape = true;
+    int rc = 0;
+    orvanta::SetModalHook([&](wxDialog &dlg) {
+      auto *con = dynamic_cast<ConDlg *>(&dlg);
+      ASSERT_NE(con, nullptr);
+      dlg.Show();
+      ASSERT_TRUE(PumpUntil([&] { return dlg.IsShownOnScreen(); }));
+      ASSERT_TRUE(x::FocusTopLevel(&dlg));
+      x::Settle(100);
+      wxComboBox *names = con->Combo(IDC_IP);
+      bool dropped = false;
+      names->Bind(wxEVT_COMBOBOX_DROPDOWN, [&](wxCommandEvent &e) { dropped = true, e.Skip(); });
+      names->Bind(wxEVT_COMBOBOX_CLOSEUP, [&](wxCommandEvent &e) { dropped = false, e.Skip(); });
+      const wxSize size = names->GetSize();
+      const wxPoint arrow(size.x - 10, size.y / 2), entry(20, size.y / 2);
+      switch (before) {
+        case Before::kNothing: break;
+        case Before::kDropAndEscape:
+          ASSERT_TRUE(x::Click(names, arrow));
+          ASSERT_TRUE(x::SettleUntil([&] { return dropped; }));
+          ASSERT_TRUE(x::Key(XK_Escape));
+          ASSERT_TRUE(x::SettleUntil([&] { return !dropped; }));
+          ASSERT_TRUE(dlg.IsShown()) << "the first Esc is the list's";
+          break;
+        case Before::kDropAndPick:
+          ASSERT_TRUE(x::Click(names, arrow));
+          ASSERT_TRUE(x::SettleUntil([&] { return dropped; }));
+          ASSERT_TRUE(x::Key(XK_Down));
+          ASSERT_TRUE(x::Key(XK_Return));
+          ASSERT_TRUE(x::SettleUntil([&] { return !dropped; }));
+          break;
+        case Before::kTypeInEntry:
+          ASSERT_TRUE(x::Click(names, entry));
+          ASSERT_TRUE(x::Type("10"));
+          break;
+      }
+      ASSERT_TRUE(x::Key(XK_Escape));
+      shownAfterEscape = dlg.IsShown();
+      rc = dlg.GetReturnCode();
+      if (dlg.IsShown()) dlg.Hide();
+    });
+    Click(IDC_CONNECT);
+    orvanta::SetModalHook({});
+    EXPECT_FALSE(shownAfterEscape);
+    EXPECT_EQ(rc, wxID_CANCEL);
+    EXPECT_EQ(g_hController, nullptr);
+    EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,14 @@ using xw::WaitUntil;
 using xw::WindowId;
 
 constexpr int kLong = 60000;   // a deadline for what must come
+// How long the program may take to end once its window is closed. A
+// sanitizer's own work at exit (the leak check) comes on top: there the
+// bound only tells an end from a time-out waited out (5 s).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kExitMs = 3000;
+#else
+constexpr int kExitMs = 500;
+#endif
 constexpr int kPanelWidth = 300;
 // The settings dialog: 234 x 313 dialog units; its grid's rows.
 constexpr int kDialogUnitsWide = 234, kDialogUnitsHigh = 313;
@@ -38,6 +47,7 @@ struct Point {
 constexpr Point kTurnLeft{50, 104};
 constexpr Point kConnect{75, 191};
 constexpr Point kDisconnect{215, 191};
+constexpr Point kRedetect{75, 227};
 constexpr Point kSettings{215, 227};
 
 const char kNotConnectedTitle[] = "Orvanta - 未连接 - 无机械手";
@@ -67,18 +77,28 @@ class ShippedViewer : public testing::Test {
     std::filesystem::remove_all(home_, ignored);
   }
 
-  // Starts the viewer connected to the simulator; its main window once it
-  // shows the detected robot.
-  WindowId StartConnected() {
+  // Starts the viewer told to connect to the simulator; its main window
+  // once its title starts with titled, by default once it shows the
+  // detected robot and no longer tells of a command under way ("正在…").
+  WindowId StartConnected(std::string titled = {}) {
     ChildProcess::Env env{{"HOME", home_.string()},
                                            {"XDG_CONFIG_HOME", (home_ / ".config").string()},
                                            {"QUELVO_DISCOVERY_PORT", discoveryPort_}};
     // The connection dialog probes the serial ports it lists: none of the machine's.
     for (int port = 1; port <= 49; ++port) env["QUELVO_COM" + std::to_string(port)] = "/nonexistent/tty";
     viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ORVANTA_PROGRAM, "--connect", address_}, env);
-    const std::string connected = "Orvanta - " + address_ + " - FRAME1";
+    const bool idle = titled.empty();
+    if (idle) titled = "Orvanta - " + address_ + " - FRAME1";
     main_ = xw::WaitForWindow(
-        viewer_->Pid(), [&](const std::string &t) { return t.rfind(connected, 0) == 0; }, kLong).id;
+        viewer_->Pid(),
+        [&](const std::string &t) { return t.rfind(titled, 0) == 0 && (!idle || t.find("…") == std::string::npos); },
+        kLong).id;
+    if (!main_) {
+      std::string titles;
+      for (const xw::TopWindow &w : xw::Viewable())
+        if (w.pid == viewer_->Pid()) titles += " \"" + w.title + "\"";
+      ADD_FAILURE() << "no window titled " << titled << "; the viewer's windows:" << titles;
+    }
     return main_;
   }
 
@@ -103,6 +123,55 @@ class ShippedViewer : public testing::Test {
   void SilenceAndWaitForAWaitingCall() {
     sim_->Signal(SIGUSR1);
     ASSERT_FALSE(sim_->WaitForLine("left a request unanswered", kLong).empty());
+    unanswered_ = std::chrono::steady_clock::now();
+  }
+
+  // The viewer's message boxes standing now.
+  int MessageBoxes() {
+    int n = 0;
+    for (const xw::TopWindow &w : xw::Viewable()) n += w.pid == viewer_->Pid() && w.title == "Orvanta";
+    return n;
+  }
+
+  // The one message of a lost link or a failed connect: it comes after one
+  // time-out of the link (5 s) from the first request left unanswered, well
+  // before a second one could have passed (the benchmark times it), alone
+  // (nothing more comes after its OK), and its OK returns the viewer to no
+  // link, with no dialog opened on the way.
+  void ExpectOneMessageAfterOneTimeOut() {
+    const WindowId box = WaitForTitled("Orvanta");
+    ASSERT_NE(box, 0u) << "nothing was told";
+    const auto told = std::chrono::steady_clock::now() - unanswered_;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(told).count(), 9000);
+    xw::Focus(box);
+    xw::Key(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(box); }, kLong));
+    EXPECT_TRUE(WaitUntil([&] { return xw::Title(main_) == kNotConnectedTitle; }, kLong)) << xw::Title(main_);
+    EXPECT_FALSE(WaitUntil([&] { return MessageBoxes() > 0; }, 1000)) << "a second message";
+    for (const xw::TopWindow &w : xw::Viewable())
+      EXPECT_FALSE(w.pid == viewer_->Pid() && w.title != xw::Title(main_)) << "left open: " << w.title;
+  }
+
+  // While a call waits for the controller the window answers and repaints:
+  // a turn of the robot shown shows.
+  void ExpectLive() {
+    EXPECT_TRUE(xw::Ping(main_, kLong));
+    const std::vector<uint8_t> before = xw::Grab(Scene());
+    ClickPanel(kTurnLeft);
+    EXPECT_TRUE(WaitUntil([&] { return xw::Grab(Scene()) != before; }, kLong)) << "the view did not turn";
+  }
+
+  // While connecting or detecting: the title tells what the window waits
+  // for, the window answers (and repaints the robot shown), and another
+  // command (参数 here) is not taken.
+  void ExpectBusyAndLive(const std::string &status, bool robotShown = true) {
+    ASSERT_TRUE(WaitUntil([&] { return xw::Title(main_).find(" - " + status) != std::string::npos; }, kLong))
+        << xw::Title(main_);
+    EXPECT_TRUE(xw::Ping(main_, kLong));
+    if (robotShown) ExpectLive();
+    ClickPanel(kSettings);
+    EXPECT_FALSE(WaitUntil([&] { return xw::Find(viewer_->Pid(), "参数").id != 0; }, 300)) << "a second command";
+    EXPECT_NE(xw::Title(main_).find(" - " + status), std::string::npos) << xw::Title(main_);
   }
 
   std::filesystem::path home_;
@@ -111,6 +180,7 @@ class ShippedViewer : public testing::Test {
   std::string address_;
   std::string discoveryPort_;
   WindowId main_ = 0;
+  std::chrono::steady_clock::time_point unanswered_;
 };
 
 // While a call waits for the silent controller, the window repaints and
@@ -147,15 +217,80 @@ TEST_F(ShippedViewer, DisconnectWhileACallWaits) {
   EXPECT_EQ(MessageBox(), 0u) << "a disconnect is not a lost link";
 }
 
-// Closing the window while a call waits for the silent controller ends the
-// program cleanly.
-TEST_F(ShippedViewer, CloseWhileACallWaitsEndsTheProgram) {
+// Closing the window while connected ends the program within half a
+// second, the link closed and every thread joined: nothing is waited out,
+// also while a call waits for the silent controller.
+TEST_F(ShippedViewer, CloseWhileConnectedEndsAtOnce) {
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "a call waits" : "answering");
+    ASSERT_NE(StartConnected(), 0u);
+    if (silent) SilenceAndWaitForAWaitingCall();
+    const auto asked = std::chrono::steady_clock::now();
+    xw::RequestClose(main_);
+    const int code = viewer_->WaitForExit(kLong);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    ASSERT_NE(code, ChildProcess::kStillRunning) << "the viewer did not end";
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), kExitMs);
+  }
+}
+
+// Closing the window while it connects to a controller that never
+// answers: the open has no link to close yet, so the program ends when it
+// returns, but the window goes at once.
+TEST_F(ShippedViewer, CloseWhileConnectingTakesTheWindowAtOnce) {
+  sim_->Signal(SIGUSR1);
+  ASSERT_FALSE(sim_->WaitForLine("silent", kLong).empty());
+  ASSERT_NE(StartConnected("Orvanta - " + address_ + " - 无机械手 - 正在连接…"), 0u);
+  ASSERT_FALSE(sim_->WaitForLine("left a request unanswered", kLong).empty());
+  const auto asked = std::chrono::steady_clock::now();
+  xw::RequestClose(main_);
+  ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(main_); }, kLong));
+  const auto took = std::chrono::steady_clock::now() - asked;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
+  EXPECT_EQ(viewer_->WaitForExit(kLong), 0);
+}
+
+// 切换 while a poll waits for the silent controller: the detection waits
+// behind it off the window's thread, the window stays live and busy, and
+// the loss is told once, one time-out after the controller fell silent.
+TEST_F(ShippedViewer, RedetectOnASilentControllerTellsTheLossOnce) {
   ASSERT_NE(StartConnected(), 0u);
   SilenceAndWaitForAWaitingCall();
-  xw::RequestClose(main_);
-  const int code = viewer_->WaitForExit(kLong);
-  ASSERT_NE(code, ChildProcess::kStillRunning) << "the viewer did not end";
-  EXPECT_EQ(code, 0);
+  ClickPanel(kRedetect);
+  ExpectBusyAndLive("正在识别机械手…");
+  ExpectOneMessageAfterOneTimeOut();
+}
+
+// 参数 → 确定 just after the controller fell silent: the rebuild's units
+// query waits off the window's thread, and the loss is told once.
+TEST_F(ShippedViewer, SettingsOkOnASilentControllerTellsTheLossOnce) {
+  ASSERT_NE(StartConnected(), 0u);
+  ClickPanel(kSettings);
+  const WindowId settings = WaitForTitled("参数");
+  ASSERT_NE(settings, 0u);
+  SilenceAndWaitForAWaitingCall();
+  // 确定 at (100, 286, 45 x 20) of the dialog's 234 x 313 dialog units.
+  const xw::Rect r = xw::Geometry(settings);
+  xw::Click(settings, static_cast<int>(r.width * 122.5 / 234), static_cast<int>(r.height * 296.0 / 313));
+  ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(settings); }, kLong)) << "确定 left it open";
+  ExpectLive();
+  ExpectOneMessageAfterOneTimeOut();
+}
+
+// Connecting to a controller that accepts the link but never answers: the
+// window shows it is connecting and stays live, takes no second command
+// (连接 again opens no dialog), and "链接失败!3402" comes once.
+TEST_F(ShippedViewer, ConnectingToASilentControllerShowsBusyAndFailsOnce) {
+  sim_->Signal(SIGUSR1);
+  ASSERT_FALSE(sim_->WaitForLine("silent", kLong).empty());
+  ASSERT_NE(StartConnected("Orvanta - " + address_ + " - 无机械手 - 正在连接…"), 0u);
+  ASSERT_FALSE(sim_->WaitForLine("left a request unanswered", kLong).empty());
+  unanswered_ = std::chrono::steady_clock::now();
+  ExpectBusyAndLive("正在连接…", false);
+  ClickPanel(kConnect);
+  EXPECT_FALSE(WaitUntil([&] { return xw::Find(viewer_->Pid(), "连接控制器").id != 0; }, 300)) << "a second command";
+  ExpectOneMessageAfterOneTimeOut();
 }
 
 // A link lost while the parent-less 参数 dialog is open ends the dialog

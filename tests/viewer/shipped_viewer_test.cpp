@@ -69,11 +69,13 @@ class ShippedViewer : public testing::Test {
                                        {"XDG_CONFIG_HOME", m_home + "/.config"},
                                        {"QUELVO_DISCOVERY_PORT", discovery}});
     ASSERT_TRUE(m_viewer->Started());
-    // Connected and the robot detected: the title names both.
+    // Connected and the robot detected: the title names both, and no
+    // longer tells of a command under way ("正在…").
     const std::string titled = "Orvanta - " + m_name + " - FRAME1";
     ASSERT_TRUE(x::SettleUntil([&] {
       for (const xw::TopWindow &w : xw::Viewable())
-        if (w.pid == m_viewer->Pid() && w.title.compare(0, titled.size(), titled) == 0) {
+        if (w.pid == m_viewer->Pid() && w.title.compare(0, titled.size(), titled) == 0 &&
+            w.title.find("…") == std::string::npos) {
           m_frame = w;
           return true;
         }

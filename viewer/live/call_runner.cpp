@@ -25,6 +25,10 @@ void CallThread::Run(std::function<int32_t()> call, std::function<void(int32_t)>
   std::lock_guard<std::mutex> lock(mu_);
   if (!thread_.joinable()) {
     stop_ = false;
+    {
+      std::lock_guard<std::mutex> wakeLock(wakeMu_);
+      wakeStopped_ = false;
+    }
     thread_ = std::thread([this] { Loop(); });
   }
   jobs_.push_back({std::move(call), std::move(done)});
@@ -47,7 +51,10 @@ void CallThread::Loop() {
     results_.push_back({std::move(job.done), value});
     // Told outside the lock: the window's side may take it at once.
     lock.unlock();
-    wake_();
+    {
+      std::lock_guard<std::mutex> wakeLock(wakeMu_);
+      if (!wakeStopped_) wake_();
+    }
     lock.lock();
   }
 }
@@ -71,7 +78,7 @@ bool CallThread::Busy() const {
   return running_ || !jobs_.empty();
 }
 
-void CallThread::Stop() {
+void CallThread::RequestStop() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = true;
@@ -79,6 +86,13 @@ void CallThread::Stop() {
     results_.clear();
   }
   cv_.notify_all();
+  // Whoever wake tells may be going away once this returns.
+  std::lock_guard<std::mutex> wakeLock(wakeMu_);
+  wakeStopped_ = true;
+}
+
+void CallThread::Stop() {
+  RequestStop();
   if (thread_.joinable()) thread_.join();
 }
 

@@ -1,4 +1,4 @@
-// Where the viewer's timer-driven controller calls run. A controller that is
+// Where the viewer's controller calls run. A controller that is
 // slow or silent keeps a call waiting up to the link's time-out: run on the
 // window's thread, that call would freeze the window for as long. The
 // window's side asks a CallRunner to run the call and to hand its result
@@ -47,6 +47,11 @@ class CallThread final : public CallRunner {
   // blocked on a controller returns at its time-out, or at once when its
   // link is closed. Run may be called again afterwards.
   void Stop();
+  // The first half of Stop, which returns at once: nothing more is
+  // delivered and wake is not called again (a wake under way has ended
+  // when it returns), but the running call may still be under way. Stop
+  // (or the destructor) joins the thread later; no Run in between.
+  void RequestStop();
 
  private:
   struct Job {
@@ -62,6 +67,8 @@ class CallThread final : public CallRunner {
   const std::function<void()> wake_;
   mutable std::mutex mu_;
   std::condition_variable cv_;
+  std::mutex wakeMu_;         // held while wake_ runs
+  bool wakeStopped_ = false;  // under wakeMu_: no wake_ any more
   std::deque<Job> jobs_;
   std::deque<Result> results_;
   bool running_ = false;  // a call is under way

@@ -18,6 +18,9 @@ inline constexpr char kNoRobotTitle[] = "无机械手";
 inline constexpr char kFrameQueryFailedCode[] = "读取机械手配置失败!%d";
 inline constexpr char kParamReadFailedCode[] = "读取机械手参数失败!%d";
 inline constexpr char kPollFailedCode[] = "读取轴位置失败!%d";
+// What the window says while a command waits for the controller.
+inline constexpr char kBusyConnecting[] = "正在连接…";
+inline constexpr char kBusyDetecting[] = "正在识别机械手…";
 // The settings dialog: its labels, the direction options and the one
 // message of a refused length.
 inline constexpr char kSettingsCaption[] = "参数";

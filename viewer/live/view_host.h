@@ -40,6 +40,10 @@ class ViewHost {
   // Position polls started or stopped failing: code is the library's result,
   // 0 once a poll succeeds again. Called on changes only.
   virtual void ShowPollStatus(int32_t code) = 0;
+  // A command's controller calls are under way (status says which, for the
+  // user) or, with an empty status, no longer: the window stays live and
+  // shows it is busy.
+  virtual void ShowBusy(const std::string &status) = 0;
   // Modal dialogs. The timers keep running while one is open.
   virtual ConnectChoice RunConnectDialog() = 0;
   // Returns the chosen line, or -1 when cancelled.
