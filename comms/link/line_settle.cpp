@@ -18,7 +18,8 @@ int64_t LineSettle::NowNs() {
 std::chrono::nanoseconds LineSettle::FrameGap(const SerialLine &line) {
   if (line.baud == 0) return kGapFloor;
   // One character in tenths of a bit: start, 8 data, parity, stop bits.
-  const uint64_t tenths = 90u + (line.parity ? 10u : 0u) + (line.stop_bits == 2 ? 20u : line.stop_bits == 1 ? 15u : 10u);
+  const uint64_t stop = line.stop_bits == 2 ? 20u : line.stop_bits == 1 ? 15u : 10u;
+  const uint64_t tenths = 90u + (line.parity ? 10u : 0u) + stop;
   const std::chrono::nanoseconds gap(35u * tenths * 10000000u / line.baud);  // 3.5 characters
   return std::max(gap, kGapFloor);
 }

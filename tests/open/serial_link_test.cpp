@@ -9,6 +9,7 @@
 #include "core/req_core.h"
 #include "link/conn_transact.h"
 #include "link/conn_table.h"
+#include "link/line_settle.h"
 #include "link/serial_transport.h"
 #include "open_support.h"
 #include "quelvo.h"
@@ -242,6 +243,23 @@ TEST_F(SerialLink, HangUpEndsAWaitingRequestAtOnce) {
   peer_.HangUp();
   EXPECT_EQ(state.get(), 3402);
   EXPECT_LT(MsSince(t0), kPatienceMs);  // not its time-out
+}
+
+// The quiet that ends a settling line: 3.5 characters at the line's rate
+// (start, 8 data, parity and stop bits each), never under 20 ms.
+TEST(LineSettle, FrameGapFollowsTheRateAboveItsFloor) {
+  struct Case {
+    SerialLine line;
+    int64_t gap_us;
+  } cases[] = {
+      {{38400, 0, 0}, 20000},   // 0.91 ms: the floor
+      {{1200, 0, 0}, 29166},    // 3.5 x 10 bits
+      {{600, 2, 2}, 70000},     // 3.5 x 12 bits
+      {{300, 1, 1}, 134166},    // 3.5 x 11.5 bits
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(LineSettle::FrameGap(c.line)).count(), c.gap_us)
+        << c.line.baud;
 }
 
 // Register n of the controller the register peer plays.
