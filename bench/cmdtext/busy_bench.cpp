@@ -5,15 +5,20 @@
 // (goal under 5 %), that of the whole process (the simulator serving the
 // polls included), the requests per second the controller saw (goal under
 // 2,000) and how long after the controller was ready the call came back
-// (goal about 1 ms). Beside them the round trip of an Execute that does not
-// wait, as a ratio to the raw TCP ping-pong anchor. Rounds interleave the
-// three; figures are their medians, the load average printed beside them.
+// (goal about 1 ms). The floor of any such cadence is measured beside them:
+// the share of a core a thread takes that only sleeps 1 ms at a time (each
+// wake-up costs CPU, the more so on a loaded or virtual machine). Then the
+// round trip of an Execute that does not wait, as a ratio to the raw TCP
+// ping-pong anchor. Rounds interleave them all; figures are their medians,
+// the load average printed beside them.
 //   unshare -rn sh -c 'ip link set lo up && bench_cmdtext_busy [rounds] [wait ms]'
 #include <stdlib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +92,18 @@ Wait Running(qmcsim::Controller &sim, QMC_HANDLE h, int ms) {
   return w;
 }
 
+// The share of a core a thread takes that does nothing but sleep 1 ms at a
+// time for `ms`.
+double SleepFloor(int ms) {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::unique_lock<std::mutex> lock(mu);
+  const auto t0 = Clock::now();
+  const double cpu0 = ThreadCpuSeconds();
+  while (Seconds(t0) * 1000 < ms) cv.wait_until(lock, Clock::now() + std::chrono::milliseconds(1));
+  return (ThreadCpuSeconds() - cpu0) / Seconds(t0);
+}
+
 void Print(const char *name, const std::vector<Wait> &waits) {
   std::vector<double> wall, thread, process, rate, late;
   for (const Wait &w : waits) {
@@ -118,9 +135,10 @@ int main(int argc, char **argv) {
   auto quick = [&] { QMC_Execute(h, "?1", 2000, reply, sizeof reply); };
   for (int i = 0; i < kQuick / 4; ++i) quick();  // warm-up
   std::vector<Wait> no_room, running;
-  std::vector<double> quick_us, anchor_us, ratio;
+  std::vector<double> quick_us, anchor_us, ratio, floor;
   for (int round = 0; round < rounds; ++round) {
     no_room.push_back(NoRoom(sim, h, wait_ms));
+    floor.push_back(SleepFloor(1000) * 100);
     running.push_back(Running(sim, h, wait_ms));
     const auto t0 = Clock::now();
     for (int i = 0; i < kQuick; ++i) quick();
@@ -133,6 +151,8 @@ int main(int argc, char **argv) {
   std::printf("QMC_Execute on a busy controller for %d ms, medians of %d interleaved rounds:\n", wait_ms, rounds);
   Print("no room in the buffer", no_room);
   Print("a command still running", running);
+  std::printf("  anchor: a thread sleeping 1 ms at a time takes %.2f %% of a core (max %.2f)\n", Median(floor),
+              Max(floor));
   std::printf("QMC_Execute \"?1\" that does not wait: %.1f us", Median(quick_us));
   if (!anchor_us.empty())
     std::printf("; anchor raw TCP ping-pong %.1f us; %.2f x the anchor", Median(anchor_us), Median(ratio));
