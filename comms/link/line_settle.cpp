@@ -25,6 +25,7 @@ std::chrono::nanoseconds LineSettle::FrameGap(const SerialLine &line) {
 }
 
 void LineSettle::Heard() {
+  feeding_.store(true);
   heard_ns_.store(NowNs());
   if (awaiting_.load()) rec_.reply_event.Set();
 }
@@ -32,6 +33,8 @@ void LineSettle::Heard() {
 void LineSettle::Fed() {
   if (!chunk_pushed_) answer_reads_.fetch_add(1);
   chunk_pushed_ = false;
+  heard_ns_.store(NowNs());
+  feeding_.store(false);
 }
 
 void LineSettle::WaitEnded(uint32_t ms) {
@@ -70,7 +73,7 @@ void LineSettle::Drain(int64_t since, int64_t owed_until, std::chrono::nanosecon
     if (now >= cap) return;
     int64_t wake;
     if (owed_until == 0 || heard_ns_.load() > since) {
-      const int64_t heard = heard_ns_.load();
+      const int64_t heard = feeding_.load() ? now : heard_ns_.load();
       if (now - heard >= gap.count()) return;  // quiet for a frame gap
       wake = heard + gap.count();              // bytes that come meanwhile move this on
     } else {

@@ -24,6 +24,7 @@ class LineSettle {
 
   // Reader thread, around feeding what one read brought to the engine:
   // bytes came; a pushed packet was among them (from the pushed hook); fed.
+  // The line counts as busy until they are fed: what they held is known then.
   void Heard();
   void PushCame() { chunk_pushed_ = true; }
   void Fed();
@@ -48,7 +49,8 @@ class LineSettle {
 
   ConnRecord &rec_;
   // Written by the reader.
-  std::atomic<int64_t> heard_ns_{0};  // when bytes last came
+  std::atomic<int64_t> heard_ns_{0};  // when bytes last came, and again once fed
+  std::atomic<bool> feeding_{false};
   // Reads that brought no pushed packet: what may be (part of) an answer.
   std::atomic<uint32_t> answer_reads_{0};
   bool chunk_pushed_ = false;          // the reader's own
