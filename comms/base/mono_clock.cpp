@@ -30,6 +30,18 @@ void SetMonoClock(MonoClockFn fn) {
   g_clock.store(fn ? fn : &SystemMs, std::memory_order_release);
 }
 
+uint64_t NowNs() {
+  const MonoClockFn fn = g_clock.load(std::memory_order_acquire);
+  if (fn != &SystemMs) return fn() * 1000000u;
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::chrono::nanoseconds MonoDeadline::Left() const {
+  const uint64_t now = NowNs();
+  return std::chrono::nanoseconds(now >= at_ns_ ? 0 : static_cast<int64_t>(at_ns_ - now));
+}
+
 int64_t NowUtcSeconds() { return g_wall_clock.load(std::memory_order_acquire)(); }
 
 void SetWallClock(WallClockFn fn) {

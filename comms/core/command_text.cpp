@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/mono_clock.h"
 #include "base/trace.h"
+#include "core/poll_pacer.h"
 #include "core/req_core.h"
 #include "link/conn_transact.h"
 
@@ -73,11 +74,11 @@ struct ReplySink {
 // for a piece that does not fit. Every piece counts toward the caller's
 // deadline, text or no text: a controller streaming "more follows" forever
 // ends there.
-int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadline) {
-  const uint32_t patience = rec.reply_timeout_ms.load();
+int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, const MonoDeadline &deadline) {
+  const uint64_t patience_ns = uint64_t{rec.reply_timeout_ms.load()} * 1000000u;
   uint8_t piece[kReqAreaSize];
   uint8_t flag = kPieceMore;
-  uint64_t last_text = NowMs();
+  uint64_t last_text = NowNs();
   *got = 0;
   do {
     uint16_t n = 0;
@@ -94,13 +95,13 @@ int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadl
     }
     *got += text;
     if (flag != kPieceMore) break;
-    const uint64_t now = NowMs();
-    if (now >= deadline) return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "not finished in time");
+    if (deadline.Passed()) return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "not finished in time");
+    const uint64_t now = NowNs();
     if (text) {
       last_text = now;
-    } else if (now - last_text > patience) {  // a peer announcing more text forever without sending any
+    } else if (now - last_text > patience_ns) {  // a peer announcing more text forever without sending any
       return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "more announced but none sent for %u ms",
-                        patience);
+                        rec.reply_timeout_ms.load());
     }
   } while (true);
   sink.finished = flag == kPieceDone;
@@ -109,19 +110,22 @@ int32_t ReadInto(ConnRecord &rec, ReplySink &sink, uint32_t *got, uint64_t deadl
 
 // Streams the text into the controller's command buffer as its free space
 // allows; after each slice, one reply read when a sink is given.
-int32_t SendText(ConnRecord &rec, const TextBytes &bytes, uint64_t start, uint32_t timeout_ms, ReplySink *sink) {
-  const uint64_t deadline = start + timeout_ms;
+int32_t SendText(ConnRecord &rec, const TextBytes &bytes, const MonoDeadline &deadline, uint32_t timeout_ms,
+                 ReplySink *sink) {
   const uint32_t limit = SliceLimit(rec);
+  PollPacer pacer(rec);
   uint8_t slice[kReqAreaSize];
   for (size_t sent = 0; sent < bytes.total;) {
     int32_t free = 0;
     int32_t rc = Req_GetInt(rec, kReqTextFree, &free);
     if (rc != err::kOk) return rc;
     if (free <= 0) {  // no room: ask again until the caller's time runs out
-      if (NowMs() - start >= timeout_ms)
+      if (deadline.Passed())
         return Trace_Fail(err::kCommandTimeout, "command text", nullptr, "no room within %u ms", timeout_ms);
+      pacer.Pause(deadline);
       continue;
     }
+    pacer.Progress();
     const size_t n = std::min({static_cast<size_t>(free), bytes.total - sent, static_cast<size_t>(limit)});
     bytes.Copy(sent, n, slice);
     if ((rc = Req_Blob(rec, kReqTextSlice, slice, static_cast<uint32_t>(n))) != err::kOk) return rc;
@@ -133,20 +137,27 @@ int32_t SendText(ConnRecord &rec, const TextBytes &bytes, uint64_t start, uint32
 }
 
 int32_t Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, ReplySink &sink) {
-  const uint64_t start = NowMs();
+  const MonoDeadline deadline(timeout_ms);
   if (!text || (!sink.buffer && sink.size)) return err::kArgument;
   CommandJob job(rec);
   if (job.rc() != err::kOk) return job.rc();
   int32_t rc = Req_WaitExecuteDone(rec, timeout_ms);
   if (rc != err::kOk) return rc;
-  if ((rc = SendText(rec, TextBytes(text), start, timeout_ms, &sink)) != err::kOk) return rc;
-  // The rest of the reply, within the same time.
-  const uint64_t deadline = start + timeout_ms;
+  if ((rc = SendText(rec, TextBytes(text), deadline, timeout_ms, &sink)) != err::kOk) return rc;
+  // The rest of the reply, within the same time: text asks again at once,
+  // a command still running is asked at a paced rate.
+  PollPacer pacer(rec);
   while (!sink.finished) {
     uint32_t got = 0;
     if ((rc = ReadInto(rec, sink, &got, deadline)) != err::kOk) return rc;
-    if (!sink.finished && NowMs() >= deadline)
+    if (sink.finished) break;
+    if (deadline.Passed())
       return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "not finished within %u ms", timeout_ms);
+    if (got) {
+      pacer.Progress();
+    } else {
+      pacer.Pause(deadline);
+    }
   }
   return err::kOk;
 }
@@ -163,11 +174,11 @@ int32_t CmdText_Execute(ConnRecord &rec, const char *text, uint32_t timeout_ms, 
 }
 
 int32_t CmdText_ExecuteNoAck(ConnRecord &rec, const char *text, uint32_t timeout_ms) {
-  const uint64_t start = NowMs();
+  const MonoDeadline deadline(timeout_ms);
   if (!text) return err::kArgument;
   CommandJob job(rec);
   if (job.rc() != err::kOk) return job.rc();
-  return SendText(rec, TextBytes(text), start, timeout_ms, nullptr);
+  return SendText(rec, TextBytes(text), deadline, timeout_ms, nullptr);
 }
 
 int32_t CmdText_WaitDone(ConnRecord &rec, uint32_t timeout_ms) {

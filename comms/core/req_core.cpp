@@ -6,6 +6,7 @@
 #include "base/le_bytes.h"
 #include "base/mono_clock.h"
 #include "base/trace.h"
+#include "core/poll_pacer.h"
 #include "link/conn_transact.h"
 
 namespace quelvo {
@@ -188,7 +189,7 @@ int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_
   uint8_t flag = kPieceMore;
   // Every piece counts toward one bound, text or no text: a peer announcing
   // more forever ends there.
-  const uint64_t deadline = NowMs() + patience;
+  const MonoDeadline deadline(patience);
   do {
     uint16_t n = 0;
     const int32_t rc = Req_GetData(rec, kReqReplyText, piece, sizeof piece, &n);
@@ -201,7 +202,7 @@ int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_
       std::memcpy(text + pos, piece + 1, n - 1u);
       pos += n - 1u;
     }
-    if (flag == kPieceMore && NowMs() >= deadline)
+    if (flag == kPieceMore && deadline.Passed())
       return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "still more after %u ms", patience);
   } while (flag == kPieceMore);
   if (pos < size) text[pos] = '\0';
@@ -211,15 +212,22 @@ int32_t Req_ReadExecuteReply(ConnRecord &rec, char *text, uint32_t size, uint32_
 }
 
 int32_t Req_WaitExecuteDone(ConnRecord &rec, uint32_t timeout_ms) {
-  const uint64_t start = NowMs();
+  const MonoDeadline deadline(timeout_ms);
+  PollPacer pacer(rec);
   uint8_t piece[kReqAreaSize];
   for (;;) {
     uint16_t n = 0;
     const int32_t rc = Req_GetData(rec, kReqReplyText, piece, sizeof piece, &n);
     if (rc != err::kOk) return rc;
     if (n >= 1 && piece[0] == kPieceDone) return err::kOk;
-    if (NowMs() - start >= timeout_ms)
+    if (deadline.Passed())
       return Trace_Fail(err::kCommandTimeout, "reply text", nullptr, "not done within %u ms", timeout_ms);
+    // Text, or more announced at once: the controller is at work, ask again now.
+    if (n > 1 || (n == 1 && piece[0] == kPieceMore)) {
+      pacer.Progress();
+    } else {
+      pacer.Pause(deadline);
+    }
   }
 }
 

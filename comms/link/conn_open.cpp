@@ -47,6 +47,7 @@ void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
   r.autoclose_count.store(CONN_DEFAULT_AUTOCLOSE);
   r.consecutive_timeouts.store(0);
   r.fault_code.store(0);
+  r.closing_event.Reset();
   r.autoup_callback.store(nullptr);
   r.last_pushed_sequence = 0xFFFF;
   r.transfer_progress.store(0.0f);
@@ -56,10 +57,12 @@ void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
 
 // Ends the waits of a close's victims at once: the transport stops (its
 // contract allows a second stop under the locks) and a requester asleep on
-// the reply event wakes to find the link closing.
+// the reply event, or a command job pausing between polls, wakes to find
+// the link closing.
 void Interrupt(ConnRecord &r) {
   if (r.transport && r.transport->stop) r.transport->stop(r);
   r.reply_event.Set();
+  r.closing_event.Set();
 }
 
 int32_t FailOpen(ConnRecord &r, int32_t rc) {

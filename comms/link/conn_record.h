@@ -112,6 +112,9 @@ struct ConnRecord {
   BinarySemaphore command_lock;
   std::atomic<std::thread::id> command_holder{};  // who took it through QMC_Signal_BasicP
   Event reply_event;  // auto-reset
+  // Set when a close begins, until the next open: a command job pausing
+  // between polls of a busy controller wakes at once.
+  Event closing_event{true};
   int32_t axis_count = 0;
   int16_t display_features[3] = {};  // the remote display's, as its open read them
   std::atomic<float> transfer_progress{0.0f};

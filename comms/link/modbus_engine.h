@@ -117,6 +117,9 @@ struct ModbusEngine {
   // The last exchange ran out of time: what it asked for may still arrive.
   std::atomic<bool> timed_out{false};
   std::atomic<uint64_t> last_bytes_ms{0};  // when bytes last arrived on the primary stream
+  // Frames the readers dropped so far (broken, cut short, or answering
+  // nobody): a serial line that had one may still carry the rest of it.
+  std::atomic<uint32_t> dropped{0};
 };
 
 // Set-up.
@@ -125,6 +128,10 @@ int32_t Mb_Init(ModbusEngine *e, const MbBackend *backend, uint32_t buffer_size,
 int32_t Mb_SetUnit(ModbusEngine *e, uint8_t unit);
 // Has the primary stream's reader drop its partial reply at its next bytes.
 void Mb_RestartReceive(ModbusEngine *e);
+// For a send hook that waited before sending (a serial line drained): a
+// reply the pending request took meanwhile came before the request went
+// out, so it answers an earlier one; it is dropped and the request waits on.
+void Mb_ForgetEarlyReply(ModbusEngine *e);
 
 // Frame builders (RTU length L includes the CRC; TCP adds the MBAP header,
 // whose transaction id changes with every standard request and stays 0 for

@@ -65,6 +65,13 @@ int32_t Mb_ClearWait(ModbusEngine *e) {
   return err::kOk;
 }
 
+void Mb_ForgetEarlyReply(ModbusEngine *e) {
+  std::lock_guard<std::mutex> lock(e->handoff);
+  if (!e->reply_ready.load(std::memory_order_relaxed)) return;
+  e->reply_ready.store(0, std::memory_order_relaxed);
+  e->waiting.store(1, std::memory_order_relaxed);
+}
+
 int32_t Mb_Send(ModbusEngine *e) {
   if (!e || !e->hooks.send) return err::kModbusBuild;
   return e->hooks.send(*e, e->send_buffer, e->send_length);

@@ -68,6 +68,7 @@ int32_t Mb_Init(ModbusEngine *e, const MbBackend *backend, uint32_t buffer_size,
   e->last_id = 0;
   e->timed_out.store(false);
   e->last_bytes_ms.store(0);
+  e->dropped.store(0);
   return err::kOk;
 }
 

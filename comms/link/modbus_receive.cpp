@@ -16,10 +16,15 @@ constexpr uint32_t kMbapLength = 6;
 
 void Drop(RxAssembler *rx) { Mb_ResetAssembler(rx); }
 
+// A frame nobody takes: counted, so that a serial link can let the rest of
+// it pass before its next request.
+void CountDrop(ModbusEngine *e) { e->dropped.fetch_add(1, std::memory_order_relaxed); }
+
 // Drops a frame that breaks the format, tracing it first.
-int32_t DropBad(RxAssembler *rx, int32_t fault, const char *cause) {
+int32_t DropBad(ModbusEngine *e, RxAssembler *rx, int32_t fault, const char *cause) {
   Trace_Bytes(fault, "receive", nullptr, rx->buffer, rx->position, "%s", cause);
   Drop(rx);
+  CountDrop(e);
   return fault;
 }
 
@@ -70,6 +75,7 @@ void RestartIfAsked(ModbusEngine *e, RxAssembler *rx) {
   rx->restarts_seen = asked;
   const uint32_t fn_at = static_cast<uint32_t>(rx->unit - rx->buffer) + 1;
   if (rx->position > fn_at && rx->unit[1] == kFcPushed) return;
+  if (rx->position) CountDrop(e);
   Mb_ResetAssembler(rx);
 }
 
@@ -112,7 +118,7 @@ int32_t RxUnit(const ModbusEngine *e, RxAssembler *rx, uint8_t b) {
 // Data bytes: `head` is 0 (RTU) or 6 (TCP); the trailer after the data is the
 // CRC in RTU mode and nothing in TCP mode.
 int32_t RxBody(ModbusEngine *e, RxAssembler *rx, uint8_t b, uint32_t head) {
-  if (rx->position >= e->buffer_size) return DropBad(rx, err::kModbusOverflow, "a frame longer than the buffer");
+  if (rx->position >= e->buffer_size) return DropBad(e, rx, err::kModbusOverflow, "a frame longer than the buffer");
   rx->buffer[rx->position++] = b;
   const uint8_t function = rx->unit[1];
   const uint32_t pos = rx->position;
@@ -123,12 +129,12 @@ int32_t RxBody(ModbusEngine *e, RxAssembler *rx, uint8_t b, uint32_t head) {
     } else if ((function == kFcCommand || function == kFcPushed) && pos == head + 4) {
       rx->expected = head + 2 + GetLe16(rx->unit + 2) + trailer;
       if (rx->expected > e->buffer_size)
-        return DropBad(rx, err::kModbusMalformed, "a packet length beyond the buffer");
+        return DropBad(e, rx, err::kModbusMalformed, "a packet length beyond the buffer");
     }
   }
   if (rx->expected == 0) return err::kOk;
   if (pos == rx->expected) return Mb_CompleteFrame(e, rx);
-  if (pos > rx->expected) return DropBad(rx, err::kModbusOverflow, "a frame longer than its length");
+  if (pos > rx->expected) return DropBad(e, rx, err::kModbusOverflow, "a frame longer than its length");
   return err::kOk;
 }
 
@@ -146,6 +152,7 @@ void DeliverReply(ModbusEngine *e, RxAssembler *rx) {
       delivered = true;
     }
   }
+  if (!delivered) CountDrop(e);
   if (delivered && e->hooks.reply_signalled) e->hooks.reply_signalled(*e);
 }
 
@@ -204,7 +211,7 @@ int32_t Mb_RxByteTcp(ModbusEngine *e, RxAssembler *rx, uint8_t b) {
 
 int32_t Mb_CopyBody(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count) {
   if (rx->expected == 0 || rx->position + count > rx->expected)
-    return DropBad(rx, err::kModbusOverflow, "a frame longer than its length");
+    return DropBad(e, rx, err::kModbusOverflow, "a frame longer than its length");
   std::memcpy(rx->buffer + rx->position, bytes, count);
   rx->position += count;
   return rx->position == rx->expected ? Mb_CompleteFrame(e, rx) : err::kOk;
@@ -234,6 +241,8 @@ int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
     } else {
       DeliverReply(e, rx);
     }
+  } else {
+    CountDrop(e);
   }
   Drop(rx);
   return result;
@@ -241,7 +250,10 @@ int32_t Mb_CompleteFrame(ModbusEngine *e, RxAssembler *rx) {
 
 int32_t Mb_FeedStream(ModbusEngine *e, RxAssembler *rx, const uint8_t *bytes, uint32_t count) {
   if (!e || !rx || !rx->buffer || (!bytes && count)) return err::kModbusBuild;
-  if (e->hooks.rx_idle && e->hooks.rx_idle(*e, *rx)) Mb_ResetAssembler(rx);
+  if (e->hooks.rx_idle && e->hooks.rx_idle(*e, *rx) && rx->position) {
+    CountDrop(e);
+    Mb_ResetAssembler(rx);
+  }
   RestartIfAsked(e, rx);
   if (e->hooks.rx_start) e->hooks.rx_start(*e, *rx);
   const auto step = e->backend->rx_byte;

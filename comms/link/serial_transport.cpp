@@ -1,9 +1,7 @@
 // Serial link: Modbus RTU over a tty, one reader thread waiting in poll().
 #include "link/serial_transport.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,31 +9,30 @@
 #include <new>
 
 #include "base/errors.h"
-#include "base/mono_clock.h"
 #include "base/stoppable_thread.h"
 #include "base/trace.h"
 #include "link/conn_hooks.h"
 #include "link/conn_table.h"
 #include "link/connect_text.h"
+#include "link/line_settle.h"
 
 namespace quelvo {
 namespace {
 
 constexpr uint32_t kReadChunk = 2047;
-// After a time-out the line is drained until it has been quiet this long:
-// on RTU no id tells a late reply from the answer to the next request.
-constexpr uint64_t kQuietMs = 20;
 
 std::mutex g_defaults_mu;
 SerialDefaults g_defaults;
 
 // What the serial transport keeps per link: its port, the line it applied
-// (so that a rate change keeps the link's own parity and stop bits) and the
-// thread reading the port.
+// (so that a rate change keeps the link's own parity and stop bits), the
+// thread reading the port and what tells when the line has settled.
 struct SerialState : LinkState {
+  explicit SerialState(ConnRecord &rec) : settle(rec) {}
   SerialPort port;
   SerialLine line;
   StoppableThread reader;
+  LineSettle settle;
 };
 
 SerialState *StateIf(ConnRecord &r) { return static_cast<SerialState *>(r.transport_state.get()); }
@@ -45,7 +42,8 @@ SerialPort *PortOf(ConnRecord &r) {
   return st ? &st->port : nullptr;
 }
 
-void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
+void ReaderThread(ConnRecord &r, SerialState &st, StoppableThread &self) {
+  SerialPort &port = st.port;
   Conn_EnterReaderThread(&r);
   const TraceScope about(r.connect_string);  // the link its faults are traced for
   uint8_t buf[kReadChunk];
@@ -58,7 +56,11 @@ void ReaderThread(ConnRecord &r, SerialPort &port, StoppableThread &self) {
       broken = true;
       break;
     }
-    if (n > 0) Mb_FeedBytes(&r.engine, buf, static_cast<uint32_t>(n));
+    if (n > 0) {
+      st.settle.Heard();
+      Mb_FeedBytes(&r.engine, buf, static_cast<uint32_t>(n));
+      st.settle.Fed();
+    }
   }
   if (!broken) return;
   // The device went away (adapter unplugged, other side hung up): the next
@@ -93,7 +95,7 @@ int32_t ComOpen(ConnRecord &r) {
   if (rc != err::kOk) return Trace_Fail(rc, "serial port", r.connect_string, "not COM and a number");
   if (number < 1 || number > SERIAL_MAX_PORT)
     return Trace_Fail(err::kCom, "serial port", r.connect_string, "not a port from 1 to %u", SERIAL_MAX_PORT);
-  auto *st = new (std::nothrow) SerialState();
+  auto *st = new (std::nothrow) SerialState(r);
   if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
   r.transport_state.reset(st);
   SerialPort *port = &st->port;
@@ -110,7 +112,7 @@ int32_t ComOpen(ConnRecord &r) {
   r.engine.unit = d.unit;
   r.run.store(true);
   ConnRecord *rec = &r;
-  if (!st->reader.Start([rec, port](StoppableThread &t) { ReaderThread(*rec, *port, t); })) {
+  if (!st->reader.Start([rec, st](StoppableThread &t) { ReaderThread(*rec, *st, t); })) {
     const int error = errno;
     ComStop(r);
     ComRelease(r);
@@ -119,38 +121,42 @@ int32_t ComOpen(ConnRecord &r) {
   return err::kOk;
 }
 
-// Waits, at most the link's time-out, until no byte has come for kQuietMs;
-// what came meanwhile is dropped with the partial frame it formed.
-void DrainLine(ConnRecord &r) {
-  ModbusEngine &e = r.engine;
-  const uint64_t end = NowMs() + r.reply_timeout_ms.load();
-  for (;;) {
-    const uint64_t now = NowMs(), last = e.last_bytes_ms.load(std::memory_order_relaxed);
-    if (now >= end || r.link_broken.load() || Conn_IsClosing(r) || now >= last + kQuietMs) break;
-    // Asleep until the line would have been quiet long enough (bytes that
-    // come meanwhile move that on); a close sets the event.
-    r.reply_event.WaitFor(static_cast<uint32_t>(std::min(end, last + kQuietMs) - now));
-  }
-  Mb_RestartReceive(&e);
-}
-
-// A send is complete within the write bound or it fails.
+// A send is complete within the write bound or it fails. After an exchange
+// that went wrong it first waits for the line to settle.
 int32_t ComSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   ConnRecord &r = OwnerOf(e);
-  if (e.timed_out.exchange(false)) DrainLine(r);
-  r.reply_event.Reset();
-  SerialPort *port = PortOf(r);
-  if (!port || !port->IsOpen())
+  SerialState *st = StateIf(r);
+  if (!st || !st->port.IsOpen())
     return Trace_Fail(err::kUnknown, "serial write", r.connect_string, "the port is closed");
+  if (!st->settle.BeforeSend(st->line))
+    return Trace_Fail(err::kHandle, "serial write", r.connect_string, "the link closed while the line settled");
+  r.reply_event.Reset();
   if (r.link_broken.load()) return Trace_Fail(err::kSend, "serial write", r.connect_string, "the port broke");
-  if (port->Write(frame, len, SERIAL_WRITE_BOUND_MS)) return err::kOk;
-  return Trace_Sys(err::kSend, r.connect_string, port->Failure());
+  if (st->port.Write(frame, len, SERIAL_WRITE_BOUND_MS)) return err::kOk;
+  return Trace_Sys(err::kSend, r.connect_string, st->port.Failure());
+}
+
+int32_t ComWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
+  const int32_t rc = Conn_WaitReplyEvent(e, timeout_ms);
+  if (SerialState *st = StateIf(OwnerOf(e))) st->settle.WaitEnded(timeout_ms);
+  return rc;
+}
+
+// On the reader thread: a push is no answer to anything.
+void ComOnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
+  if (SerialState *st = StateIf(OwnerOf(e))) st->settle.PushCame();
+  Conn_OnPushed(e, packet, len);
+}
+
+constexpr MbHooks ComHooks() {
+  MbHooks h = Conn_StreamHooks(&ComSend, &ComWaitReply);
+  h.pushed = &ComOnPushed;
+  return h;
 }
 
 }  // namespace
 
-const LinkTransport kComTransport = {&ComOpen, &ComStop, &ComRelease,
-                                     Conn_StreamHooks(&ComSend, &Conn_WaitReplyEvent), kRtuFraming};
+const LinkTransport kComTransport = {&ComOpen, &ComStop, &ComRelease, ComHooks(), kRtuFraming};
 
 SerialDefaults Serial_Defaults() {
   std::lock_guard<std::mutex> lock(g_defaults_mu);

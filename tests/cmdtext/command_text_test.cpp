@@ -2,6 +2,8 @@
 // command channel.
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "base/mono_clock.h"
 #include "fake_clock.h"
@@ -127,7 +129,7 @@ TEST_F(CommandTextTest, NoRoomBeyondTheTimeOut) {
     std::memset(buf, 'X', sizeof buf);
     const auto t0 = Clock::now();
     EXPECT_EQ(QMC_Execute(h_, "VR(1)=1", 100, buf, sizeof buf), 20003);
-    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(90));  // the clock counts whole ms
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(100));
     EXPECT_EQ(std::string(buf, sizeof buf), std::string(sizeof buf, 'X')) << "a failed call writes nothing";
     EXPECT_EQ(QMC_ExecuteNoAck(h_, "VR(1)=1", 50), 20003);
     EXPECT_EQ(sim_.CountLog(72, 2), 0u);
@@ -201,6 +203,62 @@ TEST_F(CommandTextTest, BusyControllerAndPendingReplies) {
   int32_t rc = -1;
   EXPECT_EQ(Execute("?13", &rc), "13\n");  // "12" was dropped by the wait step
   EXPECT_EQ(rc, 0);
+}
+
+// Every time-out lasts at least what it asks, however short, whether the
+// call waits for a command still running or for room in the buffer. Each
+// case runs several times: a wait cut short by rounding ends early only
+// when the call starts late enough in a millisecond.
+TEST_F(CommandTextTest, ShortTimeOutsLastAtLeastWhatTheyAsk) {
+  ASSERT_EQ(QMC_ExecuteNoAck(h_, "DELAY(600000)", 2000), 0);  // busy for the rest of the test
+  sim_.SetCommandCapacity(0);
+  struct Case {
+    const char *name;
+    std::function<int32_t(uint32_t)> call;
+  };
+  const Case cases[] = {
+      {"execute, a command still running", [&](uint32_t ms) { return QMC_Execute(h_, "?1", ms, nullptr, 0); }},
+      {"wait for the end", [&](uint32_t ms) { return QMC_ExecuteWaitDown(h_, ms); }},
+      {"no room for the text", [&](uint32_t ms) { return QMC_ExecuteNoAck(h_, "?1", ms); }},
+  };
+  for (const Case &c : cases) {
+    for (uint32_t ms : {1u, 2u, 3u, 5u, 8u}) {
+      for (int i = 0; i < 8; ++i) {
+        const auto t0 = Clock::now();
+        EXPECT_EQ(c.call(ms), 20003) << c.name << ", " << ms << " ms";
+        const double waited = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        EXPECT_GE(waited, ms) << c.name << ", ms waited";
+      }
+    }
+  }
+}
+
+// A busy controller is polled until it is done, but after the first few
+// polls about once a millisecond at most: a 300-ms wait costs a few hundred
+// requests, not tens of thousands (a loaded machine only lengthens the
+// pauses). Both waits: the end of a running command, and room in the buffer.
+TEST_F(CommandTextTest, BusyControllerIsPolledAtAPacedRate) {
+  sim_.ClearLog();
+  auto t0 = Clock::now();
+  ASSERT_EQ(QMC_Execute(h_, "DELAY(300)", 10000, nullptr, 0), 0);
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+  EXPECT_GE(waited, 300);
+  EXPECT_LE(sim_.CountLog(72, 4), static_cast<size_t>(waited) + 20);
+
+  sim_.SetCommandCapacity(0);
+  sim_.ClearLog();
+  t0 = Clock::now();
+  std::thread room([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sim_.SetCommandCapacity(256);
+  });
+  char reply[16] = {};
+  const int32_t rc = QMC_Execute(h_, "?1", 10000, reply, sizeof reply);
+  waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+  room.join();
+  ASSERT_EQ(rc, 0);
+  EXPECT_STREQ(reply, "1\n");
+  EXPECT_LE(sim_.CountLog(72, 3), static_cast<size_t>(waited) + 20);
 }
 
 TEST_F(CommandTextTest, DirectCommand) {

@@ -2,11 +2,14 @@
 // byte by byte on the master side.
 #include <gtest/gtest.h>
 
+#include <sys/eventfd.h>
+
 #include <future>
 
 #include "core/req_core.h"
 #include "link/conn_transact.h"
 #include "link/conn_table.h"
+#include "link/line_settle.h"
 #include "link/serial_transport.h"
 #include "open_support.h"
 #include "quelvo.h"
@@ -240,6 +243,132 @@ TEST_F(SerialLink, HangUpEndsAWaitingRequestAtOnce) {
   peer_.HangUp();
   EXPECT_EQ(state.get(), 3402);
   EXPECT_LT(MsSince(t0), kPatienceMs);  // not its time-out
+}
+
+// The quiet that ends a settling line: 3.5 characters at the line's rate
+// (start, 8 data, parity and stop bits each), never under 20 ms.
+TEST(LineSettle, FrameGapFollowsTheRateAboveItsFloor) {
+  struct Case {
+    SerialLine line;
+    int64_t gap_us;
+  } cases[] = {
+      {{38400, 0, 0}, 20000},   // 0.91 ms: the floor
+      {{1200, 0, 0}, 29166},    // 3.5 x 10 bits
+      {{600, 2, 2}, 70000},     // 3.5 x 12 bits
+      {{300, 1, 1}, 134166},    // 3.5 x 11.5 bits
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(LineSettle::FrameGap(c.line)).count(), c.gap_us)
+        << c.line.baud;
+}
+
+// Register n of the controller the register peer plays.
+uint16_t RegisterValue(uint32_t n) { return static_cast<uint16_t>(n * 7 + 3); }
+
+// Plays a controller on the master side that answers register reads
+// (function 3) one at a time, each `late_ms` after it came in.
+class RegisterPeer {
+ public:
+  explicit RegisterPeer(PtyPeer &pty) : pty_(pty), wake_(eventfd(0, EFD_CLOEXEC)) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RegisterPeer() {
+    const uint64_t one = 1;
+    (void)!::write(wake_, &one, sizeof one);
+    thread_.join();
+    ::close(wake_);
+  }
+  std::atomic<int> late_ms{0};
+
+ private:
+  // False when told to stop meanwhile.
+  bool Sleep(int ms) {
+    pollfd p{wake_, POLLIN, 0};
+    return ::poll(&p, 1, ms) == 0;
+  }
+  void Serve() {
+    Bytes got;
+    pollfd p[2] = {{pty_.master(), POLLIN, 0}, {wake_, POLLIN, 0}};
+    while (::poll(p, 2, -1) > 0 && !p[1].revents) {
+      uint8_t buf[256];
+      const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+      if (n <= 0) return;
+      got.insert(got.end(), buf, buf + n);
+      for (; got.size() >= 8; got.erase(got.begin(), got.begin() + 8)) {
+        const uint32_t start = got[2] << 8 | got[3], count = got[4] << 8 | got[5];
+        if (!Sleep(late_ms.load())) return;
+        Bytes data{static_cast<uint8_t>(2 * count)};
+        for (uint32_t i = 0; i < count; ++i) {
+          const uint16_t v = RegisterValue(start + i);
+          data.push_back(static_cast<uint8_t>(v >> 8));
+          data.push_back(static_cast<uint8_t>(v));
+        }
+        pty_.Write(Rtu(254, 3, data));
+      }
+    }
+  }
+  PtyPeer &pty_;
+  int wake_;
+  std::thread thread_;
+};
+
+// RTU frames carry no id: a late answer taken for the next read's would
+// hand that read the registers of the one before. Against a controller
+// answering every read 450 ms late, past the link's 300-ms time-out, each
+// read either times out or gets its own registers; once the controller
+// answers in time again, so does the link.
+TEST_F(SerialLink, LateAnswersNeverPassForTheNextRead) {
+  ConnHandle h = nullptr;
+  ASSERT_EQ(Open(&h), 0);
+  ASSERT_EQ(QMC_SetTimeOutAutoClose(h, 0), 0);
+  ASSERT_EQ(QMC_SetTimeOut(h, 300), 0);
+  RegisterPeer controller(peer_);
+  controller.late_ms = 450;
+  auto read = [h](uint16_t start, std::vector<uint16_t> *wrong) {
+    std::vector<uint16_t> v(4, 0xFFFF), want;
+    for (uint16_t i = 0; i < 4; ++i) want.push_back(RegisterValue(start + i));
+    const int32_t rc = QMC_Modbus_Get4x(h, start, 4, v.data());
+    if (rc == 0 && v != want) wrong->push_back(start);
+    return rc;
+  };
+  std::vector<uint16_t> wrong;
+  for (uint16_t i = 0; i < 6; ++i) {
+    const int32_t rc = read(static_cast<uint16_t>(4 * i + 1), &wrong);
+    EXPECT_TRUE(rc == 0 || rc == 3402) << rc;
+  }
+  EXPECT_EQ(wrong, std::vector<uint16_t>{}) << "reads that got another read's registers";
+  controller.late_ms = 0;
+  ASSERT_EQ(QMC_SetTimeOut(h, kPatienceMs), 0);
+  for (uint16_t start : {100, 200}) EXPECT_EQ(read(start, &wrong), 0);
+  EXPECT_EQ(wrong, std::vector<uint16_t>{});
+}
+
+// A request held back until a chattering line falls quiet still ends at
+// once when the link is closed.
+TEST_F(SerialLink, CloseEndsARequestHeldForAQuietLine) {
+  ConnHandle h = nullptr;
+  ASSERT_EQ(Open(&h), 0);
+  Conn_UseOpen(h)->reply_timeout_ms.store(200);
+  auto first = AskState(h);
+  ASSERT_EQ(peer_.ReadCommandFrame().size(), 10u);
+  ASSERT_EQ(first.get(), -3402);  // unanswered: what comes next may be its late answer
+  Conn_UseOpen(h)->reply_timeout_ms.store(2 * kPatienceMs);
+  std::atomic<bool> stop{false};
+  std::thread chatter([&] {
+    while (!stop.load()) {
+      peer_.Write({0x00});
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  auto second = AskState(h);
+  EXPECT_TRUE(Eventually([&] { return Conn_UseOpen(h)->link_lock.Busy(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto t0 = Clock::now();
+  Close(h);
+  EXPECT_EQ(second.get(), -20009);
+  EXPECT_LT(MsSince(t0), kPatienceMs);
+  stop = true;
+  chatter.join();
 }
 
 TEST_F(SerialLink, SendThatCannotGetOutFailsAtTheWriteBound) {
