@@ -176,8 +176,10 @@ void Conn_Destroy(ConnRecord *rec) {
   r.command_lock.Abandon();
   r.transfer_lock.Abandon();
   r.link_lock.Abandon();
+  // An exchange under way ends now, as at a close: an unload (which destroys
+  // every record) never waits out a caller's time-out.
+  Interrupt(r);
   // Threads first, then what they use; the locks and events go with the record.
-  if (r.transport && r.transport->stop) r.transport->stop(r);
   if (r.transport && r.transport->release) {
     std::lock_guard<std::mutex> lock(r.teardown);
     r.transport->release(r);
