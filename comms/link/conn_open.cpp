@@ -167,7 +167,7 @@ int32_t Conn_Close(ConnRecord *rec) {
   return err::kOk;
 }
 
-void Conn_Destroy(ConnRecord *rec) {
+void Conn_EndCalls(ConnRecord *rec) {
   if (!rec) return;
   ConnRecord &r = *rec;
   r.open_marker.store(0);
@@ -179,6 +179,12 @@ void Conn_Destroy(ConnRecord *rec) {
   // An exchange under way ends now, as at a close: an unload (which destroys
   // every record) never waits out a caller's time-out.
   Interrupt(r);
+}
+
+void Conn_Destroy(ConnRecord *rec) {
+  if (!rec) return;
+  ConnRecord &r = *rec;
+  Conn_EndCalls(rec);
   // Threads first, then what they use; the locks and events go with the record.
   if (r.transport && r.transport->release) {
     std::lock_guard<std::mutex> lock(r.teardown);

@@ -415,11 +415,13 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 }
 
 // Asleep until the socket has bytes, the requester's wake-up is set or the
-// deadline passes; false once it has passed (or the wait failed).
+// deadline passes (never earlier); false once it has passed (or the wait
+// failed). A poll holds on to both while it sleeps: a close that releases
+// them meanwhile still wakes it.
 bool SleepForBytes(int fd, EthState &st, Deadline end) {
   const auto left = end - std::chrono::steady_clock::now();
   if (left <= Deadline::duration::zero()) return false;
-  const auto ns = std::chrono::ceil<std::chrono::nanoseconds>(left).count();  // never shorter than asked
+  const auto ns = std::chrono::ceil<std::chrono::nanoseconds>(left).count();
   const timespec bound{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
   pollfd p[2] = {{fd, POLLIN, 0}, {st.requester_wake, POLLIN, 0}};
   const int rc = ::ppoll(p, 2, &bound, nullptr);
@@ -433,7 +435,9 @@ bool SleepForBytes(int fd, EthState &st, Deadline end) {
 // reader thread. Between reads it sleeps in one poll over the socket and
 // its wake-up, which a close sets (its stop also shuts the socket down) and
 // a reader thread sets when it completed the reply (from a datagram): it
-// wakes for nothing else.
+// wakes for nothing else. That costs a system call per reply more than a
+// blocking receive, which nothing but data, a time-out or the close could
+// end.
 void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, Deadline end) {
   const int fd = st.tcp_fd.load();
   uint8_t buf[kReadChunk];
