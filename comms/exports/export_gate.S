@@ -31,11 +31,14 @@
 	.text
 	.hidden	quelvo_callers
 
-/* reg = the address of the calling thread's count word (uses r10). */
+/* reg = the address of the calling thread's count word (uses r10): the top
+ * byte of the thread pointer times 2^64 / the golden ratio (Fibonacci
+ * hashing), which spreads threads whose pointers lie a stack apart over all
+ * the words. */
 	.macro	quelvo_caller_word reg
 	movq	%fs:0, \reg
-	shrq	$12, \reg
-	imulq	$-1640531535, \reg, \reg
+	movabsq	$0x9e3779b97f4a7c15, %r10
+	imulq	%r10, \reg
 	shrq	$56, \reg
 	shlq	$6, \reg
 	leaq	quelvo_callers(%rip), %r10
