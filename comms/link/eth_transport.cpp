@@ -100,7 +100,7 @@ void Drain(int fd) {
 
 bool Claim(EthState &st, uint8_t who) {
   uint8_t free_now = kStreamFree;
-  return st.tcp_owner.compare_exchange_strong(free_now, who);
+  return st.tcp_owner.compare_exchange_strong(free_now, who, std::memory_order_acq_rel);
 }
 
 void Unclaim(EthState &st) { st.tcp_owner.store(kStreamFree, std::memory_order_release); }
@@ -441,9 +441,9 @@ bool SleepForBytes(int fd, EthState &st, Deadline end) {
 void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, Deadline end) {
   const int fd = st.tcp_fd.load();
   uint8_t buf[kReadChunk];
-  // Read after the claim (a reader thread looks at the claim after the reply):
-  // one of the two sees the other.
-  while (!e.reply_ready.load(std::memory_order_seq_cst) && !r.link_broken.load() && !Conn_IsClosing(r)) {
+  // Read after the claim: a reply a reader thread completed before the claim
+  // is seen here (see EthSignalReply).
+  while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load() && !Conn_IsClosing(r)) {
     if (!SleepForBytes(fd, st, end)) return;
     const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
@@ -510,9 +510,10 @@ void EthSignalReply(ModbusEngine &e) {
   ConnRecord &r = OwnerOf(e);
   if (!Conn_OnOwnReaderThread(&r)) return;
   EthState &st = StateOf(r);
-  // Ordered after the reply's flag: the requester reads the flag after its claim.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (st.tcp_owner.load() == kStreamRequester) Wake(st.requester_wake);
+  // A read-modify-write after the reply's flag was set, as the requester's
+  // claim is one before it reads the flag: whichever of the two comes second
+  // sees the other, so a requester never sleeps through its reply.
+  if (st.tcp_owner.fetch_add(0, std::memory_order_acq_rel) == kStreamRequester) Wake(st.requester_wake);
 }
 
 constexpr MbHooks EthHooks() {
