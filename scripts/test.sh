@@ -7,7 +7,9 @@
 #                                 side by side over the cores (see fuzz/run.sh)
 #   bash scripts/test.sh stress   the timing-sensitive tests of the normal build, STRESS_REPEATS
 #                                 times (default 5) while every core is kept busy; stops at the
-#                                 first failure. Run it after touching a threaded path.
+#                                 first failure. Run it after touching a threaded path. The
+#                                 unloads with callers in flight repeat QUELVO_UNLOAD_REPEATS
+#                                 times per kind of link in each round (default 100 here).
 # Extra arguments after the mode go to ctest (e.g. -R link); in fuzz mode, the
 # names of the harnesses to run (default all).
 # JOBS sets the parallelism (default: the number of cores); DISPLAYS the number
@@ -63,6 +65,7 @@ for _ in $(seq "$(nproc)"); do
   busy+=($!)
 done
 repeats=${STRESS_REPEATS:-5}
+export QUELVO_UNLOAD_REPEATS=${QUELVO_UNLOAD_REPEATS:-100}
 ctest_args+=(-L '^(link|sim|open|transfer|live|cmdtext|regs|tsan)$' --stop-on-failure)
 for round in $(seq "$repeats"); do
   echo "== stress round $round of $repeats (load $(cut -d' ' -f1 /proc/loadavg)) =="

@@ -102,8 +102,9 @@ extern "C" QMC_API int32_t QMC_Local_GetHmiKeyState(QMC_HANDLE handle, uint32_t 
 
 // The same routine under its second name.
 extern "C" QMC_API int32_t QMC_Local_GetHmiVKeyState(QMC_HANDLE handle, uint32_t first, uint32_t second,
-                                                     uint32_t *out1, uint32_t *out2)
-    __attribute__((alias("QMC_Local_GetHmiKeyState")));
+                                                     uint32_t *out1, uint32_t *out2) {
+  return QMC_Local_GetHmiKeyState(handle, first, second, out1, out2);
+}
 
 extern "C" QMC_API int32_t QMC_Local_GetRegister(QMC_HANDLE handle, const char *area, uint16_t width,
                                                  uint32_t first, uint32_t count, void *data) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/trace.h"
+#include "exports/library_callers.h"
 #include "link/conn_table.h"
 #include "pack/qsecure.h"
 
@@ -24,6 +25,7 @@ void StartUp() {
   }
   // The connection table is constant-initialised: nothing to prepare, and
   // clearing it here could free links a static build opened earlier.
+  LibCallers_Prepare();
 }
 
 // Load and unload of the shared object (in a static build: program start and
@@ -45,7 +47,8 @@ int32_t Lib_Status() { return Lib_Init(); }
 
 void Lib_Shutdown() {
   Trace_Printf("Unloading: %u connection records freed\r\n", Conn_CountRecords());
-  Conn_FreeAll();
+  Conn_FreeAll();  // ends every call waiting on a link
+  LibCallers_WaitLeft();
 }
 
 }  // namespace quelvo

@@ -1,7 +1,8 @@
 // Start-up and shut-down of the library. Start-up runs once, when the library
 // is loaded (or at first use in a static build); a failure there does not fail
 // the load: it is traced and recorded, and the exports then return it.
-// Unloading closes every link and joins every thread the library started.
+// Unloading closes every link, joins every thread the library started and
+// waits until no caller is left inside the library.
 // The host program's locale is never touched: protocol texts are formatted
 // and parsed without it.
 #pragma once
@@ -13,7 +14,8 @@ namespace quelvo {
 int32_t Lib_Init();
 // The start-up result; exports call it first.
 int32_t Lib_Status();
-// Closes and frees every link (their threads joined). Harmless to repeat.
+// Closes and frees every link (their threads joined), then waits for the
+// callers still inside. Harmless to repeat.
 void Lib_Shutdown();
 
 }  // namespace quelvo

@@ -77,15 +77,20 @@ QMC_API int32_t QMC_EnumVar(QMC_HANDLE, const char *, int32_t, int32_t, void *, 
 QMC_API int32_t QMC_EnumArray(QMC_HANDLE, const char *, void *, uint32_t, uint32_t *) {
   return Unlinked([] { return err::kControllerNotSupport; });
 }
-QMC_API int32_t QMC_UpQar(QMC_HANDLE, const char *, void *) __attribute__((alias("QMC_EnumSub")));
-QMC_API int32_t QMC_UpQarToProject(QMC_HANDLE, const char *, void *) __attribute__((alias("QMC_EnumSub")));
-QMC_API int32_t QMC_ModifyLocal(QMC_HANDLE, const char *, int32_t, int32_t, void *, uint32_t)
-    __attribute__((alias("QMC_EnumVar")));
-QMC_API int32_t QMC_EnumLabel(QMC_HANDLE, const char *, void *, uint32_t, uint32_t *)
-    __attribute__((alias("QMC_EnumArray")));
-QMC_API int32_t QMC_EnumPara(QMC_HANDLE, const char *, void *, uint32_t, uint32_t *)
-    __attribute__((alias("QMC_EnumArray")));
-QMC_API int32_t QMC_UpQarToMem(QMC_HANDLE, const char *, void *, uint32_t, uint32_t *)
-    __attribute__((alias("QMC_EnumArray")));
+// The same routines under their other names.
+QMC_API int32_t QMC_UpQar(QMC_HANDLE h, const char *name, void *out) { return QMC_EnumSub(h, name, out); }
+QMC_API int32_t QMC_UpQarToProject(QMC_HANDLE h, const char *name, void *out) { return QMC_EnumSub(h, name, out); }
+QMC_API int32_t QMC_ModifyLocal(QMC_HANDLE h, const char *name, int32_t a, int32_t b, void *data, uint32_t size) {
+  return QMC_EnumVar(h, name, a, b, data, size);
+}
+QMC_API int32_t QMC_EnumLabel(QMC_HANDLE h, const char *name, void *out, uint32_t size, uint32_t *length) {
+  return QMC_EnumArray(h, name, out, size, length);
+}
+QMC_API int32_t QMC_EnumPara(QMC_HANDLE h, const char *name, void *out, uint32_t size, uint32_t *length) {
+  return QMC_EnumArray(h, name, out, size, length);
+}
+QMC_API int32_t QMC_UpQarToMem(QMC_HANDLE h, const char *name, void *out, uint32_t size, uint32_t *length) {
+  return QMC_EnumArray(h, name, out, size, length);
+}
 
 }  // extern "C"

@@ -170,7 +170,7 @@ int32_t Conn_Close(ConnRecord *rec) {
   return err::kOk;
 }
 
-void Conn_Destroy(ConnRecord *rec) {
+void Conn_EndCalls(ConnRecord *rec) {
   if (!rec) return;
   ConnRecord &r = *rec;
   r.open_marker.store(0);
@@ -179,8 +179,16 @@ void Conn_Destroy(ConnRecord *rec) {
   r.command_lock.Abandon();
   r.transfer_lock.Abandon();
   r.link_lock.Abandon();
+  // An exchange under way ends now, as at a close: an unload (which destroys
+  // every record) never waits out a caller's time-out.
+  Interrupt(r);
+}
+
+void Conn_Destroy(ConnRecord *rec) {
+  if (!rec) return;
+  ConnRecord &r = *rec;
+  Conn_EndCalls(rec);
   // Threads first, then what they use; the locks and events go with the record.
-  if (r.transport && r.transport->stop) r.transport->stop(r);
   if (r.transport && r.transport->release) {
     std::lock_guard<std::mutex> lock(r.teardown);
     r.transport->release(r);

@@ -89,6 +89,20 @@ void Empty(Slot &s) {
   delete rec;
 }
 
+// Destroys and frees a record that exports may still be using: their calls
+// end at once, and the record's threads are joined and its descriptors
+// closed only after the last of them has let go (a call still inside may be
+// asleep on one of them). A reader thread holds a reference only inside an
+// export its callback made, which ends at once too.
+void Retire(Slot &s) {
+  ConnRecord *rec = s.rec.load();
+  s.token.store(0);
+  Conn_EndCalls(rec);
+  WaitUnused(s);
+  Conn_Destroy(rec);
+  Empty(s);
+}
+
 ConnRecord *Place(uint32_t i) {
   ConnRecord *rec = new (std::nothrow) ConnRecord();
   if (!rec) return nullptr;
@@ -199,23 +213,14 @@ int32_t Conn_Free(ConnRecord *rec) {
   ReapLocked();
   Slot &s = g_slots[rec->slot];
   if (s.rec.load() != rec) return err::kOk;
-  s.token.store(0);
-  Conn_Destroy(rec);
-  WaitUnused(s);
-  Empty(s);
+  Retire(s);
   return err::kOk;
 }
 
 int32_t Conn_FreeAll() {
   std::lock_guard<std::mutex> lock(g_table_lock);
-  for (Slot &s : g_slots) {
-    ConnRecord *rec = s.rec.load();
-    if (!rec) continue;
-    s.token.store(0);
-    Conn_Destroy(rec);  // joins its threads first: they may hold references
-    WaitUnused(s);
-    Empty(s);
-  }
+  for (Slot &s : g_slots)
+    if (s.rec.load()) Retire(s);
   return err::kOk;
 }
 

@@ -42,6 +42,9 @@ ConnRecord *Conn_Alloc();
 int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec,
                   uint32_t reply_timeout_ms = CONN_DEFAULT_TIMEOUT_MS);
 int32_t Conn_Close(ConnRecord *rec);
+// Ends every call on the record at once (its waits, and the callers queued
+// for its locks, which it refuses from then on); harmless to repeat.
+void Conn_EndCalls(ConnRecord *rec);
 void Conn_Destroy(ConnRecord *rec);
 int32_t Conn_Free(ConnRecord *rec);
 int32_t Conn_FreeAll();

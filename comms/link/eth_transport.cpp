@@ -48,9 +48,6 @@ constexpr auto kHandBack = std::chrono::milliseconds(2);
 // The reader thread's sleep while one requester waits long for its reply; the
 // requester wakes it when done, this only bounds a lost wake-up.
 constexpr auto kLongPark = std::chrono::milliseconds(1000);
-// Longest a requester's receive blocks before it looks at the clock and the
-// reply again.
-constexpr auto kReadSlice = std::chrono::milliseconds(10);
 
 // Who reads the TCP stream. A requester reads its own reply when the stream
 // is free, which saves waking the reader thread and then the requester again
@@ -73,6 +70,9 @@ struct EthState : LinkState {
   std::atomic<uint32_t> claims{0};  // requester claims so far: tells the reader the stream is busy
   std::atomic<bool> reader_parked{false};  // the reader sleeps until the requester wakes it
   int reader_wake = -1;             // eventfd: queued pushes or the close end the reader thread's waits
+  // eventfd: the close, or a reader thread that completed the reply of the
+  // requester reading the stream, ends that requester's sleep.
+  int requester_wake = -1;
   // Pushes a requester read wait here, in stream order, for the reader
   // thread: callbacks run there. The lock also guards the descriptors against
   // a close running beside another.
@@ -200,8 +200,6 @@ int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms, const 
 
 void SetLinkOptions(int fd) {
   const int on = 1;
-  const timeval slice{0, static_cast<suseconds_t>(std::chrono::microseconds(kReadSlice).count())};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
   setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdleS, sizeof kKeepIdleS);
@@ -317,6 +315,7 @@ void EthStop(ConnRecord &r) {
   if (tcp >= 0) ::shutdown(tcp, SHUT_RDWR);  // wakes a reader blocked in poll or recv
   if (udp >= 0) ::shutdown(udp, SHUT_RDWR);
   if (st->reader_wake >= 0) Wake(st->reader_wake);  // and one parked
+  if (st->requester_wake >= 0) Wake(st->requester_wake);
   st->delivered_cv.notify_all();
 }
 
@@ -328,8 +327,10 @@ void EthRelease(ConnRecord &r) {
   std::lock_guard<std::mutex> lock(st->mu);
   CloseFd(st->tcp_fd);
   CloseFd(st->udp_fd);
-  if (st->reader_wake >= 0) ::close(st->reader_wake);
-  st->reader_wake = -1;
+  for (int *fd : {&st->reader_wake, &st->requester_wake}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 int32_t OpenSockets(ConnRecord &r, EthState &st) {
@@ -368,7 +369,8 @@ int32_t EthOpen(ConnRecord &r) {
   if (rc != err::kOk) return rc;
   Mb_InitAssembler(&r.engine, &st->udp_rx, st->udp_buffer);
   st->reader_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  rc = st->reader_wake < 0 ? Trace_Errno(err::kOs, "eventfd", r.connect_string, errno) : OpenSockets(r, *st);
+  st->requester_wake = st->reader_wake < 0 ? -1 : ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  rc = st->requester_wake < 0 ? Trace_Errno(err::kOs, "eventfd", r.connect_string, errno) : OpenSockets(r, *st);
   if (rc == err::kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;
@@ -412,25 +414,38 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   return err::kOk;
 }
 
+// Asleep until the socket has bytes, the requester's wake-up is set or the
+// deadline passes (never earlier); false once it has passed (or the wait
+// failed). A poll holds on to both while it sleeps: a close that releases
+// them meanwhile still wakes it.
+bool SleepForBytes(int fd, EthState &st, Deadline end) {
+  const auto left = end - std::chrono::steady_clock::now();
+  if (left <= Deadline::duration::zero()) return false;
+  const auto ns = std::chrono::ceil<std::chrono::nanoseconds>(left).count();
+  const timespec bound{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  pollfd p[2] = {{fd, POLLIN, 0}, {st.requester_wake, POLLIN, 0}};
+  const int rc = ::ppoll(p, 2, &bound, nullptr);
+  if (rc <= 0) return rc < 0 && errno == EINTR;
+  if (p[1].revents & POLLIN) Drain(st.requester_wake);
+  return true;
+}
+
 // The requester reads the stream itself until its reply is in, the stream
-// ends or the time runs out; pushes it meets go to the reader thread. A
-// plain blocking receive (the socket's receive time-out bounds it to a
-// slice) costs one system call per reply where a poll first would cost two;
-// the slices let a reply a reader thread delivered (a datagram) end the wait,
-// and the last one is cut to the time left.
+// ends, the time runs out or the link closes; pushes it meets go to the
+// reader thread. Between reads it sleeps in one poll over the socket and
+// its wake-up, which a close sets (its stop also shuts the socket down) and
+// a reader thread sets when it completed the reply (from a datagram): it
+// wakes for nothing else. That costs a system call per reply more than a
+// blocking receive, which nothing but data, a time-out or the close could
+// end.
 void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, Deadline end) {
   const int fd = st.tcp_fd.load();
   uint8_t buf[kReadChunk];
-  // A close ends it at once: its stop shuts the socket down.
+  // Read after the claim: a reply a reader thread completed before the claim
+  // is seen here (see EthSignalReply).
   while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load() && !Conn_IsClosing(r)) {
-    const auto left = end - std::chrono::steady_clock::now();
-    if (left <= Deadline::duration::zero()) return;
-    if (left < kReadSlice) {
-      pollfd p{fd, POLLIN, 0};
-      const int rc = ::poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-      if (rc == 0 || (rc < 0 && errno != EINTR)) return;
-    }
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (!SleepForBytes(fd, st, end)) return;
+    const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
       Mb_FeedBytes(&e, buf, static_cast<uint32_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -487,9 +502,24 @@ void EthOnPushed(ModbusEngine &e, uint8_t *packet, uint32_t len) {
   Wake(st.reader_wake);
 }
 
+// A reply a reader thread completed (a datagram's) while the requester reads
+// the stream and sleeps in its poll: wakes it. The requester's own replies
+// and those the TCP reader hands over need no wake-up of it.
+void EthSignalReply(ModbusEngine &e) {
+  Conn_SignalReply(e);
+  ConnRecord &r = OwnerOf(e);
+  if (!Conn_OnOwnReaderThread(&r)) return;
+  EthState &st = StateOf(r);
+  // A read-modify-write after the reply's flag was set, as the requester's
+  // claim is one before it reads the flag: whichever of the two comes second
+  // sees the other, so a requester never sleeps through its reply.
+  if (st.tcp_owner.fetch_add(0, std::memory_order_acq_rel) == kStreamRequester) Wake(st.requester_wake);
+}
+
 constexpr MbHooks EthHooks() {
   MbHooks h = Conn_StreamHooks(&EthSend, &EthWaitReply);
   h.pushed = &EthOnPushed;
+  h.reply_signalled = &EthSignalReply;
   return h;
 }
 

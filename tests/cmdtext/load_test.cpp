@@ -1,11 +1,16 @@
 // The shared library as a host program loads it: each case runs in a child
 // process of its own, so every load starts the library afresh.
 #include <dlfcn.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +19,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "quelvo.h"
 
 namespace {
 
@@ -136,5 +146,225 @@ TEST_F(LoadTest, TraceIsDiscardedByDefaultAndUnloadIsTraced) {
             0);
   EXPECT_NE(ReadFile(trace).find("Unloading: 0 connection records freed"), std::string::npos);
 }
+
+// Unloading while callers wait. Eight threads of a host are blocked on one
+// link to a controller that went silent (reply time-out 30 s) when the host
+// unloads the library: the unload ends every call at once (20009), and it
+// returns only once no caller can still run the library's code, which is
+// unmapped right after. Every thread of the host shares one core with a
+// spinning process, so that a caller is often put aside just as it lets the
+// unloader go. One simulator serves every kind of link (Ethernet, a
+// pseudo-terminal, a card and a local controller in a device folder); each
+// round runs in a child of its own, driven from here, where the simulator's
+// silence is toggled. QUELVO_UNLOAD_REPEATS sets the rounds per kind (the
+// stress mode asks for many).
+constexpr int kUnloadCallers = 8;
+constexpr int32_t kUnloadTimeoutMs = 30000;
+
+struct UnloadKind {
+  const char *name;     // the test's
+  int32_t kind;
+  const char *connect;  // empty: the simulator's address or pseudo-terminal
+};
+
+// What a round's child sends back: each caller's result and how long the
+// unload took.
+struct UnloadReport {
+  int32_t results[kUnloadCallers];
+  double unload_ms;
+};
+
+int UnloadRepeats() {
+  const char *text = std::getenv("QUELVO_UNLOAD_REPEATS");
+  const int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : 3;
+}
+
+// The CPUs this process may run on.
+std::vector<int> AllowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  return cpus;
+}
+
+void PinTo(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  sched_setaffinity(0, sizeof set, &set);  // this thread; threads it starts inherit it
+}
+
+bool ReadAll(int fd, void *data, size_t size) {
+  auto *p = static_cast<char *>(data);
+  while (size > 0) {
+    const ssize_t n = read(fd, p, size);
+    if (n <= 0) return false;
+    p += n, size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const void *data, size_t size) {
+  return write(fd, data, size) == static_cast<ssize_t>(size);
+}
+
+void PrintTo(const UnloadKind &kind, std::ostream *out) { *out << kind.name; }
+
+class UnloadWithCallers : public ::testing::TestWithParam<UnloadKind> {
+ protected:
+  // One simulator for every round and kind.
+  static void SetUpTestSuite() {
+    char tmpl[] = QUELVO_TEST_DIR "/devices_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    devices_ = tmpl;
+    sim_ = new testsupport::ChildProcess(
+        {QMCSIM_PROGRAM, "--listen", "127.0.0.1:0", "--serial", "--devices", devices_, "--pci", "1", "--local"});
+    ASSERT_TRUE(sim_->Started());
+    const std::string listening = sim_->WaitForLine("listening on ");
+    const std::string serial = sim_->WaitForLine("serial on ");
+    ASSERT_FALSE(sim_->WaitForLine("devices in ").empty());
+    ASSERT_FALSE(listening.empty());
+    ASSERT_FALSE(serial.empty());
+    eth_ = listening.substr(std::strlen("listening on "));
+    pts_ = serial.substr(std::strlen("serial on "));
+  }
+  static void TearDownTestSuite() {
+    delete sim_;
+    sim_ = nullptr;
+    std::system(("rm -rf '" + devices_ + "'").c_str());
+  }
+  static void ToggleSilence(const char *now) {
+    sim_->Signal(SIGUSR1);
+    ASSERT_FALSE(sim_->WaitForLine(now).empty()) << now;
+  }
+
+  // One round; false when the child did not come back whole (its status in
+  // `why`).
+  bool Round(const UnloadKind &kind, UnloadReport *report, std::string *why);
+
+  static testsupport::ChildProcess *sim_;
+  static std::string devices_, eth_, pts_;
+};
+
+testsupport::ChildProcess *UnloadWithCallers::sim_ = nullptr;
+std::string UnloadWithCallers::devices_, UnloadWithCallers::eth_, UnloadWithCallers::pts_;
+
+// The child's side of a round: `to_host` tells the test when the link is
+// open and sends the report; `from_host` says when the controller is silent
+// and when a request has gone unanswered. Any failure is its exit code.
+int UnloadRoundChild(const UnloadKind &kind, const std::string &connect, int to_host, int from_host) {
+  const std::vector<int> cpus = AllowedCpus();
+  if (cpus.empty()) return 20;
+  PinTo(cpus.back());  // every thread of this process, and the spinner
+  const pid_t spinner = fork();
+  if (spinner == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (;;) {
+    }
+  }
+  auto done = [spinner](int code) {
+    kill(spinner, SIGKILL);
+    waitpid(spinner, nullptr, 0);
+    return code;
+  };
+  void *lib = dlopen(QUELVO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return done(21);
+  auto open = Sym<int32_t (*)(int32_t, const char *, Handle *)>(lib, "QMC_Open");
+  auto set_timeout = Sym<int32_t (*)(Handle, int32_t)>(lib, "QMC_SetTimeOut");
+  auto get_state = Sym<int32_t (*)(Handle, uint8_t *)>(lib, "QMC_GetState");
+  Handle h = nullptr;
+  if (open(kind.kind, connect.c_str(), &h) != 0 || set_timeout(h, kUnloadTimeoutMs) != 0) return done(22);
+  char go = 0;
+  if (!WriteAll(to_host, "o", 1) || !ReadAll(from_host, &go, 1)) return done(23);  // now silent
+  UnloadReport report{};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kUnloadCallers; ++i) {
+    callers.emplace_back([&report, get_state, h, i] {
+      uint8_t state = 0;
+      report.results[i] = get_state(h, &state);
+    });
+  }
+  if (!ReadAll(from_host, &go, 1)) return done(24);  // one request is with the controller
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the others queue for the link
+  const auto t0 = std::chrono::steady_clock::now();
+  dlclose(lib);
+  report.unload_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  for (std::thread &t : callers) t.join();
+  return done(WriteAll(to_host, &report, sizeof report) ? 0 : 25);
+}
+
+bool UnloadWithCallers::Round(const UnloadKind &kind, UnloadReport *report, std::string *why) {
+  int up[2], down[2];
+  if (pipe(up) != 0) return false;
+  if (pipe(down) != 0) {
+    close(up[0]);
+    close(up[1]);
+    return false;
+  }
+  std::string connect = kind.connect;
+  if (kind.kind == QMC_CONN_ETH) connect = eth_;
+  if (kind.kind == QMC_CONN_COM) setenv("QUELVO_COM7", pts_.c_str(), 1), connect = "COM7";
+  setenv("QUELVO_DEVICE_DIR", devices_.c_str(), 1);
+  fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(up[0]);
+    close(down[1]);
+    _exit(UnloadRoundChild(kind, connect, up[1], down[0]));  // _exit: the simulator object is the parent's
+  }
+  close(up[1]);
+  close(down[0]);
+  char opened = 0;
+  bool silenced = false;
+  if (ReadAll(up[0], &opened, 1)) {
+    ToggleSilence("silent");
+    silenced = true;
+    WriteAll(down[1], "s", 1);
+    if (!sim_->WaitForLine("left a request unanswered").empty()) WriteAll(down[1], "g", 1);
+  }
+  close(down[1]);  // a child still waiting for a word gives up
+  const bool reported = ReadAll(up[0], report, sizeof *report);
+  close(up[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (silenced) ToggleSilence("answering");
+  *why = WIFSIGNALED(status) ? std::string("killed by ") + strsignal(WTERMSIG(status))
+                             : "exit code " + std::to_string(WEXITSTATUS(status));
+  return reported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_P(UnloadWithCallers, EndsEveryCallAndLeavesNoCallerInUnmappedCode) {
+  const UnloadKind kind = GetParam();
+  const int repeats = UnloadRepeats();
+  std::vector<double> unload_ms;
+  int failed = 0;
+  for (int i = 0; i < repeats; ++i) {
+    UnloadReport report{};
+    std::string why;
+    if (!Round(kind, &report, &why)) {
+      ADD_FAILURE() << "round " << i << ": " << why;
+      if (++failed == 3) break;
+      continue;
+    }
+    for (int32_t rc : report.results) EXPECT_EQ(rc, QMC_ERR_HANDLE) << "round " << i;
+    EXPECT_LT(report.unload_ms, 2000.0) << "round " << i;
+    unload_ms.push_back(report.unload_ms);
+  }
+  std::sort(unload_ms.begin(), unload_ms.end());
+  if (!unload_ms.empty())
+    std::printf("%s: %zu rounds, unload %.2f ms median, %.2f ms longest\n", kind.name, unload_ms.size(),
+                unload_ms[unload_ms.size() / 2], unload_ms.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, UnloadWithCallers,
+                         ::testing::Values(UnloadKind{"Ethernet", QMC_CONN_ETH, ""},
+                                           UnloadKind{"Serial", QMC_CONN_COM, ""},
+                                           UnloadKind{"Card", QMC_CONN_PCI, "PCI1"},
+                                           UnloadKind{"Local", QMC_CONN_LOCAL, "LOCAL"}),
+                         [](const ::testing::TestParamInfo<UnloadKind> &info) { return std::string(info.param.name); });
 
 }  // namespace
