@@ -50,17 +50,18 @@ uint64_t Get(const std::atomic<uint64_t> &w) { return w.load(std::memory_order_a
 
 // A value written by one writer at a time (its caller serialises them) and
 // read by anyone without a lock or a write of its own: the latest of N
-// copies, which a write fills in turn before it names it the latest. A
-// reader never waits for a writer (one that lost its core halfway holds
-// nobody up) and reads again only when the copy it read may have been
-// rewritten meanwhile, which takes N - 1 writes; no reader sees half of one
-// value and half of the next. The copies are atomic words: release stores
-// keep the naming of the copy before them, acquire loads keep the reader's
-// second look at the latest after them (no fences: the thread sanitizer does
-// not follow those). With four copies, a reader still finds the copy it
-// read whole after two more writes (a reader that lost its core halfway
-// rarely reads twice), and the copy a write fills is one readers left
-// three writes before.
+// copies, which a write fills in turn before it names it the latest. Each
+// copy carries the number of the write that filled it, cleared while a
+// write refills it: a reader takes the copy the latest names and reads it
+// again only when that number changed under it, which takes N further
+// writes. A reader never waits for a writer (one that lost its core halfway
+// holds nobody up), no reader sees half of one value and half of the next,
+// and a reader looks once per read at the latest, the one word every write
+// takes from every reader. The words are atomic: release stores keep the
+// cleared number before the copy's words and the copy before its number
+// and the naming; acquire loads keep the reader's second look at the number
+// after the words (no fences: the thread sanitizer does not follow those).
+// The copy a write fills is one readers left N - 1 writes before.
 template <typename Copy, uint32_t N>
 class LatestOf {
   static_assert(N >= 2, "a reader reads one copy while the next is written");
@@ -71,34 +72,48 @@ class LatestOf {
   void Write(Fill &&fill) {
     // Counted on a line of the writer's own: a load of the latest, which
     // readers hold all the time, would stall the writer on every write.
-    const uint32_t next = ++written_;
-    fill(copies_[next % N]);
+    const uint64_t next = ++written_;
+    Slot &s = slots_[next % N];
+    s.filled.store(kRefilling, std::memory_order_relaxed);
+    fill(s.copy);
+    s.filled.store(next, std::memory_order_release);
     latest_.store(next, std::memory_order_release);
   }
-  // `read(copy)` on the latest copy, with Get, until no write can have
-  // touched it meanwhile; what the last one returned.
+  // `read(copy)` on the latest copy, with Get, until it was not refilled
+  // meanwhile; what the last one returned.
   template <typename Read>
   auto ReadLatest(Read &&read) const {
     for (;;) {
-      const uint32_t at = latest_.load(std::memory_order_acquire);
-      auto result = read(copies_[at % N]);
-      if (latest_.load(std::memory_order_relaxed) - at <= N - 2) return result;
+      const uint64_t at = latest_.load(std::memory_order_acquire);
+      const Slot &s = slots_[at % N];
+      if (s.filled.load(std::memory_order_acquire) != at) continue;  // refilled since: a newer one is named
+      auto result = read(s.copy);
+      if (s.filled.load(std::memory_order_relaxed) == at) return result;
     }
   }
 
  private:
-  alignas(64) std::atomic<uint32_t> latest_{0};  // the copy to read: writes so far
-  alignas(64) uint32_t written_ = 0;              // the same, for the writers
-  Copy copies_[N];
+  // No write has this number (a 64-bit count never gets there), and no
+  // reader looks for it (the latest starts at 0, the number of the zeros
+  // every copy starts with).
+  static constexpr uint64_t kRefilling = ~uint64_t{0};
+  // The number shares the copy's first cache line.
+  struct alignas(64) Slot {
+    std::atomic<uint64_t> filled{0};  // the write that filled the copy
+    Copy copy;
+  };
+  alignas(64) std::atomic<uint64_t> latest_{0};  // the copy to read: writes so far
+  alignas(64) uint64_t written_ = 0;              // the same, for the writers
+  Slot slots_[N];
 };
 
 constexpr uint32_t kBlockWords = (MB_BUFFER_SIZE + 7) / 8;
 constexpr uint32_t kNameWords = kCycleNameSize / 8;
 static_assert(kCycleNameSize % 8 == 0, "names are compared a word at a time");
 
-// A channel's block, on cache lines of its own.
+// A channel's block.
 struct BlockCopy {
-  alignas(64) std::atomic<uint64_t> words[kBlockWords] = {};
+  std::atomic<uint64_t> words[kBlockWords] = {};
 };
 
 // A channel's layout as readers find it. The head holds the in-use flag
