@@ -16,10 +16,12 @@
 
 namespace {
 
+// One opening of each device, as a connection of DeviceServer has.
 struct Devices {
   qmcsim::Controller controller;
-  std::shared_ptr<qmcsim::SimCard> card = std::make_shared<qmcsim::SimCard>(controller, qmcsim::CardFaults{});
-  std::shared_ptr<qmcsim::SimLocal> local = std::make_shared<qmcsim::SimLocal>(controller);
+  std::unique_ptr<quelvo::DeviceEndpoint> card =
+      std::make_shared<qmcsim::SimCard>(controller, qmcsim::CardFaults{})->Open();
+  std::unique_ptr<quelvo::DeviceEndpoint> local = std::make_shared<qmcsim::SimLocal>(controller)->Open();
 };
 
 }  // namespace
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const fuzz::Bytes input = in.Take(req.in_len);
       std::vector<uint8_t> out;
       int out_fd = -1;
-      DeviceEndpoint &device = local ? static_cast<DeviceEndpoint &>(*devices->local) : *devices->card;
+      DeviceEndpoint &device = local ? *devices->local : *devices->card;
       // An event registration needs a descriptor: none comes with a fuzz input.
       if (req.op != DeviceOp::kMap &&
           qmcsim::DeviceServer::Answer(device, head.data(), input, -1, &out, &out_fd)) {

@@ -22,7 +22,8 @@ std::string DeviceServer::Start(const std::string &folder) {
   for (const auto &[cls, index] : devices_.List()) {
     Listener l;
     l.path = folder + "/" + quelvo::DeviceBus_Name(cls, index);
-    l.device = devices_.Find(cls, index);
+    l.cls = cls;
+    l.index = index;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (l.path.size() >= sizeof addr.sun_path) return "path too long: " + l.path;
@@ -74,10 +75,18 @@ void DeviceServer::AcceptLoop() {
       if (!(fds[i].revents & POLLIN)) continue;
       const int c = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) continue;
+      std::shared_ptr<quelvo::DeviceEndpoint> device = devices_.Open(listeners_[i].cls, listeners_[i].index);
+      if (!device) {
+        ::close(c);
+        continue;
+      }
       std::lock_guard<std::mutex> lock(mu_);
       connections_.push_back(c);
-      auto device = listeners_[i].device;
-      servers_.emplace_back([this, c, device] { Serve(c, device); });
+      // The opening ends with its connection, on the thread that served it.
+      servers_.emplace_back([this, c, device]() mutable {
+        Serve(c, *device);
+        device.reset();
+      });
     }
   }
 }
@@ -113,7 +122,7 @@ bool DeviceServer::Answer(quelvo::DeviceEndpoint &device, const uint8_t *head, c
   return true;
 }
 
-void DeviceServer::Serve(int fd, std::shared_ptr<quelvo::DeviceEndpoint> device) {
+void DeviceServer::Serve(int fd, quelvo::DeviceEndpoint &device) {
   for (;;) {
     uint8_t head[quelvo::DEVICE_WIRE_HEAD];
     int passed = -1;
@@ -124,7 +133,7 @@ void DeviceServer::Serve(int fd, std::shared_ptr<quelvo::DeviceEndpoint> device)
     if (ok && req.in_len) ok = quelvo::DeviceWire_RecvAll(fd, input.data(), req.in_len, nullptr, -1);
     std::vector<uint8_t> out;
     int out_fd = -1;
-    if (ok) ok = Answer(*device, head, input, passed, &out, &out_fd);
+    if (ok) ok = Answer(device, head, input, passed, &out, &out_fd);
     if (passed >= 0) ::close(passed);
     if (ok) ok = quelvo::DeviceWire_SendAll(fd, out.data(), static_cast<uint32_t>(out.size()), out_fd, 5000);
     if (out_fd >= 0) ::close(out_fd);

@@ -1,7 +1,8 @@
 // Serves a SimDevices set to other processes: in a folder, one Unix stream
-// socket per device (pci0, pcie0, local0 ...), each connection one opened
-// device whose calls arrive framed as the library's device bus sends them,
-// the shared area's memfd and registered eventfds passed beside them.
+// socket per device (pci0, pcie0, local0 ...), each connection an opening
+// of its own of the device, whose calls arrive framed as the library's
+// device bus sends them, the shared area's memfd and registered eventfds
+// passed beside them.
 //
 //   qmcsim::DeviceServer server(devices);
 //   std::string err = server.Start("/tmp/devs");  // then QUELVO_DEVICE_DIR=/tmp/devs
@@ -38,10 +39,11 @@ class DeviceServer {
   struct Listener {
     int fd = -1;
     std::string path;
-    std::shared_ptr<quelvo::DeviceEndpoint> device;
+    quelvo::DeviceClass cls = quelvo::DeviceClass::Pci;
+    int index = 0;
   };
   void AcceptLoop();
-  void Serve(int fd, std::shared_ptr<quelvo::DeviceEndpoint> device);
+  void Serve(int fd, quelvo::DeviceEndpoint &device);
 
   SimDevices &devices_;
   std::vector<Listener> listeners_;

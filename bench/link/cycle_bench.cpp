@@ -246,13 +246,14 @@ int main(int argc, char **argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
   quelvo::Conn_InitTable();
   Pusher pusher;
-  std::vector<double> raw0, raw4, alone, four, ratio0, ratio4, ratio4_bare;
+  std::vector<double> raw0, raw4, alone, four, ratio0, ratio4, ratio4_bare, reads;
   for (int round = 0; round < rounds; ++round) {
     const double r0 = RawBlocksPerSecond(pusher.port(), 0, seconds);
     const Ours a = OurBlocksPerSecond(pusher.port(), 0, seconds);
     const double r4 = RawBlocksPerSecond(pusher.port(), 4, seconds);
     const Ours f = OurBlocksPerSecond(pusher.port(), 4, seconds);
     raw0.push_back(r0), raw4.push_back(r4), alone.push_back(a.rate), four.push_back(f.rate);
+    reads.push_back(f.reads / seconds);
     ratio0.push_back(a.rate / r0), ratio4.push_back(f.rate / r4), ratio4_bare.push_back(f.rate / r0);
     std::printf("round %d: blocks/s raw loop %.0f, quelvo %.0f; with 4 readers raw loop %.0f, quelvo %.0f "
                 "(%.0f reads/s)\n",
@@ -260,9 +261,9 @@ int main(int argc, char **argv) {
   }
   std::printf("median of %d interleaved rounds, blocks/s:\n", rounds);
   std::printf("  no readers: raw loop %.0f, quelvo %.0f (%.2fx)\n", Median(raw0), Median(alone), Median(ratio0));
-  std::printf("  4 readers:  raw loop with a mutex %.0f, quelvo %.0f (%.2fx; goal >= 0.8x); %.2fx the raw loop "
-              "without readers\n",
-              Median(raw4), Median(four), Median(ratio4), Median(ratio4_bare));
+  std::printf("  4 readers:  raw loop with a mutex %.0f, quelvo %.0f (%.2fx; goal >= 0.9x); %.2fx the raw loop "
+              "without readers; %.0f reads/s\n",
+              Median(raw4), Median(four), Median(ratio4), Median(ratio4_bare), Median(reads));
   quelvo::Conn_FreeAll();
   return 0;
 }

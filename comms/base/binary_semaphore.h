@@ -1,16 +1,14 @@
 // A semaphore with initial and maximum count 1. Unlike a mutex it may be
 // released by a thread that did not take it (a close releases what a request
-// took, the cycle-upload close wakes a blocked reader), and releasing it when
-// already free leaves it at 1.
+// took), and releasing it when already free leaves it at 1.
 //
 // A fair semaphore serves waiters first come, first served: a release hands
 // it straight to the longest waiter, so a thread that releases and at once
 // asks again (a request loop) can never starve the others (the keep-alive, a
 // close). The price is a thread switch per hand-over, which a lock taken for
-// a few microseconds by many threads (a cycle-upload channel read by several
-// threads while the reader thread stores blocks) cannot afford: there an
-// unfair semaphore lets a running thread take a free lock at once, and a
-// woken waiter competes for it again. An unfair one is taken and released
+// a few microseconds by many threads (a link lock that requesters take one
+// after another) cannot afford: there an unfair semaphore lets a running
+// thread take a free lock at once, and a woken waiter competes for it again. An unfair one is taken and released
 // without its internal lock while nobody waits, and a release wakes a waiter
 // only when none woken earlier is still on its way: a thread that keeps
 // taking it pays no system call for the others.

@@ -19,8 +19,12 @@ int32_t CycleUp_Disable(ConnRecord &rec, int32_t channel);
 // The receive count, 0 when no channel in use has the number, 20009 for a bad handle.
 int32_t CycleUp_GetRecvTimes(ConnRecord &rec, int32_t channel);
 int32_t CycleUp_ForceOnce(ConnRecord &rec, int32_t channel);
-int32_t CycleUp_ReadBuff(ConnRecord &rec, int32_t channel, const char *name, int32_t index, double *out);
-int32_t CycleUp_ReadBuffInt(ConnRecord &rec, int32_t channel, const char *name, int32_t index, int32_t *out);
+// Reads take the handle, not a record: they answer from the channels kept
+// for the link's slot of the table without taking a reference on the link,
+// so that no number of readers writes anything another reader or the
+// receiving thread reads. 20009 when the handle names no open link.
+int32_t CycleUp_ReadBuff(ConnHandle handle, int32_t channel, const char *name, int32_t index, double *out);
+int32_t CycleUp_ReadBuffInt(ConnHandle handle, int32_t channel, const char *name, int32_t index, int32_t *out);
 
 // A pushed block (or a request-428 reply): stored in the channel it names
 // when its length is the one the channel expects. Runs on the reader thread.

@@ -22,12 +22,13 @@ extern "C" QMC_API int32_t QMC_CycleUpForceOnce(QMC_HANDLE handle, int32_t chann
   return OnOpenLink(handle, [&](ConnRecord &rec) { return CycleUp_ForceOnce(rec, channel); });
 }
 
+// Reads check the handle themselves and pin no record (see cycle_upload.h).
 extern "C" QMC_API int32_t QMC_CycleUpReadBuff(QMC_HANDLE handle, int32_t channel, const char *name,
                                                int32_t index, double *value) {
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return CycleUp_ReadBuff(rec, channel, name, index, value); });
+  return Unlinked([&] { return CycleUp_ReadBuff(handle, channel, name, index, value); });
 }
 
 extern "C" QMC_API int32_t QMC_CycleUpReadBuffInt(QMC_HANDLE handle, int32_t channel, const char *name,
                                                   int32_t index, int32_t *value) {
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return CycleUp_ReadBuffInt(rec, channel, name, index, value); });
+  return Unlinked([&] { return CycleUp_ReadBuffInt(handle, channel, name, index, value); });
 }

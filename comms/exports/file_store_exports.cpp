@@ -25,11 +25,19 @@ constexpr size_t kRamNameMax = 127;
 constexpr char kRunSeparator = 0x13;
 constexpr size_t kStoreNameMax = 2044;  // the longest name a check or delete request may carry
 
+// Every request about a file of the controller's stores names it: without
+// a name (null or empty) it could only act on a file nobody meant, so it is
+// refused before anything is sent.
+int32_t Named(const ConnRecord &rec, const char *name) {
+  if (name && *name) return err::kOk;
+  return Trace_Fail(err::kArgument, "file name", rec.connect_string, "%s", name ? "empty" : "none given");
+}
+
 // A file name that travels as a whole request's data, without its zero:
-// at most kStoreNameMax bytes (else 20002), and no more than the link's
-// packet data limit (else 20035).
+// named, at most kStoreNameMax bytes (else 20002), and no more than the
+// link's packet data limit (else 20035).
 int32_t NameLength(const ConnRecord &rec, const char *name, uint32_t *length) {
-  if (!name) return err::kArgument;
+  if (const int32_t rc = Named(rec, name)) return rc;
   const size_t n = strnlen(name, kStoreNameMax + 1);
   if (n > kStoreNameMax) {
     Trace_Printf("file name longer than %zu bytes\r\n", kStoreNameMax);
@@ -45,8 +53,8 @@ int32_t NameLength(const ConnRecord &rec, const char *name, uint32_t *length) {
 }
 
 // "name", 0x13, the run number: the form the RAM store runs a file by.
-int32_t RamName(const char *name, int32_t run, char (&out)[kRamNameMax + 16]) {
-  if (!name) return err::kArgument;
+int32_t RamName(const ConnRecord &rec, const char *name, int32_t run, char (&out)[kRamNameMax + 16]) {
+  if (const int32_t rc = Named(rec, name)) return rc;
   if (std::strlen(name) > kRamNameMax) return err::kFileNameTooLong;
   std::snprintf(out, sizeof out, "%s%c%d", name, kRunSeparator, static_cast<int>(run));
   return err::kOk;
@@ -74,20 +82,33 @@ int32_t NameRequest(QMC_HANDLE handle, uint16_t code, const char *name) {
   });
 }
 
+// Transfers of a named file of the controller's stores.
 int32_t DownPath(QMC_HANDLE handle, uint16_t code, const char *pc_path, const char *name) {
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return Xfer_DownFile(rec, code, pc_path, name); });
+  return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
+    if (const int32_t rc = Named(rec, name)) return rc;
+    return Xfer_DownFile(rec, code, pc_path, name);
+  });
 }
 
 int32_t DownMem(QMC_HANDLE handle, uint16_t code, const void *data, uint32_t length, const char *name) {
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return Xfer_DownMem(rec, code, 0, data, length, name); });
+  return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
+    if (const int32_t rc = Named(rec, name)) return rc;
+    return Xfer_DownMem(rec, code, 0, data, length, name);
+  });
 }
 
 int32_t UpPath(QMC_HANDLE handle, uint16_t code, const char *pc_path, const char *name) {
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return Xfer_UpFile(rec, code, pc_path, name); });
+  return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
+    if (const int32_t rc = Named(rec, name)) return rc;
+    return Xfer_UpFile(rec, code, pc_path, name);
+  });
 }
 
 int32_t UpMem(QMC_HANDLE handle, uint16_t code, void *buffer, uint32_t size, const char *name, uint32_t *out_length) {
-  return OnOpenLink(handle, [&](ConnRecord &rec) { return Xfer_UpMem(rec, code, buffer, size, name, out_length); });
+  return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
+    if (const int32_t rc = Named(rec, name)) return rc;
+    return Xfer_UpMem(rec, code, buffer, size, name, out_length);
+  });
 }
 
 }  // namespace
@@ -136,7 +157,7 @@ QMC_API int32_t QMC_DownMem3File(QMC_HANDLE handle, const void *data, uint32_t l
 QMC_API int32_t QMC_Down3FileRam(QMC_HANDLE handle, const char *pc_path, const char *name, int32_t run) {
   return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
     char ram[kRamNameMax + 16];
-    const int32_t rc = RamName(name, run, ram);
+    const int32_t rc = RamName(rec, name, run, ram);
     return rc != err::kOk ? rc : Xfer_DownFile(rec, kDown3Ram, pc_path, ram);
   });
 }
@@ -144,7 +165,7 @@ QMC_API int32_t QMC_DownMem3FileRam(QMC_HANDLE handle, const void *data, uint32_
                                     int32_t run) {
   return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
     char ram[kRamNameMax + 16];
-    const int32_t rc = RamName(name, run, ram);
+    const int32_t rc = RamName(rec, name, run, ram);
     return rc != err::kOk ? rc : Xfer_DownMem(rec, kDown3Ram, 0, data, length, ram);
   });
 }
@@ -227,12 +248,14 @@ QMC_API int32_t QMC_FlashReadf(QMC_HANDLE handle, int32_t block, int32_t count, 
   });
 }
 
+// The firmware is no file of a store: what its name selects is the
+// controller's, so the name goes as given.
 QMC_API int32_t QMC_UpFirmFile(QMC_HANDLE handle, const char *pc_path, const char *name) {
-  return UpPath(handle, kFirmUp, pc_path, name);
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Xfer_UpFile(rec, kFirmUp, pc_path, name); });
 }
 QMC_API int32_t QMC_UpFirmToMem(QMC_HANDLE handle, void *buffer, uint32_t size, const char *name,
                                 uint32_t *out_length) {
-  return UpMem(handle, kFirmUp, buffer, size, name, out_length);
+  return OnOpenLink(handle, [&](ConnRecord &rec) { return Xfer_UpMem(rec, kFirmUp, buffer, size, name, out_length); });
 }
 
 QMC_API int32_t QMC_FindFirstFile(QMC_HANDLE handle, char *name, int32_t *value) {

@@ -52,7 +52,6 @@ void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
   r.last_pushed_sequence = 0xFFFF;
   r.transfer_progress.store(0.0f);
   r.transfer_lock.Reopen();  // shut by the last close
-  for (CycleChannel &c : r.cycle) c.active.store(false);
 }
 
 // Ends the waits of a close's victims at once: the transport stops (its
@@ -150,9 +149,6 @@ int32_t Conn_Close(ConnRecord *rec) {
   r.command_lock.Reopen();
   r.command_lock.Release();
   if (!locked) return err::kOk;
-  // The cycle-upload channel locks are left alone: they are held only for a
-  // copy, never across a wait, and releasing one held by a reader would let
-  // the reader thread write the block under it.
   // Joined outside the locks: a thread may be waiting for one of them to
   // find the link closed and end.
   if (r.transport && r.transport->release) {

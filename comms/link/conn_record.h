@@ -72,20 +72,6 @@ struct LinkTransport {
   LinkFraming framing;
 };
 
-// The cycle-upload layer's state of one channel: that layer derives its type
-// from this and is the only code that looks inside.
-struct ChannelState {
-  virtual ~ChannelState() = default;
-};
-
-struct CycleChannel {
-  std::atomic<bool> active{false};
-  BinarySemaphore lock{true, BinarySemaphore::Order::kUnfair};  // held for microseconds by readers and the reader thread
-  std::vector<uint8_t> block;   // owned by the cycle-upload layer
-  uint32_t receive_count = 0;
-  std::unique_ptr<ChannelState> state;
-};
-
 enum class SlotState : uint8_t { Empty, Opening, Open, Closed };
 
 struct ConnRecord {
@@ -123,8 +109,10 @@ struct ConnRecord {
   std::atomic<std::thread::id> transfer_holder{};
   std::atomic<AutoUpCallback> autoup_callback{nullptr};
   std::atomic<uint16_t> last_pushed_sequence{0xFFFF};  // both readers may complete pushes
-  CycleChannel cycle[CONN_CYCLE_CHANNELS];
-  std::mutex cycle_config;  // serialises the cycle-upload layer's enables and disables
+  // The cycle-upload channels are kept per slot by their layer (readers
+  // reach them without pinning the record); this serialises their enables
+  // and disables.
+  std::mutex cycle_config;
 
   // Table bookkeeping.
   uint32_t slot = 0;

@@ -205,6 +205,13 @@ ConnRef Conn_UseOpen(ConnHandle h) {
 
 bool Conn_IsValid(ConnHandle h) { return static_cast<bool>(Conn_UseOpen(h)); }
 
+int32_t Conn_OpenSlot(ConnHandle h) {
+  const uint64_t t = Token(h);
+  if (!(t & kTokenTag)) return -1;
+  const Slot &s = g_slots[t & kSlotMask];
+  return s.token.load() == t && s.state.load() == SlotState::Open ? static_cast<int32_t>(t & kSlotMask) : -1;
+}
+
 void Conn_MarkSlot(ConnRecord *rec, SlotState state) { g_slots[rec->slot].state.store(state); }
 
 int32_t Conn_Free(ConnRecord *rec) {

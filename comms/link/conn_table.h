@@ -55,6 +55,10 @@ ConnRef Conn_Use(ConnHandle h);      // any record the table still holds, open o
 ConnRef Conn_UseOpen(ConnHandle h);  // only an open link
 inline ConnHandle Conn_HandleOf(const ConnRecord *rec) { return rec ? rec->handle : nullptr; }
 bool Conn_IsOpen(const ConnRecord &rec);
+// The slot of the open link the handle names, or -1; a look that takes no
+// reference (it writes nothing), so the link may close right after. For
+// state kept per slot beyond any one record, which names its owner.
+int32_t Conn_OpenSlot(ConnHandle h);
 // A close has begun (the link lock is shut): a wait under way ends at once,
 // and an exchange it cut short gives the closed link's 20009.
 inline bool Conn_IsClosing(const ConnRecord &rec) { return rec.link_lock.IsShut(); }

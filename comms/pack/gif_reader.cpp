@@ -26,6 +26,7 @@ int ReadFromMemory(GifFileType *gif, GifByteType *out, int n) {
   auto *src = static_cast<GifSource *>(gif->UserData);
   size_t want = n < 0 ? 0 : size_t(n);
   if (want > src->size - src->pos) want = src->size - src->pos;
+  if (want == 0) return 0;  // an empty file comes without a buffer at all
   std::memcpy(out, src->data + src->pos, want);
   src->pos += want;
   return int(want);

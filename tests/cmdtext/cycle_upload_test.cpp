@@ -369,6 +369,35 @@ TEST_F(CycleUploadTest, ClosedLinkAnswers20009) {
   EXPECT_EQ(QMC_CycleUpForceOnce(h_, -1), 20009);
 }
 
+// A link's channels are its own: the next link in its slot of the table
+// (once the record is freed) finds none in use and none of its values,
+// and the old handle stays refused.
+TEST_F(CycleUploadTest, ChannelsStayWithTheLinkThatEnabledThem) {
+  sim_.SetVr(0, 6.5f);
+  ASSERT_EQ(QMC_CycleUpEnable(h_, 1, 0, "VR(0)"), 0);
+  ASSERT_EQ(QMC_CycleUpForceOnce(h_, 1), 0);
+  ASSERT_EQ(Read(1, "VR", 0), 6.5);
+  quelvo::ConnRecord *old = quelvo::Conn_Use(h_).get();
+  const uint32_t slot = old->slot;
+  const QMC_HANDLE first = h_;
+  cmdtest::CloseLink(first);
+  quelvo::Conn_Free(old);
+  h_ = cmdtest::OpenLink(server_.Port());
+  ASSERT_NE(h_, nullptr);
+  ASSERT_EQ(quelvo::Conn_UseOpen(h_)->slot, slot);  // what this test is about
+  int32_t rc = 0;
+  Read(1, "VR", 0, &rc);
+  EXPECT_EQ(rc, 20002);
+  EXPECT_EQ(QMC_CycleUpGetRecvTimes(h_, 1), 0);
+  EXPECT_EQ(QMC_CycleUpForceOnce(h_, 1), 20002);
+  double v = 0;
+  EXPECT_EQ(QMC_CycleUpReadBuff(first, 1, "VR", 0, &v), 20009);
+  ASSERT_EQ(QMC_CycleUpEnable(h_, 2, 0, "VR(0)"), 0);
+  EXPECT_EQ(QMC_CycleUpReadBuff(first, 2, "VR", 0, &v), 20009);
+  EXPECT_EQ(Read(2, "VR", 0, &rc), 0.0);  // nothing received yet: zeros
+  EXPECT_EQ(rc, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "controller.h"
 #include "device_sim.h"
@@ -55,5 +56,37 @@ class Devices {
 
 // The record behind an open handle, for tests that drive a transport's hooks.
 inline quelvo::ConnRecord *RecordOf(QMC_HANDLE h) { return quelvo::Conn_Use(h).get(); }
+
+// `rounds` queries only link number `link` asks (each answered by its own
+// number), as direct and buffered commands in turn: the first wrong answer
+// (one meant for another link, or none), empty when all were right.
+inline std::string DriveLink(QMC_HANDLE h, int link, int rounds) {
+  for (int n = 0; n < rounds; ++n) {
+    const std::string want = std::to_string(link * 100000 + n);
+    const std::string query = "?" + want;
+    char reply[QMC_TEXT_OUT_MAX] = {};
+    const int32_t rc = n % 2 ? QMC_Execute(h, query.c_str(), 2000, reply, sizeof reply)
+                             : QMC_DirectCommand(h, query.c_str(), reply, sizeof reply);
+    if (rc != 0 || std::string(reply) != want + "\n")
+      return query + " gave " + std::to_string(rc) + " \"" + reply + "\"";
+  }
+  return "";
+}
+
+// Two links on the device `text` names, each driven by a thread of its own
+// for `rounds` queries; what each link got wrong.
+inline std::vector<std::string> DriveTwoLinks(int32_t kind, const char *text, int rounds) {
+  QMC_HANDLE h[2] = {};
+  std::vector<std::string> wrong(2, "not open");
+  if (QMC_Open(kind, text, &h[0]) != 0) return wrong;
+  if (QMC_Open(kind, text, &h[1]) == 0) {
+    std::thread other([&] { wrong[1] = DriveLink(h[1], 1, rounds); });
+    wrong[0] = DriveLink(h[0], 0, rounds);
+    other.join();
+    QMC_Close(h[1]);
+  }
+  QMC_Close(h[0]);
+  return wrong;
+}
 
 }  // namespace devtest

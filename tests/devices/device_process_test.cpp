@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/errors.h"
 #include "device_fixture.h"
@@ -117,6 +118,16 @@ TEST_F(DeviceChild, ACallbackRoundTrip) {
   EXPECT_EQ(out->message_id, in->message_id);
   EXPECT_EQ(QMC_CallBack_Close(h), 0);
   EXPECT_EQ(QMC_Close(h), 0);
+}
+
+// Every connection to a device's socket is a link of its own: two links
+// on one card, and two on the local device, driven at once.
+TEST_F(DeviceChild, TwoLinksOnOneDeviceAreServedApart) {
+  for (const char *text : {"PCI1", "LOCAL"}) {
+    EXPECT_EQ(devtest::DriveTwoLinks(text[0] == 'P' ? QMC_CONN_PCI : QMC_CONN_LOCAL, text, 100),
+              (std::vector<std::string>{"", ""}))
+        << text;
+  }
 }
 
 TEST_F(DeviceChild, AKilledSimulatorFailsTheRequestAndClosesTheLink) {

@@ -11,9 +11,11 @@
 #include "base/event.h"
 #include "base/mono_clock.h"
 #include "base/stoppable_thread.h"
+#include "base/writer_lock.h"
 #include "eventually.h"
 #include "fake_clock.h"
 #include "link/device_bus.h"
+#include "threads.h"
 
 using namespace quelvo;
 using Clock = std::chrono::steady_clock;
@@ -152,6 +154,44 @@ TEST(BinarySemaphore, ReleaseHandsOverToTheWaiterFirstInLine) {
   second.join();
   EXPECT_EQ(order.load(), 12);
   EXPECT_TRUE(sem.TryAcquire());
+}
+
+// Writers hammering one writer lock: it stays exclusive (a plain count
+// kept under it comes out whole, and the thread sanitizer follows every
+// hand-over) and every writer gets through.
+TEST(WriterLock, StaysExclusiveAndEveryWriterGetsThrough) {
+  WriterLock lock;
+  long count = 0;  // guarded by the lock alone
+  std::atomic<int> inside{0}, overlaps{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        std::lock_guard<WriterLock> hold(lock);
+        if (++inside != 1) ++overlaps;
+        ++count;
+        --inside;
+      }
+    });
+  for (auto &th : threads) th.join();
+  EXPECT_EQ(count, 80000);
+  EXPECT_EQ(overlaps.load(), 0);
+}
+
+// A writer that finds the lock held sleeps until the holder lets go.
+TEST(WriterLock, AWaiterSleepsUntilTheHolderLetsGo) {
+  WriterLock lock;
+  lock.lock();
+  std::atomic<bool> through{false};
+  std::thread waiter([&] {
+    std::lock_guard<WriterLock> hold(lock);
+    through = true;
+  });
+  EXPECT_TRUE(Eventually([] { return testsupport::OthersAsleep(); }));
+  EXPECT_FALSE(through.load());
+  lock.unlock();
+  waiter.join();
+  EXPECT_TRUE(through.load());
 }
 
 TEST(Event, AutoResetLetsOneWaitThroughPerSet) {

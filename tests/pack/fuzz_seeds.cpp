@@ -74,6 +74,7 @@ int main(int argc, char **argv) {
   rle_cut.rows.resize(rle_cut.rows.size() - 6);  // the codes end with the first row
   Seed("pack_bmp", "rle8_cut", MakeBmp(rle_cut));
   Seed("pack_bmp", "mono_top_down", MakeBmp(mono));
+  for (const char *picture : {"pack_png", "pack_jpeg", "pack_gif", "pack_bmp"}) Seed(picture, "empty", {});
 
   Bytes record = {'P', 'I', 'C', 0};
   Le32(record, 32 + 8 + 8);

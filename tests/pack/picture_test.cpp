@@ -352,6 +352,9 @@ TEST(Picture, Refusals) {
       {"bmp", png},               {"png", cut_png},          {"png", jpeg},
       {"jpg", cut_jpeg},          {"gif", cut_gif},          {"tif", png},
       {"", png},
+      // Empty files, which come without a buffer.
+      {"bmp", {}},                {"png", {}},               {"jpg", {}},
+      {"gif", {}},
   };
   for (const auto &[ext, file] : cases) Convert(ext, file, 0, err::kFile);
 

@@ -1,7 +1,11 @@
 // The file store and general file exports against the simulated controller.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -42,8 +46,8 @@ TEST_F(FileStore, CheckDeleteAndRemoveAll) {
 }
 
 // The names of a check or a delete travel as the request's whole data: at
-// most 2044 bytes, and no more than one request of the link carries (992
-// data bytes on Ethernet). A refused name is not sent.
+// least one byte, at most 2044, and no more than one request of the link
+// carries (992 data bytes on Ethernet). A refused name is not sent.
 TEST_F(FileStore, CheckAndDeleteNamesWithinTheirBounds) {
   const std::pair<uint16_t, std::function<int32_t(const char *)>> exports[] = {
       {133, [&](const char *n) { return QMC_Delete3File(h_, n); }},
@@ -54,7 +58,7 @@ TEST_F(FileStore, CheckAndDeleteNamesWithinTheirBounds) {
        }},
   };
   const std::pair<size_t, int32_t> cases[] = {
-      {0, 0},        {992, 0},      {993, err::kPacketTooLong}, {2036, err::kPacketTooLong},
+      {0, err::kArgument}, {1, 0}, {992, 0}, {993, err::kPacketTooLong}, {2036, err::kPacketTooLong},
       {2042, err::kPacketTooLong}, {2044, err::kPacketTooLong}, {2045, err::kArgument}, {100000, err::kArgument},
   };
   for (const auto &[code, call] : exports) {
@@ -71,6 +75,40 @@ TEST_F(FileStore, CheckAndDeleteNamesWithinTheirBounds) {
     }
     EXPECT_EQ(call(nullptr), err::kArgument);
   }
+}
+
+// A transfer of a store's file without a name (null or empty) is refused
+// before its start request goes out.
+TEST_F(FileStore, TransfersOfUnnamedFilesAreNotSent) {
+  sim_.Files().Put(134, "F", Pattern(10));  // what the uploads of "F" read
+  sim_.Files().Put(209, "F", Pattern(10));
+  const Bytes data = Pattern(10);
+  const std::string pc_path = std::string(::testing::TempDir()) + "unnamed" + std::to_string(::getpid());
+  std::ofstream(pc_path, std::ios::binary).write(reinterpret_cast<const char *>(data.data()), 10);
+  Bytes buf(100);
+  uint32_t len = 0;
+  const std::pair<uint16_t, std::function<int32_t(const char *)>> exports[] = {
+      {134, [&](const char *n) { return QMC_Down3File(h_, pc_path.c_str(), n); }},
+      {134, [&](const char *n) { return QMC_DownMem3File(h_, data.data(), 10, n); }},
+      {136, [&](const char *n) { return QMC_Down3FileRam(h_, pc_path.c_str(), n, 1); }},
+      {136, [&](const char *n) { return QMC_DownMem3FileRam(h_, data.data(), 10, n, 1); }},
+      {135, [&](const char *n) { return QMC_Up3File(h_, pc_path.c_str(), n); }},
+      {135, [&](const char *n) { return QMC_Up3FileToMem(h_, buf.data(), 100, n, &len); }},
+      {209, [&](const char *n) { return QMC_DownFile(h_, pc_path.c_str(), n); }},
+      {209, [&](const char *n) { return QMC_DownMemFile(h_, data.data(), 10, n); }},
+      {210, [&](const char *n) { return QMC_UpFile(h_, pc_path.c_str(), n); }},
+      {210, [&](const char *n) { return QMC_UpFileToMem(h_, buf.data(), 100, n, &len); }},
+  };
+  for (const auto &[code, call] : exports) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    const size_t before = Sent(code).size();
+    EXPECT_EQ(call(""), err::kArgument);
+    EXPECT_EQ(call(nullptr), err::kArgument);
+    Sync();
+    EXPECT_EQ(Sent(code).size(), before);
+    EXPECT_EQ(call("F"), 0);  // a name is all it lacked
+  }
+  std::remove(pc_path.c_str());
 }
 
 TEST_F(FileStore, RamFileNameCarriesTheRunNumber) {
