@@ -146,9 +146,12 @@ bool CGridCellBase::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eras
     eraseBackground = true;
   }
   const bool lines = grid->GetGridLines() != DIVIDERS_NONE;
+  // The grid's selection says whether this position has the focus or is
+  // selected; a cell the grid made for one drawing already carries both.
+  const uint32_t state = m_nState | grid->GetCellSelectionState(row, col);
 
-  if (IsFocused() || IsDropTarget()) {
-    if (GetState() & CELL_STATE_SELECTED) {
+  if (state & (CELL_STATE_FOCUS | CELL_STATE_DROPTARGET)) {
+    if (state & CELL_STATE_SELECTED) {
       backClr = SysColour(COLOR_HIGHLIGHT);
       textClr = SysColour(COLOR_HIGHLIGHTTEXT);
       eraseBackground = true;
@@ -159,7 +162,7 @@ bool CGridCellBase::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eras
     if (grid->GetFrameFocusCell()) dc->FrameRect(rect, textClr);
     dc->SetTextColour(textClr);
     if (!lines) rect.right--, rect.bottom--;
-  } else if (GetState() & CELL_STATE_SELECTED) {
+  } else if (state & CELL_STATE_SELECTED) {
     rect.right++, rect.bottom++;
     dc->FillSolidRect(rect, SysColour(COLOR_HIGHLIGHT));
     rect.right--, rect.bottom--;

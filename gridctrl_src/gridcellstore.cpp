@@ -121,19 +121,22 @@ void CGridCellStore::DestroyRowArray(RowArray* rowArray, int row) {
   delete rowArray;
 }
 
+// The new cell's selected bit says whether the cell is selected.
 bool CGridCellStore::SetCell(int row, int col, CGridCellBase* cell) {
   m_Grid.StopEditing();  // an open editor reports into the shape it began in
-  if (m_bVirtual || !IsValid(row, col) || !cell) return false;
-  RowArray* cells = m_arRowCells[row];
-  if (!cells) return false;
-  CGridCellBase*& slot = (*cells)[m_arColumnMap[col]];
-  cell->SetCellPosition(row, col);
-  if (slot != cell) delete slot;
-  slot = cell;
-  // Keep the selected-cell map in step with the new cell's state.
+  if (m_bVirtual || !IsValid(row, col) || !cell || !m_arRowCells[row]) return false;
   const bool selected = cell->GetState() & CELL_STATE_SELECTED;
+  PlaceCell(row, col, cell);
   m_Grid.Selection().MarkSelected(row, col, selected);
   return true;
+}
+
+void CGridCellStore::PlaceCell(int row, int col, CGridCellBase* cell) {
+  CGridCellBase*& slot = (*m_arRowCells[row])[m_arColumnMap[col]];
+  cell->SetCellPosition(row, col);
+  cell->SetState(cell->GetState() & ~kSelectionBits);
+  if (slot != cell) delete slot;
+  slot = cell;
 }
 
 bool CGridCellStore::SetCellType(int row, int col, const GridCellClass* cls) {
@@ -150,7 +153,8 @@ bool CGridCellStore::SetCellType(int row, int col, const GridCellClass* cls) {
   }
   if (!cell) return false;
   cell->CopyFrom(*old);
-  return SetCell(row, col, cell);
+  PlaceCell(row, col, cell);  // the cell stays as selected as it was
+  return true;
 }
 
 bool CGridCellStore::SetDefaultCellType(const GridCellClass* cls) {
@@ -643,7 +647,7 @@ bool CGridCellStore::RestoreColumnLayout(const int* record, size_t count) {
 }
 
 // Row low + k takes the cells and height of row order[k]; the cells learn
-// their new rows and the selection map follows their state.
+// their new rows and the selection follows them.
 void CGridCellStore::MoveRowCells(const std::vector<int>& order) {
   if (order.empty()) return;
   const int low = *std::min_element(order.begin(), order.end());
@@ -662,9 +666,9 @@ void CGridCellStore::MoveRowCells(const std::vector<int>& order) {
       CGridCellBase* cell = (*cells[k])[m_arColumnMap[col]];
       if (!cell) continue;
       cell->SetCellPosition(row, col);
-      m_Grid.Selection().MarkSelected(row, col, (cell->GetState() & CELL_STATE_SELECTED) != 0);
     }
   }
+  m_Grid.Selection().MoveRows(order);
   m_Grid.Geometry().Rows().MarkStale();
   m_Grid.Geometry().ForgetFirstScrollCell();
 }

@@ -100,6 +100,8 @@ class CGridCellStore {
  private:
   static constexpr uint32_t kFixedRowBits = CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
   static constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
+  // Bits a stored cell never keeps: the selection holds them.
+  static constexpr uint32_t kSelectionBits = CELL_STATE_FOCUS | CELL_STATE_SELECTED;
 
   // The cells of one row by storage column. An empty slot below
   // plain.size() holds the plain cell whose text is plain[slot]: a cell of
@@ -115,6 +117,9 @@ class CGridCellStore {
     }
   };
 
+  uint32_t StateOf(const CGridCellBase& cell, int row, int col) const;
+  // Puts cell in the slot of (row, col) and deletes the one it replaces.
+  void PlaceCell(int row, int col, CGridCellBase* cell);
   void ResetColumnOrder();
   void MarkFixedRows(int from, int to, bool fixed);
   void MarkFixedColumns(int from, int to, bool fixed);

@@ -51,10 +51,9 @@ bool CGridTransfer::CopySelectionText(std::string* text) {
   for (int row = range.GetMinRow(); row <= range.GetMaxRow(); ++row) {
     if (m_Grid.GetRowHeight(row) <= 0) continue;
     for (int col : columns) {
-      // Outside virtual mode the cell's own state bit follows the map.
       CGridCellBase* cell = m_Grid.GetCell(row, col);
-      const bool selected =
-          m_Grid.GetVirtualMode() ? m_Grid.IsCellSelected(row, col) : cell && (cell->GetState() & CELL_STATE_SELECTED);
+      const bool selected = m_Grid.GetVirtualMode() ? m_Grid.IsCellSelected(row, col)
+                                                    : (m_Grid.GetCellSelectionState(row, col) & CELL_STATE_SELECTED) != 0;
       if (cell && selected) out.append(cell->GetText());
       if (col != range.GetMaxCol()) out.push_back('\t');
     }

@@ -214,6 +214,9 @@ class CGridCore {
   CCellID GetAnchor() const { return m_Selection.GetAnchor(); }
   void ClearSelection() { m_Selection.ClearSelection(); }
   bool IsCellSelected(int row, int col) const { return m_Selection.IsCellSelected(row, col); }
+  // CELL_STATE_FOCUS and CELL_STATE_SELECTED of the cell at (row, col):
+  // what a cell's drawing shows.
+  uint32_t GetCellSelectionState(int row, int col) const { return m_Selection.StateBits(row, col); }
   bool IsCellSelected(CCellID c) const { return IsCellSelected(c.row, c.col); }
   int GetSelectedCount() const { return m_Selection.GetSelectedCount(); }
   // The selected cells, in no order.

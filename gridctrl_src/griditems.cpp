@@ -82,7 +82,15 @@ std::string CGridCellStore::GetItemText(int row, int col) const {
 
 uint32_t CGridCellStore::GetItemState(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
-  return GRID_CHECK(cell) ? cell->GetState() : 0;
+  return GRID_CHECK(cell) ? StateOf(*cell, row, col) : 0;
+}
+
+// A virtual cell is made with the state the selection gives it; a stored
+// cell keeps only its own bits, and the focus and selection come from the
+// selection.
+uint32_t CGridCellStore::StateOf(const CGridCellBase& cell, int row, int col) const {
+  if (m_bVirtual) return cell.GetState();
+  return (cell.GetState() & ~kSelectionBits) | m_Grid.Selection().StateBits(row, col);
 }
 
 uint32_t CGridCellStore::GetItemFormat(int row, int col) const {
@@ -193,6 +201,8 @@ bool CGridCellStore::SetItemFont(int row, int col, const LOGFONT* font) {
 
 // The selected-cell map follows the selected bit even in virtual mode,
 // where there is no cell to hold the bit.
+// The selection takes the selected bit even in virtual mode, where there is
+// no cell to hold the rest; the focus bit is the selection's alone.
 bool CGridCellStore::SetItemState(int row, int col, uint32_t state) {
   if (IsValid(row, col)) {
     m_Grid.Selection().MarkSelected(row, col, (state & CELL_STATE_SELECTED) != 0);
@@ -200,7 +210,7 @@ bool CGridCellStore::SetItemState(int row, int col, uint32_t state) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
-  cell->SetState(state);
+  cell->SetState(state & ~kSelectionBits);
   return true;
 }
 
@@ -229,7 +239,7 @@ bool CGridCellStore::GetItem(CELL_INFO* item) const {
   if (mask & CELL_INFO_TEXT) item->text = cell->GetText();
   if (mask & CELL_INFO_DATA) item->data = cell->GetData();
   if (mask & CELL_INFO_IMAGE) item->image = cell->GetImage();
-  if (mask & CELL_INFO_STATE) item->state = cell->GetState();
+  if (mask & CELL_INFO_STATE) item->state = StateOf(*cell, item->row, item->col);
   if (mask & CELL_INFO_FORMAT) item->format = cell->GetFormat();
   if (mask & CELL_INFO_BACKCOLOUR) item->bkColour = cell->GetBackColour();
   if (mask & CELL_INFO_TEXTCOLOUR) item->fgColour = cell->GetTextColour();
@@ -249,10 +259,10 @@ void CGridCellStore::SetModified(bool modified, int row, int col) {
   } else if (CGridCellBase* cell = m_bVirtual ? nullptr : GetCell(row, col)) {
     const uint32_t state = cell->GetState();
     if (modified) {
-      SetItemState(row, col, state | CELL_STATE_MODIFIED);
+      cell->SetState(state | CELL_STATE_MODIFIED);
       m_bChanged = true;
     } else {
-      SetItemState(row, col, state & ~CELL_STATE_MODIFIED);
+      cell->SetState(state & ~CELL_STATE_MODIFIED);
     }
   } else if (modified) {
     m_bChanged = true;
@@ -286,7 +296,7 @@ CCellID CGridCellStore::GetNextItem(CCellID start, int flags) const {
   if (!wanted) return CCellID();
   auto matches = [this, wanted](int row, int col) {
     CGridCellBase* cell = GetCell(row, col);
-    return cell && (cell->GetState() & wanted);
+    return cell && (StateOf(*cell, row, col) & wanted);
   };
   const int fr = m_nFixedRowCount, fc = m_nFixedColumnCount;
   const int firstRow = start.row <= 0 ? fr : start.row;

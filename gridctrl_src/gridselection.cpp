@@ -26,27 +26,22 @@ CCellID CGridSelection::SetFocusCell(CCellID cell) {
       for (int c = 0; c < m_Grid.GetFixedColumnCount(); ++c) m_Grid.RedrawCell(id.row, c);
   };
   if (m_Grid.IsValid(prev)) {
-    if (!m_Grid.GetVirtualMode()) {
-      if (CGridCellBase* c = m_Grid.GetCell(prev.row, prev.col)) c->SetState(c->GetState() & ~CELL_STATE_FOCUS);
-    }
     m_Grid.RedrawCell(prev);
     redrawHeaders(prev);
   }
   if (m_Grid.IsValid(m_idFocus)) {
-    if (!m_Grid.GetVirtualMode()) {
-      if (CGridCellBase* c = m_Grid.GetCell(m_idFocus.row, m_idFocus.col)) c->SetState(c->GetState() | CELL_STATE_FOCUS);
-    }
     m_Grid.RedrawCell(m_idFocus);
     redrawHeaders(m_idFocus);
   }
   return prev;
 }
 
-bool CGridSelection::IsCellSelected(int row, int col) const {
-  if (!m_bCanSelect) return false;
-  if (m_Grid.GetVirtualMode()) return m_mapSelection.count(CellKey(row, col)) != 0;
-  CGridCellBase* cell = m_Grid.GetCell(row, col);
-  return cell && (cell->GetState() & CELL_STATE_SELECTED);
+bool CGridSelection::IsCellSelected(int row, int col) const { return m_bCanSelect && IsMarked(row, col); }
+
+uint32_t CGridSelection::StateBits(int row, int col) const {
+  uint32_t state = CCellID(row, col) == m_idFocus ? CELL_STATE_FOCUS : 0;
+  if (!m_mapSelection.empty() && IsMarked(row, col)) state |= CELL_STATE_SELECTED;
+  return state;
 }
 
 void CGridSelection::RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool forceRepaint, const CCellArea& visScroll,
@@ -87,20 +82,14 @@ void CGridSelection::SetSelectionArea(int minRow, int minCol, int maxRow, int ma
       // A cell the new area selects again keeps its bit: a drag step then
       // costs the cells it adds or drops, not the whole block twice.
       if (fillsArea && area.Contains(id) && m_Grid.IsValid(id)) continue;
-      if (m_Grid.IsValid(id)) {
-        uint32_t state = m_Grid.GetVirtualMode() ? 0 : m_Grid.GetItemState(id.row, id.col);
-        m_Grid.SetItemState(id.row, id.col, state & ~CELL_STATE_SELECTED);
-        if (!area.Contains(id)) RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
-      } else {
-        m_mapSelection.erase(CellKey(id.row, id.col));
-      }
+      m_mapSelection.erase(CellKey(id.row, id.col));
+      if (m_Grid.IsValid(id) && !area.Contains(id)) RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
     }
     if (!(m_Grid.GetWholeRowMode() && m_bSingleRowOnly) && allSet) {
       for (const auto& entry : m_mapKeptSelection) {
         const CCellID& id = entry.second;
         if (!m_Grid.IsValid(id)) continue;
-        uint32_t state = m_Grid.GetVirtualMode() ? 0 : m_Grid.GetItemState(id.row, id.col);
-        m_Grid.SetItemState(id.row, id.col, state | CELL_STATE_SELECTED);
+        MarkSelected(id.row, id.col, true);
         RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
       }
     }
@@ -109,9 +98,8 @@ void CGridSelection::SetSelectionArea(int minRow, int minCol, int maxRow, int ma
   if (fillsArea) {
     for (int row = minRow; row <= maxRow; ++row) {
       for (int col = minCol; col <= maxCol; ++col) {
-        if (IsCellSelected(row, col) == selectCells) continue;
-        uint32_t state = m_Grid.GetVirtualMode() ? 0 : m_Grid.GetItemState(row, col);
-        m_Grid.SetItemState(row, col, selectCells ? state | CELL_STATE_SELECTED : state & ~CELL_STATE_SELECTED);
+        if (IsMarked(row, col) == selectCells) continue;
+        MarkSelected(row, col, selectCells);
         RepaintSelectedCell(CCellID(row, col), dc, forceRepaint, visScroll, visFixed);
       }
     }
@@ -196,6 +184,22 @@ void CGridSelection::MarkSelected(int row, int col, bool selected) {
     m_mapSelection[CellKey(row, col)] = CCellID(row, col);
   else
     m_mapSelection.erase(CellKey(row, col));
+}
+
+void CGridSelection::MoveRows(const std::vector<int>& order) {
+  if (order.empty() || m_mapSelection.empty()) return;
+  const int low = *std::min_element(order.begin(), order.end());
+  const int high = low + static_cast<int>(order.size());
+  std::vector<int> to(order.size());
+  for (size_t k = 0; k < order.size(); ++k) to[static_cast<size_t>(order[k] - low)] = low + static_cast<int>(k);
+  std::unordered_map<uint64_t, CCellID> moved;
+  moved.reserve(m_mapSelection.size());
+  for (const auto& entry : m_mapSelection) {
+    CCellID id = entry.second;
+    if (id.row >= low && id.row < high) id.row = to[static_cast<size_t>(id.row - low)];
+    moved[CellKey(id.row, id.col)] = id;
+  }
+  m_mapSelection.swap(moved);
 }
 
 void CGridSelection::DropOutside(int rows, int cols) {

@@ -1,6 +1,9 @@
 // Focus and selection: the focus cell, the anchor a block is drawn from,
 // the selected cells (kept by cell key, so that a million-row virtual grid
-// pays only for what is selected) and the selection switches.
+// pays only for what is selected) and the selection switches. This is the
+// one record of which cell has the focus and which are selected: a cell's
+// focus and selected state bits are worked out from it wherever they are
+// reported.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,9 @@ class CGridSelection {
   void ResetSelection();
   void ClearSelection();
   bool IsCellSelected(int row, int col) const;
+  // CELL_STATE_FOCUS and CELL_STATE_SELECTED as they stand for the cell
+  // (selected even while selection is switched off).
+  uint32_t StateBits(int row, int col) const;
   int GetSelectedCount() const { return static_cast<int>(m_mapSelection.size()); }
   std::vector<CCellID> GetSelectedCells() const;
   CCellArea GetSelectionBounds() const;
@@ -54,8 +60,10 @@ class CGridSelection {
   void SetHeaderColumnSelects(bool on) { m_bHeaderColumnSelects = on; }
   bool GetHeaderColumnSelects() const { return m_bHeaderColumnSelects; }
 
-  // Kept in step by the cell storage as cells change state, move or go.
+  // Kept in step by the cell storage as cells are set selected, move or go.
   void MarkSelected(int row, int col, bool selected);
+  // Rows low + k take the selection of rows order[k].
+  void MoveRows(const std::vector<int>& order);
   bool IsMarked(int row, int col) const { return m_mapSelection.count(CellKey(row, col)) != 0; }
   void DropOutside(int rows, int cols);
   void ForgetAll();
