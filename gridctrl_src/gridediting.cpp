@@ -5,8 +5,8 @@
 #include <map>
 #include <mutex>
 
-#include "gridcheck.h"
-#include "gridcore.h"
+#include "gridcallercheck.h"
+#include "gridcellbase.h"
 
 namespace {
 std::mutex& CreatorLock() {
@@ -41,6 +41,18 @@ GridFirstChar ClassifyFirstChar(unsigned ch, int startKind, bool listTable) {
   return {true, true};
 }
 
+CGridEditing::CGridEditing(const CGridBinding& binding, const IGridShape& shape, IGridCells& cells,
+                           IGridLayout& layout, IGridScrolling& scrolling, IGridRepaint& repaint, Hooks& hooks,
+                           CGridCore& grid)
+    : m_Binding(binding),
+      m_Shape(shape),
+      m_Cells(cells),
+      m_Layout(layout),
+      m_Scrolling(scrolling),
+      m_Repaint(repaint),
+      m_Hooks(hooks),
+      m_Grid(grid) {}
+
 // ---- Opening and closing ---------------------------------------------------
 
 IGridEditor* CGridEditing::CreateEditor(GridEditorRequest request) {
@@ -56,16 +68,16 @@ IGridEditor* CGridEditing::CreateEditor(GridEditorRequest request) {
 }
 
 void CGridEditing::StartCellEdit(int row, int col, GridPoint point, unsigned ch, int startKind) {
-  m_Grid.HideTitleTip();
-  if (!m_Grid.IsValid(row, col) || !m_Grid.IsCellEditable(row, col)) return;
+  m_Hooks.HideTitleTip();
+  if (!m_Shape.IsValid(row, col) || !IsCellEditable(row, col)) return;
   // One editor at a time: another cell's open edit reports first.
-  if (m_Grid.IsValid(m_idEditing) && m_idEditing != CCellID(row, col)) m_Grid.StopEditing();
-  m_Grid.EnsureVisible(row, col);
-  if (!m_Grid.IsCellVisible(row, col)) return;
+  if (m_Shape.IsValid(m_idEditing) && m_idEditing != CCellID(row, col)) m_Hooks.StopEditing();
+  m_Scrolling.EnsureVisible(row, col);
+  if (!m_Layout.IsCellVisible(row, col)) return;
   GridRect rect;
-  if (!m_Grid.GetCellRect(row, col, &rect)) return;
-  if (m_Grid.NotifyParent(row, col, GRID_EDIT_STARTING) < 0) return;
-  CGridCellBase* cell = m_Grid.GetCell(row, col);
+  if (!m_Layout.GetCellRect(row, col, &rect)) return;
+  if (m_Binding.NotifyParent(row, col, GRID_EDIT_STARTING) < 0) return;
+  CGridCellBase* cell = m_Cells.GetCell(row, col);
   if (!cell) return;
   m_nEditStartKind = startKind;
   if (cell->Edit(row, col, rect, point, IDC_CELL_EDITOR, ch) && cell->IsEditing()) m_idEditing = CCellID(row, col);
@@ -76,11 +88,11 @@ void CGridEditing::StartCellEdit(int row, int col, GridPoint point, unsigned ch,
 // there is nothing to store.
 void CGridEditing::CommitCellEdit(int row, int col, const std::string& text, const GridEditApply& apply) {
   if (m_idEditing == CCellID(row, col)) m_idEditing = CCellID();
-  CGridCellBase* cell = m_Grid.IsValid(row, col) ? m_Grid.GetCell(row, col) : nullptr;
+  CGridCellBase* cell = m_Shape.IsValid(row, col) ? m_Cells.GetCell(row, col) : nullptr;
   if (!cell) return;
   const bool accepted = TakeEditedText(row, col, cell, text);
   // The owner may have replaced the cell while it was asked.
-  CGridCellBase* again = m_Grid.GetCell(row, col);
+  CGridCellBase* again = m_Cells.GetCell(row, col);
   if (!again) return;
   if (accepted && apply) apply(*again);
   again->OnEditEnded();
@@ -88,18 +100,18 @@ void CGridEditing::CommitCellEdit(int row, int col, const std::string& text, con
 
 // The grid keeps the cell being edited: the focus may have moved since.
 void CGridEditing::StopEditing() {
-  if (m_Grid.IsDestroying() || !m_Grid.IsValid(m_idEditing)) return;
+  if (m_Binding.IsDestroying() || !m_Shape.IsValid(m_idEditing)) return;
   const CCellID id = m_idEditing;
-  CGridCellBase* cell = m_Grid.IsValid(id) ? m_Grid.GetCell(id.row, id.col) : nullptr;
+  CGridCellBase* cell = m_Cells.GetCell(id.row, id.col);
   if (cell) cell->EndEdit();
   // An editor that could not report leaves nothing to wait for.
   if (m_idEditing == id && (!cell || !cell->IsEditing())) m_idEditing = CCellID();
 }
 
 void CGridEditing::CancelEditing() {
-  if (m_Grid.IsDestroying() || !m_Grid.IsValid(m_idEditing)) return;
+  if (m_Binding.IsDestroying() || !m_Shape.IsValid(m_idEditing)) return;
   const CCellID id = m_idEditing;
-  CGridCellBase* cell = m_Grid.GetCell(id.row, id.col);
+  CGridCellBase* cell = m_Cells.GetCell(id.row, id.col);
   if (cell) cell->CancelEdit();
   if (m_idEditing == id && (!cell || !cell->IsEditing())) m_idEditing = CCellID();
 }
@@ -107,50 +119,45 @@ void CGridEditing::CancelEditing() {
 void CGridEditing::EndWithoutReport() {
   const CCellID id = m_idEditing;
   m_idEditing = CCellID();
-  if (!m_Grid.IsValid(id)) return;
-  CGridCellBase* cell = m_Grid.GetCell(id.row, id.col);
+  if (!m_Shape.IsValid(id)) return;
+  CGridCellBase* cell = m_Cells.GetCell(id.row, id.col);
   if (cell && cell->IsEditing()) cell->AbandonEdit();
 }
 
-void CGridEditing::OnEditorClosed(const CELL_REQUEST& request, unsigned mods, const GridEditApply& apply) {
-  if (m_Grid.IsDestroying()) return;
-  m_Grid.CommitCellEdit(request.item.row, request.item.col, request.item.text, apply);
-  const unsigned key = static_cast<unsigned>(request.item.data);
-  if (key == VK_TAB || (key >= VK_PRIOR && key <= VK_DOWN)) {
-    m_Grid.OnKeyDown(key, mods);
-    const CCellID focus = m_Grid.GetFocusCell();
-    m_Grid.StartCellEdit(focus.row, focus.col, GridPoint{-1, -1}, key, GRID_START_CARRIED);
-  }
+bool CGridEditing::OnEditorClosed(const CELL_REQUEST& request, const GridEditApply& apply) {
+  if (m_Binding.IsDestroying()) return false;
+  m_Hooks.CommitCellEdit(request.item.row, request.item.col, request.item.text, apply);
+  return true;
 }
 
 // ---- Taking a text ----------------------------------------------------------
 
 bool CGridEditing::IsCellEditable(int row, int col) const {
-  if (!m_bCanEdit || !m_Grid.IsValid(row, col)) return false;
-  CGridCellBase* cell = m_Grid.GetCell(row, col);
+  if (!m_bCanEdit || !m_Shape.IsValid(row, col)) return false;
+  CGridCellBase* cell = m_Cells.GetCell(row, col);
   return cell && !(cell->GetState() & CELL_STATE_READONLY);
 }
 
 bool CGridEditing::IsCellBeingEdited(int row, int col) const {
-  CGridCellBase* cell = m_Grid.GetCell(row, col);
+  CGridCellBase* cell = m_Cells.GetCell(row, col);
   return GRID_CHECK(cell) ? cell->IsEditing() : false;
 }
 
 void CGridEditing::ModifyCellTextChecked(int row, int col, const std::string& text) {
-  if (!m_Grid.IsCellEditable(row, col)) return;
-  if (m_Grid.NotifyParent(row, col, GRID_EDIT_STARTING) < 0) return;
-  if (CGridCellBase* cell = m_Grid.GetCell(row, col)) TakeEditedText(row, col, cell, text);
+  if (!IsCellEditable(row, col)) return;
+  if (m_Binding.NotifyParent(row, col, GRID_EDIT_STARTING) < 0) return;
+  if (CGridCellBase* cell = m_Cells.GetCell(row, col)) TakeEditedText(row, col, cell, text);
 }
 
 bool CGridEditing::TakeEditedText(int row, int col, CGridCellBase* cell, const std::string& text) {
   const std::string old = cell->GetText();
   if (old == text) return true;
   cell->SetText(text);
-  if (m_Grid.ValidateText(row, col, text) && m_Grid.NotifyParent(row, col, GRID_EDIT_ENDED) >= 0) {
-    m_Grid.SetModified(true, row, col);
-    m_Grid.RedrawCell(row, col);
+  if (m_Hooks.ValidateText(row, col, text) && m_Binding.NotifyParent(row, col, GRID_EDIT_ENDED) >= 0) {
+    m_Cells.SetModified(true, row, col);
+    m_Repaint.RedrawCell(row, col);
     return true;
   }
-  if (CGridCellBase* again = m_Grid.GetCell(row, col)) again->SetText(old);
+  if (CGridCellBase* again = m_Cells.GetCell(row, col)) again->SetText(old);
   return false;
 }

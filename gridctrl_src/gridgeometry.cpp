@@ -2,117 +2,68 @@
 #include "gridgeometry.h"
 
 #include <algorithm>
-#include <climits>
-#include <numeric>
 
-#include "gridcheck.h"
-#include "gridcore.h"
+#include "gridcallercheck.h"
 
-// ---- An axis -----------------------------------------------------------------
+// ---- Running sums -------------------------------------------------------------
 
-void CGridAxis::Grow(size_t n) {
-  if (m_arSizes.capacity() < n) m_arSizes.reserve(std::max(n, m_arSizes.capacity() * 2));
+void CGridGeometry::Sums::Follow(const GridSizeChange& change, const std::vector<int>& sizes) {
+  switch (change.kind) {
+    case GridSizeChange::kAppended:
+      if (!m_Axis.IsStale() && m_Axis.Count() == change.index) {
+        for (int i = change.index; i < change.index + change.count; ++i) m_Axis.Append(sizes[static_cast<size_t>(i)]);
+        return;
+      }
+      break;
+    case GridSizeChange::kResized:
+      m_Axis.Add(change.index, change.delta);
+      return;
+    case GridSizeChange::kRemovedLast:
+      m_Axis.PopBack();
+      return;
+    case GridSizeChange::kRebuilt:
+      break;
+  }
+  m_Axis.MarkStale();
 }
 
-void CGridAxis::Append(int size) {
-  m_arSizes.push_back(size);
-  m_nTotal += size;
-  m_Sums.Append(size);
+int64_t CGridGeometry::Sums::Prefix(int k, const std::vector<int>& sizes, const std::vector<int>* order) {
+  if (m_Axis.IsStale() || m_Axis.Count() != static_cast<int>(sizes.size())) m_Axis.Rebuild(sizes, order);
+  return m_Axis.Prefix(k);
 }
 
-void CGridAxis::AppendUnsummed(int size) {
-  m_arSizes.push_back(size);
-  m_nTotal += size;
-  m_Sums.MarkStale();
-}
-
-void CGridAxis::Insert(int at, int size) {
-  m_arSizes.insert(m_arSizes.begin() + at, size);
-  m_nTotal += size;
-  m_Sums.MarkStale();
-}
-
-// Entries deleted from the end one by one keep the sums.
-void CGridAxis::Erase(int at) {
-  const bool last = at == static_cast<int>(m_arSizes.size()) - 1;
-  m_nTotal -= m_arSizes[static_cast<size_t>(at)];
-  m_arSizes.erase(m_arSizes.begin() + at);
-  if (last)
-    m_Sums.PopBack();
-  else
-    m_Sums.MarkStale();
-}
-
-void CGridAxis::Resize(int n, int fill) {
-  const int old = static_cast<int>(m_arSizes.size());
-  for (int i = n; i < old; ++i) m_nTotal -= m_arSizes[static_cast<size_t>(i)];
-  if (n > old) m_nTotal += static_cast<int64_t>(fill) * (n - old);
-  m_arSizes.resize(static_cast<size_t>(n), fill);
-  m_Sums.MarkStale();
-}
-
-void CGridAxis::Clear() {
-  m_arSizes.clear();
-  RecountTotal();
-}
-
-void CGridAxis::Assign(int n, int size) {
-  m_arSizes.assign(static_cast<size_t>(n), size);
-  RecountTotal();
-}
-
-void CGridAxis::Store(int storage, int display, int size) {
-  const int64_t delta = static_cast<int64_t>(size) - m_arSizes[static_cast<size_t>(storage)];
-  m_arSizes[static_cast<size_t>(storage)] = size;
-  m_nTotal += delta;
-  m_Sums.Add(display, delta);
-}
-
-void CGridAxis::RecountTotal() {
-  m_nTotal = std::accumulate(m_arSizes.begin(), m_arSizes.end(), int64_t{0});
-  m_Sums.MarkStale();
-}
-
-int64_t CGridAxis::Prefix(int k, const std::vector<int>* order) {
-  if (m_Sums.IsStale() || m_Sums.Count() != static_cast<int>(m_arSizes.size())) m_Sums.Rebuild(m_arSizes, order);
-  return m_Sums.Prefix(k);
-}
-
-int CGridAxis::AtOffset(int64_t target, const std::vector<int>* order) {
-  Prefix(0, order);
-  return m_Sums.LowerBound(target);
+int CGridGeometry::Sums::AtOffset(int64_t target, const std::vector<int>& sizes, const std::vector<int>* order) {
+  Prefix(0, sizes, order);
+  return m_Axis.LowerBound(target);
 }
 
 // ---- Both axes ------------------------------------------------------------------
 
-CGridGeometry::CGridGeometry(CGridCore& grid)
-    : m_Grid(grid), m_nWheelScrollLines(grid.Platform().WheelScrollLines()) {}
+CGridGeometry::CGridGeometry(const CGridBinding& binding, const IGridShape& shape, const IGridSizes& sizes,
+                             const IGridCells& cells)
+    : m_Binding(binding), m_Shape(shape), m_Sizes(sizes), m_Cells(cells) {}
 
-void CGridGeometry::RecountTotals() {
-  m_Rows.RecountTotal();
-  m_Columns.RecountTotal();
+void CGridGeometry::OnSizesChanged(const GridSizeChange& change) {
+  if (change.rows)
+    m_RowSums.Follow(change, m_Sizes.GetRowHeights());
+  else
+    m_ColumnSums.Follow(change, m_Sizes.GetStorageWidths());
 }
 
-int64_t CGridGeometry::RowPrefix(int k) { return m_Rows.Prefix(k, nullptr); }
-
-int64_t CGridGeometry::ColPrefix(int k) { return m_Columns.Prefix(k, &m_Grid.GetColumnOrder()); }
-
-int CGridGeometry::GetFixedRowHeight() { return static_cast<int>(RowPrefix(m_Grid.GetFixedRowCount())); }
-
-int CGridGeometry::GetFixedColumnWidth() { return static_cast<int>(ColPrefix(m_Grid.GetFixedColumnCount())); }
-
-int CGridGeometry::GetRowHeight(int row) const {
-  if (!GRID_CHECK(row >= 0 && row < m_Grid.GetRowCount())) return -1;
-  return m_Rows.Size(row);
+void CGridGeometry::SetScrollOffset(int bar, int pos) {
+  ForgetFirstScrollCell();
+  m_nScrollPos[bar == SB_VERT] = pos;
 }
 
-int CGridGeometry::GetColumnWidth(int col) const {
-  if (!GRID_CHECK(col >= 0 && col < m_Grid.GetColumnCount())) return -1;
-  return m_Columns.Size(m_Grid.GetColumnOrder()[col]);
+int64_t CGridGeometry::RowPrefix(int k) { return m_RowSums.Prefix(k, m_Sizes.GetRowHeights(), nullptr); }
+
+int64_t CGridGeometry::ColPrefix(int k) {
+  return m_ColumnSums.Prefix(k, m_Sizes.GetStorageWidths(), &m_Cells.GetColumnOrder());
 }
 
-int CGridGeometry::GetTotalWidth() const { return ClampToGridInt(m_Columns.Total()); }
-int CGridGeometry::GetTotalHeight() const { return ClampToGridInt(m_Rows.Total()); }
+int CGridGeometry::GetFixedRowHeight() { return static_cast<int>(RowPrefix(m_Shape.GetFixedRowCount())); }
+
+int CGridGeometry::GetFixedColumnWidth() { return static_cast<int>(ColPrefix(m_Shape.GetFixedColumnCount())); }
 
 // ---- Top-left cell and cell positions --------------------------------------
 
@@ -120,26 +71,25 @@ int CGridGeometry::GetTotalHeight() const { return ClampToGridInt(m_Rows.Total()
 // search, so the cost does not grow with the scroll position.
 CCellID CGridGeometry::GetFirstScrollCell(bool forceRecalc) {
   if (m_idFirstScroll.IsValid() && !forceRecalc) return m_idFirstScroll;
-  const int hpos = ReadScrollPos(SB_HORZ), vpos = ReadScrollPos(SB_VERT);
-  int col = m_Columns.AtOffset(ColPrefix(m_Grid.GetFixedColumnCount()) + hpos, &m_Grid.GetColumnOrder());
-  col = std::max(std::min(col, m_Grid.GetColumnCount() - 1), m_Grid.GetFixedColumnCount());
-  int row = m_Rows.AtOffset(RowPrefix(m_Grid.GetFixedRowCount()) + vpos, nullptr);
-  row = std::max(std::min(row, m_Grid.GetRowCount() - 1), m_Grid.GetFixedRowCount());
+  const int fixedRows = m_Shape.GetFixedRowCount(), fixedCols = m_Shape.GetFixedColumnCount();
+  int col = m_ColumnSums.AtOffset(ColPrefix(fixedCols) + m_nScrollPos[0], m_Sizes.GetStorageWidths(),
+                                  &m_Cells.GetColumnOrder());
+  col = std::max(std::min(col, m_Shape.GetColumnCount() - 1), fixedCols);
+  int row = m_RowSums.AtOffset(RowPrefix(fixedRows) + m_nScrollPos[1], m_Sizes.GetRowHeights(), nullptr);
+  row = std::max(std::min(row, m_Shape.GetRowCount() - 1), fixedRows);
   m_idFirstScroll = CCellID(row, col);
   return m_idFirstScroll;
 }
 
 bool CGridGeometry::GetCellCorner(int row, int col, GridPoint* p) {
-  if (!m_Grid.IsValid(row, col) || !p) return false;
+  if (!m_Shape.IsValid(row, col) || !p) return false;
+  const int fixedRows = m_Shape.GetFixedRowCount(), fixedCols = m_Shape.GetFixedColumnCount();
   CCellID tl;
-  if (row >= m_Grid.GetFixedRowCount() || col >= m_Grid.GetFixedColumnCount()) tl = GetFirstScrollCell();
-  if (row >= m_Grid.GetFixedRowCount() && row < tl.row) return false;
-  if (col >= m_Grid.GetFixedColumnCount() && col < tl.col) return false;
-  const int64_t x = col < m_Grid.GetFixedColumnCount()
-                        ? ColPrefix(col)
-                        : ColPrefix(m_Grid.GetFixedColumnCount()) + ColPrefix(col) - ColPrefix(tl.col);
-  const int64_t y = row < m_Grid.GetFixedRowCount() ? RowPrefix(row)
-                                           : RowPrefix(m_Grid.GetFixedRowCount()) + RowPrefix(row) - RowPrefix(tl.row);
+  if (row >= fixedRows || col >= fixedCols) tl = GetFirstScrollCell();
+  if (row >= fixedRows && row < tl.row) return false;
+  if (col >= fixedCols && col < tl.col) return false;
+  const int64_t x = col < fixedCols ? ColPrefix(col) : ColPrefix(fixedCols) + ColPrefix(col) - ColPrefix(tl.col);
+  const int64_t y = row < fixedRows ? RowPrefix(row) : RowPrefix(fixedRows) + RowPrefix(row) - RowPrefix(tl.row);
   p->x = ClampToGridInt(x);
   p->y = ClampToGridInt(y);
   return true;
@@ -150,8 +100,8 @@ bool CGridGeometry::GetCellRect(int row, int col, GridRect* r) {
   if (!r || !GetCellCorner(row, col, &p)) return false;
   r->left = p.x;
   r->top = p.y;
-  r->right = p.x + GetColumnWidth(col) - 1;
-  r->bottom = p.y + GetRowHeight(row) - 1;
+  r->right = p.x + ColumnWidth(col) - 1;
+  r->bottom = p.y + RowHeight(row) - 1;
   return true;
 }
 
@@ -164,57 +114,46 @@ bool CGridGeometry::GetAreaRect(const CCellArea& area, GridRect* r) {
   return true;
 }
 
-bool CGridGeometry::GetTextArea(int row, int col, GridRect* r) {
-  CGridCellBase* cell = m_Grid.GetCell(row, col);
-  if (!cell || !GetCellRect(row, col, r)) return false;
-  cell->GetTextArea(r);
-  return true;
-}
-
-GridSize CGridGeometry::MeasureText(int row, int col, const char* text) {
-  CGridCellBase* cell = m_Grid.GetCell(row, col);
-  return cell ? cell->MeasureText(text, nullptr) : GridSize{};
-}
-
 // ---- Hit testing ---------------------------------------------------------
 
 CCellID CGridGeometry::HitTestCell(GridPoint pt, bool allowFixed) {
   const CCellID tl = GetFirstScrollCell();
-  if (!allowFixed && !m_Grid.IsValid(tl)) return CCellID();
+  if (!allowFixed && !m_Shape.IsValid(tl)) return CCellID();
   const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
+  const int rows = m_Shape.GetRowCount(), cols = m_Shape.GetColumnCount();
 
   int col = -1;
   if (pt.x >= 0 && (allowFixed || pt.x >= fixedW)) {
     if (pt.x < fixedW) {
       int64_t edge = 0;
-      for (col = 0; col < m_Grid.GetFixedColumnCount(); ++col) {
-        edge += GetColumnWidth(col);
+      for (col = 0; col < m_Shape.GetFixedColumnCount(); ++col) {
+        edge += ColumnWidth(col);
         if (edge > pt.x) break;
       }
     } else {
       int64_t edge = fixedW;
-      for (col = tl.col; col < m_Grid.GetColumnCount(); ++col) {
-        edge += GetColumnWidth(col);
+      for (col = tl.col; col < cols; ++col) {
+        edge += ColumnWidth(col);
         if (edge > pt.x) break;
       }
-      if (col >= m_Grid.GetColumnCount()) col = -1;
+      if (col >= cols) col = -1;
     }
   }
   int row = -1;
   if (pt.y >= 0 && (allowFixed || pt.y >= fixedH)) {
     if (pt.y < fixedH) {
       int64_t edge = 0;
-      for (row = 0; row < m_Grid.GetFixedRowCount(); ++row) {
-        edge += GetRowHeight(row);
+      for (row = 0; row < m_Shape.GetFixedRowCount(); ++row) {
+        edge += RowHeight(row);
         if (edge > pt.y) break;
       }
     } else {
       int64_t edge = fixedH;
-      for (row = tl.row; row < m_Grid.GetRowCount(); ++row) {
-        edge += GetRowHeight(row);
+      for (row = tl.row; row < rows; ++row) {
+        edge += RowHeight(row);
         if (edge > pt.y) break;
       }
-      if (row >= m_Grid.GetRowCount()) row = -1;
+      if (row >= rows) row = -1;
     }
   }
   return CCellID(row, col);
@@ -223,12 +162,13 @@ CCellID CGridGeometry::HitTestCell(GridPoint pt, bool allowFixed) {
 // ---- Visible ranges ------------------------------------------------------
 
 CCellArea CGridGeometry::GetVisibleScrollArea(GridRect* r, bool forceRecalc) {
-  const GridRect client = m_Grid.ClientRect();
+  const GridRect client = m_Binding.ClientRect();
   const CCellID tl = GetFirstScrollCell(forceRecalc);
+  const int rows = m_Shape.GetRowCount(), cols = m_Shape.GetColumnCount();
   int64_t bottom = GetFixedRowHeight();
   int row = tl.row;
-  for (; row < m_Grid.GetRowCount(); ++row) {
-    bottom += m_Rows.Size(row);
+  for (; row < rows; ++row) {
+    bottom += RowHeight(row);
     if (bottom >= client.bottom) {
       bottom = client.bottom;
       break;
@@ -236,39 +176,40 @@ CCellArea CGridGeometry::GetVisibleScrollArea(GridRect* r, bool forceRecalc) {
   }
   int64_t right = GetFixedColumnWidth();
   int col = tl.col;
-  for (; col < m_Grid.GetColumnCount(); ++col) {
-    right += GetColumnWidth(col);
+  for (; col < cols; ++col) {
+    right += ColumnWidth(col);
     if (right >= client.right) {
       right = client.right;
       break;
     }
   }
   if (r) *r = GridRect{0, 0, ClampToGridInt(right), ClampToGridInt(bottom)};
-  return CCellArea(tl.row, tl.col, std::min(row, m_Grid.GetRowCount() - 1), std::min(col, m_Grid.GetColumnCount() - 1));
+  return CCellArea(tl.row, tl.col, std::min(row, rows - 1), std::min(col, cols - 1));
 }
 
 CCellArea CGridGeometry::GetVisibleFixedArea(GridRect* r, bool forceRecalc) {
   GridRect scroll;
   const CCellArea rows = GetVisibleScrollArea(&scroll, forceRecalc);
-  const GridRect client = m_Grid.ClientRect();
+  const GridRect client = m_Binding.ClientRect();
+  const int fixedCols = m_Shape.GetFixedColumnCount();
   int64_t right = 0;
   int col = 0;
   bool stopped = false;
-  for (; col < m_Grid.GetFixedColumnCount(); ++col) {
-    right += GetColumnWidth(col);
+  for (; col < fixedCols; ++col) {
+    right += ColumnWidth(col);
     if (right >= client.right) {
       right = client.right;
       stopped = true;
       break;
     }
   }
-  const int bound = std::min(stopped ? col : m_Grid.GetFixedColumnCount(), m_Grid.GetColumnCount() - 1);
+  const int bound = std::min(stopped ? col : fixedCols, m_Shape.GetColumnCount() - 1);
   if (r) *r = GridRect{0, 0, ClampToGridInt(right), scroll.bottom};
   return CCellArea(rows.GetMinRow(), 0, rows.GetMaxRow(), bound);
 }
 
 CCellArea CGridGeometry::GetFullyVisibleScrollArea(bool forceRecalc) {
-  const GridRect client = m_Grid.ClientRect();
+  const GridRect client = m_Binding.ClientRect();
   CCellArea area = GetVisibleScrollArea(nullptr, forceRecalc);
   const CCellID tl = area.GetTopLeft();
   if (area.GetMaxRow() >= 0 && tl.row >= 0) {
@@ -283,20 +224,22 @@ CCellArea CGridGeometry::GetFullyVisibleScrollArea(bool forceRecalc) {
 }
 
 bool CGridGeometry::IsCellVisible(int row, int col) {
-  if (!m_Grid.WindowExists()) return false;
+  if (!m_Binding.WindowExists()) return false;
   const CCellID tl = GetFirstScrollCell();
-  if (row >= m_Grid.GetFixedRowCount() && row < tl.row) return false;
-  if (col >= m_Grid.GetFixedColumnCount() && col < tl.col) return false;
-  const GridRect client = m_Grid.ClientRect();
-  int64_t x = col < m_Grid.GetFixedColumnCount() ? 0 : GetFixedColumnWidth();
-  for (int c = col < m_Grid.GetFixedColumnCount() ? 0 : tl.col; c <= col && c < m_Grid.GetColumnCount(); ++c) {
+  const int fixedRows = m_Shape.GetFixedRowCount(), fixedCols = m_Shape.GetFixedColumnCount();
+  if (row >= fixedRows && row < tl.row) return false;
+  if (col >= fixedCols && col < tl.col) return false;
+  const GridRect client = m_Binding.ClientRect();
+  const int rows = m_Shape.GetRowCount(), cols = m_Shape.GetColumnCount();
+  int64_t x = col < fixedCols ? 0 : GetFixedColumnWidth();
+  for (int c = col < fixedCols ? 0 : tl.col; c <= col && c < cols; ++c) {
     if (x >= client.right) return false;
-    x += GetColumnWidth(c);
+    x += ColumnWidth(c);
   }
-  int64_t y = row < m_Grid.GetFixedRowCount() ? 0 : GetFixedRowHeight();
-  for (int r = row < m_Grid.GetFixedRowCount() ? 0 : tl.row; r <= row && r < m_Grid.GetRowCount(); ++r) {
+  int64_t y = row < fixedRows ? 0 : GetFixedRowHeight();
+  for (int r = row < fixedRows ? 0 : tl.row; r <= row && r < rows; ++r) {
     if (y >= client.bottom) return false;
-    y += m_Rows.Size(r);
+    y += RowHeight(r);
   }
   return true;
 }
@@ -307,7 +250,7 @@ bool CGridGeometry::IsOnColumnBorder(GridPoint pt) {
   GridPoint origin;
   if (!GetCellCorner(cell, &origin)) return false;
   if (pt.x - origin.x < m_nBorderGrip && cell.col != 0) return true;
-  return origin.x + GetColumnWidth(cell.col) - pt.x < m_nBorderGrip;
+  return origin.x + ColumnWidth(cell.col) - pt.x < m_nBorderGrip;
 }
 
 bool CGridGeometry::IsOnRowBorder(GridPoint pt) {
@@ -316,6 +259,5 @@ bool CGridGeometry::IsOnRowBorder(GridPoint pt) {
   GridPoint origin;
   if (!GetCellCorner(cell, &origin)) return false;
   if (pt.y - origin.y < m_nBorderGrip && cell.row != 0) return true;
-  return origin.y + GetRowHeight(cell.row) - pt.y < m_nBorderGrip;
+  return origin.y + RowHeight(cell.row) - pt.y < m_nBorderGrip;
 }
-

@@ -1,198 +1,110 @@
 // Moving the focus cell by key, over hidden rows and columns, and starting
 // edits from F2 and typed characters.
-#include "gridinput.h"
+#include "gridkeys.h"
 
-#include <algorithm>
+#include "gridsizing.h"
+#include "keynavigation.h"
 
-#include "gridcheck.h"
-#include "gridcore.h"
+CGridKeys::CGridKeys(const CGridBinding& binding, const Parts& parts, const CGridPress& press, Hooks& hooks)
+    : m_Binding(binding), m_Parts(parts), m_Press(press), m_Hooks(hooks) {}
 
-unsigned CGridInput::OnGetDlgCode(unsigned mods) const {
+unsigned CGridKeys::OnGetDlgCode(unsigned mods) const {
   return DLGC_WANTARROWS | DLGC_WANTCHARS | (m_bWantTabKey && !(mods & MK_CONTROL) ? DLGC_WANTTAB : 0);
 }
 
-bool CGridInput::OnKeyDown(unsigned key, unsigned mods) {
-  if (m_bTipShown) {
-    m_bTipShown = false;
-    m_Grid.HideTitleTip();
-  }
-  if (!m_Grid.IsValid(m_Grid.GetFocusCell())) return false;
-  const bool ctrl = mods & MK_CONTROL, shift = mods & MK_SHIFT;
+void CGridKeys::RunCommandKeys(unsigned key, bool ctrl, bool shift) {
   if (ctrl) {
     switch (key) {
       case VK_INSERT:
-      case 'C': m_Grid.OnEditCopy(); break;
-      case 'A': m_Grid.OnEditSelectAll(); break;
-      case 'V': m_Grid.OnEditPaste(); break;
-      case 'X': m_Grid.OnEditCut(); break;
+      case 'C': m_Hooks.OnEditCopy(); break;
+      case 'A': m_Hooks.OnEditSelectAll(); break;
+      case 'V': m_Hooks.OnEditPaste(); break;
+      case 'X': m_Hooks.OnEditCut(); break;
       case VK_ADD:
-        m_Grid.FitColumnsToContent(FIT_SCOPE_DEFAULT);
-        m_Grid.InvalidateRect(nullptr, true);
+        m_Parts.sizing.FitColumnsToContent(FIT_SCOPE_DEFAULT);
+        m_Binding.Invalidate(nullptr, true);
         break;
       default: break;
     }
   } else if (shift && key == VK_INSERT) {
-    m_Grid.OnEditPaste();
+    m_Hooks.OnEditPaste();
   }
+}
 
-  const int fr = m_Grid.GetFixedRowCount(), fc = m_Grid.GetFixedColumnCount();
-  const int lastRow = m_Grid.GetRowCount() - 1, lastCol = m_Grid.GetColumnCount() - 1;
-  auto rowShown = [this](int r) { return m_Grid.GetRowHeight(r) > 0; };
-  auto colShown = [this](int c) { return m_Grid.GetColumnWidth(c) > 0; };
-  auto shownLeftOf = [&](int c) {
-    for (--c; c >= fc; --c)
-      if (colShown(c)) return c;
-    return -1;
-  };
-  auto shownRightOf = [&](int c) {
-    for (++c; c <= lastCol; ++c)
-      if (colShown(c)) return c;
-    return -1;
-  };
-  auto shownAbove = [&](int r) {
-    for (--r; r >= fr; --r)
-      if (rowShown(r)) return r;
-    return -1;
-  };
-  auto shownBelow = [&](int r) {
-    for (++r; r <= lastRow; ++r)
-      if (rowShown(r)) return r;
-    return -1;
-  };
+bool CGridKeys::OnKeyDown(unsigned key, unsigned mods) {
+  IGridSelection& selection = m_Parts.selection;
+  IGridScrolling& scrolling = m_Parts.scrolling;
+  m_Parts.tips.Dismiss();
+  const CCellID focus = selection.GetFocusCell();
+  if (!m_Parts.shape.IsValid(focus)) return false;
+  const bool ctrl = mods & MK_CONTROL, shift = mods & MK_SHIFT;
+  RunCommandKeys(key, ctrl, shift);
 
-  CCellID next = m_Grid.GetFocusCell();
-  bool changeLine = false, hSent = false, vSent = false;
-  const bool backTab = key == VK_TAB && shift;
-  if (key == VK_LEFT || backTab) {
-    int col = shownLeftOf(next.col);
-    // Shift+Tab wraps to the end of the row above.
-    if (backTab && col < 0) {
-      const int row = shownAbove(next.row);
-      if (row >= 0) {
-        next.row = row;
-        col = shownLeftOf(lastCol + 1);
-        changeLine = true;
-      }
-    }
-    if (col >= 0) next.col = col;
-  } else if (key == VK_RIGHT || key == VK_TAB) {
-    if (key == VK_TAB && m_bTabLeavesGrid) {
-      if (m_Grid.GetHost()) m_Grid.GetHost()->FocusNextControl(true);
-      return true;
-    }
-    int col = shownRightOf(next.col);
-    if (key == VK_TAB && col < 0) {
-      const int row = shownBelow(next.row);
-      if (row >= 0) {
-        next.row = row;
-        col = shownRightOf(fc - 1);
-        changeLine = true;
-      }
-    }
-    if (col >= 0) next.col = col;
-  } else if (key == VK_UP) {
-    const int row = shownAbove(next.row);
-    if (row >= 0) next.row = row;
-  } else if (key == VK_DOWN) {
-    const int row = shownBelow(next.row);
-    if (row >= 0) next.row = row;
-  } else if (key == VK_PRIOR || key == VK_NEXT) {
-    const int before = m_Grid.GetFirstScrollCell().row;
-    m_Grid.OnVScroll(key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN);
-    vSent = true;
-    const int after = m_Grid.GetFirstScrollCell().row;
-    if (after == before)
-      next.row = key == VK_PRIOR ? fr : lastRow;
-    else
-      next.row = std::max(fr, std::min(lastRow, next.row + after - before));
-    // Never onto a hidden row: back to the nearest shown one.
-    if (key == VK_NEXT)
-      while (next.row > fr && !rowShown(next.row)) --next.row;
-    else
-      while (next.row < lastRow && !rowShown(next.row)) ++next.row;
-  } else if (key == VK_HOME) {
-    if (ctrl) {
-      m_Grid.OnVScroll(SB_TOP);
-      m_Grid.OnHScroll(SB_LEFT);
-      vSent = hSent = true;
-      next.row = fr;
-    } else {
-      m_Grid.OnHScroll(SB_LEFT);
-      hSent = true;
-    }
-    const int col = shownRightOf(fc - 1);
-    if (col >= 0) next.col = col;
-    while (next.row < lastRow && !rowShown(next.row)) ++next.row;
-  } else if (key == VK_END) {
-    if (ctrl) {
-      m_Grid.OnVScroll(SB_BOTTOM);
-      m_Grid.OnHScroll(SB_RIGHT);
-      vSent = hSent = true;
-      next.row = lastRow;
-    } else {
-      m_Grid.OnHScroll(SB_RIGHT);
-      hSent = true;
-    }
-    const int col = shownLeftOf(lastCol + 1);
-    if (col >= 0) next.col = col;
-    while (next.row > fr && !rowShown(next.row)) --next.row;
-  } else if (key == VK_F2) {
-    m_Grid.StartCellEdit(m_Grid.GetFocusCell().row, m_Grid.GetFocusCell().col, GridPoint{-1, -1}, VK_LBUTTON, GRID_START_MOUSE);
+  if (key == VK_F2) {
+    m_Hooks.StartCellEdit(focus.row, focus.col, GridPoint{-1, -1}, VK_LBUTTON, GRID_START_MOUSE);
     return true;
-  } else if (key == VK_DELETE) {
-    m_Grid.EmptySelectedCells();
+  }
+  if (key == VK_DELETE) {
+    m_Hooks.EmptySelectedCells();
     return true;
-  } else {
-    return false;
+  }
+  if (!IsNavigationKey(key)) return false;
+  if (key == VK_TAB && !shift && m_bTabLeavesGrid) {
+    if (IGridHost* host = m_Binding.Host()) host->FocusNextControl(true);
+    return true;
   }
 
-  if (next != m_Grid.GetFocusCell()) {
-    if (m_nPointerMode == POINTER_IDLE) {
-      m_Grid.Selection().KeepSelection(false);
-      m_nPointerMode = m_Grid.GetWholeRowMode() ? POINTER_SELECT_ROWS : POINTER_SELECT_CELLS;
-      if (!shift || key == VK_TAB) m_Grid.SetAnchor(next);
-      m_Grid.NotifyParent(next.row, next.col, GRID_SEL_CHANGING);
-      SelectByMode(next);
-      m_Grid.NotifyParent(next.row, next.col, GRID_SEL_CHANGED);
-      m_nPointerMode = POINTER_IDLE;
+  // The page and end keys scroll first; the focus follows the view.
+  bool hScrolled = false, vScrolled = false;
+  int pageRows = 0;
+  if (key == VK_PRIOR || key == VK_NEXT) {
+    const int before = m_Parts.layout.GetFirstScrollCell().row;
+    scrolling.Scroll(SB_VERT, key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN);
+    vScrolled = true;
+    pageRows = m_Parts.layout.GetFirstScrollCell().row - before;
+  } else if (key == VK_HOME || key == VK_END) {
+    if (ctrl) {
+      scrolling.Scroll(SB_VERT, key == VK_HOME ? SB_TOP : SB_BOTTOM);
+      vScrolled = true;
     }
-    m_Grid.SetFocusCell(next);
-    if (!m_Grid.IsCellVisible(next)) {
-      if (backTab && changeLine) {
-        m_Grid.OnVScroll(SB_LINEUP);
-        m_Grid.WriteScrollPos(SB_HORZ, m_Grid.GetScrollMax(SB_HORZ));
-        vSent = true;
-      } else if (key == VK_TAB && changeLine) {
-        m_Grid.OnVScroll(SB_LINEDOWN);
-        m_Grid.WriteScrollPos(SB_HORZ, 0);
-        vSent = true;
-      } else if (backTab || key == VK_LEFT) {
-        m_Grid.OnHScroll(SB_LINELEFT);
-        hSent = true;
-      } else if (key == VK_TAB || key == VK_RIGHT) {
-        m_Grid.OnHScroll(SB_LINERIGHT);
-        hSent = true;
-      } else if (key == VK_UP) {
-        m_Grid.OnVScroll(SB_LINEUP);
-        vSent = true;
-      } else if (key == VK_DOWN) {
-        m_Grid.OnVScroll(SB_LINEDOWN);
-        vSent = true;
-      }
-      m_Grid.EnsureVisible(next);
-      m_Grid.InvalidateRect(nullptr, true);
-    }
-    m_Grid.EnsureVisible(next);
-    if (hSent) m_Grid.OnHScroll(SB_ENDSCROLL);
-    if (vSent) m_Grid.OnVScroll(SB_ENDSCROLL);
+    scrolling.Scroll(SB_HORZ, key == VK_HOME ? SB_LEFT : SB_RIGHT);
+    hScrolled = true;
   }
+
+  const std::vector<int> widths = DisplayColumnWidths(m_Parts.shape, m_Parts.sizes);
+  const GridKeySpace space{m_Parts.shape.GetFixedRowCount(), m_Parts.shape.GetFixedColumnCount(),
+                           m_Parts.sizes.GetRowHeights(), widths};
+  const GridKeyMove move = NextCellForKey(key, mods, focus, space, pageRows);
+  if (move.to == focus) return true;
+  // While a press is under way its own moves select; a key moves the
+  // focus alone.
+  if (m_Press.IsIdle()) {
+    selection.KeepSelection(false);
+    if (!shift || key == VK_TAB) selection.SetAnchor(move.to);
+    m_Binding.NotifyParent(move.to.row, move.to.col, GRID_SEL_CHANGING);
+    if (selection.GetWholeRowMode())
+      selection.SelectRowBlock(move.to, false, true);
+    else
+      selection.SelectCellBlock(move.to, false, true);
+    m_Binding.NotifyParent(move.to.row, move.to.col, GRID_SEL_CHANGED);
+  }
+  selection.SetFocusCell(move.to);
+  scrolling.ScrollStepIntoView(move.to, move.step, hScrolled, vScrolled);
   return true;
 }
 
-void CGridInput::OnChar(unsigned ch, unsigned mods) {
+void CGridKeys::OnChar(unsigned ch, unsigned mods) {
   if (mods & MK_CONTROL) return;
-  if (m_nPointerMode != POINTER_IDLE || ch == VK_ESCAPE) return;
+  if (!m_Press.IsIdle() || ch == VK_ESCAPE) return;
   if (ch == VK_TAB && m_bWantTabKey) return;
-  if (!m_Grid.IsValid(m_Grid.GetFocusCell())) return;
-  m_Grid.StartCellEdit(m_Grid.GetFocusCell().row, m_Grid.GetFocusCell().col, GridPoint{-1, -1}, ch, GRID_START_TYPED);
+  const CCellID focus = m_Parts.selection.GetFocusCell();
+  if (!m_Parts.shape.IsValid(focus)) return;
+  m_Hooks.StartCellEdit(focus.row, focus.col, GridPoint{-1, -1}, ch, GRID_START_TYPED);
+}
+
+void CGridKeys::CarryEditOn(unsigned key, unsigned mods) {
+  if (key != VK_TAB && (key < VK_PRIOR || key > VK_DOWN)) return;
+  OnKeyDown(key, mods);
+  const CCellID focus = m_Parts.selection.GetFocusCell();
+  m_Hooks.StartCellEdit(focus.row, focus.col, GridPoint{-1, -1}, key, GRID_START_CARRIED);
 }

@@ -3,40 +3,20 @@
 
 #include <algorithm>
 
-#include "gridcheck.h"
-#include "gridcore.h"
-
 // ---- Focus and selection -------------------------------------------------
 
 CCellID CGridSelection::SetFocusCell(CCellID cell) {
   if (cell == m_idFocus) return cell;
   const CCellID prev = m_idFocus;
-  if (cell.row != -1 && cell.row < m_Grid.GetFixedRowCount()) cell.row = m_Grid.GetFixedRowCount();
-  if (cell.col != -1 && cell.col < m_Grid.GetFixedColumnCount()) cell.col = m_Grid.GetFixedColumnCount();
+  if (cell.row != -1 && cell.row < m_Shape.GetFixedRowCount()) cell.row = m_Shape.GetFixedRowCount();
+  if (cell.col != -1 && cell.col < m_Shape.GetFixedColumnCount()) cell.col = m_Shape.GetFixedColumnCount();
   // A cell outside the table is no focus: the keys would act on nothing.
-  if (!m_Grid.IsValid(cell)) cell = CCellID();
+  if (!m_Shape.IsValid(cell)) cell = CCellID();
   if (cell == prev) return prev;
   m_idFocus = cell;
-  const bool colChanged = prev.col != cell.col, rowChanged = prev.row != cell.row;
-  auto redrawHeaders = [&](const CCellID& id) {
-    if (!m_bHighlightFocusHeaders) return;
-    if (colChanged)
-      for (int r = 0; r < m_Grid.GetFixedRowCount(); ++r) m_Grid.RedrawCell(r, id.col);
-    if (rowChanged)
-      for (int c = 0; c < m_Grid.GetFixedColumnCount(); ++c) m_Grid.RedrawCell(id.row, c);
-  };
-  if (m_Grid.IsValid(prev)) {
-    m_Grid.RedrawCell(prev);
-    redrawHeaders(prev);
-  }
-  if (m_Grid.IsValid(m_idFocus)) {
-    m_Grid.RedrawCell(m_idFocus);
-    redrawHeaders(m_idFocus);
-  }
+  for (IGridSelectionObserver* observer : m_arObservers) observer->OnFocusChanged(prev, cell);
   return prev;
 }
-
-bool CGridSelection::IsCellSelected(int row, int col) const { return m_bCanSelect && IsMarked(row, col); }
 
 uint32_t CGridSelection::StateBits(int row, int col) const {
   uint32_t state = CCellID(row, col) == m_idFocus ? CELL_STATE_FOCUS : 0;
@@ -44,53 +24,39 @@ uint32_t CGridSelection::StateBits(int row, int col) const {
   return state;
 }
 
-void CGridSelection::RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool forceRepaint, const CCellArea& visScroll,
-                                    const CCellArea& visFixed) {
-  const bool onScreen = (visScroll.IsValid() && visScroll.Contains(id)) || (visFixed.IsValid() && visFixed.Contains(id));
-  if (!onScreen) return;
-  if (forceRepaint && dc)
-    m_Grid.RedrawCell(id.row, id.col, dc);
-  else
-    m_Grid.InvalidateCells(id.row, id.col);
-}
-
 void CGridSelection::SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint,
-                                 bool selectCells) {
+                                      bool selectCells) {
   if (!m_bCanSelect) return;
-  if (IGridHost* host = m_Grid.GetHost()) host->SetWaitCursor(true);
-  IGridDC* dc = forceRepaint ? m_Grid.AcquireDC(true) : nullptr;
-  CCellArea visScroll, visFixed;
-  if (m_Grid.WindowExists()) {
-    visScroll = m_Grid.GetVisibleScrollArea();
-    visFixed = m_Grid.GetVisibleFixedArea();
-  }
-  auto clampRow = [this](int r) { return r >= 0 && r < m_Grid.GetFixedRowCount() ? m_Grid.GetFixedRowCount() : r; };
-  const int colLimit = m_bRowSelectIncludesFixedColumns ? 0 : m_Grid.GetFixedColumnCount();
-  auto clampCol = [this, colLimit](int c) { return c >= 0 && c < colLimit ? m_Grid.GetFixedColumnCount() : c; };
+  for (IGridSelectionObserver* observer : m_arObservers) observer->OnSelectionChanging(forceRepaint);
+  const int fixedRows = m_Shape.GetFixedRowCount(), fixedCols = m_Shape.GetFixedColumnCount();
+  auto clampRow = [fixedRows](int r) { return r >= 0 && r < fixedRows ? fixedRows : r; };
+  const int colLimit = m_bRowSelectIncludesFixedColumns ? 0 : fixedCols;
+  auto clampCol = [fixedCols, colLimit](int c) { return c >= 0 && c < colLimit ? fixedCols : c; };
   minRow = clampRow(minRow), maxRow = clampRow(maxRow);
   minCol = clampCol(minCol), maxCol = clampCol(maxCol);
   const CCellArea area(minRow, minCol, maxRow, maxCol);
   const bool allSet = minRow >= 0 && minCol >= 0 && maxRow >= 0 && maxCol >= 0;
-  const bool fillsArea =
-      allSet && maxRow < m_Grid.GetRowCount() && maxCol < m_Grid.GetColumnCount() && maxRow >= minRow && maxCol >= minCol;
+  const bool fillsArea = allSet && maxRow < m_Shape.GetRowCount() && maxCol < m_Shape.GetColumnCount() &&
+                         maxRow >= minRow && maxCol >= minCol;
 
   if (selectCells) {
     std::vector<CCellID> previous;
     previous.reserve(m_mapSelection.size());
     for (const auto& entry : m_mapSelection) previous.push_back(entry.second);
     for (const CCellID& id : previous) {
-      // A cell the new area selects again keeps its bit: a drag step then
-      // costs the cells it adds or drops, not the whole block twice.
-      if (fillsArea && area.Contains(id) && m_Grid.IsValid(id)) continue;
+      // A cell the new area selects again stays: a drag step then costs
+      // the cells it adds or drops, not the whole block twice.
+      const bool valid = m_Shape.IsValid(id);
+      if (fillsArea && area.Contains(id) && valid) continue;
       m_mapSelection.erase(CellKey(id.row, id.col));
-      if (m_Grid.IsValid(id) && !area.Contains(id)) RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
+      if (valid && !area.Contains(id)) Changed(id);
     }
-    if (!(m_Grid.GetWholeRowMode() && m_bSingleRowOnly) && allSet) {
+    if (!(m_bWholeRowMode && m_bSingleRowOnly) && allSet) {
       for (const auto& entry : m_mapKeptSelection) {
         const CCellID& id = entry.second;
-        if (!m_Grid.IsValid(id)) continue;
+        if (!m_Shape.IsValid(id)) continue;
         MarkSelected(id.row, id.col, true);
-        RepaintSelectedCell(id, dc, forceRepaint, visScroll, visFixed);
+        Changed(id);
       }
     }
   }
@@ -100,58 +66,57 @@ void CGridSelection::SetSelectionArea(int minRow, int minCol, int maxRow, int ma
       for (int col = minCol; col <= maxCol; ++col) {
         if (IsMarked(row, col) == selectCells) continue;
         MarkSelected(row, col, selectCells);
-        RepaintSelectedCell(CCellID(row, col), dc, forceRepaint, visScroll, visFixed);
+        Changed(CCellID(row, col));
       }
     }
   }
-  if (dc) m_Grid.ReleaseDC(dc);
-  if (IGridHost* host = m_Grid.GetHost()) host->SetWaitCursor(false);
+  for (IGridSelectionObserver* observer : m_arObservers) observer->OnSelectionChanged();
 }
 
 void CGridSelection::ResetSelection() {
   m_mapKeptSelection.clear();
   SetSelectionArea(-1, -1, -1, -1, false, true);
-  // Without selection enabled the map can still hold entries set through
-  // SetItemState; they go too.
+  // Without selection enabled the map can still hold cells set selected
+  // through the item access; they go too.
   m_mapSelection.clear();
 }
 
 void CGridSelection::ClearSelection() {
   ResetSelection();
-  m_Grid.SetFocusCell(-1, -1);
+  SetFocusCell(CCellID());
 }
 
 void CGridSelection::SelectAllScrollCells() {
   if (!m_bCanSelect) return;
-  SetSelectionArea(m_Grid.GetFixedRowCount(), m_Grid.GetFixedColumnCount(), m_Grid.GetRowCount() - 1, m_Grid.GetColumnCount() - 1, false, true);
+  SetSelectionArea(m_Shape.GetFixedRowCount(), m_Shape.GetFixedColumnCount(), m_Shape.GetRowCount() - 1,
+                   m_Shape.GetColumnCount() - 1, false, true);
 }
 
 void CGridSelection::SelectCellBlock(CCellID cell, bool forceRepaint, bool selectCells) {
-  if (!m_bCanSelect || !m_Grid.IsValid(cell)) return;
-  if (cell.row < m_Grid.GetFixedRowCount() || cell.col < m_Grid.GetFixedColumnCount()) return;
+  if (!m_bCanSelect || !m_Shape.IsValid(cell)) return;
+  if (cell.row < m_Shape.GetFixedRowCount() || cell.col < m_Shape.GetFixedColumnCount()) return;
   SetSelectionArea(std::min(m_idAnchor.row, cell.row), std::min(m_idAnchor.col, cell.col),
                    std::max(m_idAnchor.row, cell.row), std::max(m_idAnchor.col, cell.col), forceRepaint, selectCells);
 }
 
 void CGridSelection::SelectColumnBlock(CCellID cell, bool forceRepaint, bool selectCells) {
-  if (!m_bCanSelect || !m_Grid.IsValid(cell) || cell.col < m_Grid.GetFixedColumnCount()) return;
-  SetSelectionArea(m_Grid.GetFixedRowCount(), m_bSingleColumnOnly ? cell.col : std::min(m_idAnchor.col, cell.col),
-                   m_Grid.GetRowCount() - 1, m_bSingleColumnOnly ? cell.col : std::max(m_idAnchor.col, cell.col),
+  if (!m_bCanSelect || !m_Shape.IsValid(cell) || cell.col < m_Shape.GetFixedColumnCount()) return;
+  SetSelectionArea(m_Shape.GetFixedRowCount(), m_bSingleColumnOnly ? cell.col : std::min(m_idAnchor.col, cell.col),
+                   m_Shape.GetRowCount() - 1, m_bSingleColumnOnly ? cell.col : std::max(m_idAnchor.col, cell.col),
                    forceRepaint, selectCells);
 }
 
 void CGridSelection::SelectRowBlock(CCellID cell, bool forceRepaint, bool selectCells) {
-  if (!m_bCanSelect || !m_Grid.IsValid(cell) || cell.row < m_Grid.GetFixedRowCount()) return;
-  const bool single = m_Grid.GetWholeRowMode() && m_bSingleRowOnly;
+  if (!m_bCanSelect || !m_Shape.IsValid(cell) || cell.row < m_Shape.GetFixedRowCount()) return;
+  const bool single = m_bWholeRowMode && m_bSingleRowOnly;
   SetSelectionArea(single ? cell.row : std::min(m_idAnchor.row, cell.row),
-                   m_bRowSelectIncludesFixedColumns ? 0 : m_Grid.GetFixedColumnCount(),
-                   single ? cell.row : std::max(m_idAnchor.row, cell.row), m_Grid.GetColumnCount() - 1, forceRepaint,
+                   m_bRowSelectIncludesFixedColumns ? 0 : m_Shape.GetFixedColumnCount(),
+                   single ? cell.row : std::max(m_idAnchor.row, cell.row), m_Shape.GetColumnCount() - 1, forceRepaint,
                    selectCells);
 }
 
 CCellArea CGridSelection::GetSelectionBounds() const {
-  if (m_mapSelection.empty()) return CCellArea(m_Grid.GetRowCount(), m_Grid.GetColumnCount(), -1, -1);
-  CCellArea bounds(m_Grid.GetRowCount(), m_Grid.GetColumnCount(), -1, -1);
+  CCellArea bounds(m_Shape.GetRowCount(), m_Shape.GetColumnCount(), -1, -1);
   for (const auto& entry : m_mapSelection) {
     const CCellID& id = entry.second;
     bounds.SetMinRow(std::min(bounds.GetMinRow(), id.row));
@@ -179,6 +144,11 @@ void CGridSelection::EnableSelection(bool on) {
   m_bCanSelect = on;
 }
 
+void CGridSelection::SetWholeRowMode(bool on) {
+  m_bWholeRowMode = on;
+  ResetSelection();
+}
+
 void CGridSelection::MarkSelected(int row, int col, bool selected) {
   if (selected)
     m_mapSelection[CellKey(row, col)] = CCellID(row, col);
@@ -186,7 +156,61 @@ void CGridSelection::MarkSelected(int row, int col, bool selected) {
     m_mapSelection.erase(CellKey(row, col));
 }
 
-void CGridSelection::MoveRows(const std::vector<int>& order) {
+// ---- Following the table ---------------------------------------------------------
+
+void CGridSelection::OnRowInserted(int row) {
+  if (m_idFocus.row != -1 && row <= m_idFocus.row) KeepFocusAt(CCellID(m_idFocus.row + 1, m_idFocus.col));
+}
+
+void CGridSelection::OnColumnInserted(int col) {
+  if (m_idFocus.col != -1 && col <= m_idFocus.col) KeepFocusAt(CCellID(m_idFocus.row, m_idFocus.col + 1));
+}
+
+void CGridSelection::OnRowDeleted(int row) {
+  if (m_idFocus.row == row)
+    KeepFocusAt(CCellID());
+  else if (m_idFocus.row != -1 && row < m_idFocus.row)
+    KeepFocusAt(CCellID(m_idFocus.row - 1, m_idFocus.col));
+}
+
+// The focus stays with its cell's storage column, which is its display
+// column now that the order is the identity.
+void CGridSelection::OnColumnDeleted(int storage, const std::vector<int>& orderBefore) {
+  const int focusCol = m_idFocus.col;
+  const int focusStorage =
+      focusCol >= 0 && focusCol < static_cast<int>(orderBefore.size()) ? orderBefore[static_cast<size_t>(focusCol)] : -1;
+  if (focusStorage == storage)
+    KeepFocusAt(CCellID());
+  else if (focusStorage >= 0)
+    KeepFocusAt(CCellID(m_idFocus.row, focusStorage > storage ? focusStorage - 1 : focusStorage));
+}
+
+void CGridSelection::OnCountsReduced(int rows, int cols) {
+  if (m_idFocus.row >= rows || m_idFocus.col >= cols) KeepFocusAt(CCellID());
+  for (auto* map : {&m_mapSelection, &m_mapKeptSelection}) {
+    for (auto it = map->begin(); it != map->end();) {
+      if (it->second.row >= rows || it->second.col >= cols)
+        it = map->erase(it);
+      else
+        ++it;
+    }
+  }
+}
+
+// A focus in a column that becomes fixed goes without a redraw.
+void CGridSelection::OnFixedColumnsChanging(int count) {
+  if (m_idFocus.col < count) KeepFocusAt(CCellID());
+  ClearSelection();
+}
+
+void CGridSelection::OnTableEmptied() {
+  KeepFocusAt(CCellID());
+  m_mapSelection.clear();
+  m_mapKeptSelection.clear();
+}
+
+// Rows low + k take the selection of rows order[k].
+void CGridSelection::OnRowsMoved(const std::vector<int>& order) {
   if (order.empty() || m_mapSelection.empty()) return;
   const int low = *std::min_element(order.begin(), order.end());
   const int high = low + static_cast<int>(order.size());
@@ -200,20 +224,4 @@ void CGridSelection::MoveRows(const std::vector<int>& order) {
     moved[CellKey(id.row, id.col)] = id;
   }
   m_mapSelection.swap(moved);
-}
-
-void CGridSelection::DropOutside(int rows, int cols) {
-  for (auto* map : {&m_mapSelection, &m_mapKeptSelection}) {
-    for (auto it = map->begin(); it != map->end();) {
-      if (it->second.row >= rows || it->second.col >= cols)
-        it = map->erase(it);
-      else
-        ++it;
-    }
-  }
-}
-
-void CGridSelection::ForgetAll() {
-  m_mapSelection.clear();
-  m_mapKeptSelection.clear();
 }

@@ -3,87 +3,117 @@
 // pays only for what is selected) and the selection switches. This is the
 // one record of which cell has the focus and which are selected: a cell's
 // focus and selected state bits are worked out from it wherever they are
-// reported.
+// reported. It knows only the table's shape; what it changes it announces
+// (IGridSelectionObserver), and the painting repaints.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
-#include "gridhost.h"
 #include "gridrecords.h"
+#include "gridroles.h"
+#include "gridtable.h"
 
-class CGridCore;
-
-class CGridSelection {
+// Changes of focus and selection as they happen.
+class IGridSelectionObserver {
  public:
-  explicit CGridSelection(CGridCore& grid) : m_Grid(grid) {}
+  virtual ~IGridSelectionObserver() = default;
+  // A change of the selected cells begins; immediate: draw the cells it
+  // changes at once rather than later.
+  virtual void OnSelectionChanging(bool immediate) = 0;
+  virtual void OnCellSelectionChanged(CCellID cell) = 0;
+  virtual void OnSelectionChanged() = 0;
+  virtual void OnFocusChanged(CCellID from, CCellID to) = 0;
+};
+
+class CGridSelection final : public IGridSelection, public IGridTableObserver {
+ public:
+  explicit CGridSelection(const IGridShape& shape) : m_Shape(shape) {}
   CGridSelection(const CGridSelection&) = delete;
   CGridSelection& operator=(const CGridSelection&) = delete;
 
-  // Moves the focus (kept out of the fixed rows and columns) and redraws
-  // the cells and headers it leaves and enters; the previous focus.
-  CCellID SetFocusCell(CCellID cell);
-  CCellID GetFocusCell() const { return m_idFocus; }
+  void AddObserver(IGridSelectionObserver* observer) { m_arObservers.push_back(observer); }
+
+  using IGridSelection::IsCellSelected;
+
+  // Moves the focus (kept out of the fixed rows and columns); the previous
+  // focus.
+  CCellID SetFocusCell(CCellID cell) override;
+  CCellID GetFocusCell() const override { return m_idFocus; }
   void SetSelectionArea(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint, bool selectCells);
-  void SelectAllScrollCells();
-  void SelectCellBlock(CCellID cell, bool forceRepaint, bool selectCells);
-  void SelectColumnBlock(CCellID cell, bool forceRepaint, bool selectCells);
-  void SelectRowBlock(CCellID cell, bool forceRepaint, bool selectCells);
-  void SetAnchor(CCellID cell) { m_idAnchor = cell; }
-  CCellID GetAnchor() const { return m_idAnchor; }
+  void SetSelectionArea(const CCellArea& r, bool forceRepaint, bool selectCells) override {
+    SetSelectionArea(r.GetMinRow(), r.GetMinCol(), r.GetMaxRow(), r.GetMaxCol(), forceRepaint, selectCells);
+  }
+  void SelectAllScrollCells() override;
+  void SelectCellBlock(CCellID cell, bool forceRepaint, bool selectCells) override;
+  void SelectColumnBlock(CCellID cell, bool forceRepaint, bool selectCells) override;
+  void SelectRowBlock(CCellID cell, bool forceRepaint, bool selectCells) override;
+  void SetAnchor(CCellID cell) override { m_idAnchor = cell; }
+  CCellID GetAnchor() const override { return m_idAnchor; }
   // Deselects everything and forgets the kept selection; the focus stays.
   void ResetSelection();
-  void ClearSelection();
-  bool IsCellSelected(int row, int col) const;
+  void ClearSelection() override;
+  bool IsCellSelected(int row, int col) const override { return m_bCanSelect && IsMarked(row, col); }
   // CELL_STATE_FOCUS and CELL_STATE_SELECTED as they stand for the cell
   // (selected even while selection is switched off).
-  uint32_t StateBits(int row, int col) const;
-  int GetSelectedCount() const { return static_cast<int>(m_mapSelection.size()); }
-  std::vector<CCellID> GetSelectedCells() const;
-  CCellArea GetSelectionBounds() const;
-  // What a press with Ctrl adds to: the selection now (keep), or nothing.
-  void KeepSelection(bool keep);
+  uint32_t StateBits(int row, int col) const override;
+  int GetSelectedCount() const override { return static_cast<int>(m_mapSelection.size()); }
+  std::vector<CCellID> GetSelectedCells() const override;
+  CCellArea GetSelectionBounds() const override;
+  void KeepSelection(bool keep) override;
+  // Selects or deselects one cell, whatever the switches, with nothing
+  // repainted (a cell's state set through the item access).
+  void MarkSelected(int row, int col, bool selected) override;
+  bool IsMarked(int row, int col) const { return m_mapSelection.count(CellKey(row, col)) != 0; }
 
   void EnableSelection(bool on);
-  bool IsSelectionEnabled() const { return m_bCanSelect; }
+  bool IsSelectionEnabled() const override { return m_bCanSelect; }
+  // List mode: presses and keys select whole rows. Switching resets the
+  // selection.
+  void SetWholeRowMode(bool on);
+  bool GetWholeRowMode() const override { return m_bWholeRowMode; }
   void SetSingleRowSelection(bool on) { m_bSingleRowOnly = on; }
   bool GetSingleRowSelection() const { return m_bSingleRowOnly; }
   void SetSingleColumnSelection(bool on) { m_bSingleColumnOnly = on; }
   bool GetSingleColumnSelection() const { return m_bSingleColumnOnly; }
-  void SetHighlightFocusHeaders(bool on) { m_bHighlightFocusHeaders = on; }
-  bool GetHighlightFocusHeaders() const { return m_bHighlightFocusHeaders; }
   void SetRowSelectIncludesFixedColumns(bool on) { m_bRowSelectIncludesFixedColumns = on; }
   bool GetRowSelectIncludesFixedColumns() const { return m_bRowSelectIncludesFixedColumns; }
   void SetHeaderRowSelects(bool on) { m_bHeaderRowSelects = on; }
-  bool GetHeaderRowSelects() const { return m_bHeaderRowSelects; }
+  bool GetHeaderRowSelects() const override { return m_bHeaderRowSelects; }
   void SetHeaderColumnSelects(bool on) { m_bHeaderColumnSelects = on; }
-  bool GetHeaderColumnSelects() const { return m_bHeaderColumnSelects; }
+  bool GetHeaderColumnSelects() const override { return m_bHeaderColumnSelects; }
 
-  // Kept in step by the cell storage as cells are set selected, move or go.
-  void MarkSelected(int row, int col, bool selected);
-  // Rows low + k take the selection of rows order[k].
-  void MoveRows(const std::vector<int>& order);
-  bool IsMarked(int row, int col) const { return m_mapSelection.count(CellKey(row, col)) != 0; }
-  void DropOutside(int rows, int cols);
-  void ForgetAll();
-  // The focus follows a change of the table's shape; nothing is redrawn.
-  void KeepFocusAt(CCellID cell) { m_idFocus = cell; }
+  // --- IGridTableObserver: the focus and the selection follow the table --------
+  void OnCellsRenumbering() override { ResetSelection(); }
+  void OnRowInserted(int row) override;
+  void OnColumnInserted(int col) override;
+  void OnRowDeleted(int row) override;
+  void OnColumnDeleted(int storage, const std::vector<int>& orderBefore) override;
+  void OnCountsReduced(int rows, int cols) override;
+  void OnFixedRowsChanging(int count) override { ClearSelection(); }
+  void OnFixedColumnsChanging(int count) override;
+  void OnTableEmptied() override;
+  void OnRowsMoved(const std::vector<int>& order) override;
 
  private:
-  void RepaintSelectedCell(const CCellID& id, IGridDC* dc, bool forceRepaint, const CCellArea& visScroll,
-                           const CCellArea& visFixed);
+  // The focus follows a change of the table's shape; nothing is redrawn.
+  void KeepFocusAt(CCellID cell) { m_idFocus = cell; }
+  void Changed(CCellID cell) {
+    for (IGridSelectionObserver* observer : m_arObservers) observer->OnCellSelectionChanged(cell);
+  }
 
-  CGridCore& m_Grid;
+  const IGridShape& m_Shape;
+  std::vector<IGridSelectionObserver*> m_arObservers;
   CCellID m_idFocus;
   CCellID m_idAnchor;
   std::unordered_map<uint64_t, CCellID> m_mapSelection;
   std::unordered_map<uint64_t, CCellID> m_mapKeptSelection;
   bool m_bCanSelect = true;
+  bool m_bWholeRowMode = false;
   bool m_bSingleRowOnly = false;
   bool m_bSingleColumnOnly = false;
   bool m_bRowSelectIncludesFixedColumns = false;
-  bool m_bHighlightFocusHeaders = true;
   bool m_bHeaderColumnSelects = true;
   bool m_bHeaderRowSelects = true;
 };

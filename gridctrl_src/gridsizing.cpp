@@ -1,131 +1,136 @@
 // Row heights and column widths: direct, measured and stretched.
-#include "gridgeometry.h"
+#include "gridsizing.h"
 
 #include <algorithm>
 
-#include "gridcheck.h"
-#include "gridcore.h"
+#include "gridcallercheck.h"
+#include "gridcellbase.h"
 
-void CGridGeometry::StoreRowHeight(int row, int height) { m_Rows.Store(row, row, height); }
+CGridSizing::CGridSizing(const CGridBinding& binding, const IGridShape& shape, const IGridCells& cells,
+                         IGridSizes& sizes, IGridScrolling& scrolling, IGridRepaint& repaint)
+    : m_Binding(binding), m_Shape(shape), m_Cells(cells), m_Sizes(sizes), m_Scrolling(scrolling), m_Repaint(repaint) {}
 
-void CGridGeometry::StoreColumnWidth(int col, int width) {
-  m_Columns.Store(m_Grid.GetColumnOrder()[col], col, width);
-}
-
-bool CGridGeometry::SetRowHeight(int row, int height) {
-  if (!GRID_CHECK(row >= 0 && row < m_Grid.GetRowCount() && height >= 0)) return false;
-  StoreRowHeight(row, height);
-  RecalcScrollBars();
+bool CGridSizing::SetRowHeight(int row, int height) {
+  if (!GRID_CHECK(row >= 0 && row < m_Shape.GetRowCount() && height >= 0)) return false;
+  m_Sizes.StoreRowHeight(row, height);
+  m_Scrolling.RecalcScrollBars();
   return true;
 }
 
-bool CGridGeometry::SetColumnWidth(int col, int width) {
-  if (!GRID_CHECK(col >= 0 && col < m_Grid.GetColumnCount() && width >= 0)) return false;
-  StoreColumnWidth(col, width);
-  RecalcScrollBars();
+bool CGridSizing::SetColumnWidth(int col, int width) {
+  if (!GRID_CHECK(col >= 0 && col < m_Shape.GetColumnCount() && width >= 0)) return false;
+  m_Sizes.StoreColumnWidth(col, width);
+  m_Scrolling.RecalcScrollBars();
   return true;
 }
 
-void CGridGeometry::ResolveFitRows(unsigned style, int* first, int* last) const {
+void CGridSizing::ResolveFitRows(unsigned style, int* first, int* last) const {
   if (style == FIT_SCOPE_DEFAULT) style = static_cast<unsigned>(m_nFitScope);
   GRID_CHECK(style <= FIT_SCOPE_BOTH);
-  *first = (style & FIT_SCOPE_HEADERS) ? 0 : m_Grid.GetFixedRowCount();
-  *last = (style & FIT_SCOPE_BODY) ? m_Grid.GetRowCount() - 1 : m_Grid.GetFixedRowCount() - 1;
+  *first = (style & FIT_SCOPE_HEADERS) ? 0 : m_Shape.GetFixedRowCount();
+  *last = (style & FIT_SCOPE_BODY) ? m_Shape.GetRowCount() - 1 : m_Shape.GetFixedRowCount() - 1;
 }
 
 // Columns are measured and stored by display position throughout, the same
 // index SetColumnWidth uses.
-bool CGridGeometry::FitColumnToContent(int col, unsigned style, bool resetScroll) {
-  if (!GRID_CHECK(col >= 0 && col < m_Grid.GetColumnCount())) return false;
-  if (GetColumnWidth(col) == 0) return false;
-  IGridDC* dc = m_Grid.AcquireDC(false);
+bool CGridSizing::FitColumnToContent(int col, unsigned style, bool resetScroll) {
+  if (!GRID_CHECK(col >= 0 && col < m_Shape.GetColumnCount())) return false;
+  if (m_Sizes.GetColumnWidth(col) == 0) return false;
+  IGridDC* dc = m_Binding.AcquireDC(false);
   if (!dc) return false;
   int first, last;
   ResolveFitRows(style, &first, &last);
-  if (m_Grid.GetVirtualMode()) m_Grid.NotifyCacheRange(CCellArea(first, col, last, col));
-  const int width = m_Grid.Cells().WidestContent(col, first, last, dc);
-  if (m_Grid.GetVirtualMode()) m_Grid.NotifyCacheRange(CCellArea());
-  StoreColumnWidth(col, width);
-  m_Grid.ReleaseDC(dc);
-  if (resetScroll) RecalcScrollBars();
+  const bool virtualMode = m_Cells.GetVirtualMode();
+  if (virtualMode) m_Binding.NotifyCacheRange(CCellArea(first, col, last, col));
+  const int width = m_Cells.WidestContent(col, first, last, dc);
+  if (virtualMode) m_Binding.NotifyCacheRange(CCellArea());
+  m_Sizes.StoreColumnWidth(col, width);
+  m_Binding.ReleaseDC(dc);
+  if (resetScroll) m_Scrolling.RecalcScrollBars();
   return true;
 }
 
-void CGridGeometry::FitColumnsToContent(unsigned style) {
-  for (int col = 0; col < m_Grid.GetColumnCount(); ++col)
-    if (GetColumnWidth(col) > 0) FitColumnToContent(col, style, false);
-  RecalcScrollBars();
+void CGridSizing::FitColumnsToContent(unsigned style) {
+  for (int col = 0; col < m_Shape.GetColumnCount(); ++col)
+    if (m_Sizes.GetColumnWidth(col) > 0) FitColumnToContent(col, style, false);
+  m_Scrolling.RecalcScrollBars();
 }
 
-bool CGridGeometry::FitRowToContent(int row, bool resetScroll) {
-  if (!GRID_CHECK(row >= 0 && row < m_Grid.GetRowCount())) return false;
-  if (m_Rows.Size(row) == 0) return false;
-  IGridDC* dc = m_Grid.AcquireDC(false);
+bool CGridSizing::FitRowToContent(int row, bool resetScroll) {
+  if (!GRID_CHECK(row >= 0 && row < m_Shape.GetRowCount())) return false;
+  if (m_Sizes.GetRowHeights()[static_cast<size_t>(row)] == 0) return false;
+  IGridDC* dc = m_Binding.AcquireDC(false);
   if (!dc) return false;
-  if (m_Grid.GetVirtualMode()) m_Grid.NotifyCacheRange(CCellArea(row, 0, row, m_Grid.GetColumnCount()));
+  const bool virtualMode = m_Cells.GetVirtualMode();
+  if (virtualMode) m_Binding.NotifyCacheRange(CCellArea(row, 0, row, m_Shape.GetColumnCount()));
   int height = 0;
-  for (int col = 0; col < m_Grid.GetColumnCount(); ++col)
-    if (CGridCellBase* cell = m_Grid.GetCell(row, col)) height = std::max(height, cell->GetContentSize(dc).cy);
-  if (m_Grid.GetVirtualMode()) m_Grid.NotifyCacheRange(CCellArea());
-  StoreRowHeight(row, height);
-  m_Grid.ReleaseDC(dc);
-  if (resetScroll) RecalcScrollBars();
+  for (int col = 0; col < m_Shape.GetColumnCount(); ++col)
+    if (CGridCellBase* cell = m_Cells.GetCell(row, col)) height = std::max(height, cell->GetContentSize(dc).cy);
+  if (virtualMode) m_Binding.NotifyCacheRange(CCellArea());
+  m_Sizes.StoreRowHeight(row, height);
+  m_Binding.ReleaseDC(dc);
+  if (resetScroll) m_Scrolling.RecalcScrollBars();
   return true;
 }
 
-void CGridGeometry::FitRowsToContent() {
-  for (int row = 0; row < m_Grid.GetRowCount(); ++row)
-    if (m_Rows.Size(row) > 0) FitRowToContent(row, false);
-  RecalcScrollBars();
+void CGridSizing::FitRowsToContent() {
+  for (int row = 0; row < m_Shape.GetRowCount(); ++row)
+    if (m_Sizes.GetRowHeights()[static_cast<size_t>(row)] > 0) FitRowToContent(row, false);
+  m_Scrolling.RecalcScrollBars();
 }
 
-void CGridGeometry::FitAllToContent(unsigned style) {
-  IGridDC* dc = m_Grid.AcquireDC(false);
+void CGridSizing::FitAllToContent(unsigned style) {
+  IGridDC* dc = m_Binding.AcquireDC(false);
   if (!dc) return;
   int first, last;
   ResolveFitRows(style, &first, &last);
-  if (m_Grid.GetVirtualMode()) m_Grid.NotifyCacheRange(CCellArea(first, 0, last, m_Grid.GetColumnCount()));
+  const bool virtualMode = m_Cells.GetVirtualMode();
+  if (virtualMode) m_Binding.NotifyCacheRange(CCellArea(first, 0, last, m_Shape.GetColumnCount()));
+  auto height = [this](int row) { return m_Sizes.GetRowHeights()[static_cast<size_t>(row)]; };
   for (int row = first; row <= last; ++row)
-    if (m_Rows.Size(row) > 0) StoreRowHeight(row, 1);
-  for (int col = 0; col < m_Grid.GetColumnCount(); ++col) {
-    if (GetColumnWidth(col) <= 0) continue;
-    StoreColumnWidth(col, 0);
+    if (height(row) > 0) m_Sizes.StoreRowHeight(row, 1);
+  for (int col = 0; col < m_Shape.GetColumnCount(); ++col) {
+    if (m_Sizes.GetColumnWidth(col) <= 0) continue;
+    m_Sizes.StoreColumnWidth(col, 0);
     GridSize size;
     for (int row = first; row <= last; ++row) {
-      if (m_Rows.Size(row) <= 0) continue;
-      if (CGridCellBase* cell = m_Grid.GetCell(row, col)) size = cell->GetContentSize(dc);
-      if (size.cx > GetColumnWidth(col)) StoreColumnWidth(col, size.cx);
-      if (size.cy > m_Rows.Size(row)) StoreRowHeight(row, size.cy);
+      if (height(row) <= 0) continue;
+      if (CGridCellBase* cell = m_Cells.GetCell(row, col)) size = cell->GetContentSize(dc);
+      if (size.cx > m_Sizes.GetColumnWidth(col)) m_Sizes.StoreColumnWidth(col, size.cx);
+      if (size.cy > height(row)) m_Sizes.StoreRowHeight(row, size.cy);
     }
   }
-  if (m_Grid.GetVirtualMode()) m_Grid.NotifyCacheRange(CCellArea());
-  m_Grid.ReleaseDC(dc);
-  RecalcScrollBars();
-  m_Grid.Refresh();
+  if (virtualMode) m_Binding.NotifyCacheRange(CCellArea());
+  m_Binding.ReleaseDC(dc);
+  m_Scrolling.RecalcScrollBars();
+  m_Repaint.Refresh();
 }
 
 // Shares the free space (or the shortfall) among the shown rows or columns
 // from the first one on. A shown column is never squeezed below one pixel,
 // which would hide it or give it a negative width.
-void CGridGeometry::StretchAxis(bool columns, bool expandFixed) {
-  const int count = columns ? m_Grid.GetColumnCount() : m_Grid.GetRowCount();
-  const int fixed = columns ? m_Grid.GetFixedColumnCount() : m_Grid.GetFixedRowCount();
+void CGridSizing::StretchAxis(bool columns, bool expandFixed) {
+  const int count = columns ? m_Shape.GetColumnCount() : m_Shape.GetRowCount();
+  const int fixed = columns ? m_Shape.GetFixedColumnCount() : m_Shape.GetFixedRowCount();
   if (expandFixed ? count <= 0 : count <= fixed) return;
-  SwitchScrollBars(columns ? SB_HORZ : SB_VERT, false);
-  const GridRect client = m_Grid.ClientRect();
+  m_Scrolling.SwitchScrollBars(columns ? SB_HORZ : SB_VERT, false);
+  const GridRect client = m_Binding.ClientRect();
   const int first = expandFixed ? 0 : fixed;
-  auto size = [this, columns](int i) { return columns ? GetColumnWidth(i) : m_Rows.Size(i); };
+  auto size = [this, columns](int i) {
+    return columns ? m_Sizes.GetColumnWidth(i) : m_Sizes.GetRowHeights()[static_cast<size_t>(i)];
+  };
   auto store = [this, columns](int i, int v) {
     if (columns)
-      StoreColumnWidth(i, v);
+      m_Sizes.StoreColumnWidth(i, v);
     else
-      StoreRowHeight(i, v);
+      m_Sizes.StoreRowHeight(i, v);
   };
   int shown = 0;
   for (int i = first; i < count; ++i)
     if (size(i) > 0) ++shown;
   if (shown == 0) return;
-  const int64_t diff = (columns ? client.Width() : client.Height()) - (columns ? m_Columns.Total() : m_Rows.Total());
+  const int64_t diff =
+      (columns ? client.Width() : client.Height()) - (columns ? m_Sizes.GetTotalWidth64() : m_Sizes.GetTotalHeight64());
   const int64_t each = diff / shown;
   for (int i = first; i < count; ++i)
     if (size(i) > 0) store(i, static_cast<int>(std::max<int64_t>(1, size(i) + each)));
@@ -133,30 +138,20 @@ void CGridGeometry::StretchAxis(bool columns, bool expandFixed) {
   const int step = diff > 0 ? 1 : -1;
   for (int i = first; i < count && steps > 0; ++i, --steps)
     if (size(i) > 0) store(i, std::max(1, size(i) + step));
-  m_Grid.Refresh();
-  RecalcScrollBars();
+  m_Repaint.Refresh();
+  m_Scrolling.RecalcScrollBars();
 }
 
-void CGridGeometry::StretchLastColumn() {
-  if (m_Grid.GetColumnCount() == 0) return;
-  int last = m_Grid.GetColumnCount() - 1;
-  while (last >= 0 && GetColumnWidth(last) == 0) --last;
+void CGridSizing::StretchLastColumn() {
+  if (m_Shape.GetColumnCount() == 0) return;
+  int last = m_Shape.GetColumnCount() - 1;
+  while (last >= 0 && m_Sizes.GetColumnWidth(last) == 0) --last;
   if (last <= 0) return;
-  SwitchScrollBars(SB_HORZ, false);
-  const int64_t diff = m_Grid.ClientRect().Width() - m_Columns.Total();
+  m_Scrolling.SwitchScrollBars(SB_HORZ, false);
+  const int64_t diff = m_Binding.ClientRect().Width() - m_Sizes.GetTotalWidth64();
   if (diff > 0) {
-    StoreColumnWidth(last, static_cast<int>(GetColumnWidth(last) + diff));
-    m_Grid.Refresh();
+    m_Sizes.StoreColumnWidth(last, static_cast<int>(m_Sizes.GetColumnWidth(last) + diff));
+    m_Repaint.Refresh();
   }
-  RecalcScrollBars();
-}
-
-void CGridGeometry::FillClientArea() {
-  if (!m_Grid.WindowExists()) return;
-  const GridRect client = m_Grid.ClientRect();
-  m_Grid.SetColumnCount(client.Width() / std::max(1, m_Grid.GetDefaultCell(false, false)->GetWidth()) + 1);
-  m_Grid.SetRowCount(client.Height() / std::max(1, m_Grid.GetDefaultCell(false, false)->GetHeight()) + 1);
-  m_Grid.SetFixedRowCount(1);
-  m_Grid.SetFixedColumnCount(1);
-  m_Grid.StretchAll(true);
+  m_Scrolling.RecalcScrollBars();
 }

@@ -3,6 +3,7 @@
 // a display.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,11 @@ constexpr COLORREF GridRGB(unsigned r, unsigned g, unsigned b) {
 constexpr unsigned GridRValue(COLORREF c) { return c & 0xFFu; }
 constexpr unsigned GridGValue(COLORREF c) { return (c >> 8) & 0xFFu; }
 constexpr unsigned GridBValue(COLORREF c) { return (c >> 16) & 0xFFu; }
+
+// Positions and sizes are summed in 64 bits and handed out as ints.
+inline int ClampToGridInt(int64_t v) {
+  return static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+}
 
 struct GridPoint {
   int x = 0;

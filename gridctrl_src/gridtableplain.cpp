@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "gridcellstore.h"
-#include "gridcore.h"
+#include "gridtable.h"
 
 // A loaded field stays plain only where the cell it stands for would be a
 // standard cell (the class the grid makes, and the class its cells come
 // out as) outside the fixed bands.
-bool CGridCellStore::LoadsPlainCells() const {
+bool CGridTable::LoadsPlainCells() const {
   if (m_bVirtual || m_pDefaultCellClass != CGridCell::GetThisClass()) return false;
   if (m_nFixedColumnCount > 0 || m_nFixedRowCount > m_nRowCount) return false;
   const CGridCellBase* heading = m_nRowCount > 0 ? GetCell(0, 0) : nullptr;
@@ -22,7 +21,7 @@ bool CGridCellStore::LoadsPlainCells() const {
 // column is dropped. The loaded cells (and the row's heading cell even when
 // the record is empty) are marked modified; the cells a short record leaves
 // empty are not.
-void CGridCellStore::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) {
+void CGridTable::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) {
   const int row = m_nRowCount;
   const int used = std::min(static_cast<int>(fields.size()), m_nColumnCount);
   const bool plain = LoadsPlainCells();
@@ -39,9 +38,9 @@ void CGridCellStore::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* 
       if (col < used) cells->plain[storage] = fields[col];
       continue;
     }
-    CGridCellBase* cell = m_Grid.CreateCell(row, col);
+    CGridCellBase* cell = m_Hooks.CreateCell(row, col);
     if (!cell) {
-      DestroyRowArray(cells, -1);
+      DestroyRowArray(cells);
       return;
     }
     (*cells)[storage] = cell;
@@ -56,11 +55,13 @@ void CGridCellStore::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* 
   CGridCellBase& headingCell = plainHeading ? PlainStandIn(*cells, row, 0, heading) : *(*cells)[first];
   const int height = heading.empty() ? m_defFixedRow.GetHeight() : headingCell.MeasureText(heading.c_str(), dc).cy;
   m_arRowCells.push_back(cells);
-  m_Grid.Geometry().Rows().AppendUnsummed(height);
+  // The running sums are rebuilt once the load asks for a position.
+  m_Heights.Append(height);
+  AnnounceSizes(true, GridSizeChange::kRebuilt);
   m_nRowCount++;
 }
 
-uint32_t CGridCellStore::PlainState(const RowArray& cells, int row, int col) const {
+uint32_t CGridTable::PlainState(const RowArray& cells, int row, int col) const {
   uint32_t state = cells.plainModified ? CELL_STATE_MODIFIED : 0;
   if (col < m_nFixedColumnCount) state |= kFixedColBits;
   if (row < m_nFixedRowCount) state |= kFixedRowBits;
@@ -68,9 +69,9 @@ uint32_t CGridCellStore::PlainState(const RowArray& cells, int row, int col) con
 }
 
 // The cell is made as the load would have made it; its text leaves the row.
-CGridCellBase* CGridCellStore::MakePlainCell(RowArray& cells, int row, int col) const {
+CGridCellBase* CGridTable::MakePlainCell(RowArray& cells, int row, int col) const {
   const int storage = m_arColumnMap[col];
-  CGridCellBase* cell = m_Grid.CreateCell(row, col);
+  CGridCellBase* cell = m_Hooks.CreateCell(row, col);
   if (!cell) return nullptr;
   cell->SetFormat(cells.plainFormat);
   cell->SetText(cells.plain[storage]);
@@ -80,7 +81,7 @@ CGridCellBase* CGridCellStore::MakePlainCell(RowArray& cells, int row, int col) 
   return cell;
 }
 
-void CGridCellStore::MakeAllPlainCells() {
+void CGridTable::MakeAllPlainCells() {
   if (m_bVirtual) return;
   for (int row = 0; row < static_cast<int>(m_arRowCells.size()); ++row) {
     RowArray* cells = m_arRowCells[row];
@@ -90,7 +91,7 @@ void CGridCellStore::MakeAllPlainCells() {
   }
 }
 
-CGridCellBase& CGridCellStore::PlainStandIn(const RowArray& cells, int row, int col, const std::string& text) const {
+CGridCellBase& CGridTable::PlainStandIn(const RowArray& cells, int row, int col, const std::string& text) const {
   m_PlainStandIn.SetState(PlainState(cells, row, col));
   m_PlainStandIn.SetFormat(cells.plainFormat);
   m_PlainStandIn.SetText(text);
@@ -103,7 +104,7 @@ CGridCellBase& CGridCellStore::PlainStandIn(const RowArray& cells, int row, int 
 // so the texts are measured with the font selected once (and only where a
 // cheap bound cannot tell that one is no wider than the widest so far); the
 // widest is then measured as a cell. Any other cell is measured as one.
-int CGridCellStore::WidestContent(int col, int first, int last, IGridDC* dc) const {
+int CGridTable::WidestContent(int col, int first, int last, IGridDC* dc) const {
   int width = 0;
   if (m_bVirtual) {
     for (int row = first; row <= last; ++row)

@@ -1,4 +1,4 @@
-#include "gridcheck.h"
+#include "gridcallercheck.h"
 
 #include <atomic>
 #include <cstdio>

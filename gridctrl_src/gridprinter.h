@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "gridbinding.h"
 #include "gridhost.h"
+#include "gridroles.h"
 #include "gridtypes.h"
-
-class CGridCore;
 
 // The first row of each page, for the body rows from firstRow on, given
 // every row's height. A row that does not fit after others starts a new
@@ -45,11 +45,22 @@ struct GridPrintInfo {
 };
 
 // The grid's printing: lays the pages out for the paper and draws each one.
-// It reads the table through its grid and keeps only the print settings
-// and the layout of the pages.
+// It keeps the print settings and the layout of the pages.
 class CGridPrinter {
  public:
-  explicit CGridPrinter(CGridCore& grid) : m_Grid(grid) {}
+  // The steps of a page a grid may override.
+  class Hooks {
+   public:
+    virtual ~Hooks() = default;
+    virtual void PrintRowSpan(IGridDC* dc, int firstCol, int endCol, int row, GridRect& rect, bool& first) = 0;
+    virtual void PrintColumnTitles(IGridDC* dc, GridPrintInfo* info) = 0;
+    virtual void PrintPageHeader(IGridDC* dc, GridPrintInfo* info) = 0;
+    virtual void PrintPageFooter(IGridDC* dc, GridPrintInfo* info) = 0;
+    virtual void PrintRowTitles(IGridDC* dc, GridPrintInfo* info) = 0;
+  };
+
+  CGridPrinter(const CGridBinding& binding, const IGridShape& shape, const IGridCells& cells, const IGridSizes& sizes,
+               IGridLayout& layout, const IGridRepaint& painting, Hooks& hooks);
   CGridPrinter(const CGridPrinter&) = delete;
   CGridPrinter& operator=(const CGridPrinter&) = delete;
 
@@ -85,7 +96,13 @@ class CGridPrinter {
   // fit the page's width and calls draw for each.
   void ForEachPageColumn(GridRect& rect, int firstCol, int endCol, const std::function<void(int col)>& draw);
 
-  CGridCore& m_Grid;
+  const CGridBinding& m_Binding;
+  const IGridShape& m_Shape;
+  const IGridCells& m_Cells;
+  const IGridSizes& m_Sizes;
+  IGridLayout& m_Layout;
+  const IGridRepaint& m_Painting;
+  Hooks& m_Hooks;
   GridPrintMargins m_Margins;
   LOGFONT m_lfFont;
   GridSize m_szChar;

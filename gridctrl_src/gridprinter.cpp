@@ -1,10 +1,12 @@
-#include "gridprint.h"
+#include "gridprinter.h"
 
 #include <algorithm>
 #include <ctime>
 
-#include "gridcheck.h"
-#include "gridcore.h"
+#include "gridcallercheck.h"
+#include "gridcellbase.h"
+#include "gridpainter.h"
+#include "gridstringtable.h"
 #include "textlayout.h"
 
 bool SplitRowsIntoPages(const std::vector<int>& heights, int firstRow, int pageHeight, std::vector<int>* pageStarts) {
@@ -35,6 +37,16 @@ namespace {
 constexpr COLORREF kBlack = 0;
 }  // namespace
 
+CGridPrinter::CGridPrinter(const CGridBinding& binding, const IGridShape& shape, const IGridCells& cells,
+                           const IGridSizes& sizes, IGridLayout& layout, const IGridRepaint& painting, Hooks& hooks)
+    : m_Binding(binding),
+      m_Shape(shape),
+      m_Cells(cells),
+      m_Sizes(sizes),
+      m_Layout(layout),
+      m_Painting(painting),
+      m_Hooks(hooks) {}
+
 void CGridPrinter::SetMargins(int header, int footer, int left, int right, int top, int bottom, int gap) {
   GridPrintMargins& m = m_Margins;
   if (header >= 0) m.header = header;
@@ -48,32 +60,33 @@ void CGridPrinter::SetMargins(int header, int footer, int left, int right, int t
 
 std::string CGridPrinter::GetDocumentTitle() const {
   std::string title;
-  if (CGridCore::LoadStringResource(GRID_STRING_APP_TITLE, &title) && !title.empty()) return title;
-  return m_Grid.GetHost() ? m_Grid.GetHost()->AncestorTitle() : std::string();
+  if (LoadGridString(GRID_STRING_APP_TITLE, &title) && !title.empty()) return title;
+  return m_Binding.Host() ? m_Binding.Host()->AncestorTitle() : std::string();
 }
 
 bool CGridPrinter::OnBeginPrinting(GridSize paper, GridPrintInfo* info) {
   if (!GRID_CHECK(info)) return false;
   m_arPageStarts.clear();
   if (paper.cx <= 0 || paper.cy <= 0) return false;
-  IGridDC* screen = m_Grid.Platform().AcquireScreenDC();
+  IGridPlatform& platform = m_Binding.Platform();
+  IGridDC* screen = platform.AcquireScreenDC();
   if (!screen) return false;
   m_lfFont = MakeGridFont("Arial", 10, 400);
   screen->SaveState();
   screen->SelectFont(m_lfFont);
   const GridSize extent = screen->GetTextExtent("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
   screen->RestoreState();
-  m_Grid.Platform().ReleaseScreenDC(screen);
+  platform.ReleaseScreenDC(screen);
   m_szChar = GridSize{std::max(1, extent.cx / 52), std::max(1, extent.cy)};
 
   const GridPrintMargins& m = m_Margins;
   const int margins = (m.left + m.right) * m_szChar.cx;
-  m_szPage.cx = m_Grid.GetTotalWidth() + margins;
+  m_szPage.cx = ClampToGridInt(m_Sizes.GetTotalWidth64()) + margins;
   m_szPage.cy = static_cast<int>(static_cast<int64_t>(m_szPage.cx) * paper.cy / paper.cx);
-  m_nPageHeight = m_szPage.cy - m_Grid.GetFixedRowHeight() - (m.header + m.footer + 2 * m.gap) * m_szChar.cy;
-  m_nPageWidth = m_szPage.cx - m_Grid.GetFixedColumnWidth() - margins;
-  if (!SplitRowsIntoPages(m_Grid.GetRowHeights(), m_Grid.GetFixedRowCount(), m_nPageHeight, &m_arPageStarts)) {
-    if (m_Grid.GetHost()) m_Grid.GetHost()->ShowUserMessage("The page has no room for the grid's rows: the margins are too large.");
+  m_nPageHeight = m_szPage.cy - m_Layout.GetFixedRowHeight() - (m.header + m.footer + 2 * m.gap) * m_szChar.cy;
+  m_nPageWidth = m_szPage.cx - m_Layout.GetFixedColumnWidth() - margins;
+  if (!SplitRowsIntoPages(m_Sizes.GetRowHeights(), m_Shape.GetFixedRowCount(), m_nPageHeight, &m_arPageStarts)) {
+    m_Binding.ShowUserMessage("The page has no room for the grid's rows: the margins are too large.");
     return false;
   }
   info->lastPage = static_cast<int>(m_arPageStarts.size());
@@ -93,17 +106,17 @@ void CGridPrinter::Line(IGridDC* dc, int x1, int y1, int x2, int y2) {
 }
 
 void CGridPrinter::CellAt(IGridDC* dc, int row, int col, const GridRect& rect) {
-  if (CGridCellBase* cell = m_Grid.GetCell(row, col)) cell->PrintCell(dc, row, col, AtOrigin(rect));
+  if (CGridCellBase* cell = m_Cells.GetCell(row, col)) cell->PrintCell(dc, row, col, AtOrigin(rect));
 }
 
 // Grid lines of a printed cell: the bottom and right edges, drawn one
 // pixel over the neighbour's so that the corners join.
 void CGridPrinter::CellLines(IGridDC* dc, int row, int col, const GridRect& rect, int hOverlap, int vOverlap) {
-  if (m_Grid.GetDividers() & DIVIDERS_HORZ) {
+  if (m_Painting.GetDividers() & DIVIDERS_HORZ) {
     Line(dc, rect.left - hOverlap, rect.bottom, rect.right + 1, rect.bottom);
     if (row == 0) Line(dc, rect.left - hOverlap, rect.top, rect.right + 1, rect.top);
   }
-  if (m_Grid.GetDividers() & DIVIDERS_VERT) {
+  if (m_Painting.GetDividers() & DIVIDERS_VERT) {
     Line(dc, rect.right, rect.top - vOverlap, rect.right, rect.bottom + 1);
     if (col == 0) Line(dc, rect.left, rect.top - vOverlap, rect.left, rect.bottom + 1);
   }
@@ -122,28 +135,29 @@ void CGridPrinter::OnPrint(IGridDC* dc, GridPrintInfo* info) {
 
   m_ptOrigin = GridPoint{leftMargin, 0};
   info->drawRect = GridRect{0, 0, m_szPage.cx - margins - 1, m.header * lineH - 1};
-  m_Grid.PrintPageHeader(dc, info);
-  m_ptOrigin.y += (m.header + m.gap) * lineH + m_Grid.GetFixedRowHeight();
+  m_Hooks.PrintPageHeader(dc, info);
+  const int fixedH = m_Layout.GetFixedRowHeight(), fixedW = m_Layout.GetFixedColumnWidth();
+  m_ptOrigin.y += (m.header + m.gap) * lineH + fixedH;
 
   m_nRow = m_arPageStarts[static_cast<size_t>(page - 1)];
   m_nRowEnd =
-      page < static_cast<int>(m_arPageStarts.size()) ? m_arPageStarts[static_cast<size_t>(page)] : m_Grid.GetRowCount();
-  m_nColumn = m_Grid.GetFixedColumnCount();
-  m_Grid.PrintRowTitles(dc, info);
+      page < static_cast<int>(m_arPageStarts.size()) ? m_arPageStarts[static_cast<size_t>(page)] : m_Shape.GetRowCount();
+  m_nColumn = m_Shape.GetFixedColumnCount();
+  m_Hooks.PrintRowTitles(dc, info);
 
-  m_ptOrigin.y -= m_Grid.GetFixedRowHeight();
-  m_nPageWidth += m_Grid.GetFixedColumnWidth();
+  m_ptOrigin.y -= fixedH;
+  m_nPageWidth += fixedW;
   m_nColumn = 0;
-  m_Grid.PrintColumnTitles(dc, info);
-  m_nPageWidth -= m_Grid.GetFixedColumnWidth();
-  m_nColumn = m_Grid.GetFixedColumnCount();
-  m_ptOrigin.x += m_Grid.GetFixedColumnWidth();
-  m_ptOrigin.y += m_Grid.GetFixedRowHeight();
+  m_Hooks.PrintColumnTitles(dc, info);
+  m_nPageWidth -= fixedW;
+  m_nColumn = m_Shape.GetFixedColumnCount();
+  m_ptOrigin.x += fixedW;
+  m_ptOrigin.y += fixedH;
 
   GridRect rect{0, 0, 0, -1};
   ForEachPageRow(rect, [&](int row, bool firstRow) {
     rect.right = -1;
-    ForEachPageColumn(rect, m_nColumn, m_Grid.GetColumnCount(), [&](int col) {
+    ForEachPageColumn(rect, m_nColumn, m_Shape.GetColumnCount(), [&](int col) {
       CellAt(dc, row, col, rect);
       CellLines(dc, row, col, rect, col == 0 ? 0 : 1, firstRow ? 0 : 1);
     });
@@ -151,7 +165,7 @@ void CGridPrinter::OnPrint(IGridDC* dc, GridPrintInfo* info) {
 
   m_ptOrigin = GridPoint{leftMargin, m_szPage.cy - m.footer * lineH};
   info->drawRect = GridRect{0, 0, m_szPage.cx - margins - 1, m.footer * lineH - 1};
-  m_Grid.PrintPageFooter(dc, info);
+  m_Hooks.PrintPageFooter(dc, info);
   m_ptOrigin = GridPoint{};
   dc->RestoreState();
 }
@@ -159,7 +173,7 @@ void CGridPrinter::OnPrint(IGridDC* dc, GridPrintInfo* info) {
 void CGridPrinter::ForEachPageRow(GridRect& rect, const std::function<void(int row, bool first)>& draw) {
   bool first = true;
   for (int row = m_nRow; row < m_nRowEnd; ++row) {
-    const int height = m_Grid.GetRowHeight(row);
+    const int height = m_Sizes.GetRowHeight(row);
     if (height <= 0) continue;
     rect.top = rect.bottom + 1;
     rect.bottom = rect.top + height - 1;
@@ -174,7 +188,7 @@ void CGridPrinter::ForEachPageRow(GridRect& rect, const std::function<void(int r
 
 void CGridPrinter::ForEachPageColumn(GridRect& rect, int firstCol, int endCol, const std::function<void(int col)>& draw) {
   for (int col = firstCol; col < endCol; ++col) {
-    const int width = m_Grid.GetColumnWidth(col);
+    const int width = m_Sizes.GetColumnWidth(col);
     if (width <= 0) continue;
     rect.left = rect.right + 1;
     rect.right = rect.left + width - 1;
@@ -188,13 +202,13 @@ void CGridPrinter::PrintColumnTitles(IGridDC* dc, GridPrintInfo*) {
   dc->SelectFont(m_lfFont);
   GridRect rect{0, 0, -1, -1};
   bool first = true;
-  for (int row = 0; row < m_Grid.GetFixedRowCount(); ++row) {
-    const int height = m_Grid.GetRowHeight(row);
+  for (int row = 0; row < m_Shape.GetFixedRowCount(); ++row) {
+    const int height = m_Sizes.GetRowHeight(row);
     if (height <= 0) continue;
     rect.top = rect.bottom + 1;
     rect.bottom = rect.top + height - 1;
     rect.right = -1;
-    m_Grid.PrintRowSpan(dc, m_nColumn, m_Grid.GetColumnCount(), row, rect, first);
+    m_Hooks.PrintRowSpan(dc, m_nColumn, m_Shape.GetColumnCount(), row, rect, first);
   }
   dc->RestoreState();
 }
@@ -203,7 +217,7 @@ void CGridPrinter::PrintRowSpan(IGridDC* dc, int firstCol, int endCol, int row, 
   ForEachPageColumn(rect, firstCol, endCol, [&](int col) {
     CellAt(dc, row, col, rect);
     CellLines(dc, row, col, rect, col == 0 ? 0 : 1, row == 0 ? 0 : 1);
-    if (first && (m_Grid.GetDividers() & DIVIDERS_VERT)) Line(dc, rect.left - 1, rect.top, rect.left - 1, rect.bottom + 1);
+    if (first && (m_Painting.GetDividers() & DIVIDERS_VERT)) Line(dc, rect.left - 1, rect.top, rect.left - 1, rect.bottom + 1);
     first = false;
   });
 }
@@ -213,20 +227,20 @@ void CGridPrinter::PrintRowTitles(IGridDC* dc, GridPrintInfo*) {
   dc->SelectFont(m_lfFont);
   GridRect rect{0, 0, -1, 0};
   bool first = true;
-  for (int col = 0; col < m_Grid.GetFixedColumnCount(); ++col) {
-    const int width = m_Grid.GetColumnWidth(col);
+  for (int col = 0; col < m_Shape.GetFixedColumnCount(); ++col) {
+    const int width = m_Sizes.GetColumnWidth(col);
     if (width <= 0) continue;
     rect.left = rect.right + 1;
     rect.right = rect.left + width - 1;
     rect.bottom = -1;
     ForEachPageRow(rect, [&](int row, bool) {
       CellAt(dc, row, col, rect);
-      if (m_Grid.GetDividers() & DIVIDERS_HORZ) {
+      if (m_Painting.GetDividers() & DIVIDERS_HORZ) {
         Line(dc, rect.left - (col == 0 ? 0 : 1), rect.bottom, rect.right + 1, rect.bottom);
         if (first) Line(dc, rect.left, rect.top - 1, rect.right + 1, rect.top - 1);
       }
       first = false;
-      if (m_Grid.GetDividers() & DIVIDERS_VERT) {
+      if (m_Painting.GetDividers() & DIVIDERS_VERT) {
         Line(dc, rect.right, rect.top - (row == 0 ? 0 : 1), rect.right, rect.bottom + 1);
         if (col == 0) Line(dc, rect.left, rect.top, rect.left, rect.bottom + 1);
       }
@@ -237,8 +251,8 @@ void CGridPrinter::PrintRowTitles(IGridDC* dc, GridPrintInfo*) {
 
 void CGridPrinter::PrintPageHeader(IGridDC* dc, GridPrintInfo* info) {
   std::string right;
-  CGridCore::LoadStringResource(GRID_STRING_APP_TITLE, &right);
-  const std::string centre = m_Grid.GetHost() ? m_Grid.GetHost()->AncestorTitle() : std::string();
+  LoadGridString(GRID_STRING_APP_TITLE, &right);
+  const std::string centre = m_Binding.Host() ? m_Binding.Host()->AncestorTitle() : std::string();
   dc->SaveState();
   LOGFONT bold = m_lfFont;
   bold.lfWeight = 700;

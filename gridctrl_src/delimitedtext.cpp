@@ -1,4 +1,4 @@
-#include "gridtextfile.h"
+#include "delimitedtext.h"
 
 #include <iconv.h>
 

@@ -1,18 +1,17 @@
 // Item access: the cells' attributes read and written by position, the
 // modified marks, the search for the next item and virtual mode.
-#include "gridcellstore.h"
+#include "gridtable.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
-#include "gridcheck.h"
-#include "gridcore.h"
+#include "gridcallercheck.h"
 
 // ---- Cell look-up --------------------------------------------------------
 
-CGridCellBase* CGridCellStore::GetCell(int row, int col) const {
+CGridCellBase* CGridTable::GetCell(int row, int col) const {
   if (row < 0 || row >= m_nRowCount || col < 0 || col >= m_nColumnCount) return nullptr;
   if (m_bVirtual) return GetVirtualCell(row, col);
   if (row >= static_cast<int>(m_arRowCells.size()) || !m_arRowCells[row]) return nullptr;
@@ -26,7 +25,7 @@ CGridCellBase* CGridCellStore::GetCell(int row, int col) const {
 // The request lives on this call's stack, so an owner that reads other
 // cells while it answers cannot overwrite the answer being built; the grid's
 // one virtual cell is filled only after the owner has returned.
-CGridCellBase* CGridCellStore::GetVirtualCell(int row, int col) const {
+CGridCellBase* CGridTable::GetVirtualCell(int row, int col) const {
   const bool fixedRow = row < m_nFixedRowCount, fixedCol = col < m_nFixedColumnCount;
   const CGridDefaultCell* def = GetDefaultCell(fixedRow, fixedCol);
   CELL_REQUEST request;
@@ -42,20 +41,18 @@ CGridCellBase* CGridCellStore::GetVirtualCell(int row, int col) const {
   item.data = def->GetData();
   if (const LOGFONT* font = def->GetFont()) item.font = *font;
   item.margin = def->GetMargin();
-  if (m_Grid.Selection().IsMarked(row, col)) item.state |= CELL_STATE_SELECTED;
+  item.state |= m_Hooks.GetCellShownState(row, col);
   if (fixedRow) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
   if (fixedCol) item.state |= CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
-  if (CCellID(row, col) == m_Grid.GetFocusCell()) item.state |= CELL_STATE_FOCUS;
-  if (CCellID(row, col) == m_Grid.GetDropTargetCell()) item.state |= CELL_STATE_DROPTARGET;
-  if (!m_Grid.IsDestroying()) {
+  if (!m_Binding.IsDestroying()) {
     item.row = row < static_cast<int>(m_arRowMap.size()) ? m_arRowMap[row] : row;
     item.col = col < static_cast<int>(m_arColumnMap.size()) ? m_arColumnMap[col] : col;
-    m_Grid.RequestCellInfo(&request);
+    m_Binding.RequestCellInfo(&request);
     item.row = row;
     item.col = col;
   }
   CGridCell& cell = m_VirtualCell;
-  cell.SetOwnerGrid(&m_Grid);
+  cell.SetOwnerGrid(m_pGrid);
   cell.CGridCellBase::SetState(item.state);
   cell.SetFormat(item.format);
   cell.SetImage(item.image);
@@ -70,7 +67,7 @@ CGridCellBase* CGridCellStore::GetVirtualCell(int row, int col) const {
 
 // ---- Getters -------------------------------------------------------------
 
-std::string CGridCellStore::GetItemText(int row, int col) const {
+std::string CGridTable::GetItemText(int row, int col) const {
   if (!IsValid(row, col)) return std::string();
   if (!m_bVirtual && row < static_cast<int>(m_arRowCells.size()) && m_arRowCells[row] &&
       m_arRowCells[row]->IsPlain(m_arColumnMap[col]))
@@ -80,45 +77,44 @@ std::string CGridCellStore::GetItemText(int row, int col) const {
   return cell->GetText();
 }
 
-uint32_t CGridCellStore::GetItemState(int row, int col) const {
+uint32_t CGridTable::GetItemState(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return GRID_CHECK(cell) ? StateOf(*cell, row, col) : 0;
 }
 
-// A virtual cell is made with the state the selection gives it; a stored
-// cell keeps only its own bits, and the focus and selection come from the
-// selection.
-uint32_t CGridCellStore::StateOf(const CGridCellBase& cell, int row, int col) const {
+// A virtual cell is made with the state the grid shows it with; a stored
+// cell keeps only its own bits, and the shown ones come from the grid.
+uint32_t CGridTable::StateOf(const CGridCellBase& cell, int row, int col) const {
   if (m_bVirtual) return cell.GetState();
-  return (cell.GetState() & ~kSelectionBits) | m_Grid.Selection().StateBits(row, col);
+  return (cell.GetState() & ~kShownBits) | m_Hooks.GetCellShownState(row, col);
 }
 
-uint32_t CGridCellStore::GetItemFormat(int row, int col) const {
+uint32_t CGridTable::GetItemFormat(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return GRID_CHECK(cell) ? cell->GetFormat() : 0;
 }
 
-int CGridCellStore::GetItemImage(int row, int col) const {
+int CGridTable::GetItemImage(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return GRID_CHECK(cell) ? cell->GetImage() : -1;
 }
 
-intptr_t CGridCellStore::GetItemData(int row, int col) const {
+intptr_t CGridTable::GetItemData(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return cell ? cell->GetData() : 0;
 }
 
-COLORREF CGridCellStore::GetCellBackColour(int row, int col) const {
+COLORREF CGridTable::GetCellBackColour(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return GRID_CHECK(cell) ? cell->GetBackColour() : 0;
 }
 
-COLORREF CGridCellStore::GetCellTextColour(int row, int col) const {
+COLORREF CGridTable::GetCellTextColour(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return GRID_CHECK(cell) ? cell->GetTextColour() : 0;
 }
 
-const LOGFONT* CGridCellStore::GetItemFont(int row, int col) const {
+const LOGFONT* CGridTable::GetItemFont(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return GetDefaultCell(row < m_nFixedRowCount, col < m_nFixedColumnCount)->GetFont();
   return cell->GetFont();
@@ -126,7 +122,7 @@ const LOGFONT* CGridCellStore::GetItemFont(int row, int col) const {
 
 // ---- Setters -------------------------------------------------------------
 
-bool CGridCellStore::SetItemText(int row, int col, const std::string& text) {
+bool CGridTable::SetItemText(int row, int col, const std::string& text) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!cell) return false;
@@ -134,7 +130,7 @@ bool CGridCellStore::SetItemText(int row, int col, const std::string& text) {
   SetModified(true, row, col);
   return true;
 }
-bool CGridCellStore::SetItemTextFormatted(int row, int col, const char* format, va_list args) {
+bool CGridTable::SetItemTextFormatted(int row, int col, const char* format, va_list args) {
   if (m_bVirtual || !GetCell(row, col) || !format) return false;
   va_list copy;
   va_copy(copy, args);
@@ -149,7 +145,7 @@ bool CGridCellStore::SetItemTextFormatted(int row, int col, const char* format, 
   return SetItemText(row, col, text);
 }
 
-bool CGridCellStore::SetItemData(int row, int col, intptr_t data) {
+bool CGridTable::SetItemData(int row, int col, intptr_t data) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!cell) return false;
@@ -158,7 +154,7 @@ bool CGridCellStore::SetItemData(int row, int col, intptr_t data) {
   return true;
 }
 
-bool CGridCellStore::SetItemImage(int row, int col, int image) {
+bool CGridTable::SetItemImage(int row, int col, int image) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!cell) return false;
@@ -167,7 +163,7 @@ bool CGridCellStore::SetItemImage(int row, int col, int image) {
   return true;
 }
 
-bool CGridCellStore::SetItemFormat(int row, int col, uint32_t format) {
+bool CGridTable::SetItemFormat(int row, int col, uint32_t format) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
@@ -175,7 +171,7 @@ bool CGridCellStore::SetItemFormat(int row, int col, uint32_t format) {
   return true;
 }
 
-bool CGridCellStore::SetCellBackColour(int row, int col, COLORREF colour) {
+bool CGridTable::SetCellBackColour(int row, int col, COLORREF colour) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
@@ -183,7 +179,7 @@ bool CGridCellStore::SetCellBackColour(int row, int col, COLORREF colour) {
   return true;
 }
 
-bool CGridCellStore::SetCellTextColour(int row, int col, COLORREF colour) {
+bool CGridTable::SetCellTextColour(int row, int col, COLORREF colour) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
@@ -191,7 +187,7 @@ bool CGridCellStore::SetCellTextColour(int row, int col, COLORREF colour) {
   return true;
 }
 
-bool CGridCellStore::SetItemFont(int row, int col, const LOGFONT* font) {
+bool CGridTable::SetItemFont(int row, int col, const LOGFONT* font) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
@@ -201,20 +197,15 @@ bool CGridCellStore::SetItemFont(int row, int col, const LOGFONT* font) {
 
 // The selected-cell map follows the selected bit even in virtual mode,
 // where there is no cell to hold the bit.
-// The selection takes the selected bit even in virtual mode, where there is
-// no cell to hold the rest; the focus bit is the selection's alone.
-bool CGridCellStore::SetItemState(int row, int col, uint32_t state) {
-  if (IsValid(row, col)) {
-    m_Grid.Selection().MarkSelected(row, col, (state & CELL_STATE_SELECTED) != 0);
-  }
+bool CGridTable::SetItemState(int row, int col, uint32_t state) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
-  cell->SetState(state & ~kSelectionBits);
+  cell->SetState(state & ~kShownBits);
   return true;
 }
 
-bool CGridCellStore::SetItem(const CELL_INFO* item) {
+bool CGridTable::SetItem(const CELL_INFO* item) {
   if (!item || m_bVirtual) return false;
   CGridCellBase* cell = GetCell(item->row, item->col);
   if (!cell) return false;
@@ -231,7 +222,7 @@ bool CGridCellStore::SetItem(const CELL_INFO* item) {
   return true;
 }
 
-bool CGridCellStore::GetItem(CELL_INFO* item) const {
+bool CGridTable::GetItem(CELL_INFO* item) const {
   if (!item) return false;
   CGridCellBase* cell = GetCell(item->row, item->col);
   if (!cell) return false;
@@ -252,8 +243,8 @@ bool CGridCellStore::GetItem(CELL_INFO* item) const {
 
 // ---- Modified flags ------------------------------------------------------
 
-void CGridCellStore::SetModified(bool modified, int row, int col) {
-  if (col < 0 || col == m_Grid.GetSortColumn()) m_Grid.SetSortColumn(-1);
+void CGridTable::SetModified(bool modified, int row, int col) {
+  Announce(&IGridTableObserver::OnCellsModified, row, col);
   if (row < 0 || col < 0) {
     m_bChanged = modified;
   } else if (CGridCellBase* cell = m_bVirtual ? nullptr : GetCell(row, col)) {
@@ -277,7 +268,7 @@ void CGridCellStore::SetModified(bool modified, int row, int col) {
   }
 }
 
-bool CGridCellStore::GetModified(int row, int col) const {
+bool CGridTable::GetModified(int row, int col) const {
   if (row < 0 || col < 0) return m_bChanged;
   CGridCellBase* cell = GetCell(row, col);
   return cell && (cell->GetState() & CELL_STATE_MODIFIED);
@@ -285,7 +276,7 @@ bool CGridCellStore::GetModified(int row, int col) const {
 
 // ---- Search --------------------------------------------------------------
 
-CCellID CGridCellStore::GetNextItem(CCellID start, int flags) const {
+CCellID CGridTable::GetNextItem(CCellID start, int flags) const {
   uint32_t wanted = 0;
   if (flags & GRID_FIND_FOCUSED) wanted |= CELL_STATE_FOCUS;
   if (flags & GRID_FIND_SELECTED) wanted |= CELL_STATE_SELECTED;
@@ -332,15 +323,9 @@ CCellID CGridCellStore::GetNextItem(CCellID start, int flags) const {
 }
 // ---- Switches ------------------------------------------------------------
 
-void CGridCellStore::SetVirtualMode(bool on) {
+void CGridTable::SetVirtualMode(bool on) {
   DeleteAllItems();
   m_bVirtual = on;
-  if (on) {
-    m_Grid.Editing().SetEditable(false);
-    m_Grid.SetFitScope(FIT_SCOPE_HEADERS);
-    m_Grid.SetHeaderColumnSelects(false);
-    m_Grid.SetHeaderRowSelects(false);
-    ResetRowOrder();
-  }
+  if (on) ResetRowOrder();
 }
 

@@ -1,16 +1,16 @@
 // Sorting the non-fixed rows by one column: outside virtual mode the rows'
 // cell arrays and heights move, in virtual mode only the row order.
-#include "gridtransfer.h"
+#include "gridsorter.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 
-#include "gridcheck.h"
-#include "gridcore.h"
+#include "gridcallercheck.h"
+#include "gridcellbase.h"
 #include "stablesort.h"
 
-int CGridTransfer::CompareCellText(intptr_t cell1, intptr_t cell2, intptr_t) {
+int CGridSorter::CompareCellText(intptr_t cell1, intptr_t cell2, intptr_t) {
   auto* a = reinterpret_cast<CGridCellBase*>(cell1);
   auto* b = reinterpret_cast<CGridCellBase*>(cell2);
   if (!a || !b) return 0;
@@ -37,7 +37,7 @@ long long ReadLeadingInteger(const std::string& text) {
 }
 }  // namespace
 
-int CGridTransfer::CompareCellNumbers(intptr_t cell1, intptr_t cell2, intptr_t) {
+int CGridSorter::CompareCellNumbers(intptr_t cell1, intptr_t cell2, intptr_t) {
   auto* a = reinterpret_cast<CGridCellBase*>(cell1);
   auto* b = reinterpret_cast<CGridCellBase*>(cell2);
   if (!a || !b) return 0;
@@ -45,44 +45,49 @@ int CGridTransfer::CompareCellNumbers(intptr_t cell1, intptr_t cell2, intptr_t) 
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-bool CGridTransfer::SortItems(int col, bool ascending, intptr_t data) {
-  return m_Grid.SortItemsWithCompare(m_pfnSortCompare ? m_pfnSortCompare : CompareCellText, col, ascending, data);
+CGridSorter::CGridSorter(const IGridShape& shape, const IGridCells& cells, IGridStructure& structure,
+                         IGridSelection& selection, IGridRepaint& repaint, Hooks& hooks)
+    : m_Shape(shape), m_Cells(cells), m_Structure(structure), m_Selection(selection), m_Repaint(repaint), m_Hooks(hooks) {}
+
+bool CGridSorter::SortItems(int col, bool ascending, intptr_t data) {
+  return SortItemsWithCompare(m_pfnSortCompare ? m_pfnSortCompare : CompareCellText, col, ascending, data);
 }
 
-bool CGridTransfer::SortItemsWithCompare(CompareFn compare, int col, bool ascending, intptr_t data) {
-  if (col < 0 || col >= m_Grid.GetColumnCount()) return false;
-  m_Grid.StopEditing();  // the editor would write its text into another row
+bool CGridSorter::SortItemsWithCompare(CompareFn compare, int col, bool ascending, intptr_t data) {
+  if (col < 0 || col >= m_Shape.GetColumnCount()) return false;
+  m_Hooks.StopEditing();  // the editor would write its text into another row
   SetSortColumn(col);
   m_bSortUp = ascending;
-  m_Grid.ClearSelection();
-  m_Grid.SetFocusCell(-1, -1);
-  return m_Grid.SortRows(compare, col, ascending, data, m_Grid.GetFixedRowCount(), -1);
+  m_Selection.ClearSelection();
+  m_Selection.SetFocusCell(CCellID());
+  return SortRows(compare, col, ascending, data, m_Shape.GetFixedRowCount(), -1);
 }
 
-bool CGridTransfer::SortRows(CompareFn compare, int col, bool ascending, intptr_t data, int low, int high) {
-  const int rows = m_Grid.GetRowCount(), fixedRows = m_Grid.GetFixedRowCount();
-  if (col < 0 || col >= m_Grid.GetColumnCount()) return false;
+bool CGridSorter::SortRows(CompareFn compare, int col, bool ascending, intptr_t data, int low, int high) {
+  const int rows = m_Shape.GetRowCount(), fixedRows = m_Shape.GetFixedRowCount();
+  if (col < 0 || col >= m_Shape.GetColumnCount()) return false;
   if (high == -1) high = rows - 1;
   if (low < 0 || high >= rows || low >= high) return false;
-  m_Grid.StopEditing();
-  if (m_Grid.GetVirtualMode()) {
+  m_Hooks.StopEditing();
+  if (m_Cells.GetVirtualMode()) {
     if (!m_pfnRowOrderCompare) return false;
-    m_Grid.SetDragColumn(m_Grid.GetColumnOrder()[col]);
-    std::vector<int> order = m_Grid.GetRowOrder();
+    std::vector<int> order = m_Structure.GetRowOrder();
     if (static_cast<int>(order.size()) != rows || fixedRows >= rows) return true;
     std::vector<int> scrolled(order.begin() + fixedRows, order.end());
     const RowOrderCompareFn& before = m_pfnRowOrderCompare;
+    m_nSortingColumn = m_Cells.GetColumnOrder()[static_cast<size_t>(col)];
     if (ascending)
       GuardedStableSort(scrolled, [&before](int a, int b) { return before(a, b); });
     else
       GuardedStableSort(scrolled, [&before](int a, int b) { return before(b, a); });
+    m_nSortingColumn = -1;
     std::copy(scrolled.begin(), scrolled.end(), order.begin() + fixedRows);
-    m_Grid.SetRowOrder(order);
+    m_Structure.SetRowOrder(order);
     return true;
   }
   if (!compare) return false;
   std::vector<intptr_t> keys(static_cast<size_t>(high - low + 1));
-  for (int row = low; row <= high; ++row) keys[row - low] = reinterpret_cast<intptr_t>(m_Grid.GetCell(row, col));
+  for (int row = low; row <= high; ++row) keys[row - low] = reinterpret_cast<intptr_t>(m_Cells.GetCell(row, col));
   std::vector<int> order(keys.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   if (ascending)
@@ -90,12 +95,12 @@ bool CGridTransfer::SortRows(CompareFn compare, int col, bool ascending, intptr_
   else
     GuardedStableSort(order, [&](int a, int b) { return compare(keys[a], keys[b], data) > 0; });
   for (int& i : order) i += low;
-  m_Grid.MoveRowCells(order);
+  m_Structure.MoveRowCells(order);
   return true;
 }
 
-void CGridTransfer::SetSortColumn(int col) {
-  if (m_nSortedColumn >= 0) m_Grid.InvalidateCells(0, m_nSortedColumn);
+void CGridSorter::SetSortColumn(int col) {
+  if (m_nSortedColumn >= 0) m_Repaint.InvalidateCell(0, m_nSortedColumn);
   m_nSortedColumn = col;
-  if (col >= 0) m_Grid.InvalidateCells(0, col);
+  if (col >= 0) m_Repaint.InvalidateCell(0, col);
 }
