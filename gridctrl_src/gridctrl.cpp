@@ -12,7 +12,7 @@
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 
-#include "griddrop.h"
+#include "griddroptarget.h"
 #include "gridprintout.h"
 #include "inplaceedit.h"
 #include "memdc.h"
@@ -449,6 +449,7 @@ void CGridCtrl::OnTimerEvent(wxTimerEvent&) { OnTimer(m_nTimerId); }
 
 void CGridCtrl::OnSysColourChanged(wxSysColourChangedEvent& event) {
   CWxGridDC::ForgetNativeParts();
+  CWxGridPlatform::ForgetThemeMetrics();
   OnSysColorChange();
   CGridCore::Refresh();
   event.Skip();

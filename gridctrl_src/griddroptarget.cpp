@@ -1,4 +1,4 @@
-#include "griddrop.h"
+#include "griddroptarget.h"
 
 #include <wx/utils.h>
 

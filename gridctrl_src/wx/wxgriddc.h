@@ -1,11 +1,11 @@
-// The grid's drawing surface, platform and image list on wxWidgets.
+// The grid's drawing surface on wxWidgets, and the conversions of colours
+// and fonts between the grid's records and the toolkit's.
 #pragma once
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
-#include <wx/imaglist.h>
 
 #include <memory>
 #include <vector>
@@ -87,26 +87,4 @@ struct WxMeasureParts {
 class CWxMeasureDC : private WxMeasureParts, public CWxGridDC {
  public:
   CWxMeasureDC() : CWxGridDC(memory, wxRect(0, 0, 1, 1)) {}
-};
-
-class CWxGridPlatform : public IGridPlatform {
- public:
-  static CWxGridPlatform& Instance();
-  COLORREF SysColour(int index) override;
-  int SysMetric(int index) override;
-  LOGFONT MessageFont() override;
-  IGridDC* AcquireScreenDC() override { return new CWxMeasureDC; }
-  void ReleaseScreenDC(IGridDC* dc) override { delete dc; }
-  int WheelScrollLines() override { return 3; }
-};
-
-// An image list for the cells' image indexes; not owned.
-class CWxGridImageList : public IGridImageList {
- public:
-  explicit CWxGridImageList(wxImageList* list) : m_pList(list) {}
-  bool GetImageRect(int image, GridRect* rect) const override;
-  void Draw(IGridDC& dc, int image, int x, int y) override;
-
- private:
-  wxImageList* m_pList;
 };
