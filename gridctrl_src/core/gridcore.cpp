@@ -17,7 +17,7 @@ CGridCore::CGridCore(int nRows, int nCols, int nFixedRows, int nFixedCols, IGrid
       m_Scroller(m_Binding, m_Table, m_Table, m_Geometry, m_Geometry, m_Painter, *this),
       m_Selection(m_Table),
       m_Sizing(m_Binding, m_Table, m_Table, m_Table, m_Scroller, m_Painter),
-      m_Editing(m_Binding, m_Table, m_Table, m_Geometry, m_Scroller, m_Painter, *this, *this),
+      m_Editing(m_Binding, m_Table, m_Table, m_Geometry, m_Scroller, m_Painter, *this, this),
       m_Sorter(m_Table, m_Table, m_Table, m_Selection, m_Painter, *this),
       m_FileIO(m_Binding, m_Table, m_Table, m_Table, m_Painter, m_Scroller, m_Sizing),
       m_Press(m_Binding),

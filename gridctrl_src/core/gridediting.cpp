@@ -43,7 +43,7 @@ GridFirstChar ClassifyFirstChar(unsigned ch, int startKind, bool listTable) {
 
 CGridEditing::CGridEditing(const CGridBinding& binding, const IGridShape& shape, IGridCells& cells,
                            IGridLayout& layout, IGridScrolling& scrolling, IGridRepaint& repaint, Hooks& hooks,
-                           CGridCore& grid)
+                           CGridCore* grid)
     : m_Binding(binding),
       m_Shape(shape),
       m_Cells(cells),
@@ -51,20 +51,21 @@ CGridEditing::CGridEditing(const CGridBinding& binding, const IGridShape& shape,
       m_Scrolling(scrolling),
       m_Repaint(repaint),
       m_Hooks(hooks),
-      m_Grid(grid) {}
+      m_pGrid(grid) {}
 
 // ---- Opening and closing ---------------------------------------------------
 
 IGridEditor* CGridEditing::CreateEditor(GridEditorRequest request) {
   request.startKind = m_nEditStartKind;
-  if (m_pfnEditorCreator) return m_pfnEditorCreator(m_Grid, request);
+  if (!m_pGrid) return nullptr;
+  if (m_pfnEditorCreator) return m_pfnEditorCreator(*m_pGrid, request);
   GridEditorCreator creator;
   {
     std::lock_guard<std::mutex> lock(CreatorLock());
     auto it = Creators().find(request.kind);
     if (it != Creators().end()) creator = it->second;
   }
-  return creator ? creator(m_Grid, request) : nullptr;
+  return creator ? creator(*m_pGrid, request) : nullptr;
 }
 
 void CGridEditing::StartCellEdit(int row, int col, GridPoint point, unsigned ch, int startKind) {

@@ -50,9 +50,9 @@ class CGridEditing final : public IGridEditState, public IGridTableObserver {
     virtual void HideTitleTip() = 0;
   };
 
-  // grid: what the editors' creators are given.
+  // grid: what the editors' creators are given (none: no editor is made).
   CGridEditing(const CGridBinding& binding, const IGridShape& shape, IGridCells& cells, IGridLayout& layout,
-               IGridScrolling& scrolling, IGridRepaint& repaint, Hooks& hooks, CGridCore& grid);
+               IGridScrolling& scrolling, IGridRepaint& repaint, Hooks& hooks, CGridCore* grid);
   CGridEditing(const CGridEditing&) = delete;
   CGridEditing& operator=(const CGridEditing&) = delete;
 
@@ -90,7 +90,7 @@ class CGridEditing final : public IGridEditState, public IGridTableObserver {
   IGridScrolling& m_Scrolling;
   IGridRepaint& m_Repaint;
   Hooks& m_Hooks;
-  CGridCore& m_Grid;
+  CGridCore* m_pGrid;
   bool m_bCanEdit = true;
   CCellID m_idEditing;
   int m_nEditStartKind = GRID_START_MOUSE;
