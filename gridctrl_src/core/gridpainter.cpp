@@ -12,7 +12,6 @@ CGridPainter::CGridPainter(const CGridBinding& binding, const IGridShape& shape,
   IGridPlatform& p = binding.Platform();
   m_crSysText = p.SysColour(COLOR_WINDOWTEXT);
   m_crSysWindow = p.SysColour(COLOR_WINDOW);
-  m_crSysFace = p.SysColour(COLOR_BTNFACE);
   m_crSysShadow = p.SysColour(COLOR_BTNSHADOW);
   m_crBackground = m_crSysShadow;
 }
@@ -199,7 +198,6 @@ void CGridPainter::OnSysColorChange() {
   if (m_crBackground == m_crSysShadow) m_crBackground = p.SysColour(COLOR_BTNSHADOW);
   m_crSysText = p.SysColour(COLOR_WINDOWTEXT);
   m_crSysWindow = p.SysColour(COLOR_WINDOW);
-  m_crSysFace = p.SysColour(COLOR_BTNFACE);
   m_crSysShadow = p.SysColour(COLOR_BTNSHADOW);
 }
 

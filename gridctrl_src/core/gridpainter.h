@@ -77,7 +77,6 @@ class CGridPainter final : public IGridRepaint, public IGridSelectionObserver, p
   // The system colours as last read: what the default cells started from.
   COLORREF m_crSysText = 0;
   COLORREF m_crSysWindow = 0;
-  COLORREF m_crSysFace = 0;
   COLORREF m_crSysShadow = 0;
   int m_nDividers = DIVIDERS_BOTH;
   bool m_bRedrawOn = true;
