@@ -29,6 +29,11 @@ bool CGridClipboard::CopySelectionText(std::string* text) {
   if (!m_Shape.IsValid(range)) return false;
   const bool virtualMode = m_Cells.GetVirtualMode();
   if (virtualMode) m_Binding.NotifyCacheRange(range);
+  // A block with every cell selected (the usual case) needs no look-up of
+  // each cell.
+  const int64_t area = static_cast<int64_t>(range.GetMaxRow() - range.GetMinRow() + 1) *
+                       (range.GetMaxCol() - range.GetMinCol() + 1);
+  const bool whole = m_Selection.GetSelectedCount() == area && (!virtualMode || m_Selection.IsSelectionEnabled());
   std::vector<int> columns;
   for (int col = range.GetMinCol(); col <= range.GetMaxCol(); ++col)
     if (m_Sizes.GetColumnWidth(col) > 0) columns.push_back(col);
@@ -37,8 +42,8 @@ bool CGridClipboard::CopySelectionText(std::string* text) {
     if (m_Sizes.GetRowHeight(row) <= 0) continue;
     for (int col : columns) {
       CGridCellBase* cell = m_Cells.GetCell(row, col);
-      const bool selected = virtualMode ? m_Selection.IsCellSelected(row, col)
-                                        : (m_Selection.StateBits(row, col) & CELL_STATE_SELECTED) != 0;
+      const bool selected = whole || (virtualMode ? m_Selection.IsCellSelected(row, col)
+                                                  : (m_Selection.StateBits(row, col) & CELL_STATE_SELECTED) != 0);
       if (cell && selected) out.append(cell->GetText());
       if (col != range.GetMaxCol()) out.push_back('\t');
     }

@@ -324,7 +324,10 @@ class CGridCore : private IGridTableHooks,
   bool LoadText(const std::string& bytes, char separator) { return m_FileIO.LoadText(bytes, separator); }
   std::string SaveText(char separator) const { return m_FileIO.SaveText(separator); }
   // A row of texts after the last (what a loaded file's record makes).
-  void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) { m_Table.AppendLoadedRow(fields, dc); }
+  void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) {
+    m_Table.AppendLoadedRow(fields, dc);
+    m_Table.EndLoadedRows();
+  }
   std::vector<int> SaveColumnLayout() const { return m_Table.SaveColumnLayout(); }
   // False (and nothing changes) unless the record fits this grid.
   bool RestoreColumnLayout(const int* record, size_t count) { return m_Table.RestoreColumnLayout(record, count); }

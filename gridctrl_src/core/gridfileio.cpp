@@ -93,6 +93,7 @@ bool CGridFileIO::LoadText(const std::string& bytes, char separator) {
       m_Structure.AppendLoadedRow(fields, dc);
     }
   });
+  m_Structure.EndLoadedRows();
   if (dc) m_Binding.ReleaseDC(dc);
   if (m_Shape.GetRowCount() > 0) {
     m_Cells.SetModified(true, -1, -1);

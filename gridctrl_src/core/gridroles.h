@@ -77,7 +77,10 @@ class IGridStructure {
   virtual bool DeleteAllItems() = 0;
   virtual int InsertColumn(const std::string& heading, uint32_t format, int col) = 0;
   // A row of texts after the last (what a loaded file's record makes).
+  // The rows a load appends are announced together by EndLoadedRows, so
+  // that a large file pays for no announcement per row.
   virtual void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) = 0;
+  virtual void EndLoadedRows() = 0;
   virtual bool SetColumnOrder(const std::vector<int>& order) = 0;
   // Virtual mode: display row to owner row.
   virtual const std::vector<int>& GetRowOrder() const = 0;

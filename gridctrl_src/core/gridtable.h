@@ -180,6 +180,7 @@ class CGridTable final : public IGridShape, public IGridCells, public IGridSizes
   bool MoveRow(int from, int to) override;
   void MoveRowCells(const std::vector<int>& order) override;
   void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) override;
+  void EndLoadedRows() override { AnnounceSizes(true, GridSizeChange::kRebuilt); }
   // The widest content (GetContentSize) of the cells of display column col
   // in rows first..last; plain text is measured without making its cells.
   int WidestContent(int col, int first, int last, IGridDC* dc) const override;

@@ -55,9 +55,7 @@ void CGridTable::AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) 
   CGridCellBase& headingCell = plainHeading ? PlainStandIn(*cells, row, 0, heading) : *(*cells)[first];
   const int height = heading.empty() ? m_defFixedRow.GetHeight() : headingCell.MeasureText(heading.c_str(), dc).cy;
   m_arRowCells.push_back(cells);
-  // The running sums are rebuilt once the load asks for a position.
   m_Heights.Append(height);
-  AnnounceSizes(true, GridSizeChange::kRebuilt);
   m_nRowCount++;
 }
 

@@ -50,6 +50,7 @@ class FakeTable : public IGridShape, public IGridCells, public IGridSizes, publi
   bool DeleteAllItems() override;
   int InsertColumn(const std::string& heading, uint32_t format, int col) override;
   void AppendLoadedRow(std::vector<std::string>& fields, IGridDC* dc) override;
+  void EndLoadedRows() override { log.push_back("rows loaded"); }
   bool SetColumnOrder(const std::vector<int>& newOrder) override;
   const std::vector<int>& GetRowOrder() const override { return rowOrder; }
   bool SetRowOrder(const std::vector<int>& newOrder) override;

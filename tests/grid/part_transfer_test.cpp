@@ -113,7 +113,8 @@ TEST(GridFileIOPart, LoadsWithDrawingOffAndSavesWhatItLoaded) {
 
   const std::string text = "A,B\r\n1,2\r\n\"x,y\",3\r\n";
   ASSERT_TRUE(files.LoadText(text, ','));
-  EXPECT_EQ(table.log, (std::vector<std::string>{"delete all", "column A", "column B", "row 1 2", "row x,y 3"}));
+  EXPECT_EQ(table.log,
+            (std::vector<std::string>{"delete all", "column A", "column B", "row 1 2", "row x,y 3", "rows loaded"}));
   EXPECT_EQ(repaint.redrawSwitches, (std::vector<bool>{false, true}));
   EXPECT_EQ(sizing.log, (std::vector<std::string>{"fit columns -1 3"}));
   EXPECT_EQ(scrolling.recalcs, 1);
