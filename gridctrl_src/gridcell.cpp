@@ -1,6 +1,6 @@
 #include "gridcell.h"
 
-#include "gridcheck.h"
+#include "gridcallercheck.h"
 #include "gridcore.h"
 
 IMPLEMENT_GRID_CELL(CGridCell, CGridCellBase)

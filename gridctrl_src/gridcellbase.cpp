@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "gridcell.h"
-#include "gridcheck.h"
+#include "gridcallercheck.h"
 #include "gridcore.h"
 #include "textlayout.h"
 
@@ -145,10 +145,13 @@ bool CGridCellBase::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eras
     backClr = GetBackColour();
     eraseBackground = true;
   }
-  const bool lines = grid->GetGridLines() != DIVIDERS_NONE;
+  const bool lines = grid->GetDividers() != DIVIDERS_NONE;
+  // The grid says whether this position has the focus, is selected or is
+  // the drop target; a cell the grid made for one drawing carries them.
+  const uint32_t state = m_nState | grid->GetCellShownState(row, col);
 
-  if (IsFocused() || IsDropTarget()) {
-    if (GetState() & CELL_STATE_SELECTED) {
+  if (state & (CELL_STATE_FOCUS | CELL_STATE_DROPTARGET)) {
+    if (state & CELL_STATE_SELECTED) {
       backClr = SysColour(COLOR_HIGHLIGHT);
       textClr = SysColour(COLOR_HIGHLIGHTTEXT);
       eraseBackground = true;
@@ -159,7 +162,7 @@ bool CGridCellBase::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eras
     if (grid->GetFrameFocusCell()) dc->FrameRect(rect, textClr);
     dc->SetTextColour(textClr);
     if (!lines) rect.right--, rect.bottom--;
-  } else if (GetState() & CELL_STATE_SELECTED) {
+  } else if (state & CELL_STATE_SELECTED) {
     rect.right++, rect.bottom++;
     dc->FillSolidRect(rect, SysColour(COLOR_HIGHLIGHT));
     rect.right--, rect.bottom--;
@@ -293,40 +296,39 @@ bool CGridCellBase::PrintCell(IGridDC* dc, int row, int col, GridRect rect) {
   if (!grid || !dc) return false;
   if (rect.Width() <= 0 || rect.Height() <= 0) return false;
   dc->SaveState();
-  COLORREF textClr = 0;
-  if (grid->GetShadedPrintOut()) {
-    CGridDefaultCell* def = GetDefaultCell();
-    if (!def) {
-      dc->RestoreState();
-      return false;
-    }
-    COLORREF backClr;
-    if (IsFixed())
-      backClr = GetBackColour() == CLR_DEFAULT_MARKER ? def->GetBackColour() : GetBackColour();
-    else
-      backClr = (GetBackColour() != CLR_DEFAULT_MARKER && GetBackColour() != def->GetBackColour())
-                    ? GetBackColour()
-                    : CLR_DEFAULT_MARKER;
-    // A cell on its own background keeps its own text colour; the marker
-    // there means the default cell's.
-    if (GetBackColour() != CLR_DEFAULT_MARKER && GetTextColour() != CLR_DEFAULT_MARKER)
-      textClr = GetTextColour();
-    else
-      textClr = def->GetTextColour();
-    if (dc->NumColours() == 2 && backClr == CLR_DEFAULT_MARKER) {
-      textClr = GridRGB(static_cast<unsigned>(GridRValue(textClr) * 0.3),
-                        static_cast<unsigned>(GridGValue(textClr) * 0.59),
-                        static_cast<unsigned>(GridBValue(textClr) * 0.11));
-    }
-    if (backClr != CLR_DEFAULT_MARKER) {
-      GridRect fill = rect;
-      fill.right++, fill.bottom++;
-      dc->FillSolidRect(fill, backClr);
-    }
+  // Printed cells keep their colours.
+  CGridDefaultCell* def = GetDefaultCell();
+  if (!def) {
+    dc->RestoreState();
+    return false;
+  }
+  COLORREF backClr;
+  if (IsFixed())
+    backClr = GetBackColour() == CLR_DEFAULT_MARKER ? def->GetBackColour() : GetBackColour();
+  else
+    backClr = (GetBackColour() != CLR_DEFAULT_MARKER && GetBackColour() != def->GetBackColour())
+                  ? GetBackColour()
+                  : CLR_DEFAULT_MARKER;
+  // A cell on its own background keeps its own text colour; the marker
+  // there means the default cell's.
+  COLORREF textClr;
+  if (GetBackColour() != CLR_DEFAULT_MARKER && GetTextColour() != CLR_DEFAULT_MARKER)
+    textClr = GetTextColour();
+  else
+    textClr = def->GetTextColour();
+  if (dc->NumColours() == 2 && backClr == CLR_DEFAULT_MARKER) {
+    textClr = GridRGB(static_cast<unsigned>(GridRValue(textClr) * 0.3),
+                      static_cast<unsigned>(GridGValue(textClr) * 0.59),
+                      static_cast<unsigned>(GridBValue(textClr) * 0.11));
+  }
+  if (backClr != CLR_DEFAULT_MARKER) {
+    GridRect fill = rect;
+    fill.right++, fill.bottom++;
+    dc->FillSolidRect(fill, backClr);
   }
   dc->SetTextColour(textClr);
   if (const LOGFONT* font = GetGdiFont()) dc->SelectFont(*font);
-  if (IsFixed() && grid->GetGridLines() != DIVIDERS_NONE) {
+  if (IsFixed() && grid->GetDividers() != DIVIDERS_NONE) {
     DrawRaisedBorder(*dc, rect);
     rect.Deflate(1);
   }

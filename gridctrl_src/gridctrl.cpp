@@ -12,7 +12,7 @@
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 
-#include "griddrop.h"
+#include "griddroptarget.h"
 #include "gridprintout.h"
 #include "inplaceedit.h"
 #include "memdc.h"
@@ -85,7 +85,7 @@ CGridCtrl::~CGridCtrl() {
   m_Timer.Stop();
   HideTitleTip();
   EndEditWithoutReport();
-  m_bDestroying = true;
+  SetDestroying();
   if (HasCapture()) wxWindow::ReleaseMouse();
   SetHost(nullptr);
   SetOwner(nullptr);
@@ -131,7 +131,7 @@ bool CGridCtrl::SetFont(const wxFont& font) {
 
 // ---- Host --------------------------------------------------------------------
 
-bool CGridCtrl::WindowExists() { return m_bCreated && !m_bDestroying && GetHandle() != nullptr; }
+bool CGridCtrl::WindowExists() { return m_bCreated && !IsDestroying() && GetHandle() != nullptr; }
 
 // The area inside the border less the room of the bars the grid shows.
 // The toolkit lays bars out later and in passes, so its own client size
@@ -449,6 +449,7 @@ void CGridCtrl::OnTimerEvent(wxTimerEvent&) { OnTimer(m_nTimerId); }
 
 void CGridCtrl::OnSysColourChanged(wxSysColourChangedEvent& event) {
   CWxGridDC::ForgetNativeParts();
+  CWxGridPlatform::ForgetThemeMetrics();
   OnSysColorChange();
   CGridCore::Refresh();
   event.Skip();

@@ -13,6 +13,8 @@
 
 #include "gridcore.h"
 #include "wxgriddc.h"
+#include "wxgridimagelist.h"
+#include "wxgridplatform.h"
 
 // A notification for the owner window: the code, row and column, the record
 // for cell requests and cache hints, and the owner's answer.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
-#include "gridprint.h"
+#include "gridprinter.h"
 
 TEST(GridPrint, RowsSplitOverPages) {
   struct Case {

@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "fake_host.h"
-#include "gridcheck.h"
+#include "gridcallercheck.h"
 
 namespace {
 

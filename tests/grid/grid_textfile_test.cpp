@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "fake_host.h"
-#include "gridtextfile.h"
+#include "delimitedtext.h"
 
 namespace {
 

@@ -20,65 +20,23 @@
 #include <vector>
 
 #include "child_process.h"
-#include "gridctrl.h"
+#include "grid_gui_fixture.h"
 #include "titletip.h"
-#include "x_input.h"
+
+using namespace gridtest;
 
 namespace {
 
-using namespace testsupport::xinput;
-
-constexpr int kRowH = 25, kColW = 80;
-
-wxPoint Mid(int row, int col) { return wxPoint(col * kColW + kColW / 2, row * kRowH + kRowH / 2); }
+testing::Environment* const kWxEnvironment =
+    testing::AddGlobalTestEnvironment(new GridToolkit("grid_transfer_gui_test"));
 
 // The clipboard peer runs while our loop runs: we may be the clipboard's
 // owner it asks.
 void Idle() { Settle(0); }
 
-class GridTransfer : public testing::Test {
+class GridTransfer : public GridGuiTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("HOME", GRID_TEST_DIR, 1);
-    setenv("XDG_CONFIG_HOME", GRID_TEST_DIR, 1);
-    ASSERT_TRUE(testsupport::xinput::StartToolkit("grid_transfer_gui_test"));
-  }
-  static void TearDownTestSuite() { wxEntryCleanup(); }
-
-  void SetUp() override {
-    ASSERT_TRUE(Available());
-    frame = new wxFrame(nullptr, wxID_ANY, "transfer", wxPoint(40, 30), wxSize(900, 460));
-    grid = new CGridCtrl(16, 6, 1, 1);
-    ASSERT_TRUE(grid->Create(wxRect(0, 0, 500, 410), frame, 1234));
-    for (int r = 0; r < 16; ++r) grid->SetRowHeight(r, kRowH);
-    for (int c = 0; c < 6; ++c) grid->SetColumnWidth(c, kColW);
-    for (int r = 0; r < 16; ++r)
-      for (int c = 0; c < 6; ++c) grid->SetItemText(r, c, std::to_string(r) + "-" + std::to_string(c));
-    frame->Bind(EVT_GRID_NOTIFY, [this](CGridNotifyEvent& e) {
-      notices.push_back({e.GetCode(), e.GetRow(), e.GetCol()});
-      e.Skip();
-    });
-    frame->Show();
-    Settle(200);
-    ASSERT_TRUE(FocusTopLevel(frame));
-  }
-  void TearDown() override {
-    if (frame) frame->Destroy();
-    Settle();
-  }
-  int Count(int code) const {
-    int n = 0;
-    for (const auto& x : notices) n += x.code == code;
-    return n;
-  }
-  void Pause() { Settle(600); }
-
-  struct Notice {
-    int code, row, col;
-  };
-  wxFrame* frame = nullptr;
-  CGridCtrl* grid = nullptr;
-  std::vector<Notice> notices;
+  void SetUp() override { Open("transfer", wxSize(900, 460), 16, 6, wxSize(500, 410)); }
 };
 
 }  // namespace
