@@ -294,7 +294,7 @@ int32_t SendSet(ConnRecord &rec, int32_t channel, bool enable, int32_t parameter
   uint8_t *a = packet.Arguments();
   a[0] = channel == kCycleAll ? kChannelAllByte : static_cast<uint8_t>(channel);
   a[1] = enable ? 1 : 0;
-  for (int i = 0; i < 4; ++i) a[2 + i] = static_cast<uint8_t>(static_cast<uint32_t>(parameter) >> (8 * i));
+  PutLe32(a + 2, static_cast<uint32_t>(parameter));
   if (length) std::memcpy(a + 6, list, length);
   a[6 + length] = 0;
   return Req_Raw(rec, &packet, reply);

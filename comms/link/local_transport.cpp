@@ -14,6 +14,7 @@
 
 #include "base/errors.h"
 #include "base/le_bytes.h"
+#include "base/mono_clock.h"
 #include "base/stoppable_thread.h"
 #include "base/trace.h"
 #include "link/conn_hooks.h"
@@ -263,20 +264,19 @@ int32_t LocalSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 // the reply is whole (and a close sets to end the wait). Without a ring
 // thread the requester waits on the ring event itself.
 int32_t LocalWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
-  using Clock = std::chrono::steady_clock;
   ConnRecord &r = OwnerOf(e);
   LocalState *st = StateIf(r);
   if (!st || !st->dev) return Trace_Fail(err::kUnknown, "receive ring", r.connect_string, "the device is closed");
   Local_Prepare(r);  // a failure only marks the fault
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const MonoDeadline end(timeout_ms);
   for (;;) {
     if (const int32_t rc = RingLook(r, *st)) return rc;
-    if (e.reply_ready.load(std::memory_order_acquire) || Conn_IsClosing(r) || Clock::now() >= end) break;
+    if (e.reply_ready.load(std::memory_order_acquire) || Conn_IsClosing(r) || end.Passed()) break;
     if (st->ring_thread_running.load()) {
       // A set event may be the previous reply's late signal: look again.
-      if (!r.reply_event.WaitUntil(end)) break;
+      if (!r.reply_event.WaitUntil(end.WaitTime())) break;
     } else if (st->dev->RegisterEvent(st->driver_index, st->ring_event)) {
-      st->ring_event.WaitUntil(std::min(end, Clock::now() + std::chrono::milliseconds(kRingWaitMs)), &st->closing);
+      st->ring_event.WaitUntil(end.Within(std::chrono::milliseconds(kRingWaitMs)).WaitTime(), &st->closing);
     } else {
       Fault(r, err::kDeviceCall);
       return CallFailed(r, err::kDeviceCall, "event registration");
