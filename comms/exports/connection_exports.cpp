@@ -85,7 +85,7 @@ int32_t Open_Link(int32_t kind, const char *connect, uint32_t timeout_ms, QMC_HA
 using namespace quelvo;
 
 extern "C" QMC_API int32_t QMC_Open(int32_t kind, const char *connect, QMC_HANDLE *handle) {
-  return Unlinked([&] { return Open_Link(kind, connect, CONN_DEFAULT_TIMEOUT_MS, handle); });
+  return Unlinked([&] { return Open_Link(kind, connect, kConnDefaultTimeoutMs, handle); });
 }
 
 extern "C" QMC_API int32_t QMC_FastOpen(int32_t kind, const char *connect, int32_t timeout_ms, QMC_HANDLE *handle) {

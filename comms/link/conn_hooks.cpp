@@ -63,7 +63,7 @@ void Conn_StampRx(ModbusEngine &e, RxAssembler &rx) {
 
 bool Conn_IsRxIdle(ModbusEngine &e, RxAssembler &rx) {
   const uint64_t now = NowMs();
-  return now > rx.last_rx_ms && now - rx.last_rx_ms >= MB_RX_IDLE_MS;
+  return now > rx.last_rx_ms && now - rx.last_rx_ms >= kMbRxIdleMs;
 }
 
 void Conn_SignalReply(ModbusEngine &e) { OwnerOf(e).reply_event.Set(); }

@@ -44,7 +44,7 @@ void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
   r.link_broken.store(false);
   r.reply_timeout_ms.store(timeout_ms);
   r.axis_count = 0;
-  r.autoclose_count.store(CONN_DEFAULT_AUTOCLOSE);
+  r.autoclose_count.store(kConnDefaultAutoClose);
   r.consecutive_timeouts.store(0);
   r.fault_code.store(0);
   r.closing_event.Reset();
@@ -88,7 +88,7 @@ int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t r
   const LinkTransport *t = Conn_TransportFor(kind);
   if (!t || !t->open)
     return FailOpen(r, Trace_Fail(AbsentError(kind), "open", connect, "no transport for kind %d in this build", kind));
-  if (Mb_Init(&r.engine, t->framing.backend, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) !=
+  if (Mb_Init(&r.engine, t->framing.backend, kMbBufferSize, r.send_buffer, r.reply_buffer, r.receive_buffer) !=
       err::kOk)
     return FailOpen(r, Trace_Fail(err::kOs, "open", connect, "the Modbus engine cannot be set up"));
   r.engine.owner = rec;

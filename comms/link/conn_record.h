@@ -22,9 +22,9 @@ enum ConnKind : uint8_t { CONN_COM = 1, CONN_ETH = 2, CONN_PCI = 4, CONN_LOCAL =
 constexpr uint32_t CONN_OPEN_MAGIC = 0xF1F2F3F4u;
 constexpr uint32_t CONN_TABLE_SIZE = 1024;
 constexpr uint64_t CONN_IDLE_RECLAIM_MS = 1200000;  // 20 minutes
-constexpr uint32_t CONN_DEFAULT_TIMEOUT_MS = 5000;
-constexpr uint32_t CONN_DEFAULT_AUTOCLOSE = 3;
-constexpr uint32_t CONN_CYCLE_CHANNELS = 4;
+constexpr uint32_t kConnDefaultTimeoutMs = 5000;
+constexpr uint32_t kConnDefaultAutoClose = 3;
+constexpr uint32_t kConnCycleChannels = 4;
 
 struct ConnRecord;
 
@@ -46,10 +46,10 @@ struct LinkFraming {
   constexpr uint32_t MaxPacket() const { return max_frame - header - 2u - trailer; }
 };
 
-constexpr LinkFraming kRtuFraming{&kMbRtu, kMbRtu.header, kMbRtu.trailer, MB_BUFFER_SIZE, 192};
-constexpr LinkFraming kTcpFraming{&kMbTcp, kMbTcp.header, kMbTcp.trailer, MB_BUFFER_SIZE, 992};
+constexpr LinkFraming kRtuFraming{&kMbRtu, kMbRtu.header, kMbRtu.trailer, kMbBufferSize, 192};
+constexpr LinkFraming kTcpFraming{&kMbTcp, kMbTcp.header, kMbTcp.trailer, kMbBufferSize, 992};
 // Card and local links: RTU frames, with the data limit of any link but a serial one.
-constexpr LinkFraming kDeviceFraming{&kMbRtu, kMbRtu.header, kMbRtu.trailer, MB_BUFFER_SIZE, 992};
+constexpr LinkFraming kDeviceFraming{&kMbRtu, kMbRtu.header, kMbRtu.trailer, kMbBufferSize, 992};
 
 // A transport's own state for one link: each transport derives its type from
 // this, creates it in open and is the only code that looks inside.
@@ -77,13 +77,13 @@ enum class SlotState : uint8_t { Empty, Opening, Open, Closed };
 struct ConnRecord {
   std::atomic<uint32_t> open_marker{0};
   std::atomic<uint64_t> close_ms{0};
-  std::atomic<uint32_t> reply_timeout_ms{CONN_DEFAULT_TIMEOUT_MS};
-  std::atomic<uint32_t> autoclose_count{CONN_DEFAULT_AUTOCLOSE};
+  std::atomic<uint32_t> reply_timeout_ms{kConnDefaultTimeoutMs};
+  std::atomic<uint32_t> autoclose_count{kConnDefaultAutoClose};
   std::atomic<uint32_t> consecutive_timeouts{0};
   std::atomic<int32_t> fault_code{0};
-  uint8_t send_buffer[MB_BUFFER_SIZE] = {};
-  uint8_t reply_buffer[MB_BUFFER_SIZE] = {};
-  uint8_t receive_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
+  uint8_t send_buffer[kMbBufferSize] = {};
+  uint8_t reply_buffer[kMbBufferSize] = {};
+  uint8_t receive_buffer[kMbBufferSize + kMbRxSlack] = {};
   ModbusEngine engine;
   const LinkFraming *framing = nullptr;  // the transport's, from the open on
   char connect_string[1024] = {};

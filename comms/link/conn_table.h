@@ -40,7 +40,7 @@ ConnRecord *Conn_Alloc();
 // `reply_timeout_ms` is the link's time-out from the start (it also bounds
 // the transport's connect).
 int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec,
-                  uint32_t reply_timeout_ms = CONN_DEFAULT_TIMEOUT_MS);
+                  uint32_t reply_timeout_ms = kConnDefaultTimeoutMs);
 int32_t Conn_Close(ConnRecord *rec);
 // Ends every call on the record at once (its waits, and the callers queued
 // for its locks, which it refuses from then on); harmless to repeat.

@@ -99,14 +99,14 @@ class SocketEndpoint : public DeviceEndpoint {
                       DeviceReplyHead *reply, int *got_fd) {
     if (broken_.load()) return false;
     const int timeout = static_cast<int>(timeout_ms_.load());
-    std::vector<uint8_t> request(DEVICE_WIRE_HEAD + in_len);
+    std::vector<uint8_t> request(kDeviceWireHead + in_len);
     DeviceWire_PutRequest(head, request.data());
-    if (in_len && in) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, in_len);
+    if (in_len && in) std::memcpy(request.data() + kDeviceWireHead, in, in_len);
     int fd = -1;
     bool ok = DeviceWire_SendAll(fd_, request.data(), static_cast<uint32_t>(request.size()), pass_fd, timeout) &&
               ReceiveReply(head.out_cap, timeout, &fd, reply);
     // A call without output has a capacity of 0, which no reply passes.
-    if (ok && reply->out_len && out) std::memcpy(out, reply_.data() + DEVICE_WIRE_HEAD, reply->out_len);
+    if (ok && reply->out_len && out) std::memcpy(out, reply_.data() + kDeviceWireHead, reply->out_len);
     if (!ok) {
       broken_.store(true);
       if (fd >= 0) ::close(fd);
@@ -124,8 +124,8 @@ class SocketEndpoint : public DeviceEndpoint {
   // (only this exchange's reply can be on the way).
   bool ReceiveReply(uint32_t out_cap, int timeout, int *fd, DeviceReplyHead *reply) {
     const MonoDeadline end(static_cast<uint32_t>(timeout < 0 ? 0 : timeout));
-    reply_.resize(DEVICE_WIRE_HEAD + size_t{out_cap});
-    uint32_t have = 0, whole = DEVICE_WIRE_HEAD;
+    reply_.resize(kDeviceWireHead + size_t{out_cap});
+    uint32_t have = 0, whole = kDeviceWireHead;
     while (have < whole) {
       pollfd p{fd_, POLLIN, 0};  // see DeviceWire_RecvAll: not asleep in the receive
       const int ready = ::poll(&p, 1, end.PollMs());
@@ -136,7 +136,7 @@ class SocketEndpoint : public DeviceEndpoint {
       if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (k <= 0) return false;
       have += static_cast<uint32_t>(k);
-      if (whole == DEVICE_WIRE_HEAD && have >= DEVICE_WIRE_HEAD) {
+      if (whole == kDeviceWireHead && have >= kDeviceWireHead) {
         if (!DeviceWire_ParseReply(reply_.data(), out_cap, reply)) return false;
         whole += reply->out_len;
       }

@@ -31,21 +31,21 @@ bool Ready(int fd, short events, const MonoDeadline &end, int timeout_ms) {
 
 }  // namespace
 
-void DeviceWire_PutRequest(const DeviceRequestHead &h, uint8_t out[DEVICE_WIRE_HEAD]) {
+void DeviceWire_PutRequest(const DeviceRequestHead &h, uint8_t out[kDeviceWireHead]) {
   PutLe32(out, static_cast<uint32_t>(h.op));
   PutLe32(out + 4, h.code);
   PutLe32(out + 8, h.in_len);
   PutLe32(out + 12, h.out_cap);
 }
 
-void DeviceWire_PutReply(const DeviceReplyHead &h, uint8_t out[DEVICE_WIRE_HEAD]) {
+void DeviceWire_PutReply(const DeviceReplyHead &h, uint8_t out[kDeviceWireHead]) {
   PutLe32(out, h.ok ? 0 : 1);
   PutLe32(out + 4, h.out_len);
   PutLe32(out + 8, static_cast<uint32_t>(h.value));
   PutLe32(out + 12, static_cast<uint32_t>(h.value >> 32));
 }
 
-bool DeviceWire_ParseRequest(const uint8_t in[DEVICE_WIRE_HEAD], DeviceRequestHead *out) {
+bool DeviceWire_ParseRequest(const uint8_t in[kDeviceWireHead], DeviceRequestHead *out) {
   const uint32_t op = GetLe32(in);
   if (op < static_cast<uint32_t>(DeviceOp::kCall) || op > static_cast<uint32_t>(DeviceOp::kEvent)) return false;
   DeviceRequestHead h;
@@ -58,7 +58,7 @@ bool DeviceWire_ParseRequest(const uint8_t in[DEVICE_WIRE_HEAD], DeviceRequestHe
   return true;
 }
 
-bool DeviceWire_ParseReply(const uint8_t in[DEVICE_WIRE_HEAD], uint32_t out_cap, DeviceReplyHead *out) {
+bool DeviceWire_ParseReply(const uint8_t in[kDeviceWireHead], uint32_t out_cap, DeviceReplyHead *out) {
   const uint32_t result = GetLe32(in);
   if (result > 1) return false;
   DeviceReplyHead h;

@@ -54,9 +54,9 @@ bool SendQuery(int fd, in_addr to, uint16_t port) {
   const sockaddr_in s = Endpoint(to, port);
   ssize_t n;
   do {
-    n = ::sendto(fd, DISC_QUERY, DISC_QUERY_LEN, 0, reinterpret_cast<const sockaddr *>(&s), sizeof s);
+    n = ::sendto(fd, kDiscQuery, kDiscQueryLen, 0, reinterpret_cast<const sockaddr *>(&s), sizeof s);
   } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(DISC_QUERY_LEN);
+  return n == static_cast<ssize_t>(kDiscQueryLen);
 }
 
 // One datagram's source, or false when none is waiting.
@@ -90,7 +90,7 @@ void Collect(Interface &i) {
   in_addr from{};
   while (i.listening && ReceiveFrom(i.socket.fd(), &from)) {
     const std::string text = Dotted(from);
-    if (text.size() + i.list.size() + 1 >= DISC_LIST_CAPACITY) {
+    if (text.size() + i.list.size() + 1 >= kDiscListCapacity) {
       i.listening = false;  // the list is full
       break;
     }
@@ -121,7 +121,7 @@ std::vector<std::string> Disc_LocalAddresses() {
   std::vector<std::string> out;
   ifaddrs *list = nullptr;
   if (getifaddrs(&list) != 0) return out;  // nothing to search from: an empty result
-  for (ifaddrs *i = list; i && out.size() < DISC_MAX_INTERFACES; i = i->ifa_next) {
+  for (ifaddrs *i = list; i && out.size() < kDiscMaxInterfaces; i = i->ifa_next) {
     if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
     out.push_back(Dotted(reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr));
   }

@@ -65,7 +65,7 @@ struct EthState : LinkState {
   // The UDP stream's own assembler, so a datagram never resets or feeds the
   // TCP stream's partial frame.
   RxAssembler udp_rx;
-  uint8_t udp_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
+  uint8_t udp_buffer[kMbBufferSize + kMbRxSlack] = {};
   std::atomic<uint8_t> tcp_owner{kStreamFree};
   std::atomic<uint32_t> claims{0};  // requester claims so far: tells the reader the stream is busy
   std::atomic<bool> reader_parked{false};  // the reader sleeps until the requester wakes it

@@ -536,7 +536,7 @@ uint8_t *Local_Mailbox(ConnRecord &r, int32_t channel, bool receive) {
 
 bool Local_MailboxFull(ConnRecord &r, int32_t channel) {
   const uint8_t *box = Local_Mailbox(r, channel, true);
-  return box && LoadShared(box) == MAILBOX_FULL;
+  return box && LoadShared(box) == kMailboxFull;
 }
 
 int32_t Local_WriteAck(ConnRecord &r, int32_t channel, int32_t value, const char *text) {
@@ -546,15 +546,15 @@ int32_t Local_WriteAck(ConnRecord &r, int32_t channel, int32_t value, const char
   LocalState *st = Open(r);
   if (!text) text = "";
   const size_t len = strnlen(text, st->half);
-  if (st->half < MAILBOX_HEAD + 1 || len > st->half - MAILBOX_HEAD - 1) return err::kArgument;
+  if (st->half < kMailboxHead + 1 || len > st->half - kMailboxHead - 1) return err::kArgument;
   const uint32_t message = LoadShared(in + 4);  // before the controller may reuse the mailbox
-  if (LoadShared(in) == MAILBOX_FULL) StoreShared(in, MAILBOX_TAKEN);
+  if (LoadShared(in) == kMailboxFull) StoreShared(in, kMailboxTaken);
   PutLe32(out + 4, message);
   PutLe32(out + 8, static_cast<uint32_t>(value));
-  std::memcpy(out + MAILBOX_HEAD, text, len);
-  out[MAILBOX_HEAD + len] = 0;
+  std::memcpy(out + kMailboxHead, text, len);
+  out[kMailboxHead + len] = 0;
   PutLe32(out + 12, static_cast<uint32_t>(len));
-  StoreShared(out, MAILBOX_FULL);  // last: the controller sees a whole answer
+  StoreShared(out, kMailboxFull);  // last: the controller sees a whole answer
   DeviceShared_Wake(reinterpret_cast<uint32_t *>(out));  // and need not look for it again and again
   return err::kOk;
 }

@@ -33,7 +33,7 @@ struct PciState : LinkState {
   // One reader of the card at a time, so a chunk sequence stays whole.
   std::mutex ring_lock;
   RxAssembler push_rx;  // pushed data has its own stream and so its own frame
-  uint8_t push_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
+  uint8_t push_buffer[kMbBufferSize + kMbRxSlack] = {};
   PushQueue queued;
   StoppableThread poller;
 };

@@ -93,8 +93,8 @@ int32_t ComOpen(ConnRecord &r) {
   uint32_t number = 0;
   int32_t rc = Conn_ParseComPort(r.connect_string, &number);
   if (rc != err::kOk) return Trace_Fail(rc, "serial port", r.connect_string, "not COM and a number");
-  if (number < 1 || number > SERIAL_MAX_PORT)
-    return Trace_Fail(err::kCom, "serial port", r.connect_string, "not a port from 1 to %u", SERIAL_MAX_PORT);
+  if (number < 1 || number > kSerialMaxPort)
+    return Trace_Fail(err::kCom, "serial port", r.connect_string, "not a port from 1 to %u", kSerialMaxPort);
   auto *st = new (std::nothrow) SerialState(r);
   if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
   r.transport_state.reset(st);
@@ -132,7 +132,7 @@ int32_t ComSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
     return Trace_Fail(err::kHandle, "serial write", r.connect_string, "the link closed while the line settled");
   r.reply_event.Reset();
   if (r.link_broken.load()) return Trace_Fail(err::kSend, "serial write", r.connect_string, "the port broke");
-  if (st->port.Write(frame, len, SERIAL_WRITE_BOUND_MS)) return err::kOk;
+  if (st->port.Write(frame, len, kSerialWriteBoundMs)) return err::kOk;
   return Trace_Sys(err::kSend, r.connect_string, st->port.Failure());
 }
 
