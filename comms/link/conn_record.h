@@ -63,7 +63,11 @@ struct LinkState {
 // flag the threads and unblock them and every wait (no joins: a blocked
 // thread may be waiting for one of those locks); release runs without locks
 // and joins the threads, then closes what they used. Both stop and release
-// must be harmless when called again.
+// must be harmless when called again. stop may also run while open is under
+// way (the library unloads): open hands its state over through
+// Conn_InstallState before it waits on anything, and every later wait of
+// open ends at stop as an exchange's would; what open leaves behind is
+// released with the record.
 struct LinkTransport {
   int32_t (*open)(ConnRecord &rec) = nullptr;
   void (*stop)(ConnRecord &rec) = nullptr;
@@ -113,6 +117,14 @@ struct ConnRecord {
   // reach them without pinning the record); this serialises their enables
   // and disables.
   std::mutex cycle_config;
+
+  // An open under way meets the end of the record's calls (an unload) here:
+  // the open sets the record up and installs its transport's state under it,
+  // the end marks the calls ended and stops the transport under it. So the
+  // open either finds them ended before it waits on anything, or the stop
+  // reaches what it waits on.
+  std::mutex open_gate;
+  std::atomic<bool> calls_ended{false};  // set under open_gate, never cleared
 
   // Table bookkeeping.
   uint32_t slot = 0;

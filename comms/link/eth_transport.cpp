@@ -172,18 +172,20 @@ void CloseFd(std::atomic<int> &fd) {
   if (f >= 0) ::close(f);
 }
 
-int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms, const char *peer) {
+// The connect ends early when `wake` is set: the link is being stopped.
+int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms, int wake, const char *peer) {
   const int flags = fcntl(fd, F_GETFL, 0);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return Trace_Errno(err::kEth, "fcntl", peer, errno);
   int rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to);
   if (rc < 0 && errno == EINPROGRESS) {
-    pollfd p{fd, POLLOUT, 0};
+    pollfd p[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
     const MonoDeadline end(timeout_ms);
     do {
-      rc = ::poll(&p, 1, end.PollMs());
+      rc = ::poll(p, 2, end.PollMs());
     } while (rc < 0 && errno == EINTR);
     if (rc < 0) return Trace_Errno(err::kEth, "poll", peer, errno);
     if (rc == 0) return Trace_Fail(err::kEth, "connect", peer, "no answer within %u ms", timeout_ms);
+    if (p[1].revents) return Trace_Fail(err::kEth, "connect", peer, "stopped: the link is closing");
     int err = 0;
     socklen_t len = sizeof err;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0)
@@ -341,7 +343,7 @@ int32_t OpenSockets(ConnRecord &r, EthState &st) {
   const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (tcp < 0) return Trace_Errno(err::kOs, "socket", peer, errno);
   st.tcp_fd.store(tcp);
-  if (ConnectWithin(tcp, to, r.reply_timeout_ms.load(), peer) != err::kOk) return err::kEth;
+  if (ConnectWithin(tcp, to, r.reply_timeout_ms.load(), st.requester_wake, peer) != err::kOk) return err::kEth;
   SetLinkOptions(tcp);
   sockaddr_in local{};
   socklen_t len = sizeof local;
@@ -359,15 +361,22 @@ int32_t OpenSockets(ConnRecord &r, EthState &st) {
 int32_t EthOpen(ConnRecord &r) {
   EthStop(r);
   EthRelease(r);
-  auto *st = new (std::nothrow) EthState();
-  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
-  r.transport_state.reset(st);
+  std::unique_ptr<EthState> made(new (std::nothrow) EthState());
+  if (!made) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
+  EthState *st = made.get();
   int32_t rc = ParseConnect(r.connect_string, *st);
   if (rc != err::kOk) return rc;
   Mb_InitAssembler(&r.engine, &st->udp_rx, st->udp_buffer);
+  // The wake-ups come before the state is handed over: a stop reaches the
+  // connect through them.
   st->reader_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   st->requester_wake = st->reader_wake < 0 ? -1 : ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  rc = st->requester_wake < 0 ? Trace_Errno(err::kOs, "eventfd", r.connect_string, errno) : OpenSockets(r, *st);
+  const int error = errno;
+  if (!Conn_InstallState(r, made.release())) {
+    rc = err::kHandle;
+  } else {
+    rc = st->requester_wake < 0 ? Trace_Errno(err::kOs, "eventfd", r.connect_string, error) : OpenSockets(r, *st);
+  }
   if (rc == err::kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;

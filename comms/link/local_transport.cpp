@@ -182,9 +182,8 @@ void LocalRelease(ConnRecord &r) {
   st->cb_events.reset();
 }
 
-int32_t OpenDevice(ConnRecord &r, LocalState &st, int16_t index) {
-  int32_t rc = DeviceBus::Open(DeviceClass::Local, index, &st.dev);
-  if (rc != err::kOk) return rc;
+// Opens the device st.dev names: its open call, its shared area.
+int32_t OpenDevice(ConnRecord &r, LocalState &st) {
   st.dev->SetTimeout(r.reply_timeout_ms.load());
   uint8_t reply[kLocalOpenReply] = {};
   uint32_t returned = 0;
@@ -192,7 +191,7 @@ int32_t OpenDevice(ConnRecord &r, LocalState &st, int16_t index) {
     return CallFailed(r, err::kDeviceSilent, "open");
   // Refusals are read before the mapping is asked for: a refusing device may share nothing.
   LocalOpenReply open;
-  rc = Local_ParseOpenReply(reply, returned, UINT64_MAX, &open);
+  int32_t rc = Local_ParseOpenReply(reply, returned, UINT64_MAX, &open);
   if (rc != err::kOk) return Trace_Bytes(rc, "device open", r.connect_string, reply, returned, "the open is refused");
   rc = st.dev->MapShared(&st.map);
   if (rc != err::kOk) return rc;
@@ -213,10 +212,17 @@ int32_t LocalOpen(ConnRecord &r) {
   LocalRelease(r);
   int16_t index = 0;
   Conn_ParseLocal(r.connect_string, &index, r.connect_string, sizeof r.connect_string);
-  auto *st = new (std::nothrow) LocalState();
-  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
-  r.transport_state.reset(st);
-  int32_t rc = OpenDevice(r, *st, index);
+  std::unique_ptr<LocalState> made(new (std::nothrow) LocalState());
+  if (!made) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
+  LocalState *st = made.get();
+  if (const int32_t rc = DeviceBus::Open(DeviceClass::Local, index, &st->dev)) return rc;
+  // The device comes before the state is handed over: a stop reaches its
+  // calls through it.
+  if (!Conn_InstallState(r, made.release())) {
+    DeviceBus::Close(st->dev);
+    return err::kHandle;
+  }
+  int32_t rc = OpenDevice(r, *st);
   if (rc == err::kOk && (!st->ring_event.Valid() || !st->closing.Valid()))
     rc = Trace_Fail(err::kOs, "eventfd", r.connect_string, "no event");
   if (rc == err::kOk) {

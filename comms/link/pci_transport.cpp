@@ -126,17 +126,22 @@ int32_t PciOpen(ConnRecord &r) {
   if (rc != err::kOk)
     return Trace_Fail(rc, "card", r.connect_string, "%s",
                       rc == err::kCardNumber ? "no such card" : "not PCI or PCIE and a number");
-  auto *st = new (std::nothrow) PciState();
-  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
-  r.transport_state.reset(st);
+  std::unique_ptr<PciState> made(new (std::nothrow) PciState());
+  if (!made) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
+  PciState *st = made.get();
   Mb_InitAssembler(&r.engine, &st->push_rx, st->push_buffer);
   const DeviceClass cls = target.card_class == CardClass::Pci ? DeviceClass::Pci : DeviceClass::Pcie;
   rc = DeviceBus::Open(cls, target.index, &st->dev);
-  if (rc == err::kOk) {
+  if (rc != err::kOk) return rc;
+  // The card comes before the state is handed over: a stop reaches its calls
+  // through it.
+  if (!Conn_InstallState(r, made.release())) {
+    rc = err::kHandle;
+  } else {
     st->dev->SetTimeout(r.reply_timeout_ms.load());
     rc = Identify(*st, r.connect_string);
-    if (rc != err::kOk) DeviceBus::Close(st->dev);  // refused: no close call to a card we do not keep
   }
+  if (rc != err::kOk) DeviceBus::Close(st->dev);  // refused: no close call to a card we do not keep
   if (rc == err::kOk && !st->card_event.Valid()) rc = Trace_Fail(err::kOs, "eventfd", r.connect_string, "no event");
   if (rc == err::kOk) {
     r.run.store(true);
