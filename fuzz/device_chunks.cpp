@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::FuzzInput in(data, size);
   auto rec = std::make_unique<ConnRecord>();
   ModbusEngine &e = rec->engine;
-  std::vector<uint8_t> send(MB_BUFFER_SIZE), reply(MB_BUFFER_SIZE), receive(MB_BUFFER_SIZE + MB_RX_SLACK),
-      pushed(MB_BUFFER_SIZE + MB_RX_SLACK);
-  Mb_Init(&e, &kMbRtu, MB_BUFFER_SIZE, send.data(), reply.data(), receive.data());
+  std::vector<uint8_t> send(kMbBufferSize), reply(kMbBufferSize), receive(kMbBufferSize + kMbRxSlack),
+      pushed(kMbBufferSize + kMbRxSlack);
+  Mb_Init(&e, &kMbRtu, kMbBufferSize, send.data(), reply.data(), receive.data());
   e.owner = rec.get();
   e.hooks = Conn_StreamHooks(nullptr, nullptr);
   RxAssembler push_rx;

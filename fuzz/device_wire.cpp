@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static Devices *devices = new Devices;  // lives for the whole run: threads of its own
   fuzz::FuzzInput in(data, size);
   const bool local = in.Byte() & 1;
-  const fuzz::Bytes head = in.Take(DEVICE_WIRE_HEAD);
-  if (head.size() == DEVICE_WIRE_HEAD) {
+  const fuzz::Bytes head = in.Take(kDeviceWireHead);
+  if (head.size() == kDeviceWireHead) {
     DeviceRequestHead req;
     if (DeviceWire_ParseRequest(head.data(), &req)) {
       const fuzz::Bytes input = in.Take(req.in_len);
@@ -43,16 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (req.op != DeviceOp::kMap &&
           qmcsim::DeviceServer::Answer(device, head.data(), input, -1, &out, &out_fd)) {
         DeviceReplyHead reply;
-        if (out.size() < DEVICE_WIRE_HEAD || !DeviceWire_ParseReply(out.data(), req.out_cap, &reply) ||
-            out.size() != DEVICE_WIRE_HEAD + reply.out_len)
+        if (out.size() < kDeviceWireHead || !DeviceWire_ParseReply(out.data(), req.out_cap, &reply) ||
+            out.size() != kDeviceWireHead + reply.out_len)
           abort();
       }
       if (out_fd >= 0) abort();
     }
   }
-  const fuzz::Bytes reply_head = in.Take(DEVICE_WIRE_HEAD);
+  const fuzz::Bytes reply_head = in.Take(kDeviceWireHead);
   const uint32_t cap = in.Word();
-  if (reply_head.size() == DEVICE_WIRE_HEAD) {
+  if (reply_head.size() == kDeviceWireHead) {
     DeviceReplyHead reply;
     if (DeviceWire_ParseReply(reply_head.data(), cap, &reply) && reply.out_len > cap) abort();
   }

@@ -52,14 +52,14 @@ inline int RunReceive(const quelvo::MbBackend *format, const uint8_t *data, size
   auto rec = std::make_unique<ConnRecord>();
   ModbusEngine &e = rec->engine;
   // Buffers of their own, not the record's: ASan sees a write past one.
-  std::vector<uint8_t> send(MB_BUFFER_SIZE), reply(MB_BUFFER_SIZE), receive(MB_BUFFER_SIZE + MB_RX_SLACK);
-  Mb_Init(&e, format, MB_BUFFER_SIZE, send.data(), reply.data(), receive.data());
+  std::vector<uint8_t> send(kMbBufferSize), reply(kMbBufferSize), receive(kMbBufferSize + kMbRxSlack);
+  Mb_Init(&e, format, kMbBufferSize, send.data(), reply.data(), receive.data());
   e.owner = rec.get();
   e.hooks.send = &SendAnswered;
   e.hooks.wait_reply = &NoWait;
   e.hooks.pushed = &Conn_OnPushed;
   rec->autoup_callback.store(&ReadPushedText);
-  std::vector<uint8_t> second_buffer(MB_BUFFER_SIZE + MB_RX_SLACK);
+  std::vector<uint8_t> second_buffer(kMbBufferSize + kMbRxSlack);
   RxAssembler second;
   Mb_InitAssembler(&e, &second, second_buffer.data());
 
@@ -91,7 +91,7 @@ inline int RunReceive(const quelvo::MbBackend *format, const uint8_t *data, size
         break;
       }
       case 5: {
-        const uint32_t count = in.Byte() % MB_MAX_WRITE_REGISTERS + 1u;
+        const uint32_t count = in.Byte() % kMbMaxWriteRegisters + 1u;
         const uint16_t start = in.Word();
         std::vector<int16_t> values(count);
         for (int16_t &v : values) v = static_cast<int16_t>(in.Word());
@@ -99,7 +99,7 @@ inline int RunReceive(const quelvo::MbBackend *format, const uint8_t *data, size
         break;
       }
       case 6: {
-        const uint32_t count = in.Word() % MB_MAX_WRITE_COILS + 1u;
+        const uint32_t count = in.Word() % kMbMaxWriteCoils + 1u;
         const uint16_t start = in.Word();
         Bytes bits = in.Take((count + 7) / 8);
         bits.resize((count + 7) / 8);

@@ -104,7 +104,7 @@ class ScriptedLink {
     const MbHooks hooks = e.hooks;
     void *owner = e.owner;
     const uint8_t kind_byte = e.kind;
-    Mb_Init(&e, e.backend, MB_BUFFER_SIZE, send_.data(), reply_.data(), receive_.data());
+    Mb_Init(&e, e.backend, kMbBufferSize, send_.data(), reply_.data(), receive_.data());
     e.hooks = hooks;
     e.owner = owner;
     e.kind = kind_byte;
@@ -122,9 +122,9 @@ class ScriptedLink {
   operator ConnRecord &() const { return *rec_; }
 
  private:
-  std::vector<uint8_t> send_ = std::vector<uint8_t>(MB_BUFFER_SIZE);
-  std::vector<uint8_t> reply_ = std::vector<uint8_t>(MB_BUFFER_SIZE);
-  std::vector<uint8_t> receive_ = std::vector<uint8_t>(MB_BUFFER_SIZE + MB_RX_SLACK);
+  std::vector<uint8_t> send_ = std::vector<uint8_t>(kMbBufferSize);
+  std::vector<uint8_t> reply_ = std::vector<uint8_t>(kMbBufferSize);
+  std::vector<uint8_t> receive_ = std::vector<uint8_t>(kMbBufferSize + kMbRxSlack);
   ConnRecord *rec_ = nullptr;
 };
 

@@ -116,7 +116,7 @@ bool DeviceServer::Answer(quelvo::DeviceEndpoint &device, const uint8_t *head, c
       reply.ok = passed_fd >= 0 && device.RegisterEvent(req.code, passed_fd);
       break;
   }
-  out->resize(quelvo::DEVICE_WIRE_HEAD);
+  out->resize(quelvo::kDeviceWireHead);
   quelvo::DeviceWire_PutReply(reply, out->data());
   out->insert(out->end(), data.begin(), data.begin() + reply.out_len);
   return true;
@@ -124,7 +124,7 @@ bool DeviceServer::Answer(quelvo::DeviceEndpoint &device, const uint8_t *head, c
 
 void DeviceServer::Serve(int fd, quelvo::DeviceEndpoint &device) {
   for (;;) {
-    uint8_t head[quelvo::DEVICE_WIRE_HEAD];
+    uint8_t head[quelvo::kDeviceWireHead];
     int passed = -1;
     if (!quelvo::DeviceWire_RecvAll(fd, head, sizeof head, &passed, -1)) break;
     quelvo::DeviceRequestHead req;

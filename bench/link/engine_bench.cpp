@@ -17,10 +17,10 @@ namespace {
 
 struct Engine {
   ModbusEngine e;
-  uint8_t send[MB_BUFFER_SIZE], reply[MB_BUFFER_SIZE], receive[MB_BUFFER_SIZE + MB_RX_SLACK];
+  uint8_t send[kMbBufferSize], reply[kMbBufferSize], receive[kMbBufferSize + kMbRxSlack];
   uint64_t pushes = 0;
   explicit Engine(const MbBackend *format) {
-    Mb_Init(&e, format, MB_BUFFER_SIZE, send, reply, receive);
+    Mb_Init(&e, format, kMbBufferSize, send, reply, receive);
     e.owner = this;
     e.hooks.pushed = [](ModbusEngine &en, uint8_t *, uint32_t) { ++static_cast<Engine *>(en.owner)->pushes; };
   }
@@ -32,7 +32,7 @@ const MbBackend *FormatOf(int64_t arg) { return arg ? &kMbTcp : &kMbRtu; }
 // The largest pushed packet a frame of the format can carry (about 2 KB).
 std::vector<uint8_t> BigPush(const MbBackend *mode) {
   const uint32_t head = mode == &kMbTcp ? 8 : 4;
-  const uint16_t p = static_cast<uint16_t>(MB_BUFFER_SIZE - head);
+  const uint16_t p = static_cast<uint16_t>(kMbBufferSize - head);
   std::vector<uint8_t> f;
   if (mode == &kMbTcp) {
     const uint16_t n = static_cast<uint16_t>(p + 2);

@@ -1,6 +1,6 @@
 #include "base/binary_semaphore.h"
 
-#include <chrono>
+#include "base/mono_clock.h"
 
 namespace quelvo {
 
@@ -46,7 +46,7 @@ bool BinarySemaphore::ClaimWake() {
 bool BinarySemaphore::Wait(std::unique_lock<std::mutex> &lock, Waiter &w, const uint32_t *ms) {
   Enqueue(w);
   std::condition_variable &cv = fair_ ? w.cv : cv_;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms ? *ms : 0);
+  const MonoDeadline deadline(ms ? *ms : 0);
   bool timed_out = false;
   for (;;) {
     if (w.granted) return true;
@@ -57,7 +57,7 @@ bool BinarySemaphore::Wait(std::unique_lock<std::mutex> &lock, Waiter &w, const 
     }
     if (timed_out) break;
     if (ms) {
-      timed_out = cv.wait_until(lock, deadline) == std::cv_status::timeout;
+      timed_out = cv.wait_until(lock, deadline.WaitTime()) == std::cv_status::timeout;
     } else {
       cv.wait(lock);
     }

@@ -1,7 +1,5 @@
 #include "base/event.h"
 
-#include <chrono>
-
 namespace quelvo {
 
 void Event::Set() {
@@ -32,10 +30,10 @@ void Event::Wait() {
 }
 
 bool Event::WaitFor(uint32_t ms) {
-  return WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+  return WaitUntil(MonoDeadline(ms).WaitTime());
 }
 
-bool Event::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+bool Event::WaitUntil(WaitClock::time_point deadline) {
   std::unique_lock<std::mutex> lock(mutex_);
   ++waiters_;
   bool got = cv_.wait_until(lock, deadline, [this] { return signalled_; });

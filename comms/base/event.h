@@ -2,10 +2,11 @@
 // through per Set and clears itself; a manual-reset event stays signalled
 // until Reset and releases every waiter.
 #pragma once
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+
+#include "base/mono_clock.h"
 
 namespace quelvo {
 
@@ -23,7 +24,7 @@ class Event {
   bool WaitFor(uint32_t ms);
   // True when the event was signalled before `deadline` (never earlier than
   // it when not).
-  bool WaitUntil(std::chrono::steady_clock::time_point deadline);
+  bool WaitUntil(WaitClock::time_point deadline);
   bool IsSet();
   // The threads waiting on it right now (a test waits for a thread to wait).
   int Waiters();

@@ -7,6 +7,9 @@
 #include <memory>
 #include <new>
 
+#include "base/errors.h"
+#include "base/trace.h"
+
 namespace quelvo {
 
 FileRead File_ReadBytes(const char *path, std::vector<uint8_t> *out, uint64_t max_size) {
@@ -29,6 +32,14 @@ FileRead File_ReadBytes(const char *path, std::vector<uint8_t> *out, uint64_t ma
     return {FileFault::kRead, error};
   }
   return {};
+}
+
+int32_t File_Size(const std::string &path, uint64_t *out) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Trace_Errno(err::kFileNotExist, "stat", path.c_str(), errno);
+  if (!S_ISREG(st.st_mode)) return Trace_Fail(err::kFileNotExist, "stat", path.c_str(), "not a regular file");
+  *out = uint64_t(st.st_size);
+  return err::kOk;
 }
 
 }  // namespace quelvo

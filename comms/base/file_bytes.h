@@ -1,8 +1,10 @@
-// A whole file read into memory. Each caller turns a fault into its own
-// error code and trace line: the same short read is a bad package to one
-// and a system fault to another.
+// A whole file read into memory, and a file's size. A read leaves it to
+// each caller to turn a fault into its own error code and trace line: the
+// same short read is a bad package to one and a system fault to another. A
+// file that cannot be sized is a missing file to every caller.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace quelvo {
@@ -23,5 +25,8 @@ struct FileRead {
 
 // Reads the regular file at path whole into *out (emptied on a fault).
 FileRead File_ReadBytes(const char *path, std::vector<uint8_t> *out, uint64_t max_size = UINT64_MAX);
+
+// Size of a regular file; 20014 (traced) when there is none at path.
+int32_t File_Size(const std::string &path, uint64_t *out);
 
 }  // namespace quelvo

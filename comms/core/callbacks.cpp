@@ -41,16 +41,16 @@ int32_t Cb_Setup(ConnRecord &rec, int32_t channels) {
 
 int32_t Cb_AddCommand(ConnRecord &rec, const char *name, int16_t first, int16_t second, int16_t third) {
   if (!Local_HasSharedMemory(rec)) return err::kNeedLocalLink;
-  if (!name || std::strlen(name) >= CALLBACK_NAME_FIELD) return err::kArgument;
+  if (!name || std::strlen(name) >= kCallbackNameField) return err::kArgument;
   CommandPacket packet;
-  packet.Start(kReqCallbackAdd, 8 + CALLBACK_NAME_FIELD);
+  packet.Start(kReqCallbackAdd, 8 + kCallbackNameField);
   uint8_t *a = packet.Arguments();
   PutLe16(a, Local_CallbackId(rec));
   PutLe16(a + 2, static_cast<uint16_t>(first));
   PutLe16(a + 4, static_cast<uint16_t>(second));
   PutLe16(a + 6, static_cast<uint16_t>(third));
   char *field = reinterpret_cast<char *>(a + 8);
-  std::memset(field, 0, CALLBACK_NAME_FIELD);
+  std::memset(field, 0, kCallbackNameField);
   for (size_t i = 0; name[i]; ++i) field[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
   ReplyPacket reply;
   return Req_Raw(rec, &packet, &reply);

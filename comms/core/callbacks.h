@@ -15,7 +15,7 @@ enum CallbackRequest : uint16_t {
   kReqCallbackClose = 163,
 };
 
-constexpr uint32_t CALLBACK_NAME_FIELD = 32;
+constexpr uint32_t kCallbackNameField = 32;
 
 // Each: 20034 on a link that is not a local one.
 int32_t Cb_Setup(ConnRecord &rec, int32_t channels);

@@ -107,7 +107,7 @@ class LatestOf {
   Slot slots_[N];
 };
 
-constexpr uint32_t kBlockWords = (MB_BUFFER_SIZE + 7) / 8;
+constexpr uint32_t kBlockWords = (kMbBufferSize + 7) / 8;
 constexpr uint32_t kNameWords = kCycleNameSize / 8;
 static_assert(kCycleNameSize % 8 == 0, "names are compared a word at a time");
 
@@ -151,7 +151,7 @@ struct ChannelView {
 // to a record, are made at the slot's first enable and kept for the life
 // of the library, and say by their owner which link they serve.
 struct SlotChannels {
-  ChannelView channels[CONN_CYCLE_CHANNELS];
+  ChannelView channels[kConnCycleChannels];
 };
 
 class SlotViews {
@@ -294,7 +294,7 @@ int32_t SendSet(ConnRecord &rec, int32_t channel, bool enable, int32_t parameter
   uint8_t *a = packet.Arguments();
   a[0] = channel == kCycleAll ? kChannelAllByte : static_cast<uint8_t>(channel);
   a[1] = enable ? 1 : 0;
-  for (int i = 0; i < 4; ++i) a[2 + i] = static_cast<uint8_t>(static_cast<uint32_t>(parameter) >> (8 * i));
+  PutLe32(a + 2, static_cast<uint32_t>(parameter));
   if (length) std::memcpy(a + 6, list, length);
   a[6 + length] = 0;
   return Req_Raw(rec, &packet, reply);
@@ -443,7 +443,7 @@ int32_t ReadChannel(const ChannelView &c, const Query &q, Element &out) {
     const bool whole_int = p.width == 64 || p.width == 32 || p.width == 16 || p.width == 8;
     const uint32_t bytes = (p.flags & kFlagFloat) ? (p.width == 64 ? 8 : 4) : whole_int ? p.width / 8 : 1;
     // Cannot happen for a layout an enable checked; a layout half read before a retry may say anything.
-    if (p.at < 0 || p.at + bytes > static_cast<int64_t>(MB_BUFFER_SIZE)) {
+    if (p.at < 0 || p.at + bytes > static_cast<int64_t>(kMbBufferSize)) {
       found.place.rc = err::kNoSuchItem;
       return found;
     }
@@ -583,7 +583,7 @@ int32_t CycleUp_ForceOnce(ConnRecord &rec, int32_t channel) {
   SlotChannels *view = ViewOf(rec);
   const uint64_t owner = TokenOf(rec.handle);
   if (channel == kCycleAll) {
-    int32_t numbers[CONN_CYCLE_CHANNELS];
+    int32_t numbers[kConnCycleChannels];
     size_t n = 0;
     if (view)
       for (ChannelView &c : view->channels) {

@@ -36,8 +36,8 @@ int32_t Modbus_SetLongs(ConnRecord &rec, uint16_t start, uint32_t count, const v
   if (count == 0) return err::kOk;
   if (!values) return err::kModbusBuild;
   // A single function-16 frame holds at most this many registers.
-  if (count * kWordsPerValue > MB_MAX_WRITE_REGISTERS) return err::kModbusBuild;
-  int16_t words[MB_MAX_WRITE_REGISTERS];
+  if (count * kWordsPerValue > kMbMaxWriteRegisters) return err::kModbusBuild;
+  int16_t words[kMbMaxWriteRegisters];
   const auto *bytes = static_cast<const uint8_t *>(values);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t v;

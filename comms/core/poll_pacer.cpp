@@ -9,8 +9,7 @@ void PollPacer::Pause(const MonoDeadline &deadline) {
     --quick_left_;
     return;
   }
-  const std::chrono::nanoseconds sleep = std::min<std::chrono::nanoseconds>(pause_, deadline.Left());
-  rec_.closing_event.WaitUntil(std::chrono::steady_clock::now() + sleep);
+  rec_.closing_event.WaitUntil(deadline.Within(pause_).WaitTime());
   pause_ = std::min(pause_ * 2, kLongestPause);
 }
 

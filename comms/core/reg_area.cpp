@@ -39,7 +39,7 @@ int32_t Prepare(ConnRecord &rec, const char *area, uint32_t width, int32_t first
   *size = static_cast<uint32_t>(bytes);
   if (*size && !data) return err::kArgument;
   const uint16_t request = write ? kReqRegisterWrite : kReqRegisterRead;
-  packet.Start(request, REG_REQUEST_HEAD - kReqHeader + (write ? *size : 0));
+  packet.Start(request, kRegRequestHead - kReqHeader + (write ? *size : 0));
   uint8_t *a = packet.Arguments();
   a[0] = code;
   a[1] = static_cast<uint8_t>(width);
@@ -90,7 +90,7 @@ int32_t Reg_Write(ConnRecord &rec, const char *area, uint32_t width, int32_t fir
   uint32_t size = 0;
   const int32_t rc = Prepare(rec, area, width, first, count, true, data, packet, &size);
   if (rc != err::kOk) return rc;
-  if (size) std::memcpy(packet.Arguments() + (REG_REQUEST_HEAD - kReqHeader), data, size);
+  if (size) std::memcpy(packet.Arguments() + (kRegRequestHead - kReqHeader), data, size);
   ReplyPacket reply;
   return Req_Raw(rec, &packet, &reply);
 }

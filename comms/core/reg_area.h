@@ -11,7 +11,7 @@ enum RegisterRequest : uint16_t { kReqRegisterWrite = 144, kReqRegisterRead = 14
 
 constexpr uint8_t kRegAreaX = 4;     // inputs: read-only
 constexpr uint8_t kRegAreaAd = 252;  // analogue inputs: read-only
-constexpr uint32_t REG_REQUEST_HEAD = 14;  // packet head + area, width, count, first element
+constexpr uint32_t kRegRequestHead = 14;  // packet head + area, width, count, first element
 
 // Maps an area name (exact, case-sensitive) to its code and element width in
 // bits. `width` comes in as the caller's wish and goes out as the width that

@@ -60,7 +60,7 @@ uint16_t CommandPacket::Length() const { return GetLe16(bytes); }
 uint16_t ReplyPacket::Length() const { return GetLe16(bytes); }
 uint16_t ReplyPacket::Code() const { return GetLe16(bytes + 2); }
 int32_t ReplyPacket::Status() const { return static_cast<int32_t>(GetLe32(bytes + 6)); }
-uint32_t ReplyPacket::DataLength() const { return Length() > REPLY_HEADER ? Length() - REPLY_HEADER : 0; }
+uint32_t ReplyPacket::DataLength() const { return Length() > kReplyHeader ? Length() - kReplyHeader : 0; }
 
 int32_t Req_Status(const ReplyPacket *reply) { return reply ? reply->Status() : err::kArgument; }
 
@@ -175,7 +175,7 @@ int32_t Req_QueryExtSpec(ConnRecord &rec, uint8_t *out28) {
   CommandPacket packet;
   packet.Start(kReqExtSpecification);
   ReplyPacket reply;
-  const int32_t rc = Fetch(rec, packet, reply, kReqExtSpecSize - REPLY_HEADER);
+  const int32_t rc = Fetch(rec, packet, reply, kReqExtSpecSize - kReplyHeader);
   if (rc == err::kOk) std::memcpy(out28, reply.bytes, kReqExtSpecSize);
   return rc;
 }

@@ -20,7 +20,7 @@ enum RequestCode : uint16_t {
 
 constexpr uint32_t kReqAreaSize = 2048;
 constexpr uint32_t kReqHeader = 6;         // length, code, sequence
-constexpr uint32_t REPLY_HEADER = 10;      // + 32-bit status
+constexpr uint32_t kReplyHeader = 10;      // + 32-bit status
 constexpr uint32_t kReqSysSpecSize = 60;
 constexpr uint32_t kReqExtSpecSize = 28;
 
@@ -40,7 +40,7 @@ struct ReplyPacket {
   int32_t Status() const;
   // Data bytes the reply holds (0 for a reply shorter than its header).
   uint32_t DataLength() const;
-  const uint8_t *Data() const { return bytes + REPLY_HEADER; }
+  const uint8_t *Data() const { return bytes + kReplyHeader; }
 };
 
 int32_t Req_Status(const ReplyPacket *reply);

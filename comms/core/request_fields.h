@@ -14,9 +14,7 @@ namespace quelvo {
 
 inline void Put8(CommandPacket &p, uint32_t at, uint8_t v) { p.bytes[at] = v; }
 inline void Put16(CommandPacket &p, uint32_t at, uint16_t v) { PutLe16(p.bytes + at, v); }
-inline void Put32(CommandPacket &p, uint32_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p.bytes[at + static_cast<uint32_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
+inline void Put32(CommandPacket &p, uint32_t at, uint32_t v) { PutLe32(p.bytes + at, v); }
 inline void PutF32(CommandPacket &p, uint32_t at, float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, 4);

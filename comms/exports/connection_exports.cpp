@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/le_bytes.h"
@@ -62,21 +63,25 @@ int32_t Open_Link(int32_t kind, const char *connect, uint32_t timeout_ms, QMC_HA
   char stored[sizeof(quelvo::ConnRecord::connect_string)];
   int32_t rc = Prepare(kind, connect, stored, sizeof stored);
   if (rc != err::kOk) return rc;
-  ConnRecord *rec = Conn_Alloc();
-  if (!rec) return Trace_Fail(err::kTooMany, "open", connect, "the connection table is full");
-  rc = Conn_Open(kind, stored, rec, timeout_ms);
+  // Held as any call holds its link: an unload meanwhile ends the open
+  // instead of freeing the record under it, and a close leaves it ours.
+  ConnRef rec;
+  rc = Conn_AllocHeld(&rec);
+  if (rc == err::kTooMany) return Trace_Fail(rc, "open", connect, "the connection table is full");
+  if (rc != err::kOk) return Trace_Fail(rc, "open", connect, "the library unloads");
+  rc = Conn_Open(kind, stored, rec.get(), timeout_ms);
   if (rc != err::kOk) {
-    Conn_Free(rec);
+    Conn_FreeHeld(std::move(rec));
     return rc;
   }
-  const QMC_HANDLE h = Conn_HandleOf(rec);
-  ConnRef keep = Conn_Use(h);  // the record stays ours even if someone closes the handle meanwhile
   rc = RunOpenSequence(*rec);
+  if (rc == err::kOk && Conn_CallsEnded(*rec))
+    rc = Trace_Fail(err::kHandle, "open", connect, "ended before the link was up: the library unloads");
   if (rc != err::kOk) {
-    Conn_Close(rec);
+    Conn_Close(rec.get());
     return rc;
   }
-  *out = h;
+  *out = Conn_HandleOf(rec.get());
   return err::kOk;
 }
 
@@ -85,7 +90,7 @@ int32_t Open_Link(int32_t kind, const char *connect, uint32_t timeout_ms, QMC_HA
 using namespace quelvo;
 
 extern "C" QMC_API int32_t QMC_Open(int32_t kind, const char *connect, QMC_HANDLE *handle) {
-  return Unlinked([&] { return Open_Link(kind, connect, CONN_DEFAULT_TIMEOUT_MS, handle); });
+  return Unlinked([&] { return Open_Link(kind, connect, kConnDefaultTimeoutMs, handle); });
 }
 
 extern "C" QMC_API int32_t QMC_FastOpen(int32_t kind, const char *connect, int32_t timeout_ms, QMC_HANDLE *handle) {

@@ -50,6 +50,6 @@ extern "C" QMC_API int32_t QMC_SearchAndOpenEth(const char *address, uint32_t wa
     const int32_t rc = Disc_Probe(probe, settings, wait_ms, &found);
     if (rc != err::kOk) return rc;
     if (!found) return Trace_Fail(err::kEth, "discovery", address, "no controller answered within %u ms", wait_ms);
-    return Open_Link(CONN_ETH, address, CONN_DEFAULT_TIMEOUT_MS, handle);
+    return Open_Link(CONN_ETH, address, kConnDefaultTimeoutMs, handle);
   });
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/le_bytes.h"
 #include "core/remote_display.h"
 #include "exports/export_prologue.h"
 #include "quelvo.h"
@@ -150,40 +151,39 @@ QMC_API int32_t QMC_ELcdDataGetAll32WithEvents(QMC_HANDLE handle, int32_t displa
 }
 
 QMC_API int32_t QMC_ELcdMouseSet(QMC_HANDLE handle, uint8_t first, uint8_t second, int16_t x, int16_t y) {
-  const uint8_t a[6] = {first, second, static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
-                        static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8)};
+  uint8_t a[6] = {first, second};
+  PutLe16(a + 2, static_cast<uint16_t>(x));
+  PutLe16(a + 4, static_cast<uint16_t>(y));
   return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, kReqLcdMouse, a, sizeof a); });
 }
 
 QMC_API int32_t QMC_ELcdMouseSet2(QMC_HANDLE handle, uint8_t first, uint8_t second, int16_t x, int16_t y,
                                   int16_t third) {
-  const uint8_t a[8] = {first, second, static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
-                        static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(third),
-                        static_cast<uint8_t>(third >> 8)};
+  uint8_t a[8] = {first, second};
+  PutLe16(a + 2, static_cast<uint16_t>(x));
+  PutLe16(a + 4, static_cast<uint16_t>(y));
+  PutLe16(a + 6, static_cast<uint16_t>(third));
   return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, kReqLcdMouse, a, sizeof a); });
 }
 
 QMC_API int32_t QMC_ELcdKeySet(QMC_HANDLE handle, uint8_t first, int16_t key, uint8_t state) {
-  const uint8_t a[5] = {first, 1, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), state};
+  uint8_t a[5] = {first, 1, 0, 0, state};
+  PutLe16(a + 2, static_cast<uint16_t>(key));
   return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, kReqLcdKey, a, sizeof a); });
 }
 
 QMC_API int32_t QMC_ELcdVKeySet(QMC_HANDLE handle, uint8_t first, int16_t key, uint8_t state) {
-  const uint8_t a[5] = {first, 1, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), state};
+  uint8_t a[5] = {first, 1, 0, 0, state};
+  PutLe16(a + 2, static_cast<uint16_t>(key));
   return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, kReqLcdVkey, a, sizeof a); });
 }
 
 QMC_API int32_t QMC_ELcdCoderSet(QMC_HANDLE handle, int16_t first, int16_t second, int32_t third, int32_t fourth) {
   uint8_t a[12];
-  const uint32_t t = static_cast<uint32_t>(third), f = static_cast<uint32_t>(fourth);
-  a[0] = static_cast<uint8_t>(first);
-  a[1] = static_cast<uint8_t>(first >> 8);
-  a[2] = static_cast<uint8_t>(second);
-  a[3] = static_cast<uint8_t>(second >> 8);
-  for (int i = 0; i < 4; ++i) {
-    a[4 + i] = static_cast<uint8_t>(t >> (8 * i));
-    a[8 + i] = static_cast<uint8_t>(f >> (8 * i));
-  }
+  PutLe16(a, static_cast<uint16_t>(first));
+  PutLe16(a + 2, static_cast<uint16_t>(second));
+  PutLe32(a + 4, static_cast<uint32_t>(third));
+  PutLe32(a + 8, static_cast<uint32_t>(fourth));
   return OnOpenLink(handle, [&](ConnRecord &rec) { return Lcd_Input(rec, kReqLcdCoder, a, sizeof a); });
 }
 

@@ -3,6 +3,7 @@
 // type.
 #include <vector>
 
+#include "base/le_bytes.h"
 #include "base/trace.h"
 #include "core/req_core.h"
 #include "export_prologue.h"
@@ -94,7 +95,7 @@ QMC_API int32_t QMC_TempModBaud(QMC_HANDLE handle, int32_t baud) {
   return OnOpenLink(handle, [&](ConnRecord &rec) -> int32_t {
     if (rec.engine.kind != CONN_COM || baud <= 0) return err::kArgument;
     uint8_t args[4];
-    for (int i = 0; i < 4; ++i) args[i] = static_cast<uint8_t>(static_cast<uint32_t>(baud) >> (8 * i));
+    PutLe32(args, static_cast<uint32_t>(baud));
     // The PC side follows only once the controller agreed, at the old rate.
     const int32_t rc = Req_Blob(rec, kTempBaud, args, sizeof args);
     return rc != err::kOk ? rc : Conn_SetComBaud(rec, static_cast<uint32_t>(baud));

@@ -47,8 +47,14 @@ int32_t Lib_Status() { return Lib_Init(); }
 
 void Lib_Shutdown() {
   Trace_Printf("Unloading: %u connection records freed\r\n", Conn_CountRecords());
-  Conn_FreeAll();  // ends every call waiting on a link
+  // No open begins a link from here on (the unload would free it too early,
+  // or leave it running on unmapped code).
+  Conn_ShutTable(true);
+  Conn_FreeAll();  // ends every call waiting on a link, opens under way too
   LibCallers_WaitLeft();
+  // A program linked with the library's static form may still open links
+  // once its shut-down ran; unloaded, nobody is left to.
+  Conn_ShutTable(false);
 }
 
 }  // namespace quelvo

@@ -14,8 +14,9 @@ namespace quelvo {
 int32_t Lib_Init();
 // The start-up result; exports call it first.
 int32_t Lib_Status();
-// Closes and frees every link (their threads joined), then waits for the
-// callers still inside. Harmless to repeat.
+// Closes and frees every link (their threads joined; opens under way end),
+// then waits for the callers still inside; no link is opened meanwhile.
+// Harmless to repeat.
 void Lib_Shutdown();
 
 }  // namespace quelvo

@@ -39,14 +39,14 @@ bool SpinForReply(const ModbusEngine &e) {
     return false;
   }
   bool got = false;
-  const auto end = std::chrono::steady_clock::now() + kSpin;
+  const SpinBudget budget(kSpin);
   for (unsigned i = 1;; ++i) {
     if (e.reply_ready.load(std::memory_order_acquire)) {
       got = true;
       break;
     }
     CpuRelax();
-    if ((i & 63) == 0 && std::chrono::steady_clock::now() >= end) break;
+    if ((i & 63) == 0 && budget.Spent()) break;
   }
   g_spinners.fetch_sub(1, std::memory_order_relaxed);
   return got;
@@ -63,7 +63,7 @@ void Conn_StampRx(ModbusEngine &e, RxAssembler &rx) {
 
 bool Conn_IsRxIdle(ModbusEngine &e, RxAssembler &rx) {
   const uint64_t now = NowMs();
-  return now > rx.last_rx_ms && now - rx.last_rx_ms >= MB_RX_IDLE_MS;
+  return now > rx.last_rx_ms && now - rx.last_rx_ms >= kMbRxIdleMs;
 }
 
 void Conn_SignalReply(ModbusEngine &e) { OwnerOf(e).reply_event.Set(); }
@@ -75,7 +75,7 @@ int32_t Conn_WaitReplyEvent(ModbusEngine &e, uint32_t timeout_ms) {
   // may land after this request's send reset the event (its requester saw
   // the reply while spinning). Wait on until the reply, the reader's end or
   // the time-out; a close ends the wait too (it sets the event).
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const WaitClock::time_point end = MonoDeadline(timeout_ms).WaitTime();
   while (!e.reply_ready.load(std::memory_order_acquire) && !r.link_broken.load() && !Conn_IsClosing(r)) {
     if (!r.reply_event.WaitUntil(end)) break;
   }

@@ -44,7 +44,7 @@ void ResetFields(ConnRecord &r, uint32_t timeout_ms) {
   r.link_broken.store(false);
   r.reply_timeout_ms.store(timeout_ms);
   r.axis_count = 0;
-  r.autoclose_count.store(CONN_DEFAULT_AUTOCLOSE);
+  r.autoclose_count.store(kConnDefaultAutoClose);
   r.consecutive_timeouts.store(0);
   r.fault_code.store(0);
   r.closing_event.Reset();
@@ -69,6 +69,31 @@ int32_t FailOpen(ConnRecord &r, int32_t rc) {
   return rc;
 }
 
+// Sets the record up for its transport, under the open gate (see the
+// record): 0, or why the open cannot go on.
+int32_t PrepareRecord(int32_t kind, const char *connect, ConnRecord &r, uint32_t reply_timeout_ms,
+                      const LinkTransport **transport) {
+  std::lock_guard<std::mutex> gate(r.open_gate);
+  if (r.calls_ended.load()) return err::kHandle;  // the reset below would undo their end
+  ResetFields(r, reply_timeout_ms);
+  if (!KnownKind(kind)) return FailOpen(r, err::kArgument);
+  const LinkTransport *t = Conn_TransportFor(kind);
+  if (!t || !t->open)
+    return FailOpen(r, Trace_Fail(AbsentError(kind), "open", connect, "no transport for kind %d in this build", kind));
+  if (Mb_Init(&r.engine, t->framing.backend, kMbBufferSize, r.send_buffer, r.reply_buffer, r.receive_buffer) !=
+      err::kOk)
+    return FailOpen(r, Trace_Fail(err::kOs, "open", connect, "the Modbus engine cannot be set up"));
+  r.engine.owner = &r;
+  r.engine.kind = static_cast<uint8_t>(kind);
+  r.framing = &t->framing;
+  std::strncpy(r.connect_string, connect ? connect : "", sizeof r.connect_string - 1);
+  r.connect_string[sizeof r.connect_string - 1] = '\0';
+  r.transport = t;
+  r.engine.hooks = t->hooks;
+  *transport = t;
+  return err::kOk;
+}
+
 }  // namespace
 
 const LinkTransport *Conn_TransportFor(int32_t kind) {
@@ -83,25 +108,22 @@ const LinkTransport *Conn_SetTransport(int32_t kind, const LinkTransport *transp
 int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec, uint32_t reply_timeout_ms) {
   if (!rec) return err::kArgument;
   ConnRecord &r = *rec;
-  ResetFields(r, reply_timeout_ms);
-  if (!KnownKind(kind)) return FailOpen(r, err::kArgument);
-  const LinkTransport *t = Conn_TransportFor(kind);
-  if (!t || !t->open)
-    return FailOpen(r, Trace_Fail(AbsentError(kind), "open", connect, "no transport for kind %d in this build", kind));
-  if (Mb_Init(&r.engine, t->framing.backend, MB_BUFFER_SIZE, r.send_buffer, r.reply_buffer, r.receive_buffer) !=
-      err::kOk)
-    return FailOpen(r, Trace_Fail(err::kOs, "open", connect, "the Modbus engine cannot be set up"));
-  r.engine.owner = rec;
-  r.engine.kind = static_cast<uint8_t>(kind);
-  r.framing = &t->framing;
-  std::strncpy(r.connect_string, connect ? connect : "", sizeof r.connect_string - 1);
-  r.connect_string[sizeof r.connect_string - 1] = '\0';
-  r.transport = t;
-  r.engine.hooks = t->hooks;
-  int32_t rc = t->open(r);
+  const LinkTransport *t = nullptr;
+  int32_t rc = PrepareRecord(kind, connect, r, reply_timeout_ms, &t);
+  if (rc == err::kOk) rc = t->open(r);
+  // Whatever the transport made of being stopped, an open whose calls were
+  // ended gives what every call ended so gives.
+  if (r.calls_ended.load())
+    return FailOpen(r, Trace_Fail(err::kHandle, "open", connect, "ended before the link was up: the library unloads"));
   if (rc != err::kOk) return FailOpen(r, rc);
   Conn_MarkSlot(rec, SlotState::Open);
   return err::kOk;
+}
+
+bool Conn_InstallState(ConnRecord &rec, LinkState *state) {
+  std::lock_guard<std::mutex> gate(rec.open_gate);
+  rec.transport_state.reset(state);
+  return !rec.calls_ended.load();
 }
 
 void Conn_SetCloseSeam(CloseSeam seam) { g_close_seam.store(seam); }
@@ -169,6 +191,12 @@ int32_t Conn_Close(ConnRecord *rec) {
 void Conn_EndCalls(ConnRecord *rec) {
   if (!rec) return;
   ConnRecord &r = *rec;
+  // Under the gate (see the record): an open under way finds the calls
+  // ended before it sets the record up or when it hands its transport's
+  // state over, and fails at once; or it handed the state over before, and
+  // the stop below reaches what it waits on.
+  std::lock_guard<std::mutex> gate(r.open_gate);
+  r.calls_ended.store(true);
   r.open_marker.store(0);
   // Whoever still waits for the link's locks gives up: nobody could ever
   // hand them over once the record is gone.

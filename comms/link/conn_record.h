@@ -22,9 +22,9 @@ enum ConnKind : uint8_t { CONN_COM = 1, CONN_ETH = 2, CONN_PCI = 4, CONN_LOCAL =
 constexpr uint32_t CONN_OPEN_MAGIC = 0xF1F2F3F4u;
 constexpr uint32_t CONN_TABLE_SIZE = 1024;
 constexpr uint64_t CONN_IDLE_RECLAIM_MS = 1200000;  // 20 minutes
-constexpr uint32_t CONN_DEFAULT_TIMEOUT_MS = 5000;
-constexpr uint32_t CONN_DEFAULT_AUTOCLOSE = 3;
-constexpr uint32_t CONN_CYCLE_CHANNELS = 4;
+constexpr uint32_t kConnDefaultTimeoutMs = 5000;
+constexpr uint32_t kConnDefaultAutoClose = 3;
+constexpr uint32_t kConnCycleChannels = 4;
 
 struct ConnRecord;
 
@@ -46,10 +46,10 @@ struct LinkFraming {
   constexpr uint32_t MaxPacket() const { return max_frame - header - 2u - trailer; }
 };
 
-constexpr LinkFraming kRtuFraming{&kMbRtu, kMbRtu.header, kMbRtu.trailer, MB_BUFFER_SIZE, 192};
-constexpr LinkFraming kTcpFraming{&kMbTcp, kMbTcp.header, kMbTcp.trailer, MB_BUFFER_SIZE, 992};
+constexpr LinkFraming kRtuFraming{&kMbRtu, kMbRtu.header, kMbRtu.trailer, kMbBufferSize, 192};
+constexpr LinkFraming kTcpFraming{&kMbTcp, kMbTcp.header, kMbTcp.trailer, kMbBufferSize, 992};
 // Card and local links: RTU frames, with the data limit of any link but a serial one.
-constexpr LinkFraming kDeviceFraming{&kMbRtu, kMbRtu.header, kMbRtu.trailer, MB_BUFFER_SIZE, 992};
+constexpr LinkFraming kDeviceFraming{&kMbRtu, kMbRtu.header, kMbRtu.trailer, kMbBufferSize, 992};
 
 // A transport's own state for one link: each transport derives its type from
 // this, creates it in open and is the only code that looks inside.
@@ -63,7 +63,11 @@ struct LinkState {
 // flag the threads and unblock them and every wait (no joins: a blocked
 // thread may be waiting for one of those locks); release runs without locks
 // and joins the threads, then closes what they used. Both stop and release
-// must be harmless when called again.
+// must be harmless when called again. stop may also run while open is under
+// way (the library unloads): open hands its state over through
+// Conn_InstallState before it waits on anything, and every later wait of
+// open ends at stop as an exchange's would; what open leaves behind is
+// released with the record.
 struct LinkTransport {
   int32_t (*open)(ConnRecord &rec) = nullptr;
   void (*stop)(ConnRecord &rec) = nullptr;
@@ -77,13 +81,13 @@ enum class SlotState : uint8_t { Empty, Opening, Open, Closed };
 struct ConnRecord {
   std::atomic<uint32_t> open_marker{0};
   std::atomic<uint64_t> close_ms{0};
-  std::atomic<uint32_t> reply_timeout_ms{CONN_DEFAULT_TIMEOUT_MS};
-  std::atomic<uint32_t> autoclose_count{CONN_DEFAULT_AUTOCLOSE};
+  std::atomic<uint32_t> reply_timeout_ms{kConnDefaultTimeoutMs};
+  std::atomic<uint32_t> autoclose_count{kConnDefaultAutoClose};
   std::atomic<uint32_t> consecutive_timeouts{0};
   std::atomic<int32_t> fault_code{0};
-  uint8_t send_buffer[MB_BUFFER_SIZE] = {};
-  uint8_t reply_buffer[MB_BUFFER_SIZE] = {};
-  uint8_t receive_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
+  uint8_t send_buffer[kMbBufferSize] = {};
+  uint8_t reply_buffer[kMbBufferSize] = {};
+  uint8_t receive_buffer[kMbBufferSize + kMbRxSlack] = {};
   ModbusEngine engine;
   const LinkFraming *framing = nullptr;  // the transport's, from the open on
   char connect_string[1024] = {};
@@ -113,6 +117,14 @@ struct ConnRecord {
   // reach them without pinning the record); this serialises their enables
   // and disables.
   std::mutex cycle_config;
+
+  // An open under way meets the end of the record's calls (an unload) here:
+  // the open sets the record up and installs its transport's state under it,
+  // the end marks the calls ended and stops the transport under it. So the
+  // open either finds them ended before it waits on anything, or the stop
+  // reaches what it waits on.
+  std::mutex open_gate;
+  std::atomic<bool> calls_ended{false};  // set under open_gate, never cleared
 
   // Table bookkeeping.
   uint32_t slot = 0;

@@ -34,6 +34,7 @@ struct alignas(64) Slot {  // one cache line each: checks on different handles n
 Slot g_slots[CONN_TABLE_SIZE];
 std::mutex g_table_lock;
 uint64_t g_generation = 0;  // under g_table_lock
+bool g_shut = false;        // under g_table_lock
 thread_local const ConnRecord *t_reader = nullptr;
 thread_local const ConnRecord *t_link_thread = nullptr;
 
@@ -121,32 +122,8 @@ uint64_t IdleMs(const Slot &s, uint64_t now) {
   return now > closed ? now - closed : 0;
 }
 
-}  // namespace
-
-ConnRef &ConnRef::operator=(ConnRef &&o) noexcept {
-  if (this != &o) {
-    Reset();
-    refs_ = o.refs_;
-    rec_ = o.rec_;
-    o.refs_ = nullptr;
-    o.rec_ = nullptr;
-  }
-  return *this;
-}
-
-void ConnRef::Reset() {
-  if (refs_) Unref(*refs_);
-  refs_ = nullptr;
-  rec_ = nullptr;
-}
-
-int32_t Conn_InitTable() {
-  Conn_FreeAll();
-  return err::kOk;
-}
-
-ConnRecord *Conn_Alloc() {
-  std::lock_guard<std::mutex> lock(g_table_lock);
+// Conn_Alloc under g_table_lock.
+ConnRecord *AllocLocked() {
   ReapLocked();
   const uint64_t now = NowMs();
   for (Slot &s : g_slots) {
@@ -181,6 +158,64 @@ ConnRecord *Conn_Alloc() {
     Empty(s);
     return Place(static_cast<uint32_t>(best));
   }
+}
+
+}  // namespace
+
+ConnRef &ConnRef::operator=(ConnRef &&o) noexcept {
+  if (this != &o) {
+    Reset();
+    refs_ = o.refs_;
+    rec_ = o.rec_;
+    o.refs_ = nullptr;
+    o.rec_ = nullptr;
+  }
+  return *this;
+}
+
+void ConnRef::Reset() {
+  if (refs_) Unref(*refs_);
+  refs_ = nullptr;
+  rec_ = nullptr;
+}
+
+int32_t Conn_InitTable() {
+  Conn_FreeAll();
+  return err::kOk;
+}
+
+ConnRecord *Conn_Alloc() {
+  std::lock_guard<std::mutex> lock(g_table_lock);
+  return AllocLocked();
+}
+
+int32_t Conn_AllocHeld(ConnRef *out) {
+  std::lock_guard<std::mutex> lock(g_table_lock);
+  if (g_shut) return err::kHandle;
+  ConnRecord *rec = AllocLocked();
+  if (!rec) return err::kTooMany;
+  // Taken before the table lock goes: a free can never come first.
+  Slot &s = g_slots[rec->slot];
+  s.refs.fetch_add(1);
+  *out = ConnRef(&s.refs, rec);
+  return err::kOk;
+}
+
+void Conn_FreeHeld(ConnRef rec) {
+  if (!rec) return;
+  // The handle, not the record: once let go, the record may be freed by an
+  // unload, and its memory given to another.
+  const uint64_t token = Token(rec->handle);
+  rec.Reset();  // an unload holding the table waits for this reference
+  std::lock_guard<std::mutex> lock(g_table_lock);
+  ReapLocked();
+  Slot &s = g_slots[token & kSlotMask];
+  if (s.token.load() == token) Retire(s);
+}
+
+void Conn_ShutTable(bool shut) {
+  std::lock_guard<std::mutex> lock(g_table_lock);
+  g_shut = shut;
 }
 
 ConnRef Conn_Use(ConnHandle h) {

@@ -37,14 +37,31 @@ class ConnRef {
 // Lifecycle.
 int32_t Conn_InitTable();
 ConnRecord *Conn_Alloc();
+// As Conn_Alloc, for an open: the record comes referenced, so that an
+// unload ending every call meanwhile waits for the open to let go instead
+// of freeing the record under it. 0, 20005 when no slot can be had, 20009
+// while the table is shut.
+int32_t Conn_AllocHeld(ConnRef *out);
+// Lets go of a record whose open failed, then frees it, unless another
+// free (an unload's) took it meanwhile.
+void Conn_FreeHeld(ConnRef rec);
+// An unload under way: no record is allocated while the table is shut.
+void Conn_ShutTable(bool shut);
 // `reply_timeout_ms` is the link's time-out from the start (it also bounds
 // the transport's connect).
 int32_t Conn_Open(int32_t kind, const char *connect, ConnRecord *rec,
-                  uint32_t reply_timeout_ms = CONN_DEFAULT_TIMEOUT_MS);
+                  uint32_t reply_timeout_ms = kConnDefaultTimeoutMs);
 int32_t Conn_Close(ConnRecord *rec);
-// Ends every call on the record at once (its waits, and the callers queued
-// for its locks, which it refuses from then on); harmless to repeat.
+// Ends every call on the record at once (its waits, the callers queued for
+// its locks, which it refuses from then on, and an open under way);
+// harmless to repeat.
 void Conn_EndCalls(ConnRecord *rec);
+inline bool Conn_CallsEnded(const ConnRecord &rec) { return rec.calls_ended.load(); }
+// A transport's open installs its state through this as soon as the state
+// holds what its stop must reach, and before it waits on anything: false
+// when the record's calls were ended meanwhile, and the open must fail at
+// once. The state is the record's either way.
+bool Conn_InstallState(ConnRecord &rec, LinkState *state);
 void Conn_Destroy(ConnRecord *rec);
 int32_t Conn_Free(ConnRecord *rec);
 int32_t Conn_FreeAll();

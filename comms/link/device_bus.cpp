@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -100,14 +99,14 @@ class SocketEndpoint : public DeviceEndpoint {
                       DeviceReplyHead *reply, int *got_fd) {
     if (broken_.load()) return false;
     const int timeout = static_cast<int>(timeout_ms_.load());
-    std::vector<uint8_t> request(DEVICE_WIRE_HEAD + in_len);
+    std::vector<uint8_t> request(kDeviceWireHead + in_len);
     DeviceWire_PutRequest(head, request.data());
-    if (in_len && in) std::memcpy(request.data() + DEVICE_WIRE_HEAD, in, in_len);
+    if (in_len && in) std::memcpy(request.data() + kDeviceWireHead, in, in_len);
     int fd = -1;
     bool ok = DeviceWire_SendAll(fd_, request.data(), static_cast<uint32_t>(request.size()), pass_fd, timeout) &&
               ReceiveReply(head.out_cap, timeout, &fd, reply);
     // A call without output has a capacity of 0, which no reply passes.
-    if (ok && reply->out_len && out) std::memcpy(out, reply_.data() + DEVICE_WIRE_HEAD, reply->out_len);
+    if (ok && reply->out_len && out) std::memcpy(out, reply_.data() + kDeviceWireHead, reply->out_len);
     if (!ok) {
       broken_.store(true);
       if (fd >= 0) ::close(fd);
@@ -124,12 +123,12 @@ class SocketEndpoint : public DeviceEndpoint {
   // The reply into reply_: head and output usually come in one receive
   // (only this exchange's reply can be on the way).
   bool ReceiveReply(uint32_t out_cap, int timeout, int *fd, DeviceReplyHead *reply) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
-    reply_.resize(DEVICE_WIRE_HEAD + size_t{out_cap});
-    uint32_t have = 0, whole = DEVICE_WIRE_HEAD;
+    const MonoDeadline end(static_cast<uint32_t>(timeout < 0 ? 0 : timeout));
+    reply_.resize(kDeviceWireHead + size_t{out_cap});
+    uint32_t have = 0, whole = kDeviceWireHead;
     while (have < whole) {
       pollfd p{fd_, POLLIN, 0};  // see DeviceWire_RecvAll: not asleep in the receive
-      const int ready = ::poll(&p, 1, PollMsUntil(end));
+      const int ready = ::poll(&p, 1, end.PollMs());
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) return false;
       const ssize_t k = DeviceWire_RecvSome(fd_, reply_.data() + have, static_cast<uint32_t>(reply_.size()) - have,
@@ -137,7 +136,7 @@ class SocketEndpoint : public DeviceEndpoint {
       if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (k <= 0) return false;
       have += static_cast<uint32_t>(k);
-      if (whole == DEVICE_WIRE_HEAD && have >= DEVICE_WIRE_HEAD) {
+      if (whole == kDeviceWireHead && have >= kDeviceWireHead) {
         if (!DeviceWire_ParseReply(reply_.data(), out_cap, reply)) return false;
         whole += reply->out_len;
       }
@@ -155,13 +154,6 @@ class SocketEndpoint : public DeviceEndpoint {
 bool Exists(const std::string &path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
-// The time from now to `deadline` for a kernel wait; zero once it has passed.
-timespec TimeLeft(std::chrono::steady_clock::time_point deadline) {
-  const auto left = deadline - std::chrono::steady_clock::now();
-  const auto ns = left.count() > 0 ? std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() : 0;
-  return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
 std::string PathOf(DeviceClass cls, int index) { return DeviceBus_Folder() + "/" + DeviceBus_Name(cls, index); }
@@ -224,15 +216,15 @@ void DeviceEvent::Signal() {
 }
 
 bool DeviceEvent::WaitFor(uint32_t ms, const DeviceEvent *cancel) {
-  return WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), cancel);
+  return WaitUntil(MonoDeadline(ms).WaitTime(), cancel);
 }
 
-bool DeviceEvent::WaitUntil(std::chrono::steady_clock::time_point deadline, const DeviceEvent *cancel) {
+bool DeviceEvent::WaitUntil(WaitClock::time_point deadline, const DeviceEvent *cancel) {
   pollfd p[2] = {{fd_, POLLIN, 0}, {cancel ? cancel->fd_ : -1, POLLIN, 0}};
   for (;;) {
     // ppoll takes the time left to the nanosecond: a poll in whole
     // milliseconds would end a short wait early or late.
-    const timespec ts = TimeLeft(deadline);
+    const timespec ts = TimespecUntil(deadline);
     const int rc = ::ppoll(p, cancel ? 2 : 1, &ts, nullptr);
     if (rc < 0 && errno == EINTR) continue;
     if (rc <= 0) return false;
@@ -245,8 +237,8 @@ bool DeviceEvent::WaitUntil(std::chrono::steady_clock::time_point deadline, cons
   }
 }
 
-void DeviceShared_Wait(const uint32_t *word, uint32_t value, std::chrono::steady_clock::time_point deadline) {
-  const timespec ts = TimeLeft(deadline);
+void DeviceShared_Wait(const uint32_t *word, uint32_t value, WaitClock::time_point deadline) {
+  const timespec ts = TimespecUntil(deadline);
   if (ts.tv_sec == 0 && ts.tv_nsec == 0) return;
   // Not a private futex: the word lies in memory another process maps too.
   ::syscall(SYS_futex, word, FUTEX_WAIT, value, &ts, nullptr, 0);

@@ -24,12 +24,13 @@
 //    waiting for (a callback mailbox's flag) wakes it with
 //    DeviceShared_Wake; the other sleeps in DeviceShared_Wait meanwhile.
 #pragma once
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "base/mono_clock.h"
 
 namespace quelvo {
 
@@ -53,7 +54,7 @@ class DeviceEvent {
   // when given, ends the wait early as well (and stays set). A wait that
   // runs out lasts its whole time, to the microsecond.
   bool WaitFor(uint32_t ms, const DeviceEvent *cancel = nullptr);
-  bool WaitUntil(std::chrono::steady_clock::time_point deadline, const DeviceEvent *cancel = nullptr);
+  bool WaitUntil(WaitClock::time_point deadline, const DeviceEvent *cancel = nullptr);
 
  private:
   int fd_ = -1;
@@ -81,7 +82,7 @@ class DeviceEndpoint {
 // Sleeps while the 32-bit word at `word` of a shared area still holds
 // `value`, until `deadline` or a wake; returns at once when it holds another.
 // Works across processes (the futex of a shared mapping).
-void DeviceShared_Wait(const uint32_t *word, uint32_t value, std::chrono::steady_clock::time_point deadline);
+void DeviceShared_Wait(const uint32_t *word, uint32_t value, WaitClock::time_point deadline);
 // Wakes every sleeper on the word (after the caller changed it).
 void DeviceShared_Wake(uint32_t *word);
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "base/le_bytes.h"
@@ -15,14 +14,13 @@
 namespace quelvo {
 namespace {
 
-
-
-using Clock = std::chrono::steady_clock;
-
 // Milliseconds left for poll: -1 without a bound, 0 once it ran out.
-int Left(Clock::time_point end, int timeout_ms) { return timeout_ms < 0 ? -1 : PollMsUntil(end); }
+int Left(const MonoDeadline &end, int timeout_ms) { return timeout_ms < 0 ? -1 : end.PollMs(); }
 
-bool Ready(int fd, short events, Clock::time_point end, int timeout_ms) {
+// The moment a call's time-out ends; a call without one (< 0) never looks at it.
+MonoDeadline EndOf(int timeout_ms) { return MonoDeadline(static_cast<uint32_t>(timeout_ms < 0 ? 0 : timeout_ms)); }
+
+bool Ready(int fd, short events, const MonoDeadline &end, int timeout_ms) {
   pollfd p{fd, events, 0};
   for (;;) {
     const int rc = ::poll(&p, 1, Left(end, timeout_ms));
@@ -33,21 +31,21 @@ bool Ready(int fd, short events, Clock::time_point end, int timeout_ms) {
 
 }  // namespace
 
-void DeviceWire_PutRequest(const DeviceRequestHead &h, uint8_t out[DEVICE_WIRE_HEAD]) {
+void DeviceWire_PutRequest(const DeviceRequestHead &h, uint8_t out[kDeviceWireHead]) {
   PutLe32(out, static_cast<uint32_t>(h.op));
   PutLe32(out + 4, h.code);
   PutLe32(out + 8, h.in_len);
   PutLe32(out + 12, h.out_cap);
 }
 
-void DeviceWire_PutReply(const DeviceReplyHead &h, uint8_t out[DEVICE_WIRE_HEAD]) {
+void DeviceWire_PutReply(const DeviceReplyHead &h, uint8_t out[kDeviceWireHead]) {
   PutLe32(out, h.ok ? 0 : 1);
   PutLe32(out + 4, h.out_len);
   PutLe32(out + 8, static_cast<uint32_t>(h.value));
   PutLe32(out + 12, static_cast<uint32_t>(h.value >> 32));
 }
 
-bool DeviceWire_ParseRequest(const uint8_t in[DEVICE_WIRE_HEAD], DeviceRequestHead *out) {
+bool DeviceWire_ParseRequest(const uint8_t in[kDeviceWireHead], DeviceRequestHead *out) {
   const uint32_t op = GetLe32(in);
   if (op < static_cast<uint32_t>(DeviceOp::kCall) || op > static_cast<uint32_t>(DeviceOp::kEvent)) return false;
   DeviceRequestHead h;
@@ -60,7 +58,7 @@ bool DeviceWire_ParseRequest(const uint8_t in[DEVICE_WIRE_HEAD], DeviceRequestHe
   return true;
 }
 
-bool DeviceWire_ParseReply(const uint8_t in[DEVICE_WIRE_HEAD], uint32_t out_cap, DeviceReplyHead *out) {
+bool DeviceWire_ParseReply(const uint8_t in[kDeviceWireHead], uint32_t out_cap, DeviceReplyHead *out) {
   const uint32_t result = GetLe32(in);
   if (result > 1) return false;
   DeviceReplyHead h;
@@ -73,7 +71,7 @@ bool DeviceWire_ParseReply(const uint8_t in[DEVICE_WIRE_HEAD], uint32_t out_cap,
 }
 
 bool DeviceWire_SendAll(int fd, const uint8_t *p, uint32_t n, int passed_fd, int timeout_ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  const MonoDeadline end = EndOf(timeout_ms);
   bool fd_sent = passed_fd < 0;
   while (n > 0) {
     iovec iov{const_cast<uint8_t *>(p), n};
@@ -132,7 +130,7 @@ ssize_t DeviceWire_RecvSome(int fd, uint8_t *p, uint32_t n, int *passed_fd) {
 }
 
 bool DeviceWire_RecvAll(int fd, uint8_t *p, uint32_t n, int *passed_fd, int timeout_ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  const MonoDeadline end = EndOf(timeout_ms);
   while (n > 0) {
     // Waiting in poll rather than in the receive: a receive asleep on a Unix
     // socket is woken each time the peer reads what this side sent (its

@@ -19,7 +19,7 @@ namespace quelvo {
 
 enum class DeviceOp : uint32_t { kCall = 1, kMap = 2, kEvent = 3 };
 
-constexpr uint32_t DEVICE_WIRE_HEAD = 16;
+constexpr uint32_t kDeviceWireHead = 16;
 
 struct DeviceRequestHead {
   DeviceOp op = DeviceOp::kCall;
@@ -34,12 +34,12 @@ struct DeviceReplyHead {
   uint64_t value = 0;
 };
 
-void DeviceWire_PutRequest(const DeviceRequestHead &h, uint8_t out[DEVICE_WIRE_HEAD]);
-void DeviceWire_PutReply(const DeviceReplyHead &h, uint8_t out[DEVICE_WIRE_HEAD]);
+void DeviceWire_PutRequest(const DeviceRequestHead &h, uint8_t out[kDeviceWireHead]);
+void DeviceWire_PutReply(const DeviceReplyHead &h, uint8_t out[kDeviceWireHead]);
 // False for an unknown op or lengths above kDeviceMaxCallBytes.
-bool DeviceWire_ParseRequest(const uint8_t in[DEVICE_WIRE_HEAD], DeviceRequestHead *out);
+bool DeviceWire_ParseRequest(const uint8_t in[kDeviceWireHead], DeviceRequestHead *out);
 // False for an unknown result or an output longer than `out_cap`.
-bool DeviceWire_ParseReply(const uint8_t in[DEVICE_WIRE_HEAD], uint32_t out_cap, DeviceReplyHead *out);
+bool DeviceWire_ParseReply(const uint8_t in[kDeviceWireHead], uint32_t out_cap, DeviceReplyHead *out);
 
 // Socket helpers both sides use. Each returns false on an error, a closed
 // peer or (for the bounded forms) the time running out.

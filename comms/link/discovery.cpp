@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,7 +20,6 @@
 namespace quelvo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr size_t kDatagram = 255;
 
 class Socket {
@@ -56,9 +54,9 @@ bool SendQuery(int fd, in_addr to, uint16_t port) {
   const sockaddr_in s = Endpoint(to, port);
   ssize_t n;
   do {
-    n = ::sendto(fd, DISC_QUERY, DISC_QUERY_LEN, 0, reinterpret_cast<const sockaddr *>(&s), sizeof s);
+    n = ::sendto(fd, kDiscQuery, kDiscQueryLen, 0, reinterpret_cast<const sockaddr *>(&s), sizeof s);
   } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(DISC_QUERY_LEN);
+  return n == static_cast<ssize_t>(kDiscQueryLen);
 }
 
 // One datagram's source, or false when none is waiting.
@@ -92,7 +90,7 @@ void Collect(Interface &i) {
   in_addr from{};
   while (i.listening && ReceiveFrom(i.socket.fd(), &from)) {
     const std::string text = Dotted(from);
-    if (text.size() + i.list.size() + 1 >= DISC_LIST_CAPACITY) {
+    if (text.size() + i.list.size() + 1 >= kDiscListCapacity) {
       i.listening = false;  // the list is full
       break;
     }
@@ -123,7 +121,7 @@ std::vector<std::string> Disc_LocalAddresses() {
   std::vector<std::string> out;
   ifaddrs *list = nullptr;
   if (getifaddrs(&list) != 0) return out;  // nothing to search from: an empty result
-  for (ifaddrs *i = list; i && out.size() < DISC_MAX_INTERFACES; i = i->ifa_next) {
+  for (ifaddrs *i = list; i && out.size() < kDiscMaxInterfaces; i = i->ifa_next) {
     if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
     out.push_back(Dotted(reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr));
   }
@@ -133,7 +131,7 @@ std::vector<std::string> Disc_LocalAddresses() {
 
 int32_t Disc_Search(const std::vector<std::string> &locals, const DiscoverySettings &settings, uint32_t wait_ms,
                     std::vector<std::string> *lists) {
-  const auto end = Clock::now() + std::chrono::milliseconds(wait_ms);
+  const MonoDeadline end(wait_ms);
   std::vector<Interface> ifaces(locals.size());
   for (size_t k = 0; k < locals.size(); ++k) {
     Interface &i = ifaces[k];
@@ -153,7 +151,7 @@ int32_t Disc_Search(const std::vector<std::string> &locals, const DiscoverySetti
       polls[k] = {ifaces[k].listening ? ifaces[k].socket.fd() : -1, POLLIN, 0};
       live += ifaces[k].listening;
     }
-    const int left = PollMsUntil(end);
+    const int left = end.PollMs();
     if (live == 0) {
       // Nothing more can arrive; the caller's wait is still kept, as callers
       // pace their searches by it.
@@ -182,7 +180,7 @@ void Disc_Join(const std::vector<std::string> &lists, char *text, uint32_t size)
 
 int32_t Disc_Probe(const std::string &address, const DiscoverySettings &settings, uint32_t wait_ms, bool *found) {
   *found = false;
-  const auto end = Clock::now() + std::chrono::milliseconds(wait_ms);
+  const MonoDeadline end(wait_ms);
   Socket s;
   if (s.fd() < 0) return Trace_Errno(-1, "socket", address.c_str(), errno);
   in_addr to{};
@@ -190,7 +188,7 @@ int32_t Disc_Probe(const std::string &address, const DiscoverySettings &settings
   if (!SendQuery(s.fd(), to, settings.port) || !SendQuery(s.fd(), to, settings.port)) return 0;
   for (;;) {
     pollfd p{s.fd(), POLLIN, 0};
-    const int rc = ::poll(&p, 1, PollMsUntil(end));
+    const int rc = ::poll(&p, 1, end.PollMs());
     if (rc < 0 && errno == EINTR) continue;
     if (rc <= 0) return 0;
     in_addr from{};

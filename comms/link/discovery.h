@@ -14,10 +14,10 @@
 
 namespace quelvo {
 
-constexpr char DISC_QUERY[] = "Get IPAddr";  // sent without its zero byte
-constexpr uint32_t DISC_QUERY_LEN = 10;
-constexpr uint32_t DISC_LIST_CAPACITY = 511;  // characters of one interface's answer list
-constexpr uint32_t DISC_MAX_INTERFACES = 16;
+constexpr char kDiscQuery[] = "Get IPAddr";  // sent without its zero byte
+constexpr uint32_t kDiscQueryLen = 10;
+constexpr uint32_t kDiscListCapacity = 511;  // characters of one interface's answer list
+constexpr uint32_t kDiscMaxInterfaces = 16;
 
 struct DiscoverySettings {
   uint16_t port = 502;
@@ -34,7 +34,7 @@ std::vector<std::string> Disc_LocalAddresses();
 // port, or to a port of the system's choice when that is taken or needs
 // privilege) and collects for wait_ms the addresses that answered, one list
 // per local address: "a.b.c.d " per answer, in arrival order, never the
-// local address itself, at most DISC_LIST_CAPACITY characters. 0, or -1
+// local address itself, at most kDiscListCapacity characters. 0, or -1
 // when a socket cannot be created.
 int32_t Disc_Search(const std::vector<std::string> &locals, const DiscoverySettings &settings, uint32_t wait_ms,
                     std::vector<std::string> *lists);

@@ -65,7 +65,7 @@ struct EthState : LinkState {
   // The UDP stream's own assembler, so a datagram never resets or feeds the
   // TCP stream's partial frame.
   RxAssembler udp_rx;
-  uint8_t udp_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
+  uint8_t udp_buffer[kMbBufferSize + kMbRxSlack] = {};
   std::atomic<uint8_t> tcp_owner{kStreamFree};
   std::atomic<uint32_t> claims{0};  // requester claims so far: tells the reader the stream is busy
   std::atomic<bool> reader_parked{false};  // the reader sleeps until the requester wakes it
@@ -82,8 +82,6 @@ struct EthState : LinkState {
   uint64_t queued = 0, delivered = 0;       // guarded by mu
   uint64_t owed = 0;  // the last push queued before the reply: the requester's own (under the link lock)
 };
-
-using Deadline = std::chrono::steady_clock::time_point;
 
 EthState *StateIf(ConnRecord &r) { return static_cast<EthState *>(r.transport_state.get()); }
 EthState &StateOf(ConnRecord &r) { return *StateIf(r); }
@@ -174,19 +172,20 @@ void CloseFd(std::atomic<int> &fd) {
   if (f >= 0) ::close(f);
 }
 
-int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms, const char *peer) {
+// The connect ends early when `wake` is set: the link is being stopped.
+int32_t ConnectWithin(int fd, const sockaddr_in &to, uint32_t timeout_ms, int wake, const char *peer) {
   const int flags = fcntl(fd, F_GETFL, 0);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return Trace_Errno(err::kEth, "fcntl", peer, errno);
   int rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to);
   if (rc < 0 && errno == EINPROGRESS) {
-    pollfd p{fd, POLLOUT, 0};
-    const uint64_t end = NowMs() + timeout_ms;
+    pollfd p[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+    const MonoDeadline end(timeout_ms);
     do {
-      const uint64_t now = NowMs();
-      rc = ::poll(&p, 1, now >= end ? 0 : static_cast<int>(end - now));
+      rc = ::poll(p, 2, end.PollMs());
     } while (rc < 0 && errno == EINTR);
     if (rc < 0) return Trace_Errno(err::kEth, "poll", peer, errno);
     if (rc == 0) return Trace_Fail(err::kEth, "connect", peer, "no answer within %u ms", timeout_ms);
+    if (p[1].revents) return Trace_Fail(err::kEth, "connect", peer, "stopped: the link is closing");
     int err = 0;
     socklen_t len = sizeof err;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0)
@@ -344,7 +343,7 @@ int32_t OpenSockets(ConnRecord &r, EthState &st) {
   const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (tcp < 0) return Trace_Errno(err::kOs, "socket", peer, errno);
   st.tcp_fd.store(tcp);
-  if (ConnectWithin(tcp, to, r.reply_timeout_ms.load(), peer) != err::kOk) return err::kEth;
+  if (ConnectWithin(tcp, to, r.reply_timeout_ms.load(), st.requester_wake, peer) != err::kOk) return err::kEth;
   SetLinkOptions(tcp);
   sockaddr_in local{};
   socklen_t len = sizeof local;
@@ -362,15 +361,22 @@ int32_t OpenSockets(ConnRecord &r, EthState &st) {
 int32_t EthOpen(ConnRecord &r) {
   EthStop(r);
   EthRelease(r);
-  auto *st = new (std::nothrow) EthState();
-  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
-  r.transport_state.reset(st);
+  std::unique_ptr<EthState> made(new (std::nothrow) EthState());
+  if (!made) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
+  EthState *st = made.get();
   int32_t rc = ParseConnect(r.connect_string, *st);
   if (rc != err::kOk) return rc;
   Mb_InitAssembler(&r.engine, &st->udp_rx, st->udp_buffer);
+  // The wake-ups come before the state is handed over: a stop reaches the
+  // connect through them.
   st->reader_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   st->requester_wake = st->reader_wake < 0 ? -1 : ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  rc = st->requester_wake < 0 ? Trace_Errno(err::kOs, "eventfd", r.connect_string, errno) : OpenSockets(r, *st);
+  const int error = errno;
+  if (!Conn_InstallState(r, made.release())) {
+    rc = err::kHandle;
+  } else {
+    rc = st->requester_wake < 0 ? Trace_Errno(err::kOs, "eventfd", r.connect_string, error) : OpenSockets(r, *st);
+  }
   if (rc == err::kOk) {
     r.run.store(true);
     ConnRecord *rec = &r;
@@ -393,7 +399,7 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   if (fd < 0) return Trace_Fail(err::kUnknown, "send", r.connect_string, "the socket is closed");
   if (r.link_broken.load())  // checked after the reset: see the reader's end
     return Trace_Fail(err::kSend, "send", r.connect_string, "the connection has ended");
-  const uint64_t end = NowMs() + r.reply_timeout_ms.load();
+  const MonoDeadline end(r.reply_timeout_ms.load());
   uint32_t sent = 0;
   while (sent < len) {
     const ssize_t n = ::send(fd, frame + sent, len - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -404,11 +410,11 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
       return Trace_Errno(err::kSend, "send", r.connect_string, errno);
-    const uint64_t now = NowMs();
-    if (now >= end)
+    const int left = end.PollMs();
+    if (left == 0)
       return Trace_Fail(err::kSend, "send", r.connect_string, "the controller took no more bytes in time");
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(end - now)) < 0 && errno != EINTR)
+    if (::poll(&p, 1, left) < 0 && errno != EINTR)
       return Trace_Errno(err::kSend, "poll", r.connect_string, errno);
   }
   return err::kOk;
@@ -418,11 +424,9 @@ int32_t EthSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 // deadline passes (never earlier); false once it has passed (or the wait
 // failed). A poll holds on to both while it sleeps: a close that releases
 // them meanwhile still wakes it.
-bool SleepForBytes(int fd, EthState &st, Deadline end) {
-  const auto left = end - std::chrono::steady_clock::now();
-  if (left <= Deadline::duration::zero()) return false;
-  const auto ns = std::chrono::ceil<std::chrono::nanoseconds>(left).count();
-  const timespec bound{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+bool SleepForBytes(int fd, EthState &st, const MonoDeadline &end) {
+  if (end.Passed()) return false;
+  const timespec bound = end.LeftTimespec();
   pollfd p[2] = {{fd, POLLIN, 0}, {st.requester_wake, POLLIN, 0}};
   const int rc = ::ppoll(p, 2, &bound, nullptr);
   if (rc <= 0) return rc < 0 && errno == EINTR;
@@ -438,7 +442,7 @@ bool SleepForBytes(int fd, EthState &st, Deadline end) {
 // wakes for nothing else. That costs a system call per reply more than a
 // blocking receive, which nothing but data, a time-out or the close could
 // end.
-void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, Deadline end) {
+void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, const MonoDeadline &end) {
   const int fd = st.tcp_fd.load();
   uint8_t buf[kReadChunk];
   // Read after the claim: a reply a reader thread completed before the claim
@@ -458,9 +462,9 @@ void ReadUntilReply(ModbusEngine &e, ConnRecord &r, EthState &st, Deadline end) 
 
 // Pushes that came before the reply have reached their receivers by the
 // time the request returns, as when the reader thread reads everything.
-void AwaitPushesBefore(ConnRecord &r, EthState &st, uint64_t ticket, Deadline end) {
+void AwaitPushesBefore(ConnRecord &r, EthState &st, uint64_t ticket, const MonoDeadline &end) {
   std::unique_lock<std::mutex> lock(st.mu);
-  st.delivered_cv.wait_until(lock, end, [&] { return st.delivered >= ticket || !r.run.load(); });
+  st.delivered_cv.wait_until(lock, end.WaitTime(), [&] { return st.delivered >= ticket || !r.run.load(); });
 }
 
 int32_t EthWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
@@ -474,7 +478,7 @@ int32_t EthWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
     return Conn_WaitReplyEvent(e, timeout_ms);
   }
   st.claims.fetch_add(1, std::memory_order_release);
-  const Deadline end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const MonoDeadline end(timeout_ms);
   st.owed = 0;
   ReadUntilReply(e, r, st, end);
   st.tcp_owner.store(kStreamFree);  // ordered before the flag's load: see the reader's park

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/mono_clock.h"
 #include "link/conn_table.h"
 
 namespace quelvo {
@@ -9,11 +10,11 @@ namespace {
 
 constexpr std::chrono::nanoseconds kGapFloor = std::chrono::milliseconds(20);
 
-}  // namespace
+// The moments below are counts of the library's clock, signed so that they
+// subtract freely.
+int64_t Now() { return static_cast<int64_t>(NowNs()); }
 
-int64_t LineSettle::NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
+}  // namespace
 
 std::chrono::nanoseconds LineSettle::FrameGap(const SerialLine &line) {
   if (line.baud == 0) return kGapFloor;
@@ -26,19 +27,19 @@ std::chrono::nanoseconds LineSettle::FrameGap(const SerialLine &line) {
 
 void LineSettle::Heard() {
   feeding_.store(true);
-  heard_ns_.store(NowNs());
+  heard_ns_.store(Now());
   if (awaiting_.load()) rec_.reply_event.Set();
 }
 
 void LineSettle::Fed() {
   if (!chunk_pushed_) answer_reads_.fetch_add(1);
   chunk_pushed_ = false;
-  heard_ns_.store(NowNs());
+  heard_ns_.store(Now());
   feeding_.store(false);
 }
 
 void LineSettle::WaitEnded(uint32_t ms) {
-  wait_end_ns_ = NowNs();
+  wait_end_ns_ = Now();
   wait_ms_ = ms;
   answer_began_ = answer_reads_.load() != answers_sent_;
 }
@@ -67,9 +68,9 @@ bool LineSettle::Ending() const { return !rec_.run.load() || rec_.link_broken.lo
 void LineSettle::Drain(int64_t since, int64_t owed_until, std::chrono::nanoseconds gap) {
   // However the line behaves, a request is held at most the link's
   // time-out (an owed reply is given its own).
-  const int64_t cap = std::max(owed_until, NowNs() + int64_t{rec_.reply_timeout_ms.load()} * 1000000);
+  const int64_t cap = std::max(owed_until, Now() + int64_t{rec_.reply_timeout_ms.load()} * 1000000);
   while (!Ending()) {
-    const int64_t now = NowNs();
+    const int64_t now = Now();
     if (now >= cap) return;
     int64_t wake;
     if (owed_until == 0 || heard_ns_.load() > since) {
@@ -87,7 +88,7 @@ void LineSettle::Drain(int64_t since, int64_t owed_until, std::chrono::nanosecon
       wake = owed_until;
     }
     // A close sets the event too.
-    rec_.reply_event.WaitUntil(Clock::time_point(std::chrono::nanoseconds(std::min(wake, cap))));
+    rec_.reply_event.WaitUntil(MonoDeadline::At(static_cast<uint64_t>(std::min(wake, cap))).WaitTime());
     awaiting_.store(false);
   }
 }

@@ -40,8 +40,6 @@ class LineSettle {
   static std::chrono::nanoseconds FrameGap(const SerialLine &line);
 
  private:
-  using Clock = std::chrono::steady_clock;
-  static int64_t NowNs();
   // Drops what comes until the line is quiet; `owed_until`: the moment up
   // to which a reply that never began may still begin (0: none owed).
   void Drain(int64_t since, int64_t owed_until, std::chrono::nanoseconds gap);

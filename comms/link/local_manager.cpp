@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,13 +31,11 @@ class Fd {
   int fd_;
 };
 
-using Clock = std::chrono::steady_clock;
-
 // The helpers below leave why they failed in errno.
-bool WaitFor(int fd, short events, Clock::time_point end) {
+bool WaitFor(int fd, short events, const MonoDeadline &end) {
   pollfd p{fd, events, 0};
   for (;;) {
-    const int rc = ::poll(&p, 1, PollMsUntil(end));
+    const int rc = ::poll(&p, 1, end.PollMs());
     if (rc < 0 && errno == EINTR) continue;
     if (rc == 0) errno = ETIMEDOUT;
     if (rc > 0 && !(p.revents & events)) errno = ECONNRESET;
@@ -55,7 +52,7 @@ bool TrustedPeer(int fd) {
   return false;
 }
 
-bool Connect(int fd, const std::string &path, Clock::time_point end) {
+bool Connect(int fd, const std::string &path, const MonoDeadline &end) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) {
@@ -83,7 +80,7 @@ std::string LocalManager_Path() {
 }
 
 int32_t LocalManager_Ask(int32_t command, int32_t *answer, uint32_t timeout_ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const MonoDeadline end(timeout_ms);
   const std::string path = LocalManager_Path();
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0) return Trace_Errno(err::kNoLocalWindow, "socket", path.c_str(), errno);

@@ -14,6 +14,7 @@
 
 #include "base/errors.h"
 #include "base/le_bytes.h"
+#include "base/mono_clock.h"
 #include "base/stoppable_thread.h"
 #include "base/trace.h"
 #include "link/conn_hooks.h"
@@ -181,9 +182,8 @@ void LocalRelease(ConnRecord &r) {
   st->cb_events.reset();
 }
 
-int32_t OpenDevice(ConnRecord &r, LocalState &st, int16_t index) {
-  int32_t rc = DeviceBus::Open(DeviceClass::Local, index, &st.dev);
-  if (rc != err::kOk) return rc;
+// Opens the device st.dev names: its open call, its shared area.
+int32_t OpenDevice(ConnRecord &r, LocalState &st) {
   st.dev->SetTimeout(r.reply_timeout_ms.load());
   uint8_t reply[kLocalOpenReply] = {};
   uint32_t returned = 0;
@@ -191,7 +191,7 @@ int32_t OpenDevice(ConnRecord &r, LocalState &st, int16_t index) {
     return CallFailed(r, err::kDeviceSilent, "open");
   // Refusals are read before the mapping is asked for: a refusing device may share nothing.
   LocalOpenReply open;
-  rc = Local_ParseOpenReply(reply, returned, UINT64_MAX, &open);
+  int32_t rc = Local_ParseOpenReply(reply, returned, UINT64_MAX, &open);
   if (rc != err::kOk) return Trace_Bytes(rc, "device open", r.connect_string, reply, returned, "the open is refused");
   rc = st.dev->MapShared(&st.map);
   if (rc != err::kOk) return rc;
@@ -212,10 +212,17 @@ int32_t LocalOpen(ConnRecord &r) {
   LocalRelease(r);
   int16_t index = 0;
   Conn_ParseLocal(r.connect_string, &index, r.connect_string, sizeof r.connect_string);
-  auto *st = new (std::nothrow) LocalState();
-  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
-  r.transport_state.reset(st);
-  int32_t rc = OpenDevice(r, *st, index);
+  std::unique_ptr<LocalState> made(new (std::nothrow) LocalState());
+  if (!made) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
+  LocalState *st = made.get();
+  if (const int32_t rc = DeviceBus::Open(DeviceClass::Local, index, &st->dev)) return rc;
+  // The device comes before the state is handed over: a stop reaches its
+  // calls through it.
+  if (!Conn_InstallState(r, made.release())) {
+    DeviceBus::Close(st->dev);
+    return err::kHandle;
+  }
+  int32_t rc = OpenDevice(r, *st);
   if (rc == err::kOk && (!st->ring_event.Valid() || !st->closing.Valid()))
     rc = Trace_Fail(err::kOs, "eventfd", r.connect_string, "no event");
   if (rc == err::kOk) {
@@ -263,20 +270,19 @@ int32_t LocalSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
 // the reply is whole (and a close sets to end the wait). Without a ring
 // thread the requester waits on the ring event itself.
 int32_t LocalWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
-  using Clock = std::chrono::steady_clock;
   ConnRecord &r = OwnerOf(e);
   LocalState *st = StateIf(r);
   if (!st || !st->dev) return Trace_Fail(err::kUnknown, "receive ring", r.connect_string, "the device is closed");
   Local_Prepare(r);  // a failure only marks the fault
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const MonoDeadline end(timeout_ms);
   for (;;) {
     if (const int32_t rc = RingLook(r, *st)) return rc;
-    if (e.reply_ready.load(std::memory_order_acquire) || Conn_IsClosing(r) || Clock::now() >= end) break;
+    if (e.reply_ready.load(std::memory_order_acquire) || Conn_IsClosing(r) || end.Passed()) break;
     if (st->ring_thread_running.load()) {
       // A set event may be the previous reply's late signal: look again.
-      if (!r.reply_event.WaitUntil(end)) break;
+      if (!r.reply_event.WaitUntil(end.WaitTime())) break;
     } else if (st->dev->RegisterEvent(st->driver_index, st->ring_event)) {
-      st->ring_event.WaitUntil(std::min(end, Clock::now() + std::chrono::milliseconds(kRingWaitMs)), &st->closing);
+      st->ring_event.WaitUntil(end.Within(std::chrono::milliseconds(kRingWaitMs)).WaitTime(), &st->closing);
     } else {
       Fault(r, err::kDeviceCall);
       return CallFailed(r, err::kDeviceCall, "event registration");
@@ -536,7 +542,7 @@ uint8_t *Local_Mailbox(ConnRecord &r, int32_t channel, bool receive) {
 
 bool Local_MailboxFull(ConnRecord &r, int32_t channel) {
   const uint8_t *box = Local_Mailbox(r, channel, true);
-  return box && LoadShared(box) == MAILBOX_FULL;
+  return box && LoadShared(box) == kMailboxFull;
 }
 
 int32_t Local_WriteAck(ConnRecord &r, int32_t channel, int32_t value, const char *text) {
@@ -546,15 +552,15 @@ int32_t Local_WriteAck(ConnRecord &r, int32_t channel, int32_t value, const char
   LocalState *st = Open(r);
   if (!text) text = "";
   const size_t len = strnlen(text, st->half);
-  if (st->half < MAILBOX_HEAD + 1 || len > st->half - MAILBOX_HEAD - 1) return err::kArgument;
+  if (st->half < kMailboxHead + 1 || len > st->half - kMailboxHead - 1) return err::kArgument;
   const uint32_t message = LoadShared(in + 4);  // before the controller may reuse the mailbox
-  if (LoadShared(in) == MAILBOX_FULL) StoreShared(in, MAILBOX_TAKEN);
+  if (LoadShared(in) == kMailboxFull) StoreShared(in, kMailboxTaken);
   PutLe32(out + 4, message);
   PutLe32(out + 8, static_cast<uint32_t>(value));
-  std::memcpy(out + MAILBOX_HEAD, text, len);
-  out[MAILBOX_HEAD + len] = 0;
+  std::memcpy(out + kMailboxHead, text, len);
+  out[kMailboxHead + len] = 0;
   PutLe32(out + 12, static_cast<uint32_t>(len));
-  StoreShared(out, MAILBOX_FULL);  // last: the controller sees a whole answer
+  StoreShared(out, kMailboxFull);  // last: the controller sees a whole answer
   DeviceShared_Wake(reinterpret_cast<uint32_t *>(out));  // and need not look for it again and again
   return err::kOk;
 }

@@ -35,9 +35,9 @@ constexpr uint32_t kLocalRingData = 2040;
 constexpr uint32_t kLocalRingSize = kLocalRingHead + kLocalRingData;
 constexpr uint32_t kLocalRegisterMax = 2048;
 constexpr int32_t kLocalMaxChannels = 8;
-constexpr uint32_t MAILBOX_FULL = 0xAA55AA55u;
-constexpr uint32_t MAILBOX_TAKEN = 0x55AA55AAu;
-constexpr uint32_t MAILBOX_HEAD = 16;  // flag, message id, value, text length
+constexpr uint32_t kMailboxFull = 0xAA55AA55u;
+constexpr uint32_t kMailboxTaken = 0x55AA55AAu;
+constexpr uint32_t kMailboxHead = 16;  // flag, message id, value, text length
 
 // Free bytes for the writer of a ring: two always stay free. Indices one
 // apart the wrong way (2039 bytes pending, which no writer that keeps the gap

@@ -22,13 +22,13 @@ constexpr uint8_t kFcWriteRegisters = 16;
 constexpr uint8_t kFcCommand = 72;
 constexpr uint8_t kFcPushed = 73;
 constexpr uint8_t kMbUnitBroadcast = 254;  // accepted besides the own unit address
-constexpr uint32_t MB_BUFFER_SIZE = 2048;
+constexpr uint32_t kMbBufferSize = 2048;
 // Room allocated behind a receive buffer, so the terminating zero written
 // after a maximal pushed packet stays inside memory we own.
-constexpr uint32_t MB_RX_SLACK = 1;
-constexpr uint32_t MB_MAX_WRITE_COILS = 1968;
-constexpr uint32_t MB_MAX_WRITE_REGISTERS = 123;
-constexpr uint64_t MB_RX_IDLE_MS = 2000;
+constexpr uint32_t kMbRxSlack = 1;
+constexpr uint32_t kMbMaxWriteCoils = 1968;
+constexpr uint32_t kMbMaxWriteRegisters = 123;
+constexpr uint64_t kMbRxIdleMs = 2000;
 
 extern std::atomic<uint16_t> g_MbSequence;
 
@@ -38,7 +38,7 @@ struct ModbusEngine;
 // TCP reader, the UDP reader) has its own, so one never breaks the other's
 // partial frame.
 struct RxAssembler {
-  uint8_t *buffer = nullptr;   // MB_BUFFER_SIZE + MB_RX_SLACK bytes
+  uint8_t *buffer = nullptr;   // kMbBufferSize + kMbRxSlack bytes
   uint8_t *unit = nullptr;     // buffer + 6 in TCP mode
   uint32_t position = 0;       // bytes of the current frame so far (MBAP included)
   uint32_t expected = 0;       // total frame length once known, else 0

@@ -134,7 +134,7 @@ int32_t Mb_BuildWriteRegister(ModbusEngine *e, uint16_t address, uint16_t value)
 }
 
 int32_t Mb_BuildWriteCoils(ModbusEngine *e, uint16_t start, uint32_t count, const uint8_t *bits) {
-  if (!e || !e->request_unit || count > MB_MAX_WRITE_COILS || (count && !bits))
+  if (!e || !e->request_unit || count > kMbMaxWriteCoils || (count && !bits))
     return err::kModbusBuild;
   const uint32_t bytes = (count + 7) / 8;
   uint8_t *u = e->request_unit;
@@ -150,7 +150,7 @@ int32_t Mb_BuildWriteCoils(ModbusEngine *e, uint16_t start, uint32_t count, cons
 int32_t Mb_BuildWriteRegisters(ModbusEngine *e, uint16_t start, uint32_t count,
                                const int16_t *values) {
   // Bounded on the count itself: 2 x count + 9 in 16 bits wraps for large counts.
-  if (!e || !e->request_unit || count > MB_MAX_WRITE_REGISTERS || (count && !values))
+  if (!e || !e->request_unit || count > kMbMaxWriteRegisters || (count && !values))
     return err::kModbusBuild;
   uint8_t *u = e->request_unit;
   u[0] = e->unit;

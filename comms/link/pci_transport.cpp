@@ -12,6 +12,7 @@
 
 #include "base/errors.h"
 #include "base/le_bytes.h"
+#include "base/mono_clock.h"
 #include "base/stoppable_thread.h"
 #include "base/trace.h"
 #include "link/conn_hooks.h"
@@ -32,7 +33,7 @@ struct PciState : LinkState {
   // One reader of the card at a time, so a chunk sequence stays whole.
   std::mutex ring_lock;
   RxAssembler push_rx;  // pushed data has its own stream and so its own frame
-  uint8_t push_buffer[MB_BUFFER_SIZE + MB_RX_SLACK] = {};
+  uint8_t push_buffer[kMbBufferSize + kMbRxSlack] = {};
   PushQueue queued;
   StoppableThread poller;
 };
@@ -125,17 +126,22 @@ int32_t PciOpen(ConnRecord &r) {
   if (rc != err::kOk)
     return Trace_Fail(rc, "card", r.connect_string, "%s",
                       rc == err::kCardNumber ? "no such card" : "not PCI or PCIE and a number");
-  auto *st = new (std::nothrow) PciState();
-  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
-  r.transport_state.reset(st);
+  std::unique_ptr<PciState> made(new (std::nothrow) PciState());
+  if (!made) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
+  PciState *st = made.get();
   Mb_InitAssembler(&r.engine, &st->push_rx, st->push_buffer);
   const DeviceClass cls = target.card_class == CardClass::Pci ? DeviceClass::Pci : DeviceClass::Pcie;
   rc = DeviceBus::Open(cls, target.index, &st->dev);
-  if (rc == err::kOk) {
+  if (rc != err::kOk) return rc;
+  // The card comes before the state is handed over: a stop reaches its calls
+  // through it.
+  if (!Conn_InstallState(r, made.release())) {
+    rc = err::kHandle;
+  } else {
     st->dev->SetTimeout(r.reply_timeout_ms.load());
     rc = Identify(*st, r.connect_string);
-    if (rc != err::kOk) DeviceBus::Close(st->dev);  // refused: no close call to a card we do not keep
   }
+  if (rc != err::kOk) DeviceBus::Close(st->dev);  // refused: no close call to a card we do not keep
   if (rc == err::kOk && !st->card_event.Valid()) rc = Trace_Fail(err::kOs, "eventfd", r.connect_string, "no event");
   if (rc == err::kOk) {
     r.run.store(true);
@@ -148,8 +154,6 @@ int32_t PciOpen(ConnRecord &r) {
   return rc;
 }
 
-using Clock = std::chrono::steady_clock;
-
 // A card signals nothing when it has a reply or room for a chunk: the
 // requester looks again at once, then after pauses of a quarter of the time
 // it has waited so far (from 20 us up to 10 ms), so a prompt card costs no
@@ -158,17 +162,18 @@ using Clock = std::chrono::steady_clock;
 // a card read failing on the poll thread) sets.
 class LookPacer {
  public:
-  LookPacer(ConnRecord &r, Clock::time_point end) : r_(r), end_(end) {}
+  LookPacer(ConnRecord &r, const MonoDeadline &end) : r_(r), end_(end) {}
   // Sleeps until the next look; false once the time is up or the link closes.
   bool Pause() {
     if (Conn_IsClosing(r_)) return false;
-    const Clock::time_point now = Clock::now();
-    if (now >= end_) return false;
+    const uint64_t now = NowNs();
+    if (end_.Passed()) return false;
     if (quick_) {
       quick_ = false;  // the first look again follows at once
     } else {
-      const Clock::duration pause = std::clamp<Clock::duration>((now - since_) / 4, kFirstPause, kLongestPause);
-      r_.reply_event.WaitUntil(std::min(end_, now + pause));
+      const std::chrono::nanoseconds waited(static_cast<int64_t>(now - since_));
+      const auto pause = std::clamp<std::chrono::nanoseconds>(waited / 4, kFirstPause, kLongestPause);
+      r_.reply_event.WaitUntil(end_.Within(pause).WaitTime());
     }
     return !Conn_IsClosing(r_);
   }
@@ -176,21 +181,21 @@ class LookPacer {
   // is up or the link closes (false).
   bool Reset() {
     quick_ = true;
-    since_ = Clock::now();
-    return since_ < end_ && !Conn_IsClosing(r_);
+    since_ = NowNs();
+    return !end_.Passed() && !Conn_IsClosing(r_);
   }
 
  private:
-  static constexpr Clock::duration kFirstPause = std::chrono::microseconds(20);
-  static constexpr Clock::duration kLongestPause = std::chrono::milliseconds(10);
+  static constexpr std::chrono::nanoseconds kFirstPause = std::chrono::microseconds(20);
+  static constexpr std::chrono::nanoseconds kLongestPause = std::chrono::milliseconds(10);
   ConnRecord &r_;
-  const Clock::time_point end_;
-  Clock::time_point since_ = Clock::now();
+  const MonoDeadline end_;
+  uint64_t since_ = NowNs();
   bool quick_ = true;
 };
 
 // Waits for the card to take a chunk, within the link's time-out.
-bool WaitCardReady(ConnRecord &r, PciState &st, Clock::time_point end) {
+bool WaitCardReady(ConnRecord &r, PciState &st, const MonoDeadline &end) {
   LookPacer pacer(r, end);
   for (;;) {
     uint8_t status[4] = {};
@@ -208,7 +213,7 @@ int32_t PciSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
   PciState *st = StateIf(r);
   if (!st || !st->dev) return Trace_Fail(err::kUnknown, "device call", r.connect_string, "the card is closed");
   const uint32_t payload_max = st->packet_size - kPciChunkHead;
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(r.reply_timeout_ms.load());
+  const MonoDeadline end(r.reply_timeout_ms.load());
   uint8_t chunk[kPciMaxPacket];
   uint8_t number = len <= payload_max ? 0 : 1;
   for (uint32_t sent = 0; sent < len || len == 0;) {
@@ -236,7 +241,7 @@ int32_t PciWaitReply(ModbusEngine &e, uint32_t timeout_ms) {
   ConnRecord &r = OwnerOf(e);
   PciState *st = StateIf(r);
   if (!st || !st->dev) return Trace_Fail(err::kUnknown, "device call", r.connect_string, "the card is closed");
-  LookPacer pacer(r, Clock::now() + std::chrono::milliseconds(timeout_ms));
+  LookPacer pacer(r, MonoDeadline(timeout_ms));
   while (!e.reply_ready.load(std::memory_order_acquire)) {
     bool got = false;
     const int32_t rc = ReadChunks(r, *st, kPciReadReply, &got);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 
 #include "base/mono_clock.h"
@@ -162,7 +161,7 @@ bool SerialPort::Write(const uint8_t *bytes, uint32_t len, uint32_t bound_ms) {
   std::lock_guard<std::mutex> lock(io_mu_);
   const int fd = fd_.load();
   if (fd < 0) return Fail("write", EBADF);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+  const MonoDeadline end(bound_ms);
   uint32_t done = 0;
   while (done < len) {
     const ssize_t n = ::write(fd, bytes + done, len - done);
@@ -172,7 +171,7 @@ bool SerialPort::Write(const uint8_t *bytes, uint32_t len, uint32_t bound_ms) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail("write", errno);
-    const int left = PollMsUntil(end);
+    const int left = end.PollMs();
     if (left <= 0) return Fail("write", 0, "the port took no more bytes in time");
     pollfd p{fd, POLLOUT, 0};
     if (::poll(&p, 1, left) < 0 && errno != EINTR) return Fail("poll", errno);

@@ -93,29 +93,30 @@ int32_t ComOpen(ConnRecord &r) {
   uint32_t number = 0;
   int32_t rc = Conn_ParseComPort(r.connect_string, &number);
   if (rc != err::kOk) return Trace_Fail(rc, "serial port", r.connect_string, "not COM and a number");
-  if (number < 1 || number > SERIAL_MAX_PORT)
-    return Trace_Fail(err::kCom, "serial port", r.connect_string, "not a port from 1 to %u", SERIAL_MAX_PORT);
-  auto *st = new (std::nothrow) SerialState(r);
-  if (!st) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
-  r.transport_state.reset(st);
-  SerialPort *port = &st->port;
+  if (number < 1 || number > kSerialMaxPort)
+    return Trace_Fail(err::kCom, "serial port", r.connect_string, "not a port from 1 to %u", kSerialMaxPort);
+  std::unique_ptr<SerialState> made(new (std::nothrow) SerialState(r));
+  if (!made) return Trace_Errno(err::kOs, "new", r.connect_string, ENOMEM);
+  SerialState *st = made.get();
   const SerialDefaults d = Serial_Defaults();
   // Defaults the port refuses fail the open: running at some other speed
   // than the caller set would only look like a silent controller.
   const std::string path = Serial_DevicePath(number);
-  if (!port->Open(path) || !port->Apply(d.line)) {
-    const SysFailure why = port->Failure();
-    ComRelease(r);
+  if (!st->port.Open(path) || !st->port.Apply(d.line)) {
+    const SysFailure why = st->port.Failure();
+    made.reset();
     return Trace_Sys(err::kCom, path.c_str(), why);
   }
   st->line = d.line;
   r.engine.unit = d.unit;
+  // Handed over once the port is set up (nothing above waits): a stop may
+  // come from now on, and only the record's release takes the state apart.
+  if (!Conn_InstallState(r, made.release())) return err::kHandle;
   r.run.store(true);
   ConnRecord *rec = &r;
   if (!st->reader.Start([rec, st](StoppableThread &t) { ReaderThread(*rec, *st, t); })) {
     const int error = errno;
-    ComStop(r);
-    ComRelease(r);
+    ComStop(r);  // the port is closed when the failed open frees the record
     return Trace_Errno(err::kOs, "thread", r.connect_string, error);
   }
   return err::kOk;
@@ -132,7 +133,7 @@ int32_t ComSend(ModbusEngine &e, const uint8_t *frame, uint32_t len) {
     return Trace_Fail(err::kHandle, "serial write", r.connect_string, "the link closed while the line settled");
   r.reply_event.Reset();
   if (r.link_broken.load()) return Trace_Fail(err::kSend, "serial write", r.connect_string, "the port broke");
-  if (st->port.Write(frame, len, SERIAL_WRITE_BOUND_MS)) return err::kOk;
+  if (st->port.Write(frame, len, kSerialWriteBoundMs)) return err::kOk;
   return Trace_Sys(err::kSend, r.connect_string, st->port.Failure());
 }
 

@@ -10,8 +10,8 @@ namespace quelvo {
 
 extern const LinkTransport kComTransport;
 
-constexpr uint32_t SERIAL_MAX_PORT = 1024;
-constexpr uint32_t SERIAL_WRITE_BOUND_MS = 2000;
+constexpr uint32_t kSerialMaxPort = 1024;
+constexpr uint32_t kSerialWriteBoundMs = 2000;
 
 // Applied by every later serial open; read and written from any thread.
 struct SerialDefaults {

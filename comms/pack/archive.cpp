@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/file_bytes.h"
 #include "base/trace.h"
 #include "pack/byte_transforms.h"
 #include "pack/file_types.h"
@@ -35,7 +36,7 @@ int32_t CheckFiles(const uint8_t *image, const std::string &base, std::vector<st
     uint64_t size = 0;
     if (File_Size(paths->back(), &size)) return err::kFileNotExist;
     if (!QprojType_FitsName(type, name)) return Trace_Fail(err::kFile, "project", name, "not a name of type %d", type);
-    if ((type == QTYPE_LIB_BASIC || type == QTYPE_LIB_PLC) && size < kQlibHeader + 1)
+    if ((type == kQtypeLibBasic || type == kQtypeLibPlc) && size < kQlibHeader + 1)
       return Trace_Fail(err::kQlbFile, "library file", paths->back().c_str(), "%llu bytes, no body",
                         static_cast<unsigned long long>(size));
   }

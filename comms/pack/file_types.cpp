@@ -15,11 +15,11 @@ struct ExtType {
 };
 
 constexpr ExtType kTable[] = {
-    {".bas", QTYPE_BASIC}, {".plc", QTYPE_PLC},   {".hmi", QTYPE_HMI},   {".q3p", QTYPE_Q3P},
-    {".nc", QTYPE_NC},     {".cnc", QTYPE_NC},    {".g", QTYPE_NC},      {".qfg", QTYPE_QFG},
-    {".so", QTYPE_SO},     {".dll", QTYPE_DLL},   {".o", QTYPE_OBJECT},  {".qml", QTYPE_QML},
-    {".bmp", QTYPE_BMP},   {".jpg", QTYPE_JPEG},  {".jpe", QTYPE_JPEG},  {".jpeg", QTYPE_JPEG},
-    {".gif", QTYPE_GIF},   {".qft", QTYPE_FONT},  {".ttf", QTYPE_TTF},
+    {".bas", kQtypeBasic}, {".plc", kQtypePlc},   {".hmi", kQtypeHmi},   {".q3p", kQtypeQ3p},
+    {".nc", kQtypeNc},     {".cnc", kQtypeNc},    {".g", kQtypeNc},      {".qfg", kQtypeQfg},
+    {".so", kQtypeSo},     {".dll", kQtypeDll},   {".o", kQtypeObject},  {".qml", kQtypeQml},
+    {".bmp", kQtypeBmp},   {".jpg", kQtypeJpeg},  {".jpe", kQtypeJpeg},  {".jpeg", kQtypeJpeg},
+    {".gif", kQtypeGif},   {".qft", kQtypeFont},  {".ttf", kQtypeTtf},
 };
 
 bool HasAnyExt(const char *name, std::initializer_list<const char *> exts) {
@@ -38,17 +38,17 @@ bool Path_HasExt(const char *path, const char *extension) {
 }
 
 int32_t QprojFileType(const char *path) {
-  if (!path) return QTYPE_NONE;
+  if (!path) return kQtypeNone;
   const char *dot = std::strrchr(path, '.');
-  if (!dot) return QTYPE_NONE;
+  if (!dot) return kQtypeNone;
   if (::strcasecmp(dot, ".qlb") == 0) {
-    int32_t type = QTYPE_LIB_BASIC;
-    if (Qlib_FileType(path, nullptr, nullptr, &type) != 0) return QTYPE_LIB_BASIC;
+    int32_t type = kQtypeLibBasic;
+    if (Qlib_FileType(path, nullptr, nullptr, &type) != 0) return kQtypeLibBasic;
     return type;
   }
   for (const ExtType &t : kTable)
     if (::strcasecmp(dot, t.ext) == 0) return t.type;
-  return QTYPE_NONE;
+  return kQtypeNone;
 }
 
 bool Pic_IsPictureFile(const char *path) {
@@ -57,14 +57,14 @@ bool Pic_IsPictureFile(const char *path) {
 
 bool QprojType_FitsName(int32_t type, const char *name) {
   switch (type) {
-    case QTYPE_BASIC: return Path_HasExt(name, ".bas");
-    case QTYPE_LIB_BASIC:
-    case QTYPE_LIB_PLC: return Path_HasExt(name, ".qlb");
-    case QTYPE_PLC: return Path_HasExt(name, ".plc");
-    case QTYPE_HMI: return Path_HasExt(name, ".hmi");
-    case QTYPE_NC: return HasAnyExt(name, {".nc", ".cnc", ".g"});
-    case QTYPE_FONT: return Path_HasExt(name, ".qft");
-    case QTYPE_TTF: return Path_HasExt(name, ".ttf");
+    case kQtypeBasic: return Path_HasExt(name, ".bas");
+    case kQtypeLibBasic:
+    case kQtypeLibPlc: return Path_HasExt(name, ".qlb");
+    case kQtypePlc: return Path_HasExt(name, ".plc");
+    case kQtypeHmi: return Path_HasExt(name, ".hmi");
+    case kQtypeNc: return HasAnyExt(name, {".nc", ".cnc", ".g"});
+    case kQtypeFont: return Path_HasExt(name, ".qft");
+    case kQtypeTtf: return Path_HasExt(name, ".ttf");
     default: return QprojType_IsPicture(type) ? Pic_IsPictureFile(name) : true;
   }
 }

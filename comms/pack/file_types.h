@@ -7,33 +7,33 @@
 namespace quelvo {
 
 enum QprojType : int32_t {
-  QTYPE_NONE = -1,  // stored in a project entry as 0xFF
-  QTYPE_BASIC = 1,
-  QTYPE_LIB_BASIC = 2,
-  QTYPE_LIB_PLC = 3,
-  QTYPE_PLC = 4,
-  QTYPE_HMI = 5,
-  QTYPE_Q3P = 6,
-  QTYPE_NC = 7,
-  QTYPE_QFG = 13,
-  QTYPE_SO = 14,
-  QTYPE_DLL = 15,
-  QTYPE_OBJECT = 16,
-  QTYPE_QML = 19,
-  QTYPE_PICTURE_FIRST = 20,
-  QTYPE_BMP = 21,
-  QTYPE_JPEG = 22,
-  QTYPE_GIF = 23,
-  QTYPE_PICTURE_LAST = 29,
-  QTYPE_FONT = 40,
-  QTYPE_TTF = 41,
+  kQtypeNone = -1,  // stored in a project entry as 0xFF
+  kQtypeBasic = 1,
+  kQtypeLibBasic = 2,
+  kQtypeLibPlc = 3,
+  kQtypePlc = 4,
+  kQtypeHmi = 5,
+  kQtypeQ3p = 6,
+  kQtypeNc = 7,
+  kQtypeQfg = 13,
+  kQtypeSo = 14,
+  kQtypeDll = 15,
+  kQtypeObject = 16,
+  kQtypeQml = 19,
+  kQtypePictureFirst = 20,
+  kQtypeBmp = 21,
+  kQtypeJpeg = 22,
+  kQtypeGif = 23,
+  kQtypePictureLast = 29,
+  kQtypeFont = 40,
+  kQtypeTtf = 41,
 };
 
 inline bool QprojType_IsPicture(int32_t type) {
-  return type >= QTYPE_PICTURE_FIRST && type <= QTYPE_PICTURE_LAST;
+  return type >= kQtypePictureFirst && type <= kQtypePictureLast;
 }
 // Types whose body the controller wants on a 16-byte step from the one before.
-inline bool QprojType_IsAligned16(int32_t type) { return type == QTYPE_SO || type == QTYPE_DLL; }
+inline bool QprojType_IsAligned16(int32_t type) { return type == kQtypeSo || type == kQtypeDll; }
 
 // True when extension (lower case, with its dot) is shorter than path and
 // path ends in it.

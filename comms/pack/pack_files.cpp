@@ -72,14 +72,6 @@ bool FindFolded(const std::string &dir, const std::string &want, std::string *fo
 
 }  // namespace
 
-int32_t File_Size(const std::string &path, uint64_t *out) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Trace_Errno(err::kFileNotExist, "stat", path.c_str(), errno);
-  if (!S_ISREG(st.st_mode)) return Trace_Fail(err::kFileNotExist, "stat", path.c_str(), "not a regular file");
-  *out = uint64_t(st.st_size);
-  return err::kOk;
-}
-
 int32_t File_ReadAll(const std::string &path, ByteVec *out) {
   const FileRead r = File_ReadBytes(path.c_str(), out);
   const char *p = path.c_str();

@@ -21,8 +21,6 @@ using ByteVec = std::vector<uint8_t>;
 // The whole file. 20014 when it cannot be opened, 20006 when memory fails or
 // fewer bytes than its size are read.
 int32_t File_ReadAll(const std::string &path, ByteVec *out);
-// Size of a regular file; 20014 when it cannot be opened.
-int32_t File_Size(const std::string &path, uint64_t *out);
 // Creates or truncates the file ("wb") and writes all bytes: 20014 when it
 // cannot be created, 20006 when it is written short.
 int32_t File_WriteAll(const std::string &path, const uint8_t *data, size_t size);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/file_bytes.h"
 #include "base/mono_clock.h"
 #include "base/trace.h"
 #include "pack/byte_transforms.h"
@@ -86,13 +87,13 @@ uint32_t Qar_StoredLength(uint64_t processedLength, bool nextAligned16) {
 
 int32_t Pack_ProcessFile(const std::string &path, int32_t type, uint32_t picPack, ProcessedFile *out) {
   try {
-    if (type == QTYPE_LIB_BASIC || type == QTYPE_LIB_PLC) {
+    if (type == kQtypeLibBasic || type == kQtypeLibPlc) {
       uint32_t length = 0;
       int32_t rc = Qlib_Read(path.c_str(), &out->data, &length, &out->hash);
       out->length = length;
       return rc;
     }
-    if (type == QTYPE_PLC) {
+    if (type == kQtypePlc) {
       uint32_t length = 0;
       int32_t rc = Qpc_Read(path.c_str(), &out->data, &length, &out->hash);
       out->length = length;
@@ -109,8 +110,8 @@ int32_t Pack_ProcessFile(const std::string &path, int32_t type, uint32_t picPack
     ByteVec data;
     int32_t rc = File_ReadAll(path, &data);
     if (rc) return rc;
-    if (type == QTYPE_BASIC) return ProcessText(&data, out);
-    if (type == QTYPE_HMI) Bytes_ReflectDecode(data.data(), data.size());
+    if (type == kQtypeBasic) return ProcessText(&data, out);
+    if (type == kQtypeHmi) Bytes_ReflectDecode(data.data(), data.size());
     out->length = data.size();
     out->hash = Str_Hash5(data.data(), data.size());
     out->data = std::move(data);
@@ -181,9 +182,9 @@ int32_t Qpj_MakeOneFile(uint8_t *image, char *outFolder, const char *programPath
   if (rc) return rc;
   uint8_t type;
   if (Path_HasExt(programPath, ".bas"))
-    type = QTYPE_BASIC;
+    type = kQtypeBasic;
   else if (Path_HasExt(programPath, ".plc"))
-    type = QTYPE_PLC;
+    type = kQtypePlc;
   else
     return Trace_Fail(err::kFile, "project", programPath, "not a .bas or .plc file");
   Qpj_WriteHeader(image, 1, 0);

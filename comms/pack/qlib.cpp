@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/file_bytes.h"
 #include "base/trace.h"
 #include "pack/byte_transforms.h"
 #include "pack/hashes.h"

@@ -56,7 +56,7 @@ int32_t ReadPieces(ConnRecord &rec, uint16_t code, Sink &sink, uint32_t *out_len
     PutLe16(packet.Arguments(), counter);
     int32_t rc = Xfer_Exchange(rec, packet, reply);
     if (rc == err::kOk && reply.Length() < kPieceHead)
-      rc = Req_BadLength(reply, err::kReplyLength, "needed", kPieceHead - REPLY_HEADER);
+      rc = Req_BadLength(reply, err::kReplyLength, "needed", kPieceHead - kReplyHeader);
     if (rc != err::kOk) return rc;
     const bool last = GetLe16(reply.bytes + 10) == kXferLastChunk;
     const uint32_t count = GetLe16(reply.bytes + 12);
@@ -95,7 +95,7 @@ int32_t Begin(ConnRecord &rec, uint16_t code, uint32_t *out_size, const char *co
   ReplyPacket reply;
   int32_t rc = Xfer_Exchange(rec, packet, reply);
   if (rc == err::kOk && reply.Length() < 18)
-    rc = Req_BadLength(reply, err::kReplyLength, "needed", 18 - REPLY_HEADER);
+    rc = Req_BadLength(reply, err::kReplyLength, "needed", 18 - kReplyHeader);
   if (rc == err::kOk) *out_size = GetLe32(reply.bytes + 14);
   return rc;
 }
@@ -171,7 +171,7 @@ int32_t Xfer_Enum(ConnRecord &rec, uint16_t code, uint16_t argument, char *out_t
   ReplyPacket reply;
   int32_t rc = Xfer_Exchange(rec, packet, reply);
   if (rc == err::kOk && reply.Length() < kEntryHead)
-    rc = Req_BadLength(reply, err::kReplyLength, "needed", kEntryHead - REPLY_HEADER);
+    rc = Req_BadLength(reply, err::kReplyLength, "needed", kEntryHead - kReplyHeader);
   if (rc != err::kOk) return rc;
   // A reply holds at most kReqAreaSize - 14 name bytes: the zero always fits.
   const uint32_t n = reply.Length() - kEntryHead;

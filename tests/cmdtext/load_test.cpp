@@ -1,9 +1,15 @@
 // The shared library as a host program loads it: each case runs in a child
 // process of its own, so every load starts the library afresh.
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "silent_peers.h"
 #include "quelvo.h"
 
 namespace {
@@ -198,6 +205,35 @@ void PinTo(int cpu) {
   sched_setaffinity(0, sizeof set, &set);  // this thread; threads it starts inherit it
 }
 
+// Every thread this process starts from here on shares one core with a
+// spinning process, so that a caller is often put aside just as it lets
+// the unloader go.
+class CrowdedCore {
+ public:
+  CrowdedCore() {
+    const std::vector<int> cpus = AllowedCpus();
+    if (cpus.empty()) return;
+    PinTo(cpus.back());  // every thread of this process, and the spinner
+    spinner_ = fork();
+    if (spinner_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      for (;;) {
+      }
+    }
+  }
+  ~CrowdedCore() {
+    if (spinner_ <= 0) return;
+    kill(spinner_, SIGKILL);
+    waitpid(spinner_, nullptr, 0);
+  }
+  CrowdedCore(const CrowdedCore &) = delete;
+  CrowdedCore &operator=(const CrowdedCore &) = delete;
+  bool Ready() const { return spinner_ > 0; }
+
+ private:
+  pid_t spinner_ = -1;
+};
+
 bool ReadAll(int fd, void *data, size_t size) {
   auto *p = static_cast<char *>(data);
   while (size > 0) {
@@ -257,29 +293,17 @@ std::string UnloadWithCallers::devices_, UnloadWithCallers::eth_, UnloadWithCall
 // open and sends the report; `from_host` says when the controller is silent
 // and when a request has gone unanswered. Any failure is its exit code.
 int UnloadRoundChild(const UnloadKind &kind, const std::string &connect, int to_host, int from_host) {
-  const std::vector<int> cpus = AllowedCpus();
-  if (cpus.empty()) return 20;
-  PinTo(cpus.back());  // every thread of this process, and the spinner
-  const pid_t spinner = fork();
-  if (spinner == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    for (;;) {
-    }
-  }
-  auto done = [spinner](int code) {
-    kill(spinner, SIGKILL);
-    waitpid(spinner, nullptr, 0);
-    return code;
-  };
+  const CrowdedCore crowded;
+  if (!crowded.Ready()) return 20;
   void *lib = dlopen(QUELVO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return done(21);
+  if (!lib) return 21;
   auto open = Sym<int32_t (*)(int32_t, const char *, Handle *)>(lib, "QMC_Open");
   auto set_timeout = Sym<int32_t (*)(Handle, int32_t)>(lib, "QMC_SetTimeOut");
   auto get_state = Sym<int32_t (*)(Handle, uint8_t *)>(lib, "QMC_GetState");
   Handle h = nullptr;
-  if (open(kind.kind, connect.c_str(), &h) != 0 || set_timeout(h, kUnloadTimeoutMs) != 0) return done(22);
+  if (open(kind.kind, connect.c_str(), &h) != 0 || set_timeout(h, kUnloadTimeoutMs) != 0) return 22;
   char go = 0;
-  if (!WriteAll(to_host, "o", 1) || !ReadAll(from_host, &go, 1)) return done(23);  // now silent
+  if (!WriteAll(to_host, "o", 1) || !ReadAll(from_host, &go, 1)) return 23;  // now silent
   UnloadReport report{};
   std::vector<std::thread> callers;
   for (int i = 0; i < kUnloadCallers; ++i) {
@@ -288,13 +312,13 @@ int UnloadRoundChild(const UnloadKind &kind, const std::string &connect, int to_
       report.results[i] = get_state(h, &state);
     });
   }
-  if (!ReadAll(from_host, &go, 1)) return done(24);  // one request is with the controller
+  if (!ReadAll(from_host, &go, 1)) return 24;  // one request is with the controller
   std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the others queue for the link
   const auto t0 = std::chrono::steady_clock::now();
   dlclose(lib);
   report.unload_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   for (std::thread &t : callers) t.join();
-  return done(WriteAll(to_host, &report, sizeof report) ? 0 : 25);
+  return WriteAll(to_host, &report, sizeof report) ? 0 : 25;
 }
 
 bool UnloadWithCallers::Round(const UnloadKind &kind, UnloadReport *report, std::string *why) {
@@ -366,5 +390,84 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, UnloadWithCallers,
                                            UnloadKind{"Card", QMC_CONN_PCI, "PCI1"},
                                            UnloadKind{"Local", QMC_CONN_LOCAL, "LOCAL"}),
                          [](const ::testing::TestParamInfo<UnloadKind> &info) { return std::string(info.param.name); });
+
+// Unloading while callers are in the middle of opening links, to peers that
+// take what an open sends and never answer: a listener whose queue is full
+// (the connect never completes), serial lines nobody answers (the open's
+// first request waits for its reply), and a card and a local controller that
+// take the open's first device call and never reply. The unload ends every
+// open at once with 20009 (the open's time-out is 30 s) and frees nothing an
+// open still uses (ASan watches). Each round runs in a child of its own.
+struct OpenKind {
+  const char *name;
+  int32_t kind;
+};
+
+void PrintTo(const OpenKind &kind, std::ostream *out) { *out << kind.name; }
+
+// The child's side of a round: any failure is its exit code; the report
+// goes to `to_host`.
+int OpenRoundChild(const OpenKind &kind, const std::string &dir, int to_host) {
+  testsupport::SilentPeers peers(kind.kind, dir);
+  if (!peers.Start(kUnloadCallers)) return 30;
+  const CrowdedCore crowded;
+  if (!crowded.Ready()) return 31;
+  void *lib = dlopen(QUELVO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return 32;
+  auto open = Sym<int32_t (*)(int32_t, const char *, int32_t, Handle *)>(lib, "QMC_FastOpen");
+  UnloadReport report{};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kUnloadCallers; ++i) {
+    callers.emplace_back([&report, &peers, &kind, open, i] {
+      Handle h = nullptr;
+      report.results[i] = open(kind.kind, peers.Connect(i).c_str(), kUnloadTimeoutMs, &h);
+    });
+  }
+  bool waiting = false;
+  for (int look = 0; look < 2000 && !(waiting = peers.AllWaiting(kUnloadCallers)); ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto t0 = std::chrono::steady_clock::now();
+  dlclose(lib);
+  report.unload_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  for (std::thread &t : callers) t.join();
+  if (!waiting) return 33;
+  return WriteAll(to_host, &report, sizeof report) ? 0 : 34;
+}
+
+class UnloadWithOpeners : public LoadTest, public ::testing::WithParamInterface<OpenKind> {};
+
+TEST_P(UnloadWithOpeners, EndsEveryOpenAtOnce) {
+  const OpenKind kind = GetParam();
+  const std::string dir = dir_;
+  for (int i = 0; i < UnloadRepeats(); ++i) {
+    int up[2];
+    ASSERT_EQ(pipe(up), 0);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(up[0]);
+      _exit(OpenRoundChild(kind, dir, up[1]));
+    }
+    close(up[1]);
+    UnloadReport report{};
+    const bool reported = ReadAll(up[0], &report, sizeof report);
+    close(up[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(reported && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "round " << i << ": "
+        << (WIFSIGNALED(status) ? std::string("killed by ") + strsignal(WTERMSIG(status))
+                                : "exit code " + std::to_string(WEXITSTATUS(status)));
+    for (int32_t rc : report.results) EXPECT_EQ(rc, QMC_ERR_HANDLE) << "round " << i;
+    EXPECT_LT(report.unload_ms, 2000.0) << "round " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, UnloadWithOpeners,
+                         ::testing::Values(OpenKind{"EthernetConnecting", QMC_CONN_ETH},
+                                           OpenKind{"SerialAskingFirst", QMC_CONN_COM},
+                                           OpenKind{"CardIdentifying", QMC_CONN_PCI},
+                                           OpenKind{"LocalOpening", QMC_CONN_LOCAL}),
+                         [](const ::testing::TestParamInfo<OpenKind> &info) { return std::string(info.param.name); });
 
 }  // namespace

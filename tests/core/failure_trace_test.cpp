@@ -206,9 +206,9 @@ class ExceptionPeer {
 
 TEST_F(FailureTrace, ProtocolFaultsShowTheirBytesOnlyAtTheHigherLevel) {
   quelvo::ModbusEngine e;
-  uint8_t send[quelvo::MB_BUFFER_SIZE], reply[quelvo::MB_BUFFER_SIZE];
-  uint8_t receive[quelvo::MB_BUFFER_SIZE + quelvo::MB_RX_SLACK];
-  ASSERT_EQ(quelvo::Mb_Init(&e, &quelvo::kMbRtu, quelvo::MB_BUFFER_SIZE, send, reply, receive), 0);
+  uint8_t send[quelvo::kMbBufferSize], reply[quelvo::kMbBufferSize];
+  uint8_t receive[quelvo::kMbBufferSize + quelvo::kMbRxSlack];
+  ASSERT_EQ(quelvo::Mb_Init(&e, &quelvo::kMbRtu, quelvo::kMbBufferSize, send, reply, receive), 0);
   struct Fault {
     const char *what;
     std::function<std::string()> run;  // the subject the lines name

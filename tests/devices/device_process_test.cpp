@@ -162,7 +162,7 @@ TEST_F(DeviceChild, AKilledSimulatorFailsTheRequestAndClosesTheLink) {
 }
 
 TEST(DeviceWire, HeadsAreCheckedBothWays) {
-  uint8_t head[quelvo::DEVICE_WIRE_HEAD];
+  uint8_t head[quelvo::kDeviceWireHead];
   quelvo::DeviceWire_PutRequest({quelvo::DeviceOp::kCall, 0x48010, 8, 16}, head);
   const uint8_t want[] = {1, 0, 0, 0, 0x10, 0x80, 0x04, 0, 8, 0, 0, 0, 16, 0, 0, 0};
   EXPECT_EQ(0, std::memcmp(head, want, sizeof want));

@@ -63,16 +63,16 @@ inline Bytes PacketPdu(uint8_t unit, uint8_t function, uint16_t code, uint16_t s
 
 struct TestLink {
   quelvo::ModbusEngine e;
-  uint8_t send[quelvo::MB_BUFFER_SIZE] = {};
-  uint8_t reply[quelvo::MB_BUFFER_SIZE] = {};
-  uint8_t receive[quelvo::MB_BUFFER_SIZE + quelvo::MB_RX_SLACK] = {};
+  uint8_t send[quelvo::kMbBufferSize] = {};
+  uint8_t reply[quelvo::kMbBufferSize] = {};
+  uint8_t receive[quelvo::kMbBufferSize + quelvo::kMbRxSlack] = {};
   std::vector<Bytes> sent;
   std::vector<Bytes> pushes;
   std::function<void(TestLink &, const Bytes &)> on_send;
   std::atomic<int> signals{0};
 
   explicit TestLink(Format mode) {
-    quelvo::Mb_Init(&e, mode, quelvo::MB_BUFFER_SIZE, send, reply, receive);
+    quelvo::Mb_Init(&e, mode, quelvo::kMbBufferSize, send, reply, receive);
     e.owner = this;
     e.hooks.send = [](quelvo::ModbusEngine &en, const uint8_t *f, uint32_t n) -> int32_t {
       TestLink &t = *static_cast<TestLink *>(en.owner);

@@ -23,6 +23,7 @@
 #include "pty_server.h"
 #include "sim_link.h"
 #include "quelvo.h"
+#include "silent_peers.h"
 #include "threads.h"
 #include "tcp_server.h"
 
@@ -319,6 +320,40 @@ TEST_F(Teardown, CloseEndsAnExchangeWaitingForItsReply) {
     EXPECT_EQ(caller.get(), err::kHandle);
     l.sim.Faults().Clear();
   }
+}
+
+// The unload while callers are in the middle of opening links to peers that
+// never answer: a connect that never completes, a card that takes its first
+// call and never replies. Each open holds its record as any call does, so
+// the unload ends it at once (20009; its time-out is a minute) instead of
+// freeing the record under it, and leaves nothing behind; opens that begin
+// afterwards are served again.
+TEST(UnloadDuringOpen, EndsEveryOpenUnderWay) {
+  constexpr int kOpeners = 3;
+  char folder[] = "/tmp/quelvo-silent-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  for (int32_t kind : {CONN_ETH, CONN_PCI}) {
+    SCOPED_TRACE(kind);
+    testsupport::SilentPeers peers(kind, folder);
+    ASSERT_TRUE(peers.Start(kOpeners));
+    std::vector<std::future<int32_t>> opens;
+    for (int i = 0; i < kOpeners; ++i) {
+      opens.push_back(std::async(std::launch::async, [&peers, kind, i] {
+        QMC_HANDLE h = nullptr;
+        return QMC_FastOpen(kind, peers.Connect(i).c_str(), 60000, &h);
+      }));
+    }
+    ASSERT_TRUE(Eventually([&] { return peers.AllWaiting(kOpeners); }));
+    Lib_Shutdown();
+    for (std::future<int32_t> &open : opens) {
+      ASSERT_EQ(open.wait_for(kPatience), std::future_status::ready) << "an open outlived the unload";
+      EXPECT_EQ(open.get(), err::kHandle);
+    }
+    EXPECT_EQ(Conn_CountRecords(), 0u);
+  }
+  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+  QMC_HANDLE h = nullptr;
+  EXPECT_EQ(QMC_FastOpen(CONN_ETH, "127.0.0.1:1", 1000, &h), err::kEth) << "the table takes opens again";
 }
 
 }  // namespace

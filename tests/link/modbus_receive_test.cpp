@@ -95,7 +95,7 @@ TEST(ModbusReceive, RepliesInEveryModeAndChunking) {
       for (Cut cut : {Cut::Whole, Cut::ByteByByte}) {
         TestLink t(mode);
         t.on_send = [&](TestLink &l, const Bytes &) { FeedCut(l, c.answer(mode, l.LastSequence()), cut); };
-        uint8_t reply[MB_BUFFER_SIZE] = {};
+        uint8_t reply[kMbBufferSize] = {};
         const int32_t rc = Mb_Command(&t.e, kStateRequest.data(), reply, 100);
         const std::string what = std::string(c.name) + (mode == &kMbTcp ? " tcp" : " rtu") +
                                  (cut == Cut::Whole ? " whole" : " bytewise");
@@ -123,7 +123,7 @@ TEST(ModbusReceive, SplitAtEveryOffset) {
         l.Feed(Bytes(wire.begin(), wire.begin() + cut));
         l.Feed(Bytes(wire.begin() + cut, wire.end()));
       };
-      uint8_t reply[MB_BUFFER_SIZE];
+      uint8_t reply[kMbBufferSize];
       EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), err::kOk) << Name(mode) << " cut " << cut;
       ASSERT_EQ(t.pushes.size(), 1u) << Name(mode) << " cut " << cut;
       EXPECT_EQ(t.pushes[0][10], 'h');
@@ -135,10 +135,10 @@ TEST(ModbusReceive, PushedPacketKeepsItsBytesAndRoomForTheZero) {
   // A push of the largest length a TCP frame can carry: the zero written after
   // its data must stay inside the receive buffer (ASan watches).
   TestLink t(&kMbTcp);
-  const Bytes big(MB_BUFFER_SIZE - 8 - 10, 'x');
+  const Bytes big(kMbBufferSize - 8 - 10, 'x');
   t.Feed(Push(&kMbTcp, 1, big));
   ASSERT_EQ(t.pushes.size(), 1u);
-  EXPECT_EQ(t.pushes[0].size(), MB_BUFFER_SIZE - 8u);
+  EXPECT_EQ(t.pushes[0].size(), kMbBufferSize - 8u);
   EXPECT_EQ(t.pushes[0].back(), 'x');
 }
 
@@ -153,7 +153,7 @@ TEST(ModbusReceive, SilenceOfTwoSecondsStartsANewFrame) {
         clock.Advance(gap);
         l.Feed(wire);
       };
-      uint8_t reply[MB_BUFFER_SIZE];
+      uint8_t reply[kMbBufferSize];
       EXPECT_EQ(Mb_Command(&t.e, kStateRequest.data(), reply, 100), gap >= 2000 ? err::kOk : err::kModbusTimeout)
           << Name(mode) << " gap " << gap;
     }
@@ -262,7 +262,7 @@ TEST(ModbusReceive, LateRepliesNeverLandInTheNextRequest) {
   });
   int ok = 0;
   for (int i = 0; i < 600; ++i) {
-    uint8_t reply[MB_BUFFER_SIZE] = {};
+    uint8_t reply[kMbBufferSize] = {};
     // Mostly too short for the reader, so replies arrive late; every fourth
     // wait is long enough that some requests succeed even on a loaded machine.
     const uint32_t wait_ms = i % 4 == 0 ? 50 : 1;

@@ -115,7 +115,7 @@ TEST_F(ReqCore, BlobBoundsAndDataSizes) {
       EXPECT_EQ(dest[0], 0xEE);
     }
   }
-  uint8_t all[MB_BUFFER_SIZE];
+  uint8_t all[kMbBufferSize];
   uint16_t len = 0;
   sim_.Script({{0, ten}, {0, ten}});
   EXPECT_EQ(quelvo::OnOpenLink(h_, [&](quelvo::ConnRecord &rec_) { return Req_GetData(rec_, 9, all, 0, &len); }), err::kOk);  // size 0: unbounded

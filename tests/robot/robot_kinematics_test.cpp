@@ -4,8 +4,8 @@
 // family rule has a row.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -19,6 +19,56 @@
 namespace {
 
 using namespace robottest;
+
+// What a placement case sets before it places, as data: the robot and
+// where its part arrays come from, the direction settings, the angle and
+// array scales (0: left as they are), FRAME parameters, couplings
+// (SetAxis's arguments) and joint and world positions.
+struct Value {
+  int index;
+  float value;
+};
+
+struct PlacementSetup {
+  enum class Arrays { kNone, kUnitChain, kBuiltScara };
+  Arrays arrays = Arrays::kNone;
+  int frame = 0, axes = 0, variant = 0;
+  bool flipY = false, flipZ = false;
+  float angleScale = 0, scale = 0;
+  std::vector<Value> params, joints, world;
+  std::vector<std::array<int, 5>> couplings;
+
+  PlacementSetup &FlipY() { flipY = true; return *this; }
+  PlacementSetup &FlipZ() { flipZ = true; return *this; }
+  PlacementSetup &AngleScale(float s) { angleScale = s; return *this; }
+  PlacementSetup &Scale(float s) { scale = s; return *this; }
+  PlacementSetup &Params(std::vector<Value> v) { params = std::move(v); return *this; }
+  PlacementSetup &Joints(std::vector<Value> v) { joints = std::move(v); return *this; }
+  PlacementSetup &World(std::vector<Value> v) { world = std::move(v); return *this; }
+  PlacementSetup &Axis(int axis, int first, int last, int motion, int code) {
+    couplings.push_back({axis, first, last, motion, code});
+    return *this;
+  }
+};
+
+// A robot of the table with empty part arrays.
+PlacementSetup Robot(int frame, int axes, int variant = 0) {
+  PlacementSetup s;
+  s.frame = frame, s.axes = axes, s.variant = variant;
+  return s;
+}
+// A standard SCARA built with the test parameters.
+PlacementSetup BuiltScara(int axes, int variant = 0) {
+  PlacementSetup s = Robot(1, axes, variant);
+  s.arrays = PlacementSetup::Arrays::kBuiltScara;
+  return s;
+}
+// No robot: a chain of unit parts along X.
+PlacementSetup UnitParts() {
+  PlacementSetup s;
+  s.arrays = PlacementSetup::Arrays::kUnitChain;
+  return s;
+}
 
 class KinematicsTest : public ::testing::Test {
  protected:
@@ -35,6 +85,25 @@ class KinematicsTest : public ::testing::Test {
     return UnpackRecord(store_.m_Current);
   }
 
+  // Sets the robot state a case asks for; the part arrays to place.
+  PartArrays Apply(const PlacementSetup &s) {
+    g_bFlipY = s.flipY, g_bFlipZ = s.flipZ;  // before a build, which reads them
+    PartArrays a{};
+    if (s.arrays == PlacementSetup::Arrays::kBuiltScara) {
+      a = Scara(s.axes, s.variant);
+    } else if (s.frame != 0) {
+      robottest::SelectRobot(s.frame, s.axes, s.variant);
+    }
+    if (s.arrays == PlacementSetup::Arrays::kUnitChain) a = UnitChain();
+    if (s.scale != 0) a.fScale = s.scale;
+    if (s.angleScale != 0) g_fAngleScale = s.angleScale;
+    for (const Value &p : s.params) g_fFrameParam[p.index] = p.value;
+    for (const auto &c : s.couplings) SetAxis(a, c[0], c[1], c[2], c[3], c[4]);
+    for (const Value &j : s.joints) g_fJointPos[j.index] = j.value;
+    for (const Value &w : s.world) g_fWorldPos[w.index] = w.value;
+    return a;
+  }
+
   orvanta_engine::Steps Place(const PartArrays &a, int part) const {
     return PartPlacement(record_, part, a.fTranslatedInfor, a.fRotatedInfor, a.iTogetherInfor, a.fScale,
                          g_RobotState);
@@ -47,8 +116,8 @@ class KinematicsTest : public ::testing::Test {
 struct PlacementCase {
   const char *name;
   int part;
-  std::function<PartArrays(KinematicsTest &)> setup;  // sets the robot state too
-  std::function<M4()> expected;
+  PlacementSetup setup;
+  M4 expected;
 };
 
 }  // namespace
@@ -119,337 +188,105 @@ TEST(MatrixCompose, RotationsAgreeWithValuesWorkedByHand) {
 
 TEST_F(KinematicsTest, PlacementsMatchIndependentComposition) {
   const double lead = 20.0 / 360 / 400;  // screw travel per degree, in drawing units
+  const std::vector<Value> wrist = {{16, 0.1f}, {17, 0.2f}, {18, 0.3f}};
+  const std::vector<Value> fiveBar = {{0, 1}, {1, 1.5f}, {2, 1.5f}, {3, 1}, {4, 1}};
+  // The five-bar's elbows at (0, 1) and (1, 1): the passive links meet at acos(1/3).
+  const double closing = 70.52877936550931;
   const PlacementCase cases[] = {
-      {"scara 2 axes, small arm, angle scale 0.5", 3,
-       [](KinematicsTest &t) {
-         auto a = t.Scara(2);
-         g_fAngleScale = 0.5f;
-         g_fJointPos[0] = 60, g_fJointPos[1] = 90;
-         return a;
-       },
-       [] { return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(30), T(1, 0, 0.1), Rz(45), Rz(180)}); }},
-      {"scara 2 axes, Y reversed", 3,
-       [](KinematicsTest &t) {
-         g_bFlipY = true;
-         auto a = t.Scara(2);
-         g_fJointPos[0] = 30, g_fJointPos[1] = 45;
-         return a;
-       },
-       [] { return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(-30), T(1, 0, 0.1), Rz(-45), Rz(180)}); }},
-      {"scara 4 axes, tool triad with screw and lift", 6,
-       [](KinematicsTest &t) {
-         auto a = t.Scara(4);
-         g_fJointPos[0] = 10, g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 40;
-         return a;
-       },
-       [=] {
-         return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(10), T(1, 0, 0.1), Rz(20), T(0.75, 0, 0.25), Rz(30),
-                       T(0, 0, lead * 30), T(0, 0, 40.0 / 400), T(0, 0, -0.6), T(0.25, 0, 0)});
-       }},
-      {"scara 4 axes, Z reversed lowers the tool", 4,
-       [](KinematicsTest &t) {
-         g_bFlipZ = true;
-         auto a = t.Scara(4);
-         g_fJointPos[2] = 30, g_fJointPos[3] = 40;
-         return a;
-       },
-       [=] {
-         return Chain({T(-0.5, 0, 0), T(0, 0, 0.5), T(1, 0, 0.1), T(0.75, 0, 0.25), Rz(30), T(0, 0, -lead * 30),
-                       T(0, 0, -40.0 / 400)});
-       }},
+      {"scara 2 axes, small arm, angle scale 0.5", 3, BuiltScara(2).AngleScale(0.5f).Joints({{0, 60}, {1, 90}}),
+       Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(30), T(1, 0, 0.1), Rz(45), Rz(180)})},
+      {"scara 2 axes, Y reversed", 3, BuiltScara(2).FlipY().Joints({{0, 30}, {1, 45}}),
+       Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(-30), T(1, 0, 0.1), Rz(-45), Rz(180)})},
+      {"scara 4 axes, tool triad with screw and lift", 6, BuiltScara(4).Joints({{0, 10}, {1, 20}, {2, 30}, {3, 40}}),
+       Chain({T(-0.5, 0, 0), T(0, 0, 0.5), Rz(10), T(1, 0, 0.1), Rz(20), T(0.75, 0, 0.25), Rz(30), T(0, 0, lead * 30),
+              T(0, 0, 40.0 / 400), T(0, 0, -0.6), T(0.25, 0, 0)})},
+      {"scara 4 axes, Z reversed lowers the tool", 4, BuiltScara(4).FlipZ().Joints({{2, 30}, {3, 40}}),
+       Chain({T(-0.5, 0, 0), T(0, 0, 0.5), T(1, 0, 0.1), T(0.75, 0, 0.25), Rz(30), T(0, 0, -lead * 30),
+              T(0, 0, -40.0 / 400)})},
       {"scara 4 axes variant 1: the lift carries the column, screw included", 1,
-       [](KinematicsTest &t) {
-         auto a = t.Scara(4, 1);
-         g_fJointPos[2] = 30, g_fJointPos[3] = 40;
-         return a;
-       },
-       [=] { return Chain({T(-0.5, 0, 0), T(0, 0, 0), T(0, 0, lead * 30), T(0, 0, 40.0 / 400)}); }},
-      {"scara 4 axes variant 1: the base disc stays", 0, [](KinematicsTest &t) {
-         auto a = t.Scara(4, 1);
-         g_fJointPos[3] = 40;
-         return a;
-       },
-       [] { return T(-0.5, 0, 0); }},
+       BuiltScara(4, 1).Joints({{2, 30}, {3, 40}}),
+       Chain({T(-0.5, 0, 0), T(0, 0, 0), T(0, 0, lead * 30), T(0, 0, 40.0 / 400)})},
+      {"scara 4 axes variant 1: the base disc stays", 0, BuiltScara(4, 1).Joints({{3, 40}}), T(-0.5, 0, 0)},
       {"range 3..5 turns part 4; motion -2, code -3 turns the other way", 4,
-       [](KinematicsTest &) {
-         auto a = UnitChain();
-         SetAxis(a, 0, 3, 5, -2, -3);
-         g_fJointPos[0] = 30;
-         return a;
-       },
-       [] { return Chain({T(1, 0, 0), T(1, 0, 0), T(1, 0, 0), Rz(-30), T(1, 0, 0), T(1, 0, 0)}); }},
-      {"range 3..5 leaves part 5", 5,
-       [](KinematicsTest &) {
-         auto a = UnitChain();
-         SetAxis(a, 0, 3, 5, -2, -3);
-         g_fJointPos[0] = 30;
-         return a;
-       },
-       [] { return T(6, 0, 0); }},
+       UnitParts().Axis(0, 3, 5, -2, -3).Joints({{0, 30}}),
+       Chain({T(1, 0, 0), T(1, 0, 0), T(1, 0, 0), Rz(-30), T(1, 0, 0), T(1, 0, 0)})},
+      {"range 3..5 leaves part 5", 5, UnitParts().Axis(0, 3, 5, -2, -3).Joints({{0, 30}}), T(6, 0, 0)},
       {"motion 1 with code 4, and a column whose first part is 0, move nothing", 2,
-       [](KinematicsTest &) {
-         auto a = UnitChain();
-         SetAxis(a, 0, 1, 3, 1, 4);
-         SetAxis(a, 1, 0, 3, 2, 3);
-         g_fJointPos[0] = g_fJointPos[1] = 50;
-         return a;
-       },
-       [] { return T(3, 0, 0); }},
+       UnitParts().Axis(0, 1, 3, 1, 4).Axis(1, 0, 3, 2, 3).Joints({{0, 50}, {1, 50}}), T(3, 0, 0)},
       {"two axes at one step apply in axis order", 1,
-       [](KinematicsTest &) {
-         auto a = UnitChain();
-         a.fScale = 0.5f;
-         SetAxis(a, 0, 2, 2, 2, 3);
-         SetAxis(a, 1, 2, 2, 1, 1);
-         g_fJointPos[0] = 90, g_fJointPos[1] = 4;
-         return a;
-       },
-       [] { return Chain({T(1, 0, 0), T(1, 0, 0), Rz(90), T(2, 0, 0)}); }},
+       UnitParts().Scale(0.5f).Axis(0, 2, 2, 2, 3).Axis(1, 2, 2, 1, 1).Joints({{0, 90}, {1, 4}}),
+       Chain({T(1, 0, 0), T(1, 0, 0), Rz(90), T(2, 0, 0)})},
       {"FRAME 15/2 travels by the world positions", 1,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(15, 2);
-         PartArrays a{};
-         a.fScale = 2;
-         SetAxis(a, 2, 1, 2, 1, 2);
-         SetAxis(a, 3, 2, 2, 1, 1);
-         g_fJointPos[2] = g_fJointPos[3] = 99;
-         g_fWorldPos[0] = 0.5f, g_fWorldPos[1] = 0.25f;
-         return a;
-       },
-       [] { return Chain({T(0, 0.5, 0), T(1, 0, 0)}); }},
+       Robot(15, 2).Scale(2).Axis(2, 1, 2, 1, 2).Axis(3, 2, 2, 1, 1).Joints({{2, 99}, {3, 99}}).World(
+           {{0, 0.5f}, {1, 0.25f}}),
+       Chain({T(0, 0.5, 0), T(1, 0, 0)})},
       {"FRAME 18/4 tilted table, Y reversed", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(18, 4);
-         g_bFlipY = true;
-         g_fFrameParam[5] = 0.3f, g_fFrameParam[6] = 0.2f, g_fFrameParam[7] = 0.5f;
-         PartArrays a{};
-         SetAxis(a, 3, 1, 1, 2, 3);
-         g_fJointPos[3] = 40;
-         return a;
-       },
-       [] { return Chain({Tilt(0.3f, -0.2f, 0.5f), Rz(40)}); }},
-      {"FRAME 46/6 halves the real code", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(46, 6);
-         PartArrays a{};
-         SetAxis(a, 2, 1, 1, 2, 3);
-         g_fJointPos[1] = 10, g_fJointPos[2] = 20;
-         return a;
-       },
-       [] { return Chain({Ry(15), Rz(20)}); }},
-      {"FRAME 6/6 wrist on part 9", 9,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(6, 6);
-         g_fFrameParam[16] = 0.1f, g_fFrameParam[17] = 0.2f, g_fFrameParam[18] = 0.3f;
-         return PartArrays{};
-       },
-       [] { return Tilt(0.1f, 0.2f, 0.3f); }},
-      {"no wrist for other six-axis robots", 9,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(25, 6);
-         g_fFrameParam[16] = 0.1f, g_fFrameParam[17] = 0.2f, g_fFrameParam[18] = 0.3f;
-         return PartArrays{};
-       },
-       [] { return Identity(); }},
+       Robot(18, 4).FlipY().Params({{5, 0.3f}, {6, 0.2f}, {7, 0.5f}}).Axis(3, 1, 1, 2, 3).Joints({{3, 40}}),
+       Chain({Tilt(0.3f, -0.2f, 0.5f), Rz(40)})},
+      {"FRAME 46/6 halves the real code", 0, Robot(46, 6).Axis(2, 1, 1, 2, 3).Joints({{1, 10}, {2, 20}}),
+       Chain({Ry(15), Rz(20)})},
+      {"FRAME 6/6 wrist on part 9", 9, Robot(6, 6).Params(wrist), Tilt(0.1f, 0.2f, 0.3f)},
+      {"no wrist for other six-axis robots", 9, Robot(25, 6).Params(wrist), Identity()},
       {"FRAME 2/3 delta arm mounting", 1,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(2, 3);
-         PartArrays a{};
-         SetAxis(a, 0, 1, 1, 2, -1);
-         SetAxis(a, 1, 2, 2, 2, -1);
-         g_fJointPos[0] = 30, g_fJointPos[1] = 20;
-         return a;
-       },
-       [] { return Chain({Rx(90), Ry(-60), Rx(-20)}); }},
-      {"FRAME 117 five-bar closes the linkage", 1,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(117, 2);
-         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
-         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
-         g_fJointPos[0] = g_fJointPos[1] = 90;
-         return PartArrays{};
-       },
-       // Elbows at (0, 1) and (1, 1): the passive links meet at acos(1/3).
-       [] { return Ry(90 - 70.52877936550931); }},
-      {"FRAME 117 second passive link", 3,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(117, 2);
-         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
-         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
-         g_fJointPos[0] = g_fJointPos[1] = 90;
-         return PartArrays{};
-       },
-       [] { return Ry(-(180 - 70.52877936550931 - 90)); }},
+       Robot(2, 3).Axis(0, 1, 1, 2, -1).Axis(1, 2, 2, 2, -1).Joints({{0, 30}, {1, 20}}),
+       Chain({Rx(90), Ry(-60), Rx(-20)})},
+      {"FRAME 117 five-bar closes the linkage", 1, Robot(117, 2).Params(fiveBar).Joints({{0, 90}, {1, 90}}),
+       Ry(90 - closing)},
+      {"FRAME 117 second passive link", 3, Robot(117, 2).Params(fiveBar).Joints({{0, 90}, {1, 90}}),
+       Ry(-(180 - closing - 90))},
+      // The joint turns by -90, the correction leaves the passive link at
+      // its closing angle whatever the joint did.
       {"FRAME 117 turns positions into angles once, as the joint motions do", 1,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(117, 2);
-         const float p[5] = {1, 1.5f, 1.5f, 1, 1};
-         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
-         g_fAngleScale = 0.5f;
-         g_fJointPos[0] = g_fJointPos[1] = 180;
-         PartArrays a{};
-         SetAxis(a, 0, 1, 2, 2, -2);  // the driving link and its passive link, about Y
-         return a;
-       },
-       // The joint turns by -90, the correction leaves the passive link at
-       // its closing angle whatever the joint did.
-       [] { return Chain({Ry(-90), Ry(90 - 70.52877936550931)}); }},
+       Robot(117, 2).Params(fiveBar).AngleScale(0.5f).Joints({{0, 180}, {1, 180}}).Axis(0, 1, 2, 2, -2),
+       Chain({Ry(-90), Ry(90 - closing)})},  // the driving link and its passive link, about Y
       {"FRAME 117 that cannot close keeps the plain placement", 1,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(117, 2);
-         const float p[5] = {1, 0.2f, 0.2f, 1, 1};
-         for (int k = 0; k < 5; ++k) g_fFrameParam[k] = p[k];
-         g_fJointPos[0] = g_fJointPos[1] = 90;
-         return PartArrays{};
-       },
-       [] { return Identity(); }},
+       Robot(117, 2).Params({{0, 1}, {1, 0.2f}, {2, 0.2f}, {3, 1}, {4, 1}}).Joints({{0, 90}, {1, 90}}), Identity()},
       {"FRAME 106/2 gears the end axis to the big arm by P2", 1,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(106, 2);
-         g_fFrameParam[2] = 0.5f;
-         g_fAngleScale = 2;
-         PartArrays a{};
-         SetAxis(a, 1, 1, 2, 2, -3);
-         g_fJointPos[0] = 10, g_fJointPos[1] = 20;
-         return a;
-       },
-       [] { return Chain({Rz(-10), Rz(-40)}); }},
+       Robot(106, 2).Params({{2, 0.5f}}).AngleScale(2).Axis(1, 1, 2, 2, -3).Joints({{0, 10}, {1, 20}}),
+       Chain({Rz(-10), Rz(-40)})},
       {"FRAME 106/4 adds the lift screw of P7", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(106, 4);
-         g_fFrameParam[2] = 1, g_fFrameParam[7] = 36;
-         PartArrays a{};
-         a.fScale = 0.5f;
-         SetAxis(a, 3, 1, 1, 1, 3);
-         g_fJointPos[2] = 90, g_fJointPos[3] = 4;
-         return a;
-       },
-       [] { return Chain({T(0, 0, 36.0 / 360 * 90 * 0.5), T(0, 0, 2)}); }},
+       Robot(106, 4).Params({{2, 1}, {7, 36}}).Scale(0.5f).Axis(3, 1, 1, 1, 3).Joints({{2, 90}, {3, 4}}),
+       Chain({T(0, 0, 36.0 / 360 * 90 * 0.5), T(0, 0, 2)})},
       {"FRAME 107/3 gears the end axis to the small arm", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(107, 3);
-         g_fFrameParam[2] = 2;
-         PartArrays a{};
-         SetAxis(a, 2, 1, 1, 2, 3);
-         g_fJointPos[1] = 15, g_fJointPos[2] = 5;
-         return a;
-       },
-       [] { return Chain({Rz(30), Rz(5)}); }},
+       Robot(107, 3).Params({{2, 2}}).Axis(2, 1, 1, 2, 3).Joints({{1, 15}, {2, 5}}), Chain({Rz(30), Rz(5)})},
       {"FRAME 107/2 has no geared axis", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(107, 2);
-         g_fFrameParam[2] = 2;
-         PartArrays a{};
-         SetAxis(a, 2, 1, 1, 2, 3);
-         g_fJointPos[1] = 15, g_fJointPos[2] = 5;
-         return a;
-       },
-       [] { return Rz(5); }},
+       Robot(107, 2).Params({{2, 2}}).Axis(2, 1, 1, 2, 3).Joints({{1, 15}, {2, 5}}), Rz(5)},
       {"FRAME 107/4 geared end axis and lift screw", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(107, 4);
-         g_fFrameParam[2] = 1, g_fFrameParam[7] = 36;
-         PartArrays a{};
-         a.fScale = 1;
-         SetAxis(a, 2, 1, 1, 2, 3);
-         SetAxis(a, 3, 1, 1, 1, -3);
-         g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 2;
-         return a;
-       },
-       [] { return Chain({Rz(20), Rz(30), T(0, 0, -36.0 / 360 * 30), T(0, 0, -2)}); }},
+       Robot(107, 4).Params({{2, 1}, {7, 36}}).Scale(1).Axis(2, 1, 1, 2, 3).Axis(3, 1, 1, 1, -3).Joints(
+           {{1, 20}, {2, 30}, {3, 2}}),
+       Chain({Rz(20), Rz(30), T(0, 0, -36.0 / 360 * 30), T(0, 0, -2)})},
       {"FRAME 105/5 raises the third axis by the fourth's screw (P9)", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(105, 5);
-         g_fFrameParam[9] = 72;
-         PartArrays a{};
-         a.fScale = 0.5f;
-         SetAxis(a, 2, 1, 1, 1, 3);
-         SetAxis(a, 3, 2, 2, 2, 3);
-         g_fJointPos[2] = 8, g_fJointPos[3] = 180;
-         return a;
-       },
-       [] { return Chain({T(0, 0, 72.0 / 360 * 180 * 0.5), T(0, 0, 4)}); }},
+       Robot(105, 5).Params({{9, 72}}).Scale(0.5f).Axis(2, 1, 1, 1, 3).Axis(3, 2, 2, 2, 3).Joints({{2, 8}, {3, 180}}),
+       Chain({T(0, 0, 72.0 / 360 * 180 * 0.5), T(0, 0, 4)})},
       {"FRAME 3/4 palletiser keeps the end link level", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(3, 4);
-         PartArrays a{};
-         SetAxis(a, 3, 1, 1, 2, 3);
-         g_fJointPos[1] = 20, g_fJointPos[2] = 30, g_fJointPos[3] = 40;
-         return a;
-       },
-       [] { return Chain({Ry(-20), Ry(-30), Rz(40)}); }},  // about -Y: the other way about Y
+       Robot(3, 4).Axis(3, 1, 1, 2, 3).Joints({{1, 20}, {2, 30}, {3, 40}}),
+       Chain({Ry(-20), Ry(-30), Rz(40)})},  // about -Y: the other way about Y
       {"FRAME 19/5 tilted table axis, Z reversed", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(19, 5);
-         g_bFlipZ = true;
-         g_fFrameParam[10] = 0.3f, g_fFrameParam[11] = 0.2f, g_fFrameParam[12] = 0.5f;
-         PartArrays a{};
-         SetAxis(a, 4, 1, 1, 2, 3);
-         g_fJointPos[4] = 40;
-         return a;
-       },
-       [] { return Chain({Tilt(-0.3f, 0.2f, -0.5f), Rz(40)}); }},
+       Robot(19, 5).FlipZ().Params({{10, 0.3f}, {11, 0.2f}, {12, 0.5f}}).Axis(4, 1, 1, 2, 3).Joints({{4, 40}}),
+       Chain({Tilt(-0.3f, 0.2f, -0.5f), Rz(40)})},
       {"FRAME 26/6 second axis geared by P19, last axis by P5", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(26, 6);
-         g_fFrameParam[19] = 0.5f, g_fFrameParam[5] = 2;
-         PartArrays a{};
-         SetAxis(a, 2, 1, 1, 2, 2);
-         SetAxis(a, 5, 1, 1, 2, 1);
-         g_fJointPos[1] = 30, g_fJointPos[2] = 10, g_fJointPos[4] = 5, g_fJointPos[5] = 7;
-         return a;
-       },
-       [] { return Chain({Ry(15), Ry(10), Rx(10), Rx(7)}); }},
+       Robot(26, 6).Params({{19, 0.5f}, {5, 2}}).Axis(2, 1, 1, 2, 2).Axis(5, 1, 1, 2, 1).Joints(
+           {{1, 30}, {2, 10}, {4, 5}, {5, 7}}),
+       Chain({Ry(15), Ry(10), Rx(10), Rx(7)})},
       {"FRAME 46/6 fourth axis halved and geared by P19", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(46, 6);
-         g_fFrameParam[19] = 3;
-         PartArrays a{};
-         SetAxis(a, 4, 1, 1, 2, 1);
-         g_fJointPos[3] = 10, g_fJointPos[4] = 20;
-         return a;
-       },
-       [] { return Chain({Ry(15), Rx(20)}); }},
+       Robot(46, 6).Params({{19, 3}}).Axis(4, 1, 1, 2, 1).Joints({{3, 10}, {4, 20}}), Chain({Ry(15), Rx(20)})},
       {"FRAME 36/6 last axis geared by P5", 0,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(36, 6);
-         g_fFrameParam[5] = -1;
-         PartArrays a{};
-         SetAxis(a, 5, 1, 1, 2, 1);
-         g_fJointPos[4] = 12, g_fJointPos[5] = 3;
-         return a;
-       },
-       [] { return Chain({Rx(-12), Rx(3)}); }},
-      {"FRAME 76/6 variant 1 carries the wrist", 9,
-       [](KinematicsTest &t) {
-         robottest::SelectRobot(76, 6, 1);
-         t.record_.entry = robottest::EntryOf(76, 6, 1);
-         g_fFrameParam[16] = 0.1f, g_fFrameParam[17] = 0.2f, g_fFrameParam[18] = 0.3f;
-         return PartArrays{};
-       },
-       [] { return Tilt(0.1f, 0.2f, 0.3f); }},
-      {"FRAME 14/4 delta, second arm mounting", 1,
-       [](KinematicsTest &) {
-         robottest::SelectRobot(14, 4);
-         PartArrays a{};
-         SetAxis(a, 1, 2, 2, 2, -1);
-         g_fJointPos[1] = 20;
-         return a;
-       },
-       [] { return Chain({Rx(90), Ry(-60), Rx(-20)}); }},
+       Robot(36, 6).Params({{5, -1}}).Axis(5, 1, 1, 2, 1).Joints({{4, 12}, {5, 3}}), Chain({Rx(-12), Rx(3)})},
+      {"FRAME 76/6 variant 1 carries the wrist", 9, Robot(76, 6, 1).Params(wrist), Tilt(0.1f, 0.2f, 0.3f)},
+      {"FRAME 14/4 delta, second arm mounting", 1, Robot(14, 4).Axis(1, 2, 2, 2, -1).Joints({{1, 20}}),
+       Chain({Rx(90), Ry(-60), Rx(-20)})},
   };
   for (const PlacementCase &c : cases) {
     SCOPED_TRACE(c.name);
     robottest::ResetRobotState();
     record_ = ModelRecord{};
-    const PartArrays a = c.setup(*this);
+    const PartArrays a = Apply(c.setup);
     // The kind's table entry brings its family rules.
     if (record_.entry.iFrame == 0) record_.entry = robottest::EntryOf(g_iFrame, g_iFrameAxes, g_iFrameVariant);
     const orvanta_engine::Steps steps = Place(a, c.part);
     EXPECT_TRUE(steps.ok());
     const orvanta_engine::Mat4 got = steps.Matrix();
-    const M4 want = c.expected();
-    for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.m[k], want.m[k], 2e-5) << "element " << k;
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.m[k], c.expected.m[k], 2e-5) << "element " << k;
   }
 }
 

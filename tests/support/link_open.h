@@ -10,7 +10,7 @@
 namespace testsupport {
 
 inline quelvo::ConnHandle OpenLink(int32_t kind, const std::string &connect,
-                                   uint32_t timeout_ms = quelvo::CONN_DEFAULT_TIMEOUT_MS) {
+                                   uint32_t timeout_ms = quelvo::kConnDefaultTimeoutMs) {
   quelvo::ConnRecord *rec = quelvo::Conn_Alloc();
   if (!rec) return nullptr;
   if (quelvo::Conn_Open(kind, connect.c_str(), rec, timeout_ms) != 0) {
