@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -248,6 +250,31 @@ bool WriteAll(int fd, const void *data, size_t size) {
   return write(fd, data, size) == static_cast<ssize_t>(size);
 }
 
+// Whether the thread `tid` of this process sleeps in the kernel. A caller
+// that noted its id and then sleeps is blocked inside the library: nothing
+// else it does waits.
+bool Asleep(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t name_end = line.rfind(')');  // the name may hold spaces and brackets
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
+}
+
+// Waits (up to 20 s) until every caller sleeps inside the library: on a
+// crowded core a caller may not even have begun its call when the host
+// has word of the first request, and one that enters after the unload
+// jumps into unmapped code, a fault of the host's, not the library's.
+bool AllCallersAsleep(const std::atomic<pid_t> *tids, int n) {
+  for (int look = 0; look < 10000; ++look) {
+    bool all = true;
+    for (int i = 0; i < n && all; ++i) all = tids[i].load() != 0 && Asleep(tids[i].load());
+    if (all) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
 void PrintTo(const UnloadKind &kind, std::ostream *out) { *out << kind.name; }
 
 class UnloadWithCallers : public ::testing::TestWithParam<UnloadKind> {
@@ -305,19 +332,22 @@ int UnloadRoundChild(const UnloadKind &kind, const std::string &connect, int to_
   char go = 0;
   if (!WriteAll(to_host, "o", 1) || !ReadAll(from_host, &go, 1)) return 23;  // now silent
   UnloadReport report{};
+  std::atomic<pid_t> tids[kUnloadCallers] = {};
   std::vector<std::thread> callers;
   for (int i = 0; i < kUnloadCallers; ++i) {
-    callers.emplace_back([&report, get_state, h, i] {
+    callers.emplace_back([&report, &tids, get_state, h, i] {
       uint8_t state = 0;
+      tids[i].store(static_cast<pid_t>(syscall(SYS_gettid)));
       report.results[i] = get_state(h, &state);
     });
   }
   if (!ReadAll(from_host, &go, 1)) return 24;  // one request is with the controller
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the others queue for the link
+  const bool asleep = AllCallersAsleep(tids, kUnloadCallers);  // the others queue for the link
   const auto t0 = std::chrono::steady_clock::now();
   dlclose(lib);
   report.unload_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   for (std::thread &t : callers) t.join();
+  if (!asleep) return 26;
   return WriteAll(to_host, &report, sizeof report) ? 0 : 25;
 }
 

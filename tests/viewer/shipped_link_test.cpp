@@ -28,16 +28,10 @@ using xw::WindowId;
 
 constexpr int kLong = 60000;   // a deadline for what must come
 // How long the program may take to end once its window is closed. Quiet,
-// it ends in about a tenth of a second; the bound leaves room for a machine
-// busy with other tests (there a quiet half second became 0.6 s) and still
-// tells an end from anything waited out. A sanitizer's own work at exit
-// (the leak check) comes on top: there the bound only tells an end from a
-// time-out waited out (5 s).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// it ends in about a tenth of a second, but on a machine crowded with other
+// tests it took 1.9 s, and a sanitizer's leak check at exit comes on top:
+// the bound only tells an end from the link's time-out (5 s) waited out.
 constexpr int kExitMs = 3000;
-#else
-constexpr int kExitMs = 1000;
-#endif
 constexpr int kPanelWidth = 300;
 // The settings dialog: 234 x 313 dialog units; its grid's rows.
 constexpr int kDialogUnitsWide = 234, kDialogUnitsHigh = 313;
