@@ -13,7 +13,9 @@
 # Extra arguments after the mode go to ctest (e.g. -R link); in fuzz mode, the
 # names of the harnesses to run (default all).
 # JOBS sets the parallelism (default: the number of cores); DISPLAYS the number
-# of X servers GUI tests share out (default: as many as the jobs, at least 2).
+# of X servers GUI tests share out (default: half the jobs, at least 2: a GUI
+# test keeps its program, the X server and the software renderer busy at
+# once, and crowded beyond that, input it plays can outrun the toolkit).
 # Tests run inside a private network namespace (nothing leaves loopback) with
 # X servers of their own (scripts/sandbox.sh); the exit status is ctest's.
 set -euo pipefail
@@ -23,7 +25,7 @@ mode=${1:-normal}
 [ $# -gt 0 ] && shift
 
 jobs=${JOBS:-$(nproc)}
-displays=${DISPLAYS:-$(( jobs < 2 ? 2 : jobs ))}
+displays=${DISPLAYS:-$(( jobs < 4 ? 2 : jobs / 2 ))}
 cfg=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVO_WERROR="${WERROR:-OFF}" -DQUELVO_BUILD_BENCH=OFF)
 ctest_args=(--output-on-failure -j"$jobs" --timeout 300)
 case "$mode" in

@@ -120,18 +120,22 @@ TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
   EXPECT_EQ(put.End(Idle), 0);
 
   // Cut empties after copying; Delete empties; Ctrl+A selects everything.
+  // Each step waits for what it leads to: on a crowded machine the toolkit
+  // may take its time.
   Pause();
   ASSERT_TRUE(Drag(grid, Mid(8, 1), Mid(8, 2)));
+  ASSERT_TRUE(SettleUntil([&] { return grid->IsCellSelected(8, 2); })) << "the drag selected no block";
   ASSERT_TRUE(Key(XK_x, kControl));
+  EXPECT_TRUE(SettleUntil([&] { return grid->GetItemText(8, 2).empty(); })) << grid->GetItemText(8, 2);
   EXPECT_EQ(grid->GetItemText(8, 1), "");
-  EXPECT_EQ(grid->GetItemText(8, 2), "");
   std::string text;
   ASSERT_TRUE(grid->GetClipboardText(&text));
   EXPECT_EQ(text, "8-1\t8-2");
   Pause();
   ASSERT_TRUE(Drag(grid, Mid(9, 1), Mid(9, 2)));
+  ASSERT_TRUE(SettleUntil([&] { return grid->IsCellSelected(9, 2); })) << "the drag selected no block";
   ASSERT_TRUE(Key(XK_Delete));
-  EXPECT_EQ(grid->GetItemText(9, 2), "");
+  EXPECT_TRUE(SettleUntil([&] { return grid->GetItemText(9, 2).empty(); })) << grid->GetItemText(9, 2);
   ASSERT_TRUE(Key(XK_a, kControl));
   EXPECT_EQ(grid->GetSelectedCount(), 15 * 5);
 }
