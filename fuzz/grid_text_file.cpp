@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gridcore.h"
-#include "gridtextfile.h"
+#include "delimitedtext.h"
 
 namespace {
 std::vector<std::vector<std::string>> Texts(const CGridCore& g) {
