@@ -27,11 +27,10 @@ using xw::WaitUntil;
 using xw::WindowId;
 
 constexpr int kLong = 60000;   // a deadline for what must come
-// How long the program may take to end once its window is closed. Quiet,
-// it ends in about a tenth of a second, but on a machine crowded with other
-// tests it took 1.9 s, and a sanitizer's leak check at exit comes on top:
-// the bound only tells an end from the link's time-out (5 s) waited out.
-constexpr int kExitMs = 3000;
+// A link's time-out (5 s) waited out at the end shows as this much more
+// than an end that waits on nothing; the two ends otherwise differ by what
+// a crowded machine adds to either (up to a second or so seen).
+constexpr int kWaitedOutMs = 2500;
 constexpr int kPanelWidth = 300;
 // The settings dialog: 234 x 313 dialog units; its grid's rows.
 constexpr int kDialogUnitsWide = 234, kDialogUnitsHigh = 313;
@@ -214,10 +213,13 @@ TEST_F(ShippedViewer, DisconnectWhileACallWaits) {
   EXPECT_EQ(MessageBox(), 0u) << "a disconnect is not a lost link";
 }
 
-// Closing the window while connected ends the program within half a
-// second, the link closed and every thread joined: nothing is waited out,
-// also while a call waits for the silent controller.
+// Closing the window while connected ends the program with the link closed
+// and every thread joined, nothing waited out: with a call waiting for the
+// silent controller it ends as soon as with one that answers. How soon, on
+// a quiet machine, is the benchmark's to tell (about a tenth of a second);
+// here a sanitizer's leak check and a crowded machine add seconds to both.
 TEST_F(ShippedViewer, CloseWhileConnectedEndsAtOnce) {
+  long long took_ms[2] = {0, 0};
   for (bool silent : {false, true}) {
     SCOPED_TRACE(silent ? "a call waits" : "answering");
     ASSERT_NE(StartConnected(), 0u);
@@ -225,11 +227,13 @@ TEST_F(ShippedViewer, CloseWhileConnectedEndsAtOnce) {
     const auto asked = std::chrono::steady_clock::now();
     xw::RequestClose(main_);
     const int code = viewer_->WaitForExit(kLong);
-    const auto took = std::chrono::steady_clock::now() - asked;
+    took_ms[silent] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
     ASSERT_NE(code, ChildProcess::kStillRunning) << "the viewer did not end";
     EXPECT_EQ(code, 0);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), kExitMs);
   }
+  EXPECT_LT(took_ms[1], took_ms[0] + kWaitedOutMs)
+      << "the end waited on the silent controller: " << took_ms[1] << " ms against " << took_ms[0] << " ms";
 }
 
 // Closing the window while it connects to a controller that never
