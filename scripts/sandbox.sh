@@ -4,9 +4,10 @@
 # The command runs inside a private network namespace (only lo, brought up),
 # with N Xvfb servers (default 1) on display numbers the servers chose free,
 # all sharing one authorisation cookie that nothing else holds. DISPLAY names
-# the first. With --resources, a CTest resource file offering every
-# display once is written to FILE: a test asking for one "displays" slot gets
-# a server to itself (tests/support/own_display.sh points it there).
+# the first. With --resources, a CTest resource file offering every display
+# once is written to FILE: a test asking for one "displays" slot gets a
+# server to itself (tests/support/own_display.sh points it there), and
+# DISPLAY is left unset.
 # The servers are stopped however the command ends, and the exit status is
 # the command's own.
 set -euo pipefail
@@ -75,6 +76,11 @@ if [ -n "$resources" ]; then
     printf ']}]}\n'
   } > "$resources"
 fi
+
+# With resources, a test reaches a display only through the slot CTest gave
+# it: one that asks for none finds no DISPLAY, and fails at once, rather
+# than sharing the first server with the GUI test given it.
+[ -n "$resources" ] && unset DISPLAY
 
 # In the background, so that a signal ends the wait at once.
 "$@" &
