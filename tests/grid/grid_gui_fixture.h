@@ -128,8 +128,10 @@ class GridGuiTest : public testing::Test {
   void Save(const wxImage& img, const char* name) {
     img.SaveFile(wxString(GRID_TEST_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
   }
-  // Clicks far enough apart in time never make a double click.
-  void Pause() { Settle(600); }
+  // Time for whatever an input sets off later (a timer), for a check that
+  // nothing more came of it. (Clicks need no time between them: x_input
+  // keeps a press meant as single from making a double click.)
+  void LetLaterEffectsCome() { Settle(600); }
 
   wxFrame* frame = nullptr;
   CGridCtrl* grid = nullptr;

@@ -9,15 +9,12 @@ TEST_F(GridInput, ClicksShiftCtrlAndDragsSelect) {
   ASSERT_TRUE(Click(grid, Mid(2, 2)));
   EXPECT_EQ(grid->GetFocusCell(), CCellID(2, 2));
   EXPECT_TRUE(grid->HasFocus());
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(4, 3), Button::kLeft, kShift));
   EXPECT_EQ(grid->GetSelectedCount(), 3 * 2);
   EXPECT_TRUE(grid->IsCellSelected(3, 3));
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(7, 5), Button::kLeft, kControl));
   EXPECT_EQ(grid->GetSelectedCount(), 7);
   EXPECT_TRUE(grid->IsCellSelected(2, 2) && grid->IsCellSelected(7, 5));
-  Pause();
   ASSERT_TRUE(Drag(grid, Mid(1, 1), Mid(3, 4)));
   EXPECT_EQ(grid->GetSelectedCount(), 3 * 4);
   EXPECT_EQ(grid->GetFocusCell(), CCellID(3, 4));
@@ -64,7 +61,6 @@ TEST_F(GridInput, HeaderBorderDragResizesWithAVisibleLine) {
   EXPECT_EQ(grid->GetColumnWidth(2), resized);
   EXPECT_NE(Pixel(Capture(), border.x + 50, 11 * kRowH + 22), ink);  // the line is gone, below the text
 
-  Pause();
   grid->SetItemText(4, 3, "a considerably longer text than the column");
   const wxPoint next(grid->GetColumnWidth(2) + 3 * kColW - 1, kRowH / 2);  // right edge of column 3
   ASSERT_TRUE(MoveTo(grid, next));
@@ -72,7 +68,7 @@ TEST_F(GridInput, HeaderBorderDragResizesWithAVisibleLine) {
   const int fitted = grid->GetColumnWidth(3);
   EXPECT_GT(fitted, kColW);
   EXPECT_EQ(grid->GetPointerMode() == POINTER_SIZING_COLUMN, false);
-  Pause();
+  LetLaterEffectsCome();
   EXPECT_EQ(grid->GetColumnWidth(3), fitted);
   EXPECT_EQ(grid->GetColumnWidth(2), resized);
 }
@@ -80,7 +76,6 @@ TEST_F(GridInput, HeaderBorderDragResizesWithAVisibleLine) {
 TEST_F(GridInput, EditingByClickTypingAndKeys) {
   // Click the focus cell's text: an editor; type; Return commits once.
   ASSERT_TRUE(Click(grid, Mid(2, 2)));
-  Pause();
   ASSERT_TRUE(Press(grid, Mid(2, 2)));
   ASSERT_TRUE(Release(grid, Mid(2, 2)));
   ASSERT_NE(Editor(), nullptr);
@@ -192,7 +187,6 @@ TEST_F(GridInput, ComboCellsOfBothStyles) {
 
     // Open: the list over the cell; the value survives open and Escape.
     ASSERT_TRUE(Click(grid, Mid(row, 2)));
-    Pause();
     ASSERT_TRUE(Click(grid, Mid(row, 2)));
     CInPlaceList* list = List();
     ASSERT_NE(list, nullptr);
@@ -206,7 +200,6 @@ TEST_F(GridInput, ComboCellsOfBothStyles) {
     EXPECT_EQ(Count(GRID_EDIT_ENDED), 0);
 
     // A click on an option reports it.
-    Pause();
     ASSERT_TRUE(Click(grid, Mid(row, 2)));
     list = List();
     ASSERT_NE(list, nullptr);
@@ -218,7 +211,6 @@ TEST_F(GridInput, ComboCellsOfBothStyles) {
     EXPECT_EQ(Count(GRID_EDIT_ENDED), 1);
 
     // Down then Return.
-    Pause();
     ASSERT_TRUE(Click(grid, Mid(row, 2)));
     ASSERT_NE(List(), nullptr);
     ASSERT_TRUE(Key(XK_Down));
@@ -226,7 +218,6 @@ TEST_F(GridInput, ComboCellsOfBothStyles) {
     EXPECT_EQ(grid->GetItemText(row, 2), "three");
     EXPECT_EQ(Count(GRID_EDIT_ENDED), 2);
     EXPECT_EQ(List(), nullptr);
-    Pause();
   }
 }
 
@@ -262,9 +253,7 @@ TEST_F(GridInput, DropDownComboFieldTakesTheTypedWords) {
   EXPECT_TRUE(grid->HasFocus());
 
   // Dropped by a click on the focus cell.
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(3, 2)));
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(3, 2)));
   ASSERT_NE(List(), nullptr);
   ASSERT_TRUE(List()->IsPopupShown());
@@ -275,7 +264,6 @@ TEST_F(GridInput, DropDownComboFieldTakesTheTypedWords) {
   EXPECT_EQ(grid->GetItemText(3, 2), "New");
   // Again, on a cell with a text: the caret after it, the typed word
   // added; the field still holds the keys after the list was walked.
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(3, 2)));
   ASSERT_NE(List(), nullptr);
   ASSERT_TRUE(Type("er"));
@@ -292,7 +280,6 @@ TEST_F(GridInput, DropDownComboFieldTakesTheTypedWords) {
   EXPECT_EQ(grid->GetItemText(3, 2), "Beta");
 
   // The drop-list: letters start the edit and change nothing.
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(4, 2)));
   ASSERT_TRUE(Type("Zeta"));
   ASSERT_NE(List(), nullptr);
@@ -334,7 +321,6 @@ TEST_F(GridInput, EditEndedByTheWheelOrAResizeGivesTheGridTheKeys) {
     EXPECT_TRUE(grid->HasFocus());
     ASSERT_TRUE(Key(XK_Down));
     EXPECT_EQ(grid->GetFocusCell(), CCellID(3, col));
-    Pause();
     ++col;
   }
 }

@@ -65,7 +65,6 @@ class GridNewCells : public GridInput {
   // Clicks a cell twice, the way a user opens its editor.
   void OpenByClicks(int row, int col) {
     ASSERT_TRUE(Click(grid, Mid(row, col)));
-    Pause();
     ASSERT_TRUE(Click(grid, Mid(row, col)));
   }
   SpyGrid* spy = nullptr;
@@ -85,7 +84,6 @@ TEST_F(GridNewCells, CheckBoxTicksOnItsBoxOnly) {
   // The cell focused, as it is after every click on it.
   ASSERT_TRUE(Click(grid, wxPoint(box.right + 25, (box.top + box.bottom) / 2)));
   EXPECT_FALSE(cell->IsChecked());
-  Pause();
   const wxImage unticked = Capture();
   const wxPoint inBox((box.left + box.right) / 2, (box.top + box.bottom) / 2);
   auto boxPixels = [&](const wxImage& img) {
@@ -100,13 +98,11 @@ TEST_F(GridNewCells, CheckBoxTicksOnItsBoxOnly) {
   const wxImage ticked = Capture();
   Save(ticked, "grid_check_ticked.png");
   EXPECT_NE(boxPixels(ticked), boxPixels(unticked));
-  Pause();
   // The text of the focused cell edits as in any standard cell.
   ASSERT_TRUE(Click(grid, wxPoint(box.right + 25, inBox.y)));
   EXPECT_TRUE(cell->IsChecked());
   ASSERT_NE(Editor(), nullptr);
   ASSERT_TRUE(Key(XK_Escape));
-  Pause();
   ASSERT_TRUE(Click(grid, inBox));
   EXPECT_FALSE(cell->IsChecked());
   EXPECT_EQ(boxPixels(Capture()), boxPixels(unticked));
@@ -135,7 +131,6 @@ TEST_F(GridNewCells, LinkShowsTheHandAndOpensTheWordClicked) {
   // A click on the focused cell asks for an editor, which a link cell
   // has not; a click that moves the focus there opens.
   ASSERT_TRUE(Click(grid, Mid(4, 4)));
-  Pause();
   ASSERT_TRUE(Click(grid, onLink));
   ASSERT_EQ(spy->opened.size(), 1u);
   EXPECT_EQ(spy->opened[0], "http://www.host");
@@ -155,7 +150,6 @@ TEST_F(GridNewCells, EveryClickOnALinkOpensItUnderItsTitleTip) {
   grid->CGridCore::Refresh();
   Capture();  // drawn once: the cells know where they are
   ASSERT_TRUE(Click(grid, Mid(6, 1)));  // the grid has the focus: tips show
-  Pause();
   CTitleTip* tip = grid->GetTitleTip();
   ASSERT_NE(tip, nullptr);
   struct Case {
@@ -215,7 +209,6 @@ TEST_F(GridNewCells, CheckComboTicksWhileOpenAndReportsOnReturn) {
   ASSERT_TRUE(Key(XK_Down));
   ASSERT_TRUE(Key(XK_space));  // D
   EXPECT_EQ(list->GetCheck(3), 0);
-  Pause();
   ASSERT_TRUE(Click(popup, wxPoint(20, kRowH / 2)));  // A
   EXPECT_TRUE(list->IsPopupShown());
   EXPECT_EQ(list->GetValue(), "A");
@@ -228,12 +221,10 @@ TEST_F(GridNewCells, CheckComboTicksWhileOpenAndReportsOnReturn) {
   // A text naming no option survives opening and closing; Escape reports
   // the initial text whatever was ticked.
   grid->SetItemText(3, 2, "X, B");
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(3, 2)));
   ASSERT_NE(list = Child<CInPlaceCheckList>(grid), nullptr);
   ASSERT_TRUE(Key(XK_Return));
   EXPECT_EQ(grid->GetItemText(3, 2), "X, B");
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(3, 2)));
   ASSERT_NE(list = Child<CInPlaceCheckList>(grid), nullptr);
   ASSERT_TRUE(Click(list->GetPopupControl()->GetControl(), wxPoint(20, kRowH / 2)));
@@ -373,11 +364,9 @@ TEST_F(GridDateTime, TimePickerStepsByKeysAndButtonsAndEscapeKeepsAll) {
   const wxRect spin = picker->GetSpinRect();
   ASSERT_TRUE(Click(picker, wxPoint(spin.x + spin.width / 2, spin.y + spin.height * 3 / 4)));
   EXPECT_EQ(picker->GetDisplayText(), "01:00:00");
-  Pause();
   const auto minutes = picker->FieldExtent(1);
   ASSERT_TRUE(Click(picker, wxPoint((minutes.first + minutes.second) / 2, spin.height / 2)));
   EXPECT_EQ(picker->GetFields().Current(), 1);
-  Pause();
   ASSERT_TRUE(Click(picker, wxPoint(spin.x + spin.width / 2, spin.y + spin.height / 4)));
   EXPECT_EQ(picker->GetDisplayText(), "01:01:00");
   ASSERT_TRUE(Type("30"));
@@ -481,7 +470,6 @@ TEST_F(GridNewCells, EachEditorEndsOnceOnEveryWayOut) {
       if (grid->GetEditingCell() != CCellID()) grid->StopEditing();
       EXPECT_FALSE(grid->GetCell(3, kind.col)->IsEditing());
       Settle(100);
-      Pause();
     }
 }
 
@@ -511,7 +499,6 @@ TEST_F(GridNewCells, InADialogReturnEndsTheEditNotTheDialog) {
     EXPECT_FALSE(grid->GetCell(1, col)->IsEditing());
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_EQ(okClicks, 0);
-    Pause();
   }
   EXPECT_EQ(spy->commits, 3);
   dialog->Destroy();

@@ -45,7 +45,6 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   grid->SetItemText(2, 2, "a text that is far too long for its cell");
   grid->SetItemText(4, 4, "another text that does not fit at all");
   ASSERT_TRUE(Click(grid, Mid(6, 1)));  // the grid has the focus
-  Pause();
   CTitleTip* tip = grid->GetTitleTip();
   ASSERT_NE(tip, nullptr);
 
@@ -77,9 +76,7 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
 
   // A double click on the tip is one on the cell (here one that is not the
   // focus cell, which the first click would open for editing).
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(4, 1)));
-  Pause();
   ASSERT_TRUE(MoveTo(grid, wxPoint(Mid(2, 2).x + 1, Mid(2, 2).y)));
   ASSERT_TRUE(SettleUntil([&] { return tip->IsShown(); }));
   const int before = Count(NM_DBLCLK);
@@ -87,7 +84,6 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   EXPECT_EQ(Count(NM_DBLCLK), before + 1);
   EXPECT_FALSE(tip->IsShown());
   ASSERT_TRUE(Key(XK_Escape));
-  Pause();
 
   // A key hides it and reaches the grid.
   ASSERT_TRUE(MoveTo(grid, Mid(4, 4)));
@@ -109,7 +105,6 @@ TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
 
   testsupport::ChildProcess put({peer, "put", "A\tB\r\nC,1\tD"});
   ASSERT_EQ(put.ReadUntil("ready\n", Idle), "ready\n");
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(5, 2)));
   ASSERT_TRUE(Key(XK_v, kControl));
   EXPECT_EQ(grid->GetItemText(5, 2), "A");
@@ -122,7 +117,6 @@ TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
   // Cut empties after copying; Delete empties; Ctrl+A selects everything.
   // Each step waits for what it leads to: on a crowded machine the toolkit
   // may take its time.
-  Pause();
   ASSERT_TRUE(Drag(grid, Mid(8, 1), Mid(8, 2)));
   ASSERT_TRUE(SettleUntil([&] { return grid->IsCellSelected(8, 2); })) << "the drag selected no block";
   ASSERT_TRUE(Key(XK_x, kControl));
@@ -131,7 +125,6 @@ TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
   std::string text;
   ASSERT_TRUE(grid->GetClipboardText(&text));
   EXPECT_EQ(text, "8-1\t8-2");
-  Pause();
   ASSERT_TRUE(Drag(grid, Mid(9, 1), Mid(9, 2)));
   ASSERT_TRUE(SettleUntil([&] { return grid->IsCellSelected(9, 2); })) << "the drag selected no block";
   ASSERT_TRUE(Key(XK_Delete));
@@ -370,18 +363,15 @@ TEST_F(GridTransfer, HeaderClicksSortAndMoveColumns) {
   grid->SetSortOnHeaderClick(true);
   ASSERT_TRUE(Click(grid, Mid(0, 2)));
   for (int r = 2; r < 16; ++r) EXPECT_LT(grid->GetItemText(r - 1, 2), grid->GetItemText(r, 2));
-  Pause();
   ASSERT_TRUE(Click(grid, Mid(0, 2)));
   for (int r = 2; r < 16; ++r) EXPECT_GT(grid->GetItemText(r - 1, 2), grid->GetItemText(r, 2));
 
   grid->SetSortOnHeaderClick(false);
   grid->SetColumnsMovable(true);
   // Onto itself and outside the headers: nothing.
-  Pause();
   ASSERT_TRUE(Drag(grid, Mid(0, 1), wxPoint(Mid(0, 1).x + 10, Mid(0, 1).y)));
   ASSERT_TRUE(Drag(grid, Mid(0, 1), Mid(5, 3)));
   EXPECT_EQ(grid->GetColumnOrder(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-  Pause();
   ASSERT_TRUE(Drag(grid, Mid(0, 1), Mid(0, 3)));
   EXPECT_EQ(grid->GetColumnOrder(), (std::vector<int>{0, 2, 3, 1, 4, 5}));
   EXPECT_EQ(grid->GetItemText(0, 3), "0-1");

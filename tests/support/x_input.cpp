@@ -3,9 +3,17 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +29,12 @@
 
 namespace testsupport::xinput {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long an input may take to reach the toolkit on a crowded machine.
+constexpr auto kPatience = std::chrono::seconds(15);
 
 // A connection of our own (the one x_windows.h works on): the toolkit's
 // one stays untouched but for the syncs in Settle, so fake input never
@@ -39,6 +53,351 @@ Display *Conn() {
 Display *ToolkitDisplay() {
   const wxDisplayInfo info = wxGetDisplayInfo();
   return info.type == wxDisplayX11 ? static_cast<Display *>(info.dpy) : nullptr;
+}
+
+// ---- What became of the input -------------------------------------------
+//
+// Two records of pointer and key events, in order: those the toolkit's
+// connection received (read off the X stream as GDK takes it in, before
+// it translates them) and those GTK handed to a widget. An input call
+// waits for its last event in the second: GDK holds a motion back until
+// its frame clock ticks (and folds it into the next one meanwhile), and a
+// press it reads as the second of a double click reaches wx as no press
+// at all. An event received but never handed on went to a widget that
+// takes none (an insensitive one); the first record tells that from input
+// that went to another program's window, which reaches neither.
+
+enum class Kind { kPress, kDoublePress, kTriplePress, kRelease, kMotion, kKeyPress, kKeyRelease, kScroll };
+
+struct Event {
+  Kind kind;
+  unsigned detail;  // button, key code
+  int x, y;         // on the screen (pointer events)
+  Clock::time_point at;
+};
+
+class Record {
+ public:
+  size_t End() const { return m_base + m_events.size(); }
+  void Add(const Event &e) {
+    m_events.push_back(e);
+    if (m_events.size() > 4096) {
+      m_events.pop_front();
+      ++m_base;
+    }
+  }
+  // The events from index `from` on (those still kept), oldest first.
+  template <typename Fn>
+  void Since(size_t from, Fn fn) const {
+    for (size_t i = from > m_base ? from - m_base : 0; i < m_events.size(); ++i) fn(m_events[i]);
+  }
+  const Event *Last(size_t back) const {
+    return back < m_events.size() ? &m_events[m_events.size() - 1 - back] : nullptr;
+  }
+
+ private:
+  std::deque<Event> m_events;
+  size_t m_base = 0;
+};
+
+Record g_received, g_handed;
+int g_xiOpcode = -1;
+
+void Received(Kind kind, unsigned detail, double x, double y) {
+  g_received.Add({kind, detail, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), Clock::now()});
+}
+
+GdkFilterReturn OnXEvent(GdkXEvent *raw, GdkEvent *, gpointer) {
+  const XEvent *ev = static_cast<const XEvent *>(raw);
+  if (ev->type == GenericEvent && ev->xcookie.extension == g_xiOpcode && ev->xcookie.data) {
+    const auto *d = static_cast<const XIDeviceEvent *>(ev->xcookie.data);
+    switch (ev->xcookie.evtype) {
+      case XI_ButtonPress: Received(Kind::kPress, d->detail, d->root_x, d->root_y); break;
+      case XI_ButtonRelease: Received(Kind::kRelease, d->detail, d->root_x, d->root_y); break;
+      case XI_Motion: Received(Kind::kMotion, 0, d->root_x, d->root_y); break;
+      case XI_KeyPress: Received(Kind::kKeyPress, d->detail, 0, 0); break;
+      case XI_KeyRelease: Received(Kind::kKeyRelease, d->detail, 0, 0); break;
+      case XI_Enter:
+      case XI_Leave: {
+        const auto *c = static_cast<const XIEnterEvent *>(ev->xcookie.data);
+        Received(Kind::kMotion, 0, c->root_x, c->root_y);
+        break;
+      }
+      default: break;
+    }
+    return GDK_FILTER_CONTINUE;
+  }
+  switch (ev->type) {  // a server without XInput 2
+    case ButtonPress: Received(Kind::kPress, ev->xbutton.button, ev->xbutton.x_root, ev->xbutton.y_root); break;
+    case ButtonRelease: Received(Kind::kRelease, ev->xbutton.button, ev->xbutton.x_root, ev->xbutton.y_root); break;
+    case MotionNotify: Received(Kind::kMotion, 0, ev->xmotion.x_root, ev->xmotion.y_root); break;
+    case EnterNotify:
+    case LeaveNotify: Received(Kind::kMotion, 0, ev->xcrossing.x_root, ev->xcrossing.y_root); break;
+    case KeyPress: Received(Kind::kKeyPress, ev->xkey.keycode, 0, 0); break;
+    case KeyRelease: Received(Kind::kKeyRelease, ev->xkey.keycode, 0, 0); break;
+    default: break;
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+bool KindOf(const GdkEvent *event, Kind *kind, unsigned *detail) {
+  guint button = 0;
+  guint16 code = 0;
+  gdk_event_get_button(event, &button);
+  gdk_event_get_keycode(event, &code);
+  *detail = button ? button : code;
+  switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS: *kind = Kind::kPress; return true;
+    case GDK_2BUTTON_PRESS: *kind = Kind::kDoublePress; return true;
+    case GDK_3BUTTON_PRESS: *kind = Kind::kTriplePress; return true;
+    case GDK_BUTTON_RELEASE: *kind = Kind::kRelease; return true;
+    case GDK_MOTION_NOTIFY:
+    case GDK_ENTER_NOTIFY:
+    case GDK_LEAVE_NOTIFY: *kind = Kind::kMotion; *detail = 0; return true;
+    case GDK_KEY_PRESS: *kind = Kind::kKeyPress; return true;
+    case GDK_KEY_RELEASE: *kind = Kind::kKeyRelease; return true;
+    case GDK_SCROLL: *kind = Kind::kScroll; return true;
+    default: return false;
+  }
+}
+
+// Every event GTK gives a widget passes its "event" signal, once for each
+// widget it bubbles up through: one event is recorded once.
+gboolean OnHandedOver(GSignalInvocationHint *, guint count, const GValue *values, gpointer) {
+  static const GdkEvent *lastEvent = nullptr;
+  static GtkWidget *lastWidget = nullptr;
+  if (count < 2) return TRUE;
+  auto *widget = static_cast<GtkWidget *>(g_value_get_object(&values[0]));
+  const auto *event = static_cast<const GdkEvent *>(g_value_get_boxed(&values[1]));
+  Kind kind;
+  unsigned detail = 0;
+  if (!event || !KindOf(event, &kind, &detail)) return TRUE;
+  const bool bubbling = event == lastEvent && lastWidget && widget && gtk_widget_is_ancestor(lastWidget, widget);
+  lastEvent = event;
+  // Held, so that the next event can still ask after it when it is gone.
+  if (widget) g_object_ref(widget);
+  if (lastWidget) g_object_unref(lastWidget);
+  lastWidget = widget;
+  if (bubbling) return TRUE;
+  gdouble x = 0, y = 0;
+  gdk_event_get_root_coords(event, &x, &y);
+  g_handed.Add({kind, detail, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), Clock::now()});
+  return TRUE;
+}
+
+// Starts recording once the toolkit runs; false before.
+bool Watching() {
+  static bool watching = false;
+  if (watching) return true;
+  Display *toolkit = ToolkitDisplay();
+  if (!toolkit || !gdk_display_get_default()) return false;
+  int event = 0, error = 0;
+  if (!XQueryExtension(toolkit, "XInputExtension", &g_xiOpcode, &event, &error)) g_xiOpcode = -1;
+  gdk_window_add_filter(nullptr, OnXEvent, nullptr);
+  g_signal_add_emission_hook(g_signal_lookup("event", GTK_TYPE_WIDGET), 0, OnHandedOver, nullptr, nullptr);
+  watching = true;
+  return true;
+}
+
+// Set while a wait pumps the loop: input sent from a handler it runs (a
+// timer inside a drag's own loop, say) cannot wait for that same loop.
+int g_pumping = 0;
+
+// One pass of the toolkit's loop; true when it had something to do.
+bool PumpOnce() {
+  // The round trip brings every event the server has made for the
+  // toolkit into its queue, where the loop below finds it.
+  Display *toolkit = ToolkitDisplay();
+  if (toolkit) XSync(toolkit, False);
+  const bool queued = toolkit && XPending(toolkit) > 0;
+  if (wxTheApp) {
+    ++g_pumping;
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    --g_pumping;
+  }
+  return queued || (wxTheApp && wxTheApp->HasPendingEvents());
+}
+
+// The X window (of any client) whose ancestors or itself belong to this
+// program's toolkit.
+bool OwnWindow(Window w) {
+  GdkDisplay *gdk = gdk_display_get_default();
+  Display *d = Conn();
+  while (w && gdk) {
+    if (gdk_x11_window_lookup_for_display(gdk, w)) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    w = parent;
+  }
+  return false;
+}
+
+// The deepest window under the pointer now.
+Window UnderPointer() {
+  Display *d = Conn();
+  Window w = DefaultRootWindow(d), found = 0;
+  for (int depth = 0; w && depth < 64; ++depth) {
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(d, w, &root, &child, &rx, &ry, &wx, &wy, &mask)) break;
+    found = w;
+    w = child;
+  }
+  return found;
+}
+
+wxPoint PointerNow() {
+  Window root = 0, child = 0;
+  int rx = -1, ry = -1, wx = 0, wy = 0;
+  unsigned mask = 0;
+  XQueryPointer(Conn(), DefaultRootWindow(Conn()), &root, &child, &rx, &ry, &wx, &wy, &mask);
+  return wxPoint(rx, ry);
+}
+
+bool Grabbed(GdkDevice *(*device)(GdkSeat *)) {
+  GdkDisplay *gdk = gdk_display_get_default();
+  GdkSeat *seat = gdk ? gdk_display_get_default_seat(gdk) : nullptr;
+  GdkDevice *dev = seat ? device(seat) : nullptr;
+  return dev && gdk_display_device_is_grabbed(gdk, dev);
+}
+
+// Pointer input reaches this program: one of its grabs holds the pointer
+// or the pointer is over one of its windows.
+bool PointerOurs() { return Grabbed(gdk_seat_get_pointer) || OwnWindow(UnderPointer()); }
+
+// A button meant for a window of this program that would go to another
+// program's window lying over the point: false, with a line saying so.
+// (Over no window at all, it goes nowhere, as the caller may mean.)
+bool NotCovered() {
+  if (PointerOurs()) return true;
+  const Window under = UnderPointer();
+  if (!under || under == DefaultRootWindow(Conn())) return true;
+  const wxPoint at = PointerNow();
+  std::fprintf(stderr, "x_input: at (%d,%d) a window of another program (0x%lx) lies over this program's windows\n",
+               at.x, at.y, static_cast<unsigned long>(under));
+  return false;
+}
+
+bool KeysOurs() {
+  if (Grabbed(gdk_seat_get_keyboard)) return true;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(Conn(), &focus, &revert);
+  if (focus == PointerRoot) return OwnWindow(UnderPointer());
+  return focus != None && OwnWindow(focus);
+}
+
+// The event an input call waits for: its last one.
+struct Awaited {
+  Kind kind;
+  unsigned detail = 0;
+  bool placed = false;  // a motion to (x, y)
+  int x = 0, y = 0;
+  bool Matches(const Event &e) const {
+    return e.kind == kind && (placed ? e.x == x && e.y == y : e.detail == detail);
+  }
+};
+
+struct Marks {
+  size_t received = g_received.End(), handed = g_handed.End();
+};
+
+const char *NameOf(Kind kind) {
+  switch (kind) {
+    case Kind::kPress: return "button press";
+    case Kind::kDoublePress: return "double click";
+    case Kind::kTriplePress: return "triple click";
+    case Kind::kRelease: return "button release";
+    case Kind::kMotion: return "pointer motion";
+    case Kind::kKeyPress: return "key press";
+    case Kind::kKeyRelease: return "key release";
+    case Kind::kScroll: return "wheel turn";
+  }
+  return "event";
+}
+
+// Pumps the loop until GTK has handed the awaited event to a widget (or
+// took it in and gave it to none), then until the loop is quiet. False,
+// with a line saying why, when it never reached this program.
+bool Await(const Awaited &a, const Marks &marks, bool handedOnly = false) {
+  if (g_pumping) return true;
+  const auto deadline = Clock::now() + kPatience;
+  Clock::time_point receivedAt{};
+  for (;;) {
+    PumpOnce();
+    bool handed = false, received = false;
+    g_handed.Since(marks.handed, [&](const Event &e) { handed = handed || a.Matches(e); });
+    if (handed) break;
+    if (!handedOnly && receivedAt == Clock::time_point{}) {
+      g_received.Since(marks.received, [&](const Event &e) { received = received || a.Matches(e); });
+      if (received) receivedAt = Clock::now();
+    }
+    // GDK hands a held motion on at its next frame, a few milliseconds
+    // away: an event still unclaimed long after went to no widget.
+    if (receivedAt != Clock::time_point{} && Clock::now() - receivedAt > milliseconds(250)) break;
+    if (Clock::now() > deadline) {
+      std::fprintf(stderr, "x_input: the %s%s never %s this program's toolkit within %lld s%s\n", NameOf(a.kind),
+                   a.placed ? (" to (" + std::to_string(a.x) + "," + std::to_string(a.y) + ")").c_str() : "",
+                   receivedAt != Clock::time_point{} ? "passed through" : "reached",
+                   static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kPatience).count()),
+                   handedOnly ? "" : " (is a window of another program over the point, or the focus elsewhere?)");
+      return false;
+    }
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  Settle();
+  return true;
+}
+
+// GTK reads a press as the second of a double click when it comes within
+// the double-click time and distance of the one before, and as the third
+// of a triple within twice that time of the first; wx then gets no press
+// at all. A press meant as a single one first waits until it can be
+// neither. The times are those the presses were received here, later
+// than the server stamped them, so the wait is never too short.
+void WaitOutMultiClick(unsigned button, wxPoint at) {
+  if (g_pumping) return;
+  gint time = 400, distance = 5;
+  if (GtkSettings *settings = gtk_settings_get_default())
+    g_object_get(settings, "gtk-double-click-time", &time, "gtk-double-click-distance", &distance, nullptr);
+  const auto margin = milliseconds(30);
+  const Event *presses[2] = {nullptr, nullptr};
+  for (size_t back = 0, found = 0; found < 2; ++back) {
+    const Event *e = g_received.Last(back);
+    if (!e) break;
+    if (e->kind == Kind::kPress) presses[found++] = e;
+  }
+  auto near = [&](const Event *e, unsigned b, int x, int y) {
+    return e && e->detail == b && std::abs(e->x - x) <= distance && std::abs(e->y - y) <= distance;
+  };
+  Clock::time_point clear{};
+  if (near(presses[0], button, at.x, at.y)) clear = presses[0]->at + milliseconds(time) + margin;
+  // The one before counts when the last may have made a double click with it.
+  if (presses[1] && near(presses[1], button, at.x, at.y) &&
+      near(presses[0], presses[1]->detail, presses[1]->x, presses[1]->y) &&
+      presses[0]->at - presses[1]->at < milliseconds(time) + margin)
+    clear = std::max(clear, presses[1]->at + milliseconds(2 * time) + margin);
+  while (Clock::now() < clear) {
+    PumpOnce();
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+}
+
+// True when no press from `marks` on was taken as part of a double or
+// triple click.
+bool SinglePresses(const Marks &marks) {
+  bool single = true;
+  g_handed.Since(marks.handed, [&](const Event &e) {
+    single = single && e.kind != Kind::kDoublePress && e.kind != Kind::kTriplePress;
+  });
+  if (!single) std::fprintf(stderr, "x_input: a single press was taken as part of a double click\n");
+  return single;
 }
 
 bool ToScreen(wxWindow *window, wxPoint client, wxPoint *screen) {
@@ -60,20 +419,50 @@ void Motion(wxPoint screen) {
   XSync(Conn(), False);
 }
 
-bool ButtonAtScreen(wxPoint screen, unsigned button, unsigned modifiers, bool down, bool up) {
-  if (!Conn()) return false;
+// Moves the pointer and waits for the toolkit to take the motion, when
+// the pointer moved and the motion is this program's to take.
+bool MoveAndAwait(wxPoint screen) {
+  Watching();
+  const bool moves = PointerNow() != screen;
+  const bool oursBefore = moves && PointerOurs();
+  const Marks marks;
   Motion(screen);
+  if (!moves || !(oursBefore || PointerOurs())) {
+    Settle();
+    return true;
+  }
+  Awaited a{Kind::kMotion};
+  a.placed = true;
+  a.x = screen.x;
+  a.y = screen.y;
+  return Await(a, marks);
+}
+
+// Presses and/or releases `button` where the pointer is, with modifiers
+// held around, and waits for the last of it.
+bool ButtonHere(unsigned button, unsigned modifiers, bool down, bool up) {
+  Watching();
+  if (!NotCovered()) return false;
+  const bool ours = PointerOurs();
+  if (down && ours) WaitOutMultiClick(button, PointerNow());
+  const Marks marks;
   Modifiers(modifiers, true);
   if (down) XTestFakeButtonEvent(Conn(), button, True, CurrentTime);
   if (up) XTestFakeButtonEvent(Conn(), button, False, CurrentTime);
   Modifiers(modifiers, false);
-  Settle();
-  return true;
+  XSync(Conn(), False);
+  if (!ours) {
+    Settle();
+    return true;
+  }
+  Awaited a{up ? Kind::kRelease : Kind::kPress};
+  a.detail = button;
+  return Await(a, marks) && SinglePresses(marks);
 }
 
 bool ButtonAt(wxWindow *window, wxPoint client, unsigned button, unsigned modifiers, bool down, bool up) {
   wxPoint screen;
-  return ToScreen(window, client, &screen) && ButtonAtScreen(screen, button, modifiers, down, up);
+  return ToScreen(window, client, &screen) && MoveAndAwait(screen) && ButtonHere(button, modifiers, down, up);
 }
 
 // How a keysym is made on the current layout.
@@ -149,21 +538,29 @@ void GiveBack(const Stroke &s) {
   XSync(Conn(), False);
 }
 
+// Sends the stroke; when the keyboard is this program's, waits for the
+// toolkit to take its last event.
 bool Send(KeySym key, unsigned modifiers, bool down, bool up) {
   if (!Conn()) return false;
   const Stroke s = Resolve(key);
   if (!s.code) return false;
   if (s.shift) modifiers |= kShift;
+  Watching();
+  const bool ours = KeysOurs();
   const bool toggle = s.numLock >= 0 && (s.numLock == 1) != NumLockOn();
   if (toggle) TapKey(XK_Num_Lock);
+  const Marks marks;
   Modifiers(modifiers, true);
   if (down) XTestFakeKeyEvent(Conn(), s.code, True, CurrentTime);
   if (up) XTestFakeKeyEvent(Conn(), s.code, False, CurrentTime);
   Modifiers(modifiers, false);
   XSync(Conn(), False);
+  Awaited a{up ? Kind::kKeyRelease : Kind::kKeyPress};
+  a.detail = s.code;
+  const bool taken = !ours || Await(a, marks);
   if (toggle) TapKey(XK_Num_Lock);  // the lock as the test left it
   GiveBack(s);
-  return true;
+  return taken;
 }
 
 KeySym KeyOfChar(char32_t c) {
@@ -222,7 +619,7 @@ bool FocusTopLevel(wxWindow *window) {
   if (!top) return false;
   // The X window under a point of the frame is the frame's own: with no
   // window manager nothing reparents it.
-  Motion(top->ClientToScreen(wxPoint(1, 1)));
+  if (!MoveAndAwait(top->ClientToScreen(wxPoint(1, 1)))) return false;
   Window root = 0, child = 0;
   int rx = 0, ry = 0, wx = 0, wy = 0;
   unsigned mask = 0;
@@ -237,10 +634,7 @@ bool FocusTopLevel(wxWindow *window) {
 
 bool MoveTo(wxWindow *window, wxPoint client) {
   wxPoint screen;
-  if (!ToScreen(window, client, &screen)) return false;
-  Motion(screen);
-  Settle();
-  return true;
+  return ToScreen(window, client, &screen) && MoveAndAwait(screen);
 }
 
 bool MoveToScreen(wxPoint screen) {
@@ -251,7 +645,15 @@ bool MoveToScreen(wxPoint screen) {
 }
 
 bool ClickScreen(wxPoint screen, Button button, unsigned modifiers) {
-  return ButtonAtScreen(screen, static_cast<unsigned>(button), modifiers, true, true);
+  if (!Conn()) return false;
+  Motion(screen);
+  Modifiers(modifiers, true);
+  XTestFakeButtonEvent(Conn(), static_cast<unsigned>(button), True, CurrentTime);
+  XTestFakeButtonEvent(Conn(), static_cast<unsigned>(button), False, CurrentTime);
+  Modifiers(modifiers, false);
+  XSync(Conn(), False);
+  Settle();
+  return true;
 }
 
 bool SendMotion(wxPoint screen) {
@@ -287,67 +689,94 @@ bool Click(wxWindow *window, wxPoint client, Button button, unsigned modifiers) 
 }
 
 bool DoubleClick(wxWindow *window, wxPoint client, Button button, unsigned modifiers) {
-  // Both clicks go out before the loop runs, well inside the toolkit's
-  // double-click time.
   wxPoint screen;
-  if (!ToScreen(window, client, &screen)) return false;
-  Motion(screen);
+  if (!ToScreen(window, client, &screen) || !MoveAndAwait(screen)) return false;
+  const auto b = static_cast<unsigned>(button);
+  if (!NotCovered()) return false;
+  const bool ours = PointerOurs();
+  if (ours) WaitOutMultiClick(b, screen);
+  // Both clicks go out together, well inside the toolkit's double-click
+  // time.
+  const Marks marks;
   Modifiers(modifiers, true);
   for (int i = 0; i < 2; ++i) {
-    XTestFakeButtonEvent(Conn(), static_cast<unsigned>(button), True, CurrentTime);
-    XTestFakeButtonEvent(Conn(), static_cast<unsigned>(button), False, CurrentTime);
+    XTestFakeButtonEvent(Conn(), b, True, CurrentTime);
+    XTestFakeButtonEvent(Conn(), b, False, CurrentTime);
   }
   Modifiers(modifiers, false);
-  Settle();
-  return true;
+  XSync(Conn(), False);
+  if (!ours) {
+    Settle();
+    return true;
+  }
+  Awaited a{Kind::kDoublePress};
+  a.detail = b;
+  if (!Await(a, marks, true)) return false;
+  Awaited release{Kind::kRelease};
+  release.detail = b;
+  bool second = false;  // the second release after the double click
+  bool doubled = false;
+  g_handed.Since(marks.handed, [&](const Event &e) {
+    doubled = doubled || a.Matches(e);
+    second = second || (doubled && release.Matches(e));
+  });
+  return second || Await(release, Marks{});
 }
 
 bool Drag(wxWindow *window, wxPoint from, wxPoint to, Button button, unsigned modifiers, int steps) {
   wxPoint start, end;
   if (!ToScreen(window, from, &start) || !ToScreen(window, to, &end)) return false;
   if (steps < 1) steps = 1;
-  Motion(start);
+  const auto b = static_cast<unsigned>(button);
+  if (!MoveAndAwait(start) || !NotCovered()) return false;
   Modifiers(modifiers, true);
-  XTestFakeButtonEvent(Conn(), static_cast<unsigned>(button), True, CurrentTime);
-  Settle();
-  for (int i = 1; i <= steps; ++i) {
-    // Settling after each motion lets the window see every step, not one
-    // compressed jump.
-    Motion(start + (end - start) * i / steps);
-    Settle();
-  }
-  XTestFakeButtonEvent(Conn(), static_cast<unsigned>(button), False, CurrentTime);
+  bool ok = ButtonHere(b, kNone, true, false);
+  // Each step waits for the toolkit to take it: the window sees every
+  // one, none folded into the next.
+  for (int i = 1; ok && i <= steps; ++i) ok = MoveAndAwait(start + (end - start) * i / steps);
+  const bool released = ButtonHere(b, kNone, false, true);
   Modifiers(modifiers, false);
+  XSync(Conn(), False);
   Settle();
-  return true;
+  return ok && released;
 }
 
 bool Wheel(wxWindow *window, wxPoint client, int notches, unsigned modifiers) {
   wxPoint screen;
-  if (!ToScreen(window, client, &screen)) return false;
-  Motion(screen);
+  if (!ToScreen(window, client, &screen) || !MoveAndAwait(screen) || !NotCovered()) return false;
+  const bool ours = PointerOurs();
+  const Marks marks;
   Modifiers(modifiers, true);
   const unsigned button = notches > 0 ? 4 : 5;  // X's wheel buttons: up, down
-  for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
+  const int turns = notches > 0 ? notches : -notches;
+  for (int i = 0; i < turns; ++i) {
     XTestFakeButtonEvent(Conn(), button, True, CurrentTime);
     XTestFakeButtonEvent(Conn(), button, False, CurrentTime);
   }
   Modifiers(modifiers, false);
+  XSync(Conn(), False);
+  if (!ours || turns == 0) {
+    Settle();
+    return true;
+  }
+  // GTK makes a wheel turn of each press and nothing of the releases: the
+  // last release received means every turn is in the toolkit's queue.
+  const auto deadline = Clock::now() + kPatience;
+  for (;;) {
+    PumpOnce();
+    int released = 0;
+    g_received.Since(marks.received, [&](const Event &e) { released += e.kind == Kind::kRelease && e.detail == button; });
+    if (released >= turns) break;
+    if (g_pumping || Clock::now() > deadline) return g_pumping > 0;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
   Settle();
   return true;
 }
 
-bool KeyDown(KeySym key, unsigned modifiers) {
-  const bool ok = Send(key, modifiers, true, false);
-  Settle();
-  return ok;
-}
+bool KeyDown(KeySym key, unsigned modifiers) { return Send(key, modifiers, true, false); }
 
-bool KeyUp(KeySym key, unsigned modifiers) {
-  const bool ok = Send(key, modifiers, false, true);
-  Settle();
-  return ok;
-}
+bool KeyUp(KeySym key, unsigned modifiers) { return Send(key, modifiers, false, true); }
 
 bool Key(KeySym key, unsigned modifiers) {
   const bool ok = Send(key, modifiers, true, true);
@@ -365,27 +794,15 @@ bool Type(const std::string &utf8) {
 }
 
 void Settle(int minMs) {
-  using Clock = std::chrono::steady_clock;
   if (Conn()) XSync(Conn(), False);
-  Display *toolkit = ToolkitDisplay();
   const auto start = Clock::now();
-  const auto least = start + std::chrono::milliseconds(minMs);
+  const auto least = start + milliseconds(minMs);
   const auto most = start + std::chrono::seconds(3);
   int quietRounds = 0;
   while (Clock::now() < most) {
-    // The round trip brings every event the server has made for the
-    // toolkit into its queue, where the loop below finds it.
-    if (toolkit) XSync(toolkit, False);
-    const bool queued = toolkit && XPending(toolkit) > 0;
-    if (wxTheApp) {
-      wxTheApp->Yield(true);
-      wxTheApp->ProcessPendingEvents();
-      wxTheApp->ProcessIdle();
-    }
-    const bool busy = queued || (wxTheApp && wxTheApp->HasPendingEvents());
-    quietRounds = busy ? 0 : quietRounds + 1;
+    quietRounds = PumpOnce() ? 0 : quietRounds + 1;
     if (quietRounds >= 2 && Clock::now() >= least) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(milliseconds(2));
   }
 }
 

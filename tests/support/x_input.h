@@ -22,10 +22,23 @@
 // gets NumLock set as it needs (on for XK_KP_0, off for XK_KP_Insert) for
 // that stroke only.
 //
-// Every call returns only after the X server has handled the events and the
-// wx loop has dispatched what they led to (see Settle), so a test can check
-// the outcome right after it. Calls return false when the display has no
-// XTest or the input cannot be made; check Available() first.
+// Every call waits for what its input leads to, not for a time: it returns
+// once GTK has handed its last event to a widget of this program (a press,
+// a release, each motion of a drag, a key) and the wx loop has dispatched
+// what that led to (see Settle), so a test can check the outcome right
+// after it. What the outcome sets off later (a timer, another program) is
+// for the test to wait for with SettleUntil.
+//
+// A press meant as a single one is one: GTK reads a press close in time and
+// place to the one before as part of a double or triple click (and wx then
+// gets no press at all), so a press first waits out the double-click time
+// where that could happen. Only DoubleClick makes a double click.
+//
+// Calls return false, and say why on standard error, when the input cannot
+// be made (no XTest: check Available() first), when a button or motion
+// meant for `window` would go to another program's window lying over it,
+// or when the toolkit never took the input in. Keys go to whatever has the
+// X focus; the calls wait for them only when that is this program.
 //
 //   using namespace testsupport::xinput;
 //   ASSERT_TRUE(Available());
@@ -36,8 +49,8 @@
 //   Key(XK_Right);  Key(XK_c, kControl);
 //   Type("12.5\n");                                        // any UTF-8 text
 //
-// Link target: quelvo_test_x_input (wx core, X11, Xtst). Tests using it must
-// carry the "gui" label: they share the display, its pointer and its focus.
+// Link target: quelvo_test_x_input (wx core, GTK 3, X11, Xi, Xtst). Tests
+// using it must carry the "gui" label: each takes a display of its own.
 #pragma once
 
 #include <X11/keysym.h>
@@ -79,7 +92,8 @@ bool Release(wxWindow *window, wxPoint client, Button button = Button::kLeft, un
 bool Click(wxWindow *window, wxPoint client, Button button = Button::kLeft, unsigned modifiers = kNone);
 bool DoubleClick(wxWindow *window, wxPoint client, Button button = Button::kLeft, unsigned modifiers = kNone);
 
-// Presses at `from`, moves to `to` in `steps` motions, releases there.
+// Presses at `from`, moves to `to` in `steps` motions (each one taken by
+// the toolkit before the next goes out), releases there.
 // Not for a drag that starts the toolkit's drag and drop (a press on a
 // selected grid cell with drag and drop on): that drag runs a loop of its
 // own inside the first motion past the drag threshold, until the button
@@ -103,16 +117,17 @@ bool Key(KeySym key, unsigned modifiers = kNone);
 bool Type(const std::string &utf8);
 
 // Waits until the X server has handled every event sent so far and the wx
-// loop has dispatched them and gone idle, taking at least `minMs` (GTK hands
-// some motions and redraws over on its frame clock).
+// loop has dispatched them and gone idle, taking at least `minMs` (GTK
+// draws on its frame clock: a test reading the screen gives it time).
 void Settle(int minMs = 30);
 
 // Settles until done() holds; false when it does not within `seconds`.
 bool SettleUntil(const std::function<bool()> &done, int seconds = 20);
 
 // Input at a point of the screen, for the windows of another program.
-// These wait for the X server only: what the other program makes of the
-// input is for the test to wait for.
+// These wait for the X server only (and for this program's loop to go
+// quiet): what the other program makes of the input is for the test to
+// wait for.
 bool MoveToScreen(wxPoint screen);
 bool ClickScreen(wxPoint screen, Button button = Button::kLeft, unsigned modifiers = kNone);
 

@@ -18,6 +18,8 @@
 
 #include "x_input.h"
 
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace testsupport::xinput;
@@ -152,6 +154,49 @@ TEST_F(XInput, DoubleClickDragAndWheel) {
     for (const Seen &t : turns) sum += t.key > 0 ? 1 : -1;
     EXPECT_EQ(sum, notches);
   }
+}
+
+// Clicks at one point one after the other are single clicks however fast
+// the test sends them; a double click after them is one double click.
+TEST_F(XInput, ClicksAtOnePointStaySingleUnlessDoubleIsMeant) {
+  pad->seen.clear();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Click(pad, {60, 60}));
+  EXPECT_EQ(pad->Of(wxEVT_LEFT_DOWN).size(), 3u);
+  EXPECT_EQ(pad->Of(wxEVT_LEFT_UP).size(), 3u);
+  EXPECT_TRUE(pad->Of(wxEVT_LEFT_DCLICK).empty());
+  ASSERT_TRUE(Press(pad, {60, 60}));  // a press and a release on their own
+  ASSERT_TRUE(Release(pad, {60, 60}));
+  EXPECT_EQ(pad->Of(wxEVT_LEFT_DOWN).size(), 4u);
+  ASSERT_TRUE(DoubleClick(pad, {60, 60}));
+  EXPECT_EQ(pad->Of(wxEVT_LEFT_DCLICK).size(), 1u);
+  ASSERT_TRUE(Click(pad, {60, 60}));
+  EXPECT_EQ(pad->Of(wxEVT_LEFT_DCLICK).size(), 1u);
+  EXPECT_EQ(pad->Of(wxEVT_LEFT_UP).size(), 7u);
+}
+
+// Another program's window over ours takes input meant for ours: the
+// helper says so rather than letting the test read a state nothing
+// changed.
+TEST_F(XInput, InputUnderAnotherProgramsWindowIsRefused) {
+  Display *other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const wxPoint at = pad->ClientToScreen(wxPoint(0, 0));
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const Window cover = XCreateWindow(other, DefaultRootWindow(other), at.x + 100, at.y + 50, 100, 100, 0,
+                                     CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  XSelectInput(other, cover, ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+  XMapRaised(other, cover);
+  XSync(other, False);
+  pad->seen.clear();
+  EXPECT_FALSE(Click(pad, {150, 100}));
+  EXPECT_FALSE(Drag(pad, {120, 60}, {160, 80}));
+  EXPECT_TRUE(pad->Of(wxEVT_LEFT_DOWN).empty());
+  // Beside it, input arrives as ever.
+  EXPECT_TRUE(Click(pad, {50, 100}));
+  EXPECT_EQ(pad->Of(wxEVT_LEFT_DOWN).size(), 1u);
+  XDestroyWindow(other, cover);
+  XCloseDisplay(other);
 }
 
 TEST_F(XInput, KeysReachTheFocusedWidgetAsUsersMakeThem) {
