@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libmcrypt-dev libmodbus-dev
   libpng-dev libjpeg-dev libgif-dev libstb-dev
-  libwxgtk3.2-dev wx3.2-i18n libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
+  libwxgtk3.2-dev libgtk-3-dev wx3.2-i18n libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
   xvfb xauth fonts-wqy-microhei libxtst-dev ghostscript
   iproute2 util-linux procps locales libpango1.0-dev
 )
