@@ -8,6 +8,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "call_runner.h"
 #include "com_ports.h"
 #include "connect_dispatch.h"
 #include "controller_api.h"
@@ -32,7 +33,8 @@ wxBEGIN_EVENT_TABLE(ConDlg, wxDialog)
   EVT_COMBOBOX_DROPDOWN(IDC_COM_PORT, ConDlg::OnComDropdown)
 wxEND_EVENT_TABLE()
 
-ConDlg::ConDlg(wxWindow *parent) : wxDialog(parent, wxID_ANY, U8("连接控制器")) {
+ConDlg::ConDlg(wxWindow *parent, orvanta::live::CallRunner &calls)
+    : wxDialog(parent, wxID_ANY, U8("连接控制器")), m_calls(calls) {
   const long combo = wxCB_DROPDOWN;  // editable: a port or a name may be typed
   auto *serial = new wxStaticBoxSizer(wxHORIZONTAL, this);
   serial->Add(new wxStaticText(serial->GetStaticBox(), wxID_ANY, U8("串口")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
@@ -71,12 +73,15 @@ ConDlg::ConDlg(wxWindow *parent) : wxDialog(parent, wxID_ANY, U8("连接控制�
       event.Skip();
     });
 
+  ShowNames(orvanta::live::FixedConnectNames());
   OnDropdownIpList();
   OnDropdownComList();
   m_cbBaud->SetSelection(kDefaultBaud);
   m_cbParity->SetSelection(0);
   m_cbIp->SetSelection(0);
 }
+
+ConDlg::~ConDlg() { *m_alive = false; }
 
 wxComboBox *ConDlg::Combo(int id) const {
   switch (id) {
@@ -89,11 +94,30 @@ wxComboBox *ConDlg::Combo(int id) const {
 }
 
 void ConDlg::OnDropdownIpList() {
+  if (m_searching) return;  // its answer fills the list
+  m_searching = true;
+  auto names = std::make_shared<std::vector<std::string>>();
+  orvanta::ControllerApi &api = orvanta::Controller();
+  m_calls.Run(
+      [&api, names] {
+        *names = orvanta::live::ConnectNames(api);
+        return 0;
+      },
+      [this, alive = m_alive, names](int32_t) {
+        if (!*alive) return;
+        m_searching = false;
+        ShowNames(*names);
+      });
+}
+
+void ConDlg::ShowNames(const std::vector<std::string> &names) {
   const wxString typed = m_cbIp->GetValue();
-  m_cbIp->Clear();
-  for (const std::string &name : orvanta::live::ConnectNames(orvanta::Controller()))
-    m_cbIp->Append(wxString::FromUTF8(name));
-  m_cbIp->ChangeValue(typed);
+  unsigned same = 0;
+  while (same < m_cbIp->GetCount() && same < names.size() && m_cbIp->GetString(same).utf8_string() == names[same])
+    ++same;
+  for (unsigned i = m_cbIp->GetCount(); i-- > same;) m_cbIp->Delete(i);
+  for (size_t i = same; i < names.size(); ++i) m_cbIp->Append(wxString::FromUTF8(names[i]));
+  if (m_cbIp->GetValue() != typed) m_cbIp->ChangeValue(typed);
 }
 
 void ConDlg::OnDropdownComList() {

@@ -3,6 +3,7 @@
 // controller). It only collects the choice; the view opens the link.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "view_host.h"
 
 class wxComboBox;
+
+namespace orvanta::live {
+class CallRunner;
+}
 
 enum ConDlgControlId {
   IDC_COM_PORT = 1002,
@@ -24,14 +29,21 @@ enum ConDlgControlId {
 
 class ConDlg : public wxDialog {
  public:
-  explicit ConDlg(wxWindow *parent);
+  // The network search for the name list runs through calls, off the
+  // window's thread: the dialog shows at once with the fixed names, and
+  // the list takes the names found when the search answers.
+  ConDlg(wxWindow *parent, orvanta::live::CallRunner &calls);
+  ~ConDlg() override;
 
   // What the dialog ended with (button kCancel until a connect button).
   const orvanta::live::ConnectChoice &Choice() const { return m_choice; }
   wxComboBox *Combo(int id) const;
 
+  // Starts a search for the name list, unless one is out already.
   void OnDropdownIpList();
   void OnDropdownComList();
+  // A search for the name list is out.
+  bool Searching() const { return m_searching; }
 
  private:
   void OnConnectCom(wxCommandEvent &);
@@ -41,6 +53,9 @@ class ConDlg : public wxDialog {
   void OnIpDropdown(wxCommandEvent &) { OnDropdownIpList(); }
   void OnComDropdown(wxCommandEvent &) { OnDropdownComList(); }
   void ReadSerialSettings();
+  // Brings the name list to names, leaving alone what it holds already
+  // (the list may be dropped) and the text in its entry.
+  void ShowNames(const std::vector<std::string> &names);
   void Finish(int button);
 
   wxComboBox *m_cbIp = nullptr;
@@ -48,6 +63,10 @@ class ConDlg : public wxDialog {
   wxComboBox *m_cbBaud = nullptr;
   wxComboBox *m_cbParity = nullptr;
   std::vector<std::string> m_ports;  // port numbers listed so far
+  orvanta::live::CallRunner &m_calls;
+  // Cleared when the dialog goes: a search answering later finds no list.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  bool m_searching = false;
   orvanta::live::ConnectChoice m_choice;
 
   wxDECLARE_EVENT_TABLE();

@@ -14,7 +14,9 @@ namespace orvanta {
 // the result.
 int RunModal(wxDialog &dlg);
 
-// Ends a dialog with rc whether it runs modally or under the hook.
+// Ends a dialog with rc whether it runs modally or under the hook. A box
+// still standing over it (a message it showed, a validator's complaint) is
+// ended first, as cancelled: no box outlives the dialog it belongs to.
 void FinishDialog(wxDialog &dlg, int rc);
 
 using ModalHook = std::function<void(wxDialog &)>;

@@ -568,7 +568,7 @@ void COrvantaView::ShowBusy(const std::string &status) {
 
 orvanta::live::ConnectChoice COrvantaView::RunConnectDialog() {
   if (m_autoConnect) return *m_autoConnect;
-  ConDlg dlg(GetFrame());
+  ConDlg dlg(GetFrame(), *m_calls);
   orvanta::RunModal(dlg);
   return dlg.Choice();
 }

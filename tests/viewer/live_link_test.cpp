@@ -16,6 +16,7 @@
 #include <wx/listbox.h>
 
 #include "condlg.h"
+#include "connect_dispatch.h"
 #include "controller.h"
 #include "controller_live.h"
 #include "device_server.h"
@@ -328,11 +329,19 @@ TEST_F(LiveLink, ConnectionDialogListsWhatTheLibraryFindsAndStartsOnItsDefaults)
   std::string name, baud, parity;
   orvanta::SetModalHook([&](wxDialog &dlg) {
     auto &con = dynamic_cast<ConDlg &>(dlg);
+    // The dialog comes with the fixed names; the network search fills in
+    // the rest when it answers, off the window's thread.
+    EXPECT_EQ(Items(con.Combo(IDC_IP)), orvanta::live::FixedConnectNames());
+    ASSERT_TRUE(PumpUntil([&] { return !con.Searching(); }));
     names = Items(con.Combo(IDC_IP));
     ports = Items(con.Combo(IDC_COM_PORT));
     name = con.Combo(IDC_IP)->GetValue().utf8_string();
     baud = con.Combo(IDC_BAUD)->GetValue().utf8_string();
     parity = con.Combo(IDC_PARITY)->GetValue().utf8_string();
+    con.OnDropdownIpList();  // searched again: the same names, none twice, the entry kept
+    ASSERT_TRUE(PumpUntil([&] { return !con.Searching(); }));
+    EXPECT_EQ(Items(con.Combo(IDC_IP)), names);
+    EXPECT_EQ(con.Combo(IDC_IP)->GetValue().utf8_string(), name);
     con.OnDropdownComList();  // a listed port is not opened again, nor listed twice
     ports.push_back(std::to_string(con.Combo(IDC_COM_PORT)->GetCount()));
     Press(dlg, wxID_CANCEL);

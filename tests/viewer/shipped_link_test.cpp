@@ -1,7 +1,8 @@
 // The shipped `orvanta` against the shipped `qmcsim`, each a process of its
 // own, worked through the X server with real input as a user would: the
 // window while the controller falls silent, disconnecting and closing
-// while a call waits, and a link lost under the settings dialog.
+// while a call waits, a link lost under the settings dialog and its boxes,
+// and the window while the connection dialog searches the network.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -10,10 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -35,6 +39,11 @@ constexpr int kPanelWidth = 300;
 // The settings dialog: 234 x 313 dialog units; its grid's rows.
 constexpr int kDialogUnitsWide = 234, kDialogUnitsHigh = 313;
 constexpr int kRowHeight = 25;
+// The network search behind the connection dialog's name list waits this
+// long for answers: run on the window's thread, it stalls the window at
+// least as long.
+constexpr double kSearchMs = 100;
+constexpr int kPingMs = 20;
 
 // Centres of panel buttons, from the panel's left edge.
 struct Point {
@@ -45,6 +54,10 @@ constexpr Point kConnect{75, 191};
 constexpr Point kDisconnect{215, 191};
 constexpr Point kRedetect{75, 227};
 constexpr Point kSettings{215, 227};
+// The connection dialog lays itself out (sizers, the test display's
+// fonts) at 528 x 188 pixels, with the drop buttons of its lists here.
+constexpr Point kConnectDialogSize{528, 188};
+constexpr Point kNameListButton{233, 115};
 
 const char kNotConnectedTitle[] = "Orvanta - 未连接 - 无机械手";
 
@@ -54,10 +67,18 @@ class ShippedViewer : public testing::Test {
     if (!xw::Available()) GTEST_SKIP() << "no X display with XTest";
     home_ = std::filesystem::temp_directory_path() / ("orvanta-home-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home_);
+    ASSERT_NO_FATAL_FAILURE(StartSimulator("scara4", "FRAME1-"));
+  }
+
+  // The simulator with the robot preset, in place of the one running;
+  // robotTitle begins the name the viewer gives that robot.
+  void StartSimulator(const std::string &preset, const std::string &robotTitle) {
+    sim_.reset();
+    robotTitle_ = robotTitle;
     // An address other than 127.0.0.1 itself is probed by discovery first:
     // the simulator answers it too, on a port of its own.
     sim_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        QMCSIM_PROGRAM, "--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", "scara4"});
+        QMCSIM_PROGRAM, "--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", preset});
     const std::string line = sim_->WaitForLine("listening on ", kLong);
     ASSERT_FALSE(line.empty()) << "the simulator did not start";
     address_ = line.substr(line.find("listening on ") + 13);
@@ -77,18 +98,28 @@ class ShippedViewer : public testing::Test {
   // once its title starts with titled, by default once it shows the
   // detected robot and no longer tells of a command under way ("正在…").
   WindowId StartConnected(std::string titled = {}) {
+    const bool idle = titled.empty();
+    if (idle) titled = "Orvanta - " + address_ + " - " + robotTitle_;
+    return StartViewer({"--connect", address_}, titled, [&](const std::string &t) {
+      return t.rfind(titled, 0) == 0 && (!idle || t.find("…") == std::string::npos);
+    });
+  }
+
+  // Starts the viewer with args; its main window once its title passes.
+  WindowId StartViewer(const std::vector<std::string> &args, const std::string &titled,
+                       const std::function<bool(const std::string &)> &passes) {
+    // The network search goes to the loopback network, where the simulator
+    // answers it.
     ChildProcess::Env env{{"HOME", home_.string()},
-                                           {"XDG_CONFIG_HOME", (home_ / ".config").string()},
-                                           {"QUELVO_DISCOVERY_PORT", discoveryPort_}};
+                          {"XDG_CONFIG_HOME", (home_ / ".config").string()},
+                          {"QUELVO_DISCOVERY_PORT", discoveryPort_},
+                          {"QUELVO_DISCOVERY_BROADCAST", "127.255.255.255"}};
     // The connection dialog probes the serial ports it lists: none of the machine's.
     for (int port = 1; port <= 49; ++port) env["QUELVO_COM" + std::to_string(port)] = "/nonexistent/tty";
-    viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ORVANTA_PROGRAM, "--connect", address_}, env);
-    const bool idle = titled.empty();
-    if (idle) titled = "Orvanta - " + address_ + " - FRAME1";
-    main_ = xw::WaitForWindow(
-        viewer_->Pid(),
-        [&](const std::string &t) { return t.rfind(titled, 0) == 0 && (!idle || t.find("…") == std::string::npos); },
-        kLong).id;
+    std::vector<std::string> argv{ORVANTA_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    viewer_ = std::make_unique<ChildProcess>(argv, env);
+    main_ = xw::WaitForWindow(viewer_->Pid(), passes, kLong).id;
     if (!main_) {
       std::string titles;
       for (const xw::TopWindow &w : xw::Viewable())
@@ -109,6 +140,71 @@ class ShippedViewer : public testing::Test {
 
   // The viewer's message box, 0 while none shows.
   WindowId MessageBox() { return xw::Find(viewer_->Pid(), "Orvanta").id; }
+
+  // The middle of a value cell (column 1) of the settings dialog's grid:
+  // the grid at (7, 7) dialog units, its columns max(100, (client width -
+  // 50) / 2) wide, rows 25 pixels high.
+  static Point ValueCell(WindowId settings, int row) {
+    const xw::Rect dialog = xw::Geometry(settings);
+    const int column = std::max(100, (dialog.width - 50) / 2);
+    const int gridX = (7 * dialog.width + kDialogUnitsWide / 2) / kDialogUnitsWide;
+    const int gridY = (7 * dialog.height + kDialogUnitsHigh / 2) / kDialogUnitsHigh;
+    return {gridX + 2 + column + column / 2, gridY + 2 + row * kRowHeight + kRowHeight / 2};
+  }
+
+  // 确定 of the settings dialog, at (100, 286, 45 x 20) of its 234 x 313
+  // dialog units.
+  static void ClickSettingsOk(WindowId settings) {
+    const xw::Rect r = xw::Geometry(settings);
+    xw::Click(settings, static_cast<int>(r.width * 122.5 / kDialogUnitsWide),
+              static_cast<int>(r.height * 296.0 / kDialogUnitsHigh));
+  }
+
+  // A pop-up of the viewer's (a dropped list) shown on the screen that is
+  // not among before.
+  WindowId NewPopup(const std::vector<WindowId> &before) {
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.pid == viewer_->Pid() && w.popup && w.rect.x >= 0 && w.rect.y >= 0 &&
+          std::find(before.begin(), before.end(), w.id) == before.end())
+        return w.id;
+    return 0;
+  }
+
+  // The longest the window's loop goes without answering while act does
+  // its work, in ms: a ping every 20 ms, act once the first is answered,
+  // until done holds and ten pings after it (what act leads to may still
+  // be under way). A gap runs from the sending of the first ping left
+  // unanswered to the answer of a later one; -1 when the window never
+  // answered again.
+  static double LongestStall(WindowId window, const std::function<void()> &act, const std::function<bool()> &done) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+      return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    double longest = 0;
+    Clock::time_point waitingSince{};
+    bool acted = false;
+    int after = -1;  // pings answered since done held
+    while (after < 10) {
+      const auto sent = Clock::now();
+      if (waitingSince == Clock::time_point{}) waitingSince = sent;
+      if (xw::Ping(window, kPingMs)) {
+        longest = std::max(longest, ms(waitingSince, Clock::now()));
+        waitingSince = {};
+        if (after >= 0) ++after;
+        std::this_thread::sleep_until(sent + std::chrono::milliseconds(kPingMs));
+      } else if (ms(waitingSince, Clock::now()) > kLong) {
+        return -1;
+      }
+      if (!acted) {
+        act();
+        acted = true;
+      } else if (after < 0 && done()) {
+        after = 0;
+      }
+    }
+    return longest;
+  }
 
   WindowId WaitForTitled(const std::string &title) {
     return xw::WaitForWindow(viewer_->Pid(), [&](const std::string &t) { return t == title; }, kLong).id;
@@ -175,6 +271,7 @@ class ShippedViewer : public testing::Test {
   std::unique_ptr<ChildProcess> viewer_;
   std::string address_;
   std::string discoveryPort_;
+  std::string robotTitle_;
   WindowId main_ = 0;
   std::chrono::steady_clock::time_point unanswered_;
 };
@@ -271,9 +368,7 @@ TEST_F(ShippedViewer, SettingsOkOnASilentControllerTellsTheLossOnce) {
   const WindowId settings = WaitForTitled("参数");
   ASSERT_NE(settings, 0u);
   SilenceAndWaitForAWaitingCall();
-  // 确定 at (100, 286, 45 x 20) of the dialog's 234 x 313 dialog units.
-  const xw::Rect r = xw::Geometry(settings);
-  xw::Click(settings, static_cast<int>(r.width * 122.5 / 234), static_cast<int>(r.height * 296.0 / 313));
+  ClickSettingsOk(settings);
   ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(settings); }, kLong)) << "确定 left it open";
   ExpectLive();
   ExpectOneMessageAfterOneTimeOut();
@@ -333,17 +428,12 @@ TEST_F(ShippedViewer, LinkLostWithTheSettingsListDropped) {
   }
   ASSERT_NE(settings, 0u);
   xw::Focus(settings);
-  // The value cell of the first row: the grid at (7, 7) dialog units, its
-  // columns max(100, (client width - 50) / 2) wide, rows 25 pixels high.
-  const xw::Rect dialog = xw::Geometry(settings);
-  const int column = std::max(100, (dialog.width - 50) / 2);
-  const int gridX = (7 * dialog.width + kDialogUnitsWide / 2) / kDialogUnitsWide;
-  const int gridY = (7 * dialog.height + kDialogUnitsHigh / 2) / kDialogUnitsHigh;
   ASSERT_TRUE(xw::Ping(settings, kLong));  // shown and taking input
   std::vector<WindowId> before;
   for (const xw::TopWindow &w : xw::Viewable()) before.push_back(w.id);
-  // The click makes the cell the focus cell; F2 drops its list.
-  xw::Click(settings, gridX + 2 + column + column / 2, gridY + 2 + kRowHeight / 2);
+  // The click makes the Y direction's cell the focus cell; F2 drops its list.
+  const Point cell = ValueCell(settings, 0);
+  xw::Click(settings, cell.x, cell.y);
   xw::Key(XK_F2);
   WindowId list = 0;
   WaitUntil([&] {
@@ -366,6 +456,90 @@ TEST_F(ShippedViewer, LinkLostWithTheSettingsListDropped) {
   xw::Click(box, r.width / 2, r.height - 20);
   EXPECT_TRUE(WaitUntil([&] { return !xw::IsMapped(box); }, kLong)) << "the click did not reach the box";
   EXPECT_TRUE(WaitUntil([&] { return xw::Title(main_) == kNotConnectedTitle; }, kLong)) << xw::Title(main_);
+}
+
+// A box that belongs to a dialog goes with it. In 参数 a length that is no
+// number is refused on 确定 by a box over the dialog; the controller killed
+// then, the dialog ends and takes its box with it before "连接已断开" shows,
+// and after that one's OK nothing of the viewer's stands but its window.
+TEST_F(ShippedViewer, ABoxOfTheSettingsDialogGoesWithItWhenTheLinkIsLost) {
+  // FRAME 15 with 2 axes takes a Y length (row 3).
+  ASSERT_NO_FATAL_FAILURE(StartSimulator("frame15-2", "FRAME15-"));
+  ASSERT_NE(StartConnected(), 0u);
+  ClickPanel(kSettings);
+  const WindowId settings = WaitForTitled("参数");
+  ASSERT_NE(settings, 0u);
+  xw::Focus(settings);
+  ASSERT_TRUE(xw::Ping(settings, kLong));  // shown and taking input
+  const Point cell = ValueCell(settings, 3);
+  xw::Click(settings, cell.x, cell.y);
+  for (const unsigned long key : {XK_a, XK_b, XK_c}) xw::Key(key);  // typing edits the focus cell
+  ASSERT_TRUE(xw::Ping(settings, kLong));  // the dialog has taken them
+  ClickSettingsOk(settings);
+  const WindowId refused = WaitForTitled("Orvanta");
+  ASSERT_NE(refused, 0u) << "确定 took a length that is no number";
+  ASSERT_TRUE(xw::IsMapped(settings)) << "the refusal ended the dialog";
+
+  sim_->Signal(SIGKILL);
+  WindowId lost = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.pid == viewer_->Pid() && w.title == "Orvanta" && w.id != refused) lost = w.id;
+    return lost != 0;
+  }, kLong)) << "the lost link was not told";
+  EXPECT_FALSE(xw::IsMapped(settings)) << "the settings dialog outlived the link";
+  EXPECT_FALSE(xw::IsMapped(refused)) << "the box outlived its dialog";
+  xw::Focus(lost);
+  xw::Key(XK_Return);
+  ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(lost); }, kLong));
+  ASSERT_TRUE(xw::Ping(main_, kLong));  // every loop the boxes ran has unwound
+  EXPECT_TRUE(WaitUntil([&] { return xw::Title(main_) == kNotConnectedTitle; }, kLong)) << xw::Title(main_);
+  for (const xw::TopWindow &w : xw::Viewable())
+    EXPECT_FALSE(w.pid == viewer_->Pid() && (w.title == "Orvanta" || w.title == "参数")) << "left open: " << w.title;
+}
+
+// The connection dialog searches the network for its name list (waiting
+// 100 ms for answers) off the window's thread: neither the click on 连接
+// nor a drop-down of the list holds the window that long. A stall is the
+// longest gap between answers to a ping every 20 ms; the least of a few
+// tries is held against the search's wait, since a crowded machine only
+// adds to a try.
+TEST_F(ShippedViewer, ConnectionDialogAndItsNameListAnswerWhileTheNetworkIsSearched) {
+  ASSERT_NE(StartViewer({}, kNotConnectedTitle, [](const std::string &t) { return t == kNotConnectedTitle; }), 0u);
+  ASSERT_TRUE(xw::Ping(main_, kLong));
+  std::vector<double> opens, drops;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    WindowId dialog = 0;
+    opens.push_back(LongestStall(main_, [&] { ClickPanel(kConnect); },
+                                 [&] { return (dialog = xw::Find(viewer_->Pid(), "连接控制器").id) != 0; }));
+    ASSERT_NE(dialog, 0u) << "连接 opened no dialog";
+    xw::Focus(dialog);
+    ASSERT_TRUE(xw::Ping(dialog, kLong));
+    const xw::Rect r = xw::Geometry(dialog);
+    ASSERT_TRUE(r.width == kConnectDialogSize.x && r.height == kConnectDialogSize.y)
+        << "the dialog is laid out at " << r.width << " x " << r.height << ": its list's button moved";
+    std::vector<WindowId> before;
+    for (const xw::TopWindow &w : xw::Viewable()) before.push_back(w.id);
+    WindowId list = 0;
+    drops.push_back(LongestStall(dialog, [&] { xw::Click(dialog, kNameListButton.x, kNameListButton.y); },
+                                 [&] { return (list = NewPopup(before)) != 0; }));
+    ASSERT_NE(list, 0u) << "the name list did not drop";
+    xw::Key(XK_Escape);  // the list's
+    ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(list); }, kLong));
+    ASSERT_TRUE(xw::Ping(dialog, kLong));
+    xw::Key(XK_Escape);  // the dialog's
+    ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(dialog); }, kLong));
+  }
+  std::string figures;
+  for (size_t i = 0; i < opens.size(); ++i)
+    figures += " " + std::to_string(static_cast<int>(opens[i])) + "/" + std::to_string(static_cast<int>(drops[i]));
+  RecordProperty("stalls_ms_open_drop", figures);
+  std::printf("longest stall (ms) opening the dialog / dropping its name list:%s\n", figures.c_str());
+  EXPECT_GE(*std::min_element(opens.begin(), opens.end()), 0) << "the window stopped answering";
+  EXPECT_LT(*std::min_element(opens.begin(), opens.end()), kSearchMs) << figures;
+  EXPECT_GE(*std::min_element(drops.begin(), drops.end()), 0) << "the window stopped answering";
+  EXPECT_LT(*std::min_element(drops.begin(), drops.end()), kSearchMs) << figures;
 }
 
 }  // namespace

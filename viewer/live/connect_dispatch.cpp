@@ -33,8 +33,10 @@ int32_t OpenByName(ControllerApi &api, const std::string &name, QMC_HANDLE *hand
   return api.SearchAndOpenEth(name.c_str(), kProbeMilliseconds, handle);
 }
 
+std::vector<std::string> FixedConnectNames() { return {kLocalHost, "192.168.0.11", "LOCAL", "192.168.1.11"}; }
+
 std::vector<std::string> ConnectNames(ControllerApi &api) {
-  std::vector<std::string> names = {kLocalHost, "192.168.0.11", "LOCAL", "192.168.1.11"};
+  std::vector<std::string> names = FixedConnectNames();
   std::vector<char> found(kSearchBufferSize, 0);
   if (api.SearchEth(found.data(), static_cast<uint32_t>(found.size()), kSearchMilliseconds) != 0) return names;
   found.back() = 0;

@@ -22,8 +22,12 @@ constexpr int32_t kMaxComPort = 1024;
 // numbers outside the range, which are refused rather than cut down.
 constexpr int32_t kBadComPort = QMC_ERR_COM;
 
+// The entries the dialog's name list always holds, first.
+std::vector<std::string> FixedConnectNames();
+
 // The dialog's name list: the fixed entries, then the cards, the local
-// controllers and the addresses that answered a network search.
+// controllers and the addresses that answered a network search. The search
+// waits for answers: it runs off the window's thread.
 std::vector<std::string> ConnectNames(ControllerApi &api);
 
 }  // namespace orvanta::live
