@@ -14,11 +14,15 @@
 
 namespace quelvo {
 
+// A reference lives on the stack of the thread that took it, and a thread's
+// references are chained, innermost first: an unload tells the references
+// of the thread it runs on from those of others.
 class ConnRef {
  public:
   ConnRef() = default;
-  ConnRef(std::atomic<uint32_t> *refs, ConnRecord *rec) : refs_(refs), rec_(rec) {}
-  ConnRef(ConnRef &&o) noexcept : refs_(o.refs_), rec_(o.rec_) { o.refs_ = nullptr, o.rec_ = nullptr; }
+  // Takes over a reference already counted in `refs`.
+  ConnRef(std::atomic<uint32_t> *refs, ConnRecord *rec);
+  ConnRef(ConnRef &&o) noexcept { Take(o); }
   ConnRef &operator=(ConnRef &&o) noexcept;
   ConnRef(const ConnRef &) = delete;
   ConnRef &operator=(const ConnRef &) = delete;
@@ -28,10 +32,16 @@ class ConnRef {
   ConnRecord *get() const { return rec_; }
   ConnRecord *operator->() const { return rec_; }
   ConnRecord &operator*() const { return *rec_; }
+  // The references the calling thread holds in `refs`.
+  static uint32_t HeldHere(const std::atomic<uint32_t> *refs);
 
  private:
+  void Take(ConnRef &o);  // o's reference and o's place in the chain
+  static ConnRef **LinkTo(const ConnRef *ref);
+
   std::atomic<uint32_t> *refs_ = nullptr;
   ConnRecord *rec_ = nullptr;
+  ConnRef *outer_ = nullptr;  // the thread's reference taken before this one
 };
 
 // Lifecycle.
@@ -64,6 +74,9 @@ inline bool Conn_CallsEnded(const ConnRecord &rec) { return rec.calls_ended.load
 bool Conn_InstallState(ConnRecord &rec, LinkState *state);
 void Conn_Destroy(ConnRecord *rec);
 int32_t Conn_Free(ConnRecord *rec);
+// Frees every record; the references the calling thread holds itself are
+// not waited for (an unload on a thread inside a call: exit from a
+// callback, whose call never returns).
 int32_t Conn_FreeAll();
 
 // Handles.
