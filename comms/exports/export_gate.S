@@ -18,7 +18,8 @@
  * holds the callers inside, and its top bit while the unloader sleeps on it.
  * Each thread also counts its own calls under way (quelvo_gate_depth, a
  * thread-local word): an unload on a thread inside a call (exit from a
- * callback) does not wait for that thread.
+ * callback) does not wait for that thread, and a child made by fork keeps
+ * only the forking thread's counts.
  * Registers: the thunks and the gate use only rax, r10 and r11 before the
  * body (never an argument register) and leave every return register to the
  * leave step, which keeps them.
@@ -102,8 +103,8 @@ quelvo_export_gate\words:
 
 #include "export_list.inc"
 
-/* The calling thread's count word (rax), for the unload, which must tell
- * the thread's own calls from those of others. */
+/* The calling thread's count word (rax), for the unload and the child of a
+ * fork, which must tell the thread's own calls from those of others. */
 	.globl	quelvo_own_caller_word
 	.hidden	quelvo_own_caller_word
 	.type	quelvo_own_caller_word, @function

@@ -132,4 +132,11 @@ void LibCallers_WaitLeft() {
   }
 }
 
+void LibCallers_AfterForkInChild() {
+  for (CallerWord &word : quelvo_callers) word.inside.store(0);
+#if QUELVO_EXPORT_GATE
+  quelvo_own_caller_word()->inside.store(quelvo_gate_depth);
+#endif
+}
+
 }  // namespace quelvo

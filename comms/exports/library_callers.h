@@ -19,5 +19,8 @@ void LibCallers_Prepare();
 // (exit from a callback: they never return); at once where the library's
 // code outlives its callers.
 void LibCallers_WaitLeft();
+// In a child after fork, where only the forking thread runs: the counts
+// are that thread's own calls, nobody else's.
+void LibCallers_AfterForkInChild();
 
 }  // namespace quelvo

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/fork_child.h"
 #include "base/mono_clock.h"
 
 namespace quelvo {
@@ -38,12 +39,16 @@ bool g_shut = false;        // under g_table_lock
 thread_local const ConnRecord *t_reader = nullptr;
 thread_local const ConnRecord *t_link_thread = nullptr;
 thread_local ConnRef *t_innermost = nullptr;  // the chain of this thread's references
+// In a child after fork: the parent's records, set aside for good (kept
+// reachable, never freed: their locks may be held by threads that are
+// not here).
+ConnRecord *g_inherited = nullptr;
 
 // Under g_table_lock: records are freed only under it.
 void ReapLocked() {
   for (Slot &s : g_slots) {
     ConnRecord *rec = s.rec.load();
-    if (!rec || !rec->reap_pending.exchange(false)) continue;
+    if (!rec || s.state.load() == SlotState::Inherited || !rec->reap_pending.exchange(false)) continue;
     std::lock_guard<std::mutex> lock(rec->teardown);
     if (rec->transport && rec->transport->release) rec->transport->release(*rec);
   }
@@ -287,7 +292,7 @@ int32_t Conn_Free(ConnRecord *rec) {
   std::lock_guard<std::mutex> lock(g_table_lock);
   ReapLocked();
   Slot &s = g_slots[rec->slot];
-  if (s.rec.load() != rec) return err::kOk;
+  if (s.rec.load() != rec || s.state.load() == SlotState::Inherited) return err::kOk;
   Retire(s);
   return err::kOk;
 }
@@ -295,8 +300,32 @@ int32_t Conn_Free(ConnRecord *rec) {
 int32_t Conn_FreeAll() {
   std::lock_guard<std::mutex> lock(g_table_lock);
   for (Slot &s : g_slots)
-    if (s.rec.load()) Retire(s, ConnRef::HeldHere(&s.refs));
+    if (s.rec.load() && s.state.load() != SlotState::Inherited) Retire(s, ConnRef::HeldHere(&s.refs));
   return err::kOk;
+}
+
+void Conn_AfterForkInChild() {
+  RenewInForkChild(g_table_lock);
+  g_shut = false;
+  for (Slot &s : g_slots) {
+    const uint32_t own = ConnRef::HeldHere(&s.refs);
+    s.refs.store(own);
+    ConnRecord *rec = s.rec.load();
+    if (!rec || s.state.load() == SlotState::Inherited) continue;
+    s.token.store(0);  // the parent's handles name nothing here
+    rec->reap_pending.store(false);
+    if (rec->transport && rec->transport->disown) rec->transport->disown(*rec);
+    if (own) {
+      // Still held by the call the fork was made in: it lets go when it
+      // returns, and the slot is never used again.
+      s.state.store(SlotState::Inherited);
+      continue;
+    }
+    s.rec.store(nullptr);
+    s.state.store(SlotState::Empty);
+    rec->inherited_next = g_inherited;
+    g_inherited = rec;
+  }
 }
 
 void Conn_EnterReaderThread(const ConnRecord *rec) { t_reader = t_link_thread = rec; }

@@ -7,6 +7,11 @@
 // ConnRef keeps the record alive until it goes out of scope: a close, a
 // reclaim or an eviction on another thread can then never free it under the
 // caller's feet, and a stale handle is refused without touching any record.
+//
+// In a child made by fork the parent's records are not the child's: at the
+// fork (Conn_AfterForkInChild) their handles stop naming them and the
+// child's copies of their descriptors are closed, and they are never freed
+// there (their locks and threads are the parent's).
 #pragma once
 #include <cstdint>
 
@@ -15,8 +20,8 @@
 namespace quelvo {
 
 // A reference lives on the stack of the thread that took it, and a thread's
-// references are chained, innermost first: an unload tells the references
-// of the thread it runs on from those of others.
+// references are chained, innermost first: an unload or a fork tells the
+// references of the thread it runs on from those of others.
 class ConnRef {
  public:
   ConnRef() = default;
@@ -78,6 +83,11 @@ int32_t Conn_Free(ConnRecord *rec);
 // not waited for (an unload on a thread inside a call: exit from a
 // callback, whose call never returns).
 int32_t Conn_FreeAll();
+// In a child after fork, where only the forking thread runs: the parent's
+// records are set aside (their transports let go of this process's
+// descriptors), the references and the table lock the parent's other
+// threads held are dropped. Nothing but the forking thread may run.
+void Conn_AfterForkInChild();
 
 // Handles.
 bool Conn_IsValid(ConnHandle h);

@@ -182,6 +182,19 @@ void LocalStop(ConnRecord &r) {
   }
 }
 
+// In a child after fork: a close call or a shutdown would end the parent's
+// link to the controller, a signal stir its threads. The shared memory stays
+// mapped (pointers into it may have been handed out).
+void LocalDisown(ConnRecord &r) {
+  LocalState *st = StateIf(r);
+  if (!st) return;
+  if (st->dev) st->dev->Disown();
+  st->ring_event.Disown();
+  st->closing.Disown();
+  if (st->cb_events)
+    for (auto &ev : st->cb_events->events) ev->Disown();
+}
+
 // The state, and with it the mapping, stays until the record goes: a
 // caller may still read through a pointer it got before the close.
 void LocalRelease(ConnRecord &r) {
@@ -599,6 +612,7 @@ int32_t Local_WaitChannel(ConnRecord &r, int32_t channel, uint32_t ms) {
   return Conn_IsClosing(r) ? err::kHandle : err::kOk;  // a close ended the wait
 }
 
-const LinkTransport kLocalTransport = {&LocalOpen, &LocalStop, &LocalRelease, LocalHooks(), kDeviceFraming};
+const LinkTransport kLocalTransport = {&LocalOpen, &LocalStop, &LocalRelease, LocalHooks(), kDeviceFraming,
+                                       &LocalDisown};
 
 }  // namespace quelvo

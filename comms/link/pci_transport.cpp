@@ -113,6 +113,15 @@ void PciRelease(ConnRecord &r) {
   }
 }
 
+// In a child after fork: a close call or a shutdown would end the parent's
+// link to the card, a signal stir its poll thread.
+void PciDisown(ConnRecord &r) {
+  PciState *st = StateIf(r);
+  if (!st) return;
+  if (st->dev) st->dev->Disown();
+  st->card_event.Disown();
+}
+
 int32_t Identify(PciState &st, const char *card) {
   uint8_t id[4] = {};
   uint32_t returned = 0;
@@ -287,6 +296,6 @@ bool Pci_ParseChunk(const uint8_t *chunk, uint32_t returned, uint32_t packet_siz
   return true;
 }
 
-const LinkTransport kPciTransport = {&PciOpen, &PciStop, &PciRelease, PciHooks(), kDeviceFraming};
+const LinkTransport kPciTransport = {&PciOpen, &PciStop, &PciRelease, PciHooks(), kDeviceFraming, &PciDisown};
 
 }  // namespace quelvo
