@@ -11,6 +11,27 @@
  *
  * Threads: callbacks registered with the library run on the link's reader
  * thread. See each callback's comment for what it may call.
+ *
+ * What a caller may and may not do, whatever the export:
+ *  - A callback (the auto-upload callback, the remote display's event) must
+ *    not throw: the library does not pass exceptions on, and one that leaves
+ *    a callback ends the process (std::terminate).
+ *  - A callback may end the process (exit). The library's unload then ends
+ *    every other call under way as an unload always does, and does not wait
+ *    for the call the callback runs in, which never returns. A callback must
+ *    not unload the library (dlclose): its call would return into it.
+ *  - A thread waiting in a call must not be cancelled (pthread_cancel): the
+ *    cancellation cannot unwind through the library and ends the process.
+ *    To end a wait, close the link from another thread (QMC_Close) or give
+ *    the link a shorter time-out.
+ *  - fork: a child is no party to the links of its parent. At the fork the
+ *    child lets go of its copies of their descriptors, with no word to the
+ *    controller and no effect on the parent, whose links go on. There a
+ *    handle the parent opened is a closed one: every call on it returns
+ *    20009 (QMC_Close too; queries give their neutral value). Calls the
+ *    parent's other threads had under way hold nothing up (the child's exit
+ *    does not wait for them). The child may open links of its own. A child
+ *    forked inside a callback may only exec or _exit.
  */
 #ifndef QUELVO_H
 #define QUELVO_H
@@ -717,7 +738,8 @@ QMC_API int32_t QMC_UpQarToMem(QMC_HANDLE handle, const char *name, void *out, u
  *   record and the pixels untouched. On success the record holds the
  *   changed regions: state the pixels' regions again before the next call.
  * ...WithEvents: event(handle) runs on the caller's thread after every
- *   `every` pieces (every <= 0: 20002); it may call other exports.
+ *   `every` pieces (every <= 0: 20002); it may call other exports, and end
+ *   the process (see the top of this header).
  * Vision images: QMC_QVLatinImgGetInfo gives the description (each output
  *   optional); QMC_QVLatinImgGet/Get2 paint 16-bit pixels, ...Get32 32-bit
  *   ones, row by row across the image's width; the buffer (size bytes) must

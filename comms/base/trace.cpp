@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/fork_child.h"
+
 namespace quelvo {
 namespace {
 
@@ -66,6 +68,8 @@ void Trace_Init() {
 }
 
 uint8_t Trace_Level() { return g_level.load(); }
+
+void Trace_AfterForkInChild() { RenewInForkChild(g_sink_mutex); }
 
 void Trace_SetLevel(uint8_t level) {
   Trace_Printf("DebugSwitch to %d!\r\n", level);

@@ -28,6 +28,9 @@ void Trace_SetLevelFromEnvironment();
 void Trace_Printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Receives every traced line in place of the sink; null restores the sink.
 void Trace_SetHook(TraceHook hook, void *context);
+// In a child after fork, alone: the sink's lock may have been held by a
+// thread of the parent.
+void Trace_AfterForkInChild();
 
 // Failure lines. Every place that turns a system or parse failure into an
 // error code traces one line saying why, and returns the code unchanged:

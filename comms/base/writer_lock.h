@@ -28,6 +28,8 @@ class WriterLock {
 
   void lock();
   void unlock();
+  // In a child after fork, alone: free, whichever thread of the parent held it.
+  void RenewInForkChild() { state_.store(kFree); }
 
  private:
   static constexpr uint32_t kFree = 0, kHeld = 1, kWaited = 2;

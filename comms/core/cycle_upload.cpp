@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/errors.h"
+#include "base/fork_child.h"
 #include "base/le_bytes.h"
 #include "base/trace.h"
 #include "base/writer_lock.h"
@@ -168,6 +169,12 @@ class SlotViews {
     SlotChannels *v = views_[slot].load();
     if (!v) views_[slot].store(v = new SlotChannels(), std::memory_order_release);
     return *v;
+  }
+  void RenewInForkChild() {
+    quelvo::RenewInForkChild(mu_);
+    for (auto &v : views_)
+      if (SlotChannels *view = v.load())
+        for (ChannelView &c : view->channels) c.store_lock.RenewInForkChild();
   }
 
  private:
@@ -517,6 +524,8 @@ ChannelView *Choose(SlotChannels &view, uint64_t owner, int32_t number) {
 }
 
 }  // namespace
+
+void CycleUp_AfterForkInChild() { g_views.RenewInForkChild(); }
 
 int32_t CycleUp_ClampToInt(double v) {
   if (std::isnan(v)) return 0;

@@ -30,6 +30,10 @@ int32_t CycleUp_ReadBuffInt(ConnHandle handle, int32_t channel, const char *name
 // when its length is the one the channel expects. Runs on the reader thread.
 void CycleUp_OnBlock(ConnRecord &rec, const uint8_t *packet, uint32_t length);
 
+// In a child after fork, alone: the channels' locks may have been held by
+// threads of the parent (a reader thread storing a block).
+void CycleUp_AfterForkInChild();
+
 // A double as a 32-bit integer: truncated, clamped to the range, NaN as 0.
 int32_t CycleUp_ClampToInt(double v);
 

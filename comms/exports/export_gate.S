@@ -16,6 +16,10 @@
  * Counts are kept in 256 words, 64 bytes apart, picked by the thread
  * pointer: threads calling side by side rarely share a cache line. A word
  * holds the callers inside, and its top bit while the unloader sleeps on it.
+ * Each thread also counts its own calls under way (quelvo_gate_depth, a
+ * thread-local word): an unload on a thread inside a call (exit from a
+ * callback) does not wait for that thread, and a child made by fork keeps
+ * only the forking thread's counts.
  * Registers: the thunks and the gate use only rax, r10 and r11 before the
  * body (never an argument register) and leave every return register to the
  * leave step, which keeps them.
@@ -57,6 +61,8 @@ quelvo_export_gate\words:
 	.cfi_startproc
 	quelvo_caller_word %rax
 	lock incl (%rax)
+	movq	quelvo_gate_depth@gottpoff(%rip), %rax
+	incl	%fs:(%rax)
 	.if (\words % 2) == 0
 	subq	$8, %rsp		/* the body starts 16-byte aligned, as after any call */
 	.cfi_adjust_cfa_offset 8
@@ -68,6 +74,8 @@ quelvo_export_gate\words:
 	call	*%r11
 	addq	$(8 * \words + 8 * ((\words + 1) % 2)), %rsp
 	.cfi_adjust_cfa_offset -(8 * \words + 8 * ((\words + 1) % 2))
+	movq	quelvo_gate_depth@gottpoff(%rip), %rdi
+	decl	%fs:(%rdi)
 	quelvo_caller_word %rdi
 	jmp	*quelvo_leave(%rip)
 	.cfi_endproc
@@ -95,10 +103,25 @@ quelvo_export_gate\words:
 
 #include "export_list.inc"
 
-/* The leave step: rdi = the count word. Counts the caller out; the one that
- * leaves the word empty while the unloader sleeps on it wakes it (futex
- * wake, private); then returns to the export's caller. Position-independent
- * and self-contained: it runs from a copy. */
+/* The calling thread's count word (rax), for the unload and the child of a
+ * fork, which must tell the thread's own calls from those of others. */
+	.globl	quelvo_own_caller_word
+	.hidden	quelvo_own_caller_word
+	.type	quelvo_own_caller_word, @function
+	.p2align 4
+quelvo_own_caller_word:
+	.cfi_startproc
+	QUELVO_ENDBR
+	quelvo_caller_word %rax
+	ret
+	.cfi_endproc
+	.size	quelvo_own_caller_word, .-quelvo_own_caller_word
+
+/* The leave step: rdi = the count word. Counts the caller out; while the
+ * unloader sleeps on the word, every leave wakes it (futex wake, private):
+ * an unload on a thread inside a call waits for the word to fall to that
+ * thread's own count, not to 0. Then returns to the export's caller.
+ * Position-independent and self-contained: it runs from a copy. */
 	.section .text.quelvo_leave, "ax", @progbits
 	.globl	quelvo_leave_code
 	.hidden	quelvo_leave_code
@@ -111,8 +134,8 @@ quelvo_leave_code:
 	QUELVO_ENDBR
 	movl	$-1, %ecx
 	lock xaddl %ecx, (%rdi)
-	cmpl	$0x80000001, %ecx
-	jne	1f
+	testl	%ecx, %ecx		/* the top bit: the unloader sleeps on the word */
+	jns	1f
 	pushq	%rax
 	.cfi_adjust_cfa_offset 8
 	pushq	%rdx

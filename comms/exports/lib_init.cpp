@@ -1,11 +1,16 @@
 #include "exports/lib_init.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <mutex>
 
+#include "base/errors.h"
 #include "base/trace.h"
+#include "core/cycle_upload.h"
 #include "exports/library_callers.h"
 #include "link/conn_table.h"
+#include "link/serial_transport.h"
 #include "pack/qsecure.h"
 
 namespace quelvo {
@@ -13,6 +18,19 @@ namespace {
 
 std::once_flag g_once;
 std::atomic<int32_t> g_status{0};
+
+// A child made by fork runs the forking thread alone. What the parent's
+// other threads held (links and their threads, locks, references, caller
+// counts) would make the child wait for ever, and the parent's links are
+// the parent's: the child lets go of its copies of their descriptors and
+// of the rest, acting on nothing the parent still uses.
+void InForkChild() {
+  Trace_AfterForkInChild();
+  Serial_AfterForkInChild();
+  CycleUp_AfterForkInChild();
+  Conn_AfterForkInChild();
+  LibCallers_AfterForkInChild();
+}
 
 void StartUp() {
   Trace_Init();
@@ -26,6 +44,9 @@ void StartUp() {
   // The connection table is constant-initialised: nothing to prepare, and
   // clearing it here could free links a static build opened earlier.
   LibCallers_Prepare();
+  // Removed with the library when it is unloaded.
+  if (const int error = pthread_atfork(nullptr, nullptr, &InForkChild))
+    Trace_Errno(err::kOs, "pthread_atfork", nullptr, error);
 }
 
 // Load and unload of the shared object (in a static build: program start and

@@ -2,7 +2,9 @@
 // is loaded (or at first use in a static build); a failure there does not fail
 // the load: it is traced and recorded, and the exports then return it.
 // Unloading closes every link, joins every thread the library started and
-// waits until no caller is left inside the library.
+// waits until no caller is left inside the library. In a child made by
+// fork the parent's links and threads are not the child's (see
+// Conn_AfterForkInChild).
 // The host program's locale is never touched: protocol texts are formatted
 // and parsed without it.
 #pragma once

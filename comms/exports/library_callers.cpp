@@ -28,6 +28,11 @@ extern "C" {
 // Kept by the gate; hidden: reached from its code, never from outside.
 __attribute__((visibility("hidden"))) quelvo::CallerWord quelvo_callers[256];
 #if QUELVO_EXPORT_GATE
+// The calls under way on this thread, kept by the gate beside the shared
+// count (initial-exec: the gate reaches it in two instructions, with no
+// call that could touch an argument register).
+__attribute__((visibility("hidden"), tls_model("initial-exec"))) __thread uint32_t quelvo_gate_depth;
+__attribute__((visibility("hidden"))) quelvo::CallerWord *quelvo_own_caller_word();
 __attribute__((visibility("hidden"))) extern void *quelvo_leave;
 __attribute__((visibility("hidden"))) extern const unsigned char quelvo_leave_code[];
 __attribute__((visibility("hidden"))) extern const unsigned char quelvo_leave_code_end[];
@@ -105,9 +110,17 @@ void LibCallers_Prepare() {
 
 void LibCallers_WaitLeft() {
   if (!g_unmapped_at_unload.load()) return;
+#if QUELVO_EXPORT_GATE
+  const CallerWord *own_word = quelvo_own_caller_word();
+  const uint32_t own = quelvo_gate_depth;
+#else
+  const CallerWord *own_word = nullptr;
+  const uint32_t own = 0;
+#endif
   for (CallerWord &word : quelvo_callers) {
     std::atomic<uint32_t> &inside = word.inside;
-    for (uint32_t v = inside.load(); (v & ~kWaited) != 0; v = inside.load()) {
+    const uint32_t stays = &word == own_word ? own : 0;
+    for (uint32_t v = inside.load(); (v & ~kWaited) > stays; v = inside.load()) {
       if (!(v & kWaited) && !inside.compare_exchange_strong(v, v | kWaited)) continue;
       // Returns at once when the count moved on since it was read; the bound
       // only makes a lost wake cost a look.
@@ -117,6 +130,13 @@ void LibCallers_WaitLeft() {
     }
     inside.fetch_and(~kWaited);
   }
+}
+
+void LibCallers_AfterForkInChild() {
+  for (CallerWord &word : quelvo_callers) word.inside.store(0);
+#if QUELVO_EXPORT_GATE
+  quelvo_own_caller_word()->inside.store(quelvo_gate_depth);
+#endif
 }
 
 }  // namespace quelvo

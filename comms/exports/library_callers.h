@@ -15,7 +15,12 @@ namespace quelvo {
 // are traced and leave the step in place.
 void LibCallers_Prepare();
 // At unload, once every link is closed: asleep until every caller counted
-// in has left; at once where the library's code outlives its callers.
+// in has left, but for the calls the unloading thread is itself inside
+// (exit from a callback: they never return); at once where the library's
+// code outlives its callers.
 void LibCallers_WaitLeft();
+// In a child after fork, where only the forking thread runs: the counts
+// are that thread's own calls, nobody else's.
+void LibCallers_AfterForkInChild();
 
 }  // namespace quelvo

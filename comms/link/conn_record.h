@@ -67,16 +67,22 @@ struct LinkState {
 // way (the library unloads): open hands its state over through
 // Conn_InstallState before it waits on anything, and every later wait of
 // open ends at stop as an exchange's would; what open leaves behind is
-// released with the record.
+// released with the record. disown runs in a child after fork, alone: it
+// closes this process's copies of the descriptors the state holds and does
+// nothing else (no shutdown, no wake-up, no message, no lock, no join):
+// the peer, the other copies and the threads are the parent's.
 struct LinkTransport {
   int32_t (*open)(ConnRecord &rec) = nullptr;
   void (*stop)(ConnRecord &rec) = nullptr;
   void (*release)(ConnRecord &rec) = nullptr;
   MbHooks hooks;
   LinkFraming framing;
+  void (*disown)(ConnRecord &rec) = nullptr;
 };
 
-enum class SlotState : uint8_t { Empty, Opening, Open, Closed };
+// Inherited: the parent's record in a child after fork, still held by a call
+// of the forking thread; never reused or freed there.
+enum class SlotState : uint8_t { Empty, Opening, Open, Closed, Inherited };
 
 struct ConnRecord {
   std::atomic<uint32_t> open_marker{0};
@@ -135,6 +141,7 @@ struct ConnRecord {
   // table operation joins it (Conn_Reap).
   std::atomic<bool> reap_pending{false};
   std::unique_ptr<LinkState> transport_state;  // the transport's own, typed by it
+  ConnRecord *inherited_next = nullptr;        // in a child after fork: the parent's records, chained
 };
 
 inline ConnRecord &OwnerOf(ModbusEngine &e) { return *static_cast<ConnRecord *>(e.owner); }

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/fork_child.h"
 #include "base/mono_clock.h"
 
 namespace quelvo {
@@ -37,12 +38,17 @@ uint64_t g_generation = 0;  // under g_table_lock
 bool g_shut = false;        // under g_table_lock
 thread_local const ConnRecord *t_reader = nullptr;
 thread_local const ConnRecord *t_link_thread = nullptr;
+thread_local ConnRef *t_innermost = nullptr;  // the chain of this thread's references
+// In a child after fork: the parent's records, set aside for good (kept
+// reachable, never freed: their locks may be held by threads that are
+// not here).
+ConnRecord *g_inherited = nullptr;
 
 // Under g_table_lock: records are freed only under it.
 void ReapLocked() {
   for (Slot &s : g_slots) {
     ConnRecord *rec = s.rec.load();
-    if (!rec || !rec->reap_pending.exchange(false)) continue;
+    if (!rec || s.state.load() == SlotState::Inherited || !rec->reap_pending.exchange(false)) continue;
     std::lock_guard<std::mutex> lock(rec->teardown);
     if (rec->transport && rec->transport->release) rec->transport->release(*rec);
   }
@@ -52,9 +58,10 @@ uint64_t Token(ConnHandle h) { return reinterpret_cast<uint64_t>(h); }
 
 uint32_t Users(const Slot &s) { return s.refs.load() & ~kRefsWaited; }
 
-// Drops one reference; the one that leaves none wakes the free waiting for it.
+// Drops one reference, and wakes the free waiting on the count (it may wait
+// for the count to fall to the references its own thread holds, not to 0).
 void Unref(std::atomic<uint32_t> &refs) {
-  if (refs.fetch_sub(1) == (kRefsWaited | 1))
+  if (refs.fetch_sub(1) & kRefsWaited)
     ::syscall(SYS_futex, reinterpret_cast<uint32_t *>(&refs), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
@@ -69,10 +76,10 @@ bool TryUnpublish(Slot &s) {
 }
 
 // Asleep until the exports still using the record have let go (their calls
-// end quickly once the record is destroyed).
-void WaitUnused(Slot &s) {
+// end quickly once the record is destroyed), but for `stays` references.
+void WaitUnused(Slot &s, uint32_t stays) {
   s.token.store(0);
-  for (uint32_t v = s.refs.load(); (v & ~kRefsWaited) != 0; v = s.refs.load()) {
+  for (uint32_t v = s.refs.load(); (v & ~kRefsWaited) > stays; v = s.refs.load()) {
     if (!(v & kRefsWaited) && !s.refs.compare_exchange_strong(v, v | kRefsWaited)) continue;
     // Returns at once when the count moved on since it was read; the bound
     // only makes a lost wake cost a look.
@@ -94,12 +101,13 @@ void Empty(Slot &s) {
 // end at once, and the record's threads are joined and its descriptors
 // closed only after the last of them has let go (a call still inside may be
 // asleep on one of them). A reader thread holds a reference only inside an
-// export its callback made, which ends at once too.
-void Retire(Slot &s) {
+// export its callback made, which ends at once too. `stays`: references
+// the caller's own thread holds, which are not waited for.
+void Retire(Slot &s, uint32_t stays = 0) {
   ConnRecord *rec = s.rec.load();
   s.token.store(0);
   Conn_EndCalls(rec);
-  WaitUnused(s);
+  WaitUnused(s, stays);
   Conn_Destroy(rec);
   Empty(s);
 }
@@ -162,21 +170,51 @@ ConnRecord *AllocLocked() {
 
 }  // namespace
 
+ConnRef::ConnRef(std::atomic<uint32_t> *refs, ConnRecord *rec) : refs_(refs), rec_(rec) {
+  if (!refs_) return;
+  outer_ = t_innermost;
+  t_innermost = this;
+}
+
+// Where the chain names `ref`; null when it is not in this thread's chain.
+ConnRef **ConnRef::LinkTo(const ConnRef *ref) {
+  ConnRef **at = &t_innermost;
+  while (*at && *at != ref) at = &(*at)->outer_;
+  return *at ? at : nullptr;
+}
+
+void ConnRef::Take(ConnRef &o) {
+  refs_ = o.refs_;
+  rec_ = o.rec_;
+  outer_ = o.outer_;
+  if (ConnRef **at = refs_ ? LinkTo(&o) : nullptr) *at = this;
+  o.refs_ = nullptr;
+  o.rec_ = nullptr;
+  o.outer_ = nullptr;
+}
+
 ConnRef &ConnRef::operator=(ConnRef &&o) noexcept {
   if (this != &o) {
     Reset();
-    refs_ = o.refs_;
-    rec_ = o.rec_;
-    o.refs_ = nullptr;
-    o.rec_ = nullptr;
+    Take(o);
   }
   return *this;
 }
 
 void ConnRef::Reset() {
-  if (refs_) Unref(*refs_);
+  if (refs_) {
+    if (ConnRef **at = LinkTo(this)) *at = outer_;
+    Unref(*refs_);
+  }
   refs_ = nullptr;
   rec_ = nullptr;
+  outer_ = nullptr;
+}
+
+uint32_t ConnRef::HeldHere(const std::atomic<uint32_t> *refs) {
+  uint32_t n = 0;
+  for (const ConnRef *r = t_innermost; r; r = r->outer_) n += r->refs_ == refs;
+  return n;
 }
 
 int32_t Conn_InitTable() {
@@ -254,7 +292,7 @@ int32_t Conn_Free(ConnRecord *rec) {
   std::lock_guard<std::mutex> lock(g_table_lock);
   ReapLocked();
   Slot &s = g_slots[rec->slot];
-  if (s.rec.load() != rec) return err::kOk;
+  if (s.rec.load() != rec || s.state.load() == SlotState::Inherited) return err::kOk;
   Retire(s);
   return err::kOk;
 }
@@ -262,8 +300,32 @@ int32_t Conn_Free(ConnRecord *rec) {
 int32_t Conn_FreeAll() {
   std::lock_guard<std::mutex> lock(g_table_lock);
   for (Slot &s : g_slots)
-    if (s.rec.load()) Retire(s);
+    if (s.rec.load() && s.state.load() != SlotState::Inherited) Retire(s, ConnRef::HeldHere(&s.refs));
   return err::kOk;
+}
+
+void Conn_AfterForkInChild() {
+  RenewInForkChild(g_table_lock);
+  g_shut = false;
+  for (Slot &s : g_slots) {
+    const uint32_t own = ConnRef::HeldHere(&s.refs);
+    s.refs.store(own);
+    ConnRecord *rec = s.rec.load();
+    if (!rec || s.state.load() == SlotState::Inherited) continue;
+    s.token.store(0);  // the parent's handles name nothing here
+    rec->reap_pending.store(false);
+    if (rec->transport && rec->transport->disown) rec->transport->disown(*rec);
+    if (own) {
+      // Still held by the call the fork was made in: it lets go when it
+      // returns, and the slot is never used again.
+      s.state.store(SlotState::Inherited);
+      continue;
+    }
+    s.rec.store(nullptr);
+    s.state.store(SlotState::Empty);
+    rec->inherited_next = g_inherited;
+    g_inherited = rec;
+  }
 }
 
 void Conn_EnterReaderThread(const ConnRecord *rec) { t_reader = t_link_thread = rec; }

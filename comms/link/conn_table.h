@@ -7,6 +7,11 @@
 // ConnRef keeps the record alive until it goes out of scope: a close, a
 // reclaim or an eviction on another thread can then never free it under the
 // caller's feet, and a stale handle is refused without touching any record.
+//
+// In a child made by fork the parent's records are not the child's: at the
+// fork (Conn_AfterForkInChild) their handles stop naming them and the
+// child's copies of their descriptors are closed, and they are never freed
+// there (their locks and threads are the parent's).
 #pragma once
 #include <cstdint>
 
@@ -14,11 +19,15 @@
 
 namespace quelvo {
 
+// A reference lives on the stack of the thread that took it, and a thread's
+// references are chained, innermost first: an unload or a fork tells the
+// references of the thread it runs on from those of others.
 class ConnRef {
  public:
   ConnRef() = default;
-  ConnRef(std::atomic<uint32_t> *refs, ConnRecord *rec) : refs_(refs), rec_(rec) {}
-  ConnRef(ConnRef &&o) noexcept : refs_(o.refs_), rec_(o.rec_) { o.refs_ = nullptr, o.rec_ = nullptr; }
+  // Takes over a reference already counted in `refs`.
+  ConnRef(std::atomic<uint32_t> *refs, ConnRecord *rec);
+  ConnRef(ConnRef &&o) noexcept { Take(o); }
   ConnRef &operator=(ConnRef &&o) noexcept;
   ConnRef(const ConnRef &) = delete;
   ConnRef &operator=(const ConnRef &) = delete;
@@ -28,10 +37,16 @@ class ConnRef {
   ConnRecord *get() const { return rec_; }
   ConnRecord *operator->() const { return rec_; }
   ConnRecord &operator*() const { return *rec_; }
+  // The references the calling thread holds in `refs`.
+  static uint32_t HeldHere(const std::atomic<uint32_t> *refs);
 
  private:
+  void Take(ConnRef &o);  // o's reference and o's place in the chain
+  static ConnRef **LinkTo(const ConnRef *ref);
+
   std::atomic<uint32_t> *refs_ = nullptr;
   ConnRecord *rec_ = nullptr;
+  ConnRef *outer_ = nullptr;  // the thread's reference taken before this one
 };
 
 // Lifecycle.
@@ -64,7 +79,15 @@ inline bool Conn_CallsEnded(const ConnRecord &rec) { return rec.calls_ended.load
 bool Conn_InstallState(ConnRecord &rec, LinkState *state);
 void Conn_Destroy(ConnRecord *rec);
 int32_t Conn_Free(ConnRecord *rec);
+// Frees every record; the references the calling thread holds itself are
+// not waited for (an unload on a thread inside a call: exit from a
+// callback, whose call never returns).
 int32_t Conn_FreeAll();
+// In a child after fork, where only the forking thread runs: the parent's
+// records are set aside (their transports let go of this process's
+// descriptors), the references and the table lock the parent's other
+// threads held are dropped. Nothing but the forking thread may run.
+void Conn_AfterForkInChild();
 
 // Handles.
 bool Conn_IsValid(ConnHandle h);

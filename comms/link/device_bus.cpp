@@ -45,7 +45,9 @@ const char *ClassPrefix(DeviceClass cls) {
 class SocketEndpoint : public DeviceEndpoint {
  public:
   explicit SocketEndpoint(int fd) : fd_(fd) {}
-  ~SocketEndpoint() override { ::close(fd_); }
+  ~SocketEndpoint() override {
+    if (!disowned_.load()) ::close(fd_);
+  }
 
   bool Call(uint32_t code, const uint8_t *in, uint32_t in_len, uint8_t *out, uint32_t out_cap,
             uint32_t *returned) override {
@@ -73,7 +75,12 @@ class SocketEndpoint : public DeviceEndpoint {
 
   void Interrupt() override {
     broken_.store(true);
-    ::shutdown(fd_, SHUT_RDWR);
+    if (!disowned_.load()) ::shutdown(fd_, SHUT_RDWR);
+  }
+
+  void Disown() override {
+    broken_.store(true);
+    if (!disowned_.exchange(true)) ::close(fd_);
   }
 
   void SetTimeout(uint32_t ms) override { timeout_ms_.store(ms ? ms : kDefaultCallTimeoutMs); }
@@ -148,6 +155,7 @@ class SocketEndpoint : public DeviceEndpoint {
   std::vector<uint8_t> reply_;  // room for the longest reply so far (used in turn)
   const int fd_;
   std::atomic<bool> broken_{false};
+  std::atomic<bool> disowned_{false};  // fd_ closed by a child after fork
   std::atomic<uint32_t> timeout_ms_{kDefaultCallTimeoutMs};
 };
 
@@ -208,6 +216,11 @@ DeviceEvent::DeviceEvent() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 DeviceEvent::~DeviceEvent() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void DeviceEvent::Disown() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void DeviceEvent::Signal() {
@@ -305,6 +318,10 @@ void Device::SetTimeout(uint32_t ms) {
 
 void Device::Interrupt() {
   if (const std::shared_ptr<DeviceEndpoint> ep = Endpoint()) ep->Interrupt();
+}
+
+void Device::Disown() {
+  if (endpoint_) endpoint_->Disown();
 }
 
 // A call still running keeps the endpoint alive until it returns.

@@ -50,6 +50,8 @@ class DeviceEvent {
   bool Valid() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   void Signal();
+  // In a child after fork: closes this process's descriptor, without a signal.
+  void Disown();
   // True when it was set within `ms` (it is then clear again). `cancel`,
   // when given, ends the wait early as well (and stays set). A wait that
   // runs out lasts its whole time, to the microsecond.
@@ -77,6 +79,9 @@ class DeviceEndpoint {
   // Ends calls blocked in another process at once (the link is closing).
   virtual void Interrupt() {}
   virtual void SetTimeout(uint32_t /*ms*/) {}
+  // In a child after fork: closes this process's copy of what reaches the
+  // device, without a word to it (its other copy is the parent's).
+  virtual void Disown() {}
 };
 
 // Sleeps while the 32-bit word at `word` of a shared area still holds
@@ -116,6 +121,8 @@ class Device {
   void Interrupt();
   // Drops the endpoint; the mapping stays (see the contract above).
   void Close();
+  // In a child after fork, alone: DeviceEndpoint::Disown, taking no lock.
+  void Disown();
 
  private:
   std::shared_ptr<DeviceEndpoint> Endpoint();

@@ -318,18 +318,29 @@ void EthStop(ConnRecord &r) {
   st->delivered_cv.notify_all();
 }
 
+void CloseDescriptors(EthState &st) {
+  CloseFd(st.tcp_fd);
+  CloseFd(st.udp_fd);
+  for (int *fd : {&st.reader_wake, &st.requester_wake}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
 void EthRelease(ConnRecord &r) {
   EthState *st = StateIf(r);
   if (!st) return;
   st->tcp_reader.Join();
   st->udp_reader.Join();
   std::lock_guard<std::mutex> lock(st->mu);
-  CloseFd(st->tcp_fd);
-  CloseFd(st->udp_fd);
-  for (int *fd : {&st->reader_wake, &st->requester_wake}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  CloseDescriptors(*st);
+}
+
+// In a child after fork: the connection and the wake-ups are the parent's
+// as much as ours (a shutdown would end its link, a wake-up stir its
+// threads); only this process's copies go.
+void EthDisown(ConnRecord &r) {
+  if (EthState *st = StateIf(r)) CloseDescriptors(*st);
 }
 
 int32_t OpenSockets(ConnRecord &r, EthState &st) {
@@ -543,6 +554,6 @@ EthLinkView Eth_View(ConnRecord &rec) {
   return v;
 }
 
-const LinkTransport kEthTransport = {&EthOpen, &EthStop, &EthRelease, EthHooks(), kTcpFraming};
+const LinkTransport kEthTransport = {&EthOpen, &EthStop, &EthRelease, EthHooks(), kTcpFraming, &EthDisown};
 
 }  // namespace quelvo

@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "base/binary_semaphore.h"
 #include "base/errors.h"
 #include "base/le_bytes.h"
 #include "base/mono_clock.h"
@@ -40,7 +41,11 @@ struct LocalState : LinkState {
   uint32_t area_size = 0, half = 0;
   uint32_t ring_offset = 0;
   uint32_t shared_base = 0;
-  std::mutex ring_lock;  // one reader of the receive ring at a time
+  // One reader of the receive ring at a time. The ring thread holds it
+  // while a callback runs: a stop shuts it, so that a requester queued for
+  // it gives up instead of waiting for the callback (which may be ending
+  // the process).
+  BinarySemaphore ring_lock{true, BinarySemaphore::Order::kUnfair};
   DeviceEvent ring_event;
   DeviceEvent closing;   // set once by stop: ends every wait on the link's events
   std::atomic<bool> ring_thread_running{false};
@@ -108,10 +113,8 @@ int32_t Kick(LocalState &st, uint32_t argument) {
   return Call(st, kLocalKick, in, sizeof in, out, sizeof out) ? err::kOk : err::kDeviceCall;
 }
 
-// Step 2 of a ring read: under the ring lock, everything the ring holds into
-// the engine. `got` tells whether there was anything.
-int32_t ReadRing(ConnRecord &r, LocalState &st, bool *got) {
-  std::lock_guard<std::mutex> lock(st.ring_lock);
+// ReadRing under the ring lock.
+int32_t ReadRingHeld(ConnRecord &r, LocalState &st, bool *got) {
   uint8_t bytes[kLocalRingData];
   uint32_t taken = 0, new_read = 0;
   if (Local_RingTake(st.ReceiveRing(), bytes, &taken, &new_read) != err::kOk) {
@@ -123,6 +126,16 @@ int32_t ReadRing(ConnRecord &r, LocalState &st, bool *got) {
   StoreShared(st.ReceiveRing() + 4, new_read);  // the room is the device's again
   Mb_FeedBytes(&r.engine, bytes, taken);
   return err::kOk;
+}
+
+// Step 2 of a ring read: under the ring lock, everything the ring holds into
+// the engine. `got` tells whether there was anything. 20009 once the link
+// is being closed.
+int32_t ReadRing(ConnRecord &r, LocalState &st, bool *got) {
+  if (!st.ring_lock.AcquireUnlessShut()) return err::kHandle;
+  const int32_t rc = ReadRingHeld(r, st, got);
+  st.ring_lock.Release();
+  return rc;
 }
 
 // One look at the receive ring for a requester; without a ring thread the
@@ -164,8 +177,22 @@ void LocalStop(ConnRecord &r) {
     st->ring_thread.RequestStop();
     st->ring_event.Signal();
     st->closing.Signal();
+    st->ring_lock.Shut();
     if (st->dev) st->dev->Interrupt();
   }
+}
+
+// In a child after fork: a close call or a shutdown would end the parent's
+// link to the controller, a signal stir its threads. The shared memory stays
+// mapped (pointers into it may have been handed out).
+void LocalDisown(ConnRecord &r) {
+  LocalState *st = StateIf(r);
+  if (!st) return;
+  if (st->dev) st->dev->Disown();
+  st->ring_event.Disown();
+  st->closing.Disown();
+  if (st->cb_events)
+    for (auto &ev : st->cb_events->events) ev->Disown();
 }
 
 // The state, and with it the mapping, stays until the record goes: a
@@ -585,6 +612,7 @@ int32_t Local_WaitChannel(ConnRecord &r, int32_t channel, uint32_t ms) {
   return Conn_IsClosing(r) ? err::kHandle : err::kOk;  // a close ended the wait
 }
 
-const LinkTransport kLocalTransport = {&LocalOpen, &LocalStop, &LocalRelease, LocalHooks(), kDeviceFraming};
+const LinkTransport kLocalTransport = {&LocalOpen, &LocalStop, &LocalRelease, LocalHooks(), kDeviceFraming,
+                                       &LocalDisown};
 
 }  // namespace quelvo

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 
+#include "base/binary_semaphore.h"
 #include "base/errors.h"
 #include "base/le_bytes.h"
 #include "base/mono_clock.h"
@@ -30,8 +30,11 @@ struct PciState : LinkState {
   int16_t driver_index = 0;
   uint16_t packet_size = 0;
   DeviceEvent card_event;
-  // One reader of the card at a time, so a chunk sequence stays whole.
-  std::mutex ring_lock;
+  // One reader of the card at a time, so a chunk sequence stays whole. The
+  // poll thread holds it while a callback runs: a stop shuts it, so that a
+  // requester queued for it gives up instead of waiting for the callback
+  // (which may be ending the process).
+  BinarySemaphore ring_lock{true, BinarySemaphore::Order::kUnfair};
   RxAssembler push_rx;  // pushed data has its own stream and so its own frame
   uint8_t push_buffer[kMbBufferSize + kMbRxSlack] = {};
   PushQueue queued;
@@ -40,11 +43,8 @@ struct PciState : LinkState {
 
 PciState *StateIf(ConnRecord &r) { return static_cast<PciState *>(r.transport_state.get()); }
 
-// Reads chunks of one kind while the card says more follow, at most ten per
-// call; a frame longer than that is continued by the next call into the
-// same stream, never into the other.
-int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_data) {
-  std::lock_guard<std::mutex> lock(st.ring_lock);
+// ReadChunks under the ring lock.
+int32_t ReadChunksHeld(ConnRecord &r, PciState &st, uint32_t operation, bool *got_data) {
   uint8_t chunk[kPciMaxPacket];
   for (int i = 0; i < kPciMaxChunksPerRead; ++i) {
     uint32_t returned = 0;
@@ -68,6 +68,16 @@ int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_da
   return err::kOk;
 }
 
+// Reads chunks of one kind while the card says more follow, at most ten per
+// call; a frame longer than that is continued by the next call into the
+// same stream, never into the other. 20009 once the link is being closed.
+int32_t ReadChunks(ConnRecord &r, PciState &st, uint32_t operation, bool *got_data) {
+  if (!st.ring_lock.AcquireUnlessShut()) return err::kHandle;
+  const int32_t rc = ReadChunksHeld(r, st, operation, got_data);
+  st.ring_lock.Release();
+  return rc;
+}
+
 // A failed read ends the thread with the fault recorded: the next failing
 // exchange closes the link, never this thread.
 void PollThread(ConnRecord &r, PciState &st, StoppableThread &self) {
@@ -87,6 +97,7 @@ void PciStop(ConnRecord &r) {
   if (PciState *st = StateIf(r)) {
     st->poller.RequestStop();
     st->card_event.Signal();
+    st->ring_lock.Shut();
     if (st->dev) st->dev->Interrupt();  // a call blocked in another process ends now
   }
 }
@@ -100,6 +111,15 @@ void PciRelease(ConnRecord &r) {
     st->dev->Call(Pci_CardCode(st->driver_index, kPciClose), nullptr, 0, nullptr, 0, nullptr);
     DeviceBus::Close(st->dev);
   }
+}
+
+// In a child after fork: a close call or a shutdown would end the parent's
+// link to the card, a signal stir its poll thread.
+void PciDisown(ConnRecord &r) {
+  PciState *st = StateIf(r);
+  if (!st) return;
+  if (st->dev) st->dev->Disown();
+  st->card_event.Disown();
 }
 
 int32_t Identify(PciState &st, const char *card) {
@@ -276,6 +296,6 @@ bool Pci_ParseChunk(const uint8_t *chunk, uint32_t returned, uint32_t packet_siz
   return true;
 }
 
-const LinkTransport kPciTransport = {&PciOpen, &PciStop, &PciRelease, PciHooks(), kDeviceFraming};
+const LinkTransport kPciTransport = {&PciOpen, &PciStop, &PciRelease, PciHooks(), kDeviceFraming, &PciDisown};
 
 }  // namespace quelvo

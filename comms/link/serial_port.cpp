@@ -217,6 +217,16 @@ void SerialPort::Close() {
     ioctl(fd, TIOCNXCL);
     ::close(fd);
   }
+  CloseWake();
+}
+
+void SerialPort::Disown() {
+  const int fd = fd_.exchange(-1);
+  if (fd >= 0) ::close(fd);
+  CloseWake();
+}
+
+void SerialPort::CloseWake() {
   if (wake_fd_ >= 0) ::close(wake_fd_);
   wake_fd_ = -1;
 }

@@ -44,11 +44,15 @@ class SerialPort {
   // Ends the reader's current and every later wait.
   void Wake();
   void Close();
+  // In a child after fork: closes this process's descriptors and nothing
+  // more (the tty's exclusive mark and its lock stay the parent's).
+  void Disown();
   bool IsOpen() const { return fd_.load() >= 0; }
   // Why the last Open, Apply or Write failed.
   const SysFailure &Failure() const { return failure_; }
 
  private:
+  void CloseWake();
   bool Fail(const char *call, int error, const char *cause = nullptr) {
     failure_ = {call, error, cause};
     return false;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/fork_child.h"
 #include "base/stoppable_thread.h"
 #include "base/trace.h"
 #include "link/conn_hooks.h"
@@ -87,6 +88,12 @@ void ComRelease(ConnRecord &r) {
   r.transport_state.reset();
 }
 
+// In a child after fork: a wake-up would stir the parent's reader (the
+// descriptor is shared), a cleared exclusive mark open its tty to others.
+void ComDisown(ConnRecord &r) {
+  if (SerialState *st = StateIf(r)) st->port.Disown();
+}
+
 int32_t ComOpen(ConnRecord &r) {
   ComStop(r);
   ComRelease(r);
@@ -157,7 +164,7 @@ constexpr MbHooks ComHooks() {
 
 }  // namespace
 
-const LinkTransport kComTransport = {&ComOpen, &ComStop, &ComRelease, ComHooks(), kRtuFraming};
+const LinkTransport kComTransport = {&ComOpen, &ComStop, &ComRelease, ComHooks(), kRtuFraming, &ComDisown};
 
 SerialDefaults Serial_Defaults() {
   std::lock_guard<std::mutex> lock(g_defaults_mu);
@@ -171,6 +178,8 @@ void Serial_SetDefaultLine(int32_t baud, int32_t data_bits, int32_t parity, int3
   g_defaults.line.parity = parity;
   g_defaults.line.stop_bits = stop_bits;
 }
+
+void Serial_AfterForkInChild() { RenewInForkChild(g_defaults_mu); }
 
 void Serial_SetDefaultUnit(uint8_t unit) {
   std::lock_guard<std::mutex> lock(g_defaults_mu);

@@ -22,6 +22,9 @@ struct SerialDefaults {
 SerialDefaults Serial_Defaults();
 void Serial_SetDefaultLine(int32_t baud, int32_t data_bits, int32_t parity, int32_t stop_bits);
 void Serial_SetDefaultUnit(uint8_t unit);  // 0 means 254
+// In a child after fork, alone: the defaults' lock may have been held by a
+// thread of the parent.
+void Serial_AfterForkInChild();
 
 // Port n is the tty named by the environment variable QUELVO_COM<n> when
 // it is set (ignored in set-user-ID programs), else /dev/ttyS<n-1>.

@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
+#include "every_link_sim.h"
 #include "silent_peers.h"
 #include "quelvo.h"
 
@@ -281,40 +281,26 @@ class UnloadWithCallers : public ::testing::TestWithParam<UnloadKind> {
  protected:
   // One simulator for every round and kind.
   static void SetUpTestSuite() {
-    char tmpl[] = QUELVO_TEST_DIR "/devices_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    devices_ = tmpl;
-    sim_ = new testsupport::ChildProcess(
-        {QMCSIM_PROGRAM, "--listen", "127.0.0.1:0", "--serial", "--devices", devices_, "--pci", "1", "--local"});
+    sim_ = new testsupport::EveryLinkSim(QMCSIM_PROGRAM, QUELVO_TEST_DIR);
     ASSERT_TRUE(sim_->Started());
-    const std::string listening = sim_->WaitForLine("listening on ");
-    const std::string serial = sim_->WaitForLine("serial on ");
-    ASSERT_FALSE(sim_->WaitForLine("devices in ").empty());
-    ASSERT_FALSE(listening.empty());
-    ASSERT_FALSE(serial.empty());
-    eth_ = listening.substr(std::strlen("listening on "));
-    pts_ = serial.substr(std::strlen("serial on "));
   }
   static void TearDownTestSuite() {
     delete sim_;
     sim_ = nullptr;
-    std::system(("rm -rf '" + devices_ + "'").c_str());
   }
   static void ToggleSilence(const char *now) {
-    sim_->Signal(SIGUSR1);
-    ASSERT_FALSE(sim_->WaitForLine(now).empty()) << now;
+    sim_->Process().Signal(SIGUSR1);
+    ASSERT_FALSE(sim_->Process().WaitForLine(now).empty()) << now;
   }
 
   // One round; false when the child did not come back whole (its status in
   // `why`).
   bool Round(const UnloadKind &kind, UnloadReport *report, std::string *why);
 
-  static testsupport::ChildProcess *sim_;
-  static std::string devices_, eth_, pts_;
+  static testsupport::EveryLinkSim *sim_;
 };
 
-testsupport::ChildProcess *UnloadWithCallers::sim_ = nullptr;
-std::string UnloadWithCallers::devices_, UnloadWithCallers::eth_, UnloadWithCallers::pts_;
+testsupport::EveryLinkSim *UnloadWithCallers::sim_ = nullptr;
 
 // The child's side of a round: `to_host` tells the test when the link is
 // open and sends the report; `from_host` says when the controller is silent
@@ -360,9 +346,9 @@ bool UnloadWithCallers::Round(const UnloadKind &kind, UnloadReport *report, std:
     return false;
   }
   std::string connect = kind.connect;
-  if (kind.kind == QMC_CONN_ETH) connect = eth_;
-  if (kind.kind == QMC_CONN_COM) setenv("QUELVO_COM7", pts_.c_str(), 1), connect = "COM7";
-  setenv("QUELVO_DEVICE_DIR", devices_.c_str(), 1);
+  if (kind.kind == QMC_CONN_ETH) connect = sim_->Eth();
+  if (kind.kind == QMC_CONN_COM) setenv("QUELVO_COM7", sim_->Pts().c_str(), 1), connect = "COM7";
+  setenv("QUELVO_DEVICE_DIR", sim_->Devices().c_str(), 1);
   fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -378,7 +364,7 @@ bool UnloadWithCallers::Round(const UnloadKind &kind, UnloadReport *report, std:
     ToggleSilence("silent");
     silenced = true;
     WriteAll(down[1], "s", 1);
-    if (!sim_->WaitForLine("left a request unanswered").empty()) WriteAll(down[1], "g", 1);
+    if (!sim_->Process().WaitForLine("left a request unanswered").empty()) WriteAll(down[1], "g", 1);
   }
   close(down[1]);  // a child still waiting for a word gives up
   const bool reported = ReadAll(up[0], report, sizeof *report);
