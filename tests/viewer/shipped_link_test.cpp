@@ -508,7 +508,7 @@ TEST_F(ShippedViewer, ConnectionDialogAndItsNameListAnswerWhileTheNetworkIsSearc
   ASSERT_NE(StartViewer({}, kNotConnectedTitle, [](const std::string &t) { return t == kNotConnectedTitle; }), 0u);
   ASSERT_TRUE(xw::Ping(main_, kLong));
   std::vector<double> opens, drops;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
     WindowId dialog = 0;
     opens.push_back(LongestStall(main_, [&] { ClickPanel(kConnect); },
