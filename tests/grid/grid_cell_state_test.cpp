@@ -89,6 +89,15 @@ void ExpectOneAnswer(CGridCore& g) {
       item.row = r, item.col = c, item.mask = CELL_INFO_STATE;
       ASSERT_TRUE(g.GetItem(&item));
       EXPECT_EQ(item.state & kOwnedBits, want);
+      CGridCellBase* cell = g.GetCell(r, c);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->GetState() & kOwnedBits, want);
+      EXPECT_EQ(cell->IsSelected(), sel);
+      EXPECT_EQ(cell->IsFocused(), id == focus);
+      EXPECT_EQ(cell->IsDropTarget(), id == drop);
+      CGridCell copy;
+      copy.CopyFrom(*cell);
+      EXPECT_EQ(copy.GetState() & kOwnedBits, want);
     }
   }
   EXPECT_EQ(g.GetSelectedCount(), static_cast<int>(selected.size()));
@@ -184,12 +193,23 @@ TEST(GridCellState, EveryReaderGivesOneAnswer) {
          t.grid.DeleteColumn(3);
        },
        {}, {}, {}, false},
+      {"columns reordered", [](StateGrid& t) {
+         t.grid.SetSelectionArea(1, 2, 2, 2);
+         t.grid.SetFocusCell(1, 2);
+         ASSERT_TRUE(t.grid.SetColumnOrder({0, 2, 1, 3, 4, 5}));
+       },
+       {{1, 1}, {2, 1}}, {1, 1}, {}, false},
       {"sorted", [](StateGrid& t) {
          t.grid.SetSelectionArea(1, 1, 2, 2);
          t.grid.SetFocusCell(3, 3);
          t.grid.SortItems(2, false);
        },
        {}, {}, {}, false},
+      {"a selected cell put back in its own place", [](StateGrid& t) {
+         t.grid.SetSelectionArea(1, 1, 3, 2);
+         t.grid.SetCell(2, 2, t.grid.GetCell(2, 2));
+       },
+       Block(1, 1, 3, 2), {}, {}, false},
       {"a cell's class changed", [](StateGrid& t) {
          t.grid.SetSelectionArea(1, 1, 3, 2);
          t.grid.SetFocusCell(2, 2);
@@ -237,6 +257,33 @@ TEST(GridCellState, EveryReaderGivesOneAnswer) {
       ExpectOneAnswer(t.grid);
     }
   }
+}
+
+// SetItemState stores every bit it is given; a focus bit given to another
+// cell does not move the focus cell.
+TEST(GridCellState, SetItemStateKeepsEveryBit) {
+  StateGrid t(Holding::kStored);
+  t.grid.SetFocusCell(2, 2);
+  ASSERT_TRUE(t.grid.SetItemState(5, 4, t.grid.GetItemState(5, 4) | CELL_STATE_DROPTARGET));
+  ASSERT_TRUE(t.grid.SetItemState(3, 1, t.grid.GetItemState(3, 1) | CELL_STATE_FOCUS));
+  EXPECT_EQ(t.grid.GetFocusCell(), CCellID(2, 2));
+  EXPECT_EQ(t.grid.GetItemState(5, 4) & kOwnedBits, CELL_STATE_DROPTARGET);
+  EXPECT_TRUE(t.grid.GetCell(5, 4)->IsDropTarget());
+  EXPECT_EQ(t.grid.GetNextItem(CCellID(), GRID_FIND_DROPHILITED | 0xE00), CCellID(5, 4));
+  EXPECT_TRUE(t.grid.GetCell(3, 1)->IsFocused());
+  EXPECT_EQ(Found(t.grid, GRID_FIND_FOCUSED), (Cells{{2, 2}, {3, 1}}));
+
+  // Both are drawn with the frame of a focus cell.
+  FakeDC dc(GridRect{0, 0, 400, 300});
+  t.grid.OnDraw(&dc);
+  const COLORREF text = t.platform.SysColour(COLOR_WINDOWTEXT);
+  EXPECT_TRUE(HasFill(dc, GridRect{200, 100, 249, 101}, text));
+  EXPECT_TRUE(HasFill(dc, GridRect{50, 60, 99, 61}, text));
+
+  // Taken away again, they are gone from every reader.
+  ASSERT_TRUE(t.grid.SetItemState(5, 4, t.grid.GetItemState(5, 4) & ~CELL_STATE_DROPTARGET));
+  EXPECT_FALSE(t.grid.GetCell(5, 4)->IsDropTarget());
+  EXPECT_EQ(t.grid.GetNextItem(CCellID(), GRID_FIND_DROPHILITED | 0xE00), CCellID());
 }
 
 }  // namespace cellstate

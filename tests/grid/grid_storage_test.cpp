@@ -34,6 +34,8 @@ void CheckInvariants(CGridCore& g) {
     for (int r = rows - 1 < g.GetFixedRowCount() ? 0 : tl.row; r < rows - 1; ++r) y += g.GetRowHeight(r);
     EXPECT_EQ(corner.y, y);
   }
+  const CCellID f = g.GetFocusCell();
+  EXPECT_TRUE(f == CCellID() || g.IsValid(f));
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       CGridCellBase* cell = g.GetCell(r, c);
@@ -43,16 +45,14 @@ void CheckInvariants(CGridCore& g) {
       EXPECT_EQ((s & CELL_STATE_FIXEDROW) != 0, fr) << r << "," << c;
       EXPECT_EQ((s & CELL_STATE_FIXEDCOL) != 0, fc) << r << "," << c;
       EXPECT_EQ((s & CELL_STATE_FIXED) != 0, fr || fc) << r << "," << c;
+      // The focus and selected bits are the focus cell's and the selection's.
+      EXPECT_EQ(cell->IsFocused(), f == CCellID(r, c)) << r << "," << c;
+      EXPECT_EQ(cell->IsSelected(), g.IsCellSelected(r, c)) << r << "," << c;
       EXPECT_EQ(cell->GetOwnerGrid(), &g);
     }
   }
   EXPECT_EQ(g.GetCell(rows, 0), nullptr);
   EXPECT_EQ(g.GetCell(0, cols), nullptr);
-  const CCellID f = g.GetFocusCell();
-  EXPECT_TRUE(f == CCellID() || g.IsValid(f));
-  if (g.IsValid(f)) {
-    EXPECT_TRUE(g.GetItemState(f.row, f.col) & CELL_STATE_FOCUS);
-  }
 }
 
 using Step = std::function<void(CGridCore&)>;
