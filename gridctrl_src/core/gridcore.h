@@ -106,11 +106,12 @@ class CGridCore : private IGridTableHooks,
   // The cell goes, and its selection with it.
   void DestroyCell(int row, int col) override;
   // Takes ownership of cell, whose selected bit selects or deselects the
-  // cell (its other bits are kept as they are, as SetItemState keeps them);
-  // the cell it replaces is deleted.
+  // cell (its other bits are kept as they are, as SetItemState keeps them).
+  // The cell it replaces is neither copied nor deleted: it is the caller's
+  // (taken with GetCell before) to delete.
   bool SetCell(int row, int col, CGridCellBase* cell);
   // A new cell of the class copies the old one, state included, and takes
-  // its place.
+  // its place; the old one is deleted.
   bool SetCellType(int row, int col, const GridCellClass* cls) { return m_Table.SetCellType(row, col, cls); }
   bool SetDefaultCellType(const GridCellClass* cls) { return m_Table.SetDefaultCellType(cls); }
   const GridCellClass* GetDefaultCellType() const { return m_Table.GetDefaultCellType(); }

@@ -219,11 +219,13 @@ bool CGridTable::SetCell(int row, int col, CGridCellBase* cell) {
   return true;
 }
 
+// A plain field the cell replaces goes with its text.
 void CGridTable::PlaceCell(int row, int col, CGridCellBase* cell) {
-  CGridCellBase*& slot = (*m_arRowCells[row])[m_arColumnMap[col]];
+  RowArray& cells = *m_arRowCells[row];
+  const int storage = m_arColumnMap[col];
+  if (cells.IsPlain(storage)) std::string().swap(cells.plain[storage]);
   cell->SetCellPosition(row, col);
-  if (slot != cell) delete slot;
-  slot = cell;
+  cells[storage] = cell;
 }
 
 bool CGridTable::SetCellType(int row, int col, const GridCellClass* cls) {
@@ -241,6 +243,7 @@ bool CGridTable::SetCellType(int row, int col, const GridCellClass* cls) {
   if (!cell) return false;
   cell->CopyFrom(*old);
   PlaceCell(row, col, cell);
+  delete old;
   return true;
 }
 

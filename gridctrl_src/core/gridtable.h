@@ -173,8 +173,11 @@ class CGridTable final : public IGridShape,
   CGridCellBase* CreateCell(int row, int col);
   // False when there was no cell to destroy.
   bool DestroyCell(int row, int col);
-  // Takes ownership of cell; the cell it replaces is deleted.
+  // Takes ownership of cell. The cell it replaces is neither copied nor
+  // deleted: it is the caller's, who took it from GetCell.
   bool SetCell(int row, int col, CGridCellBase* cell);
+  // A cell of the class copies the old one and replaces it; the old one is
+  // deleted.
   bool SetCellType(int row, int col, const GridCellClass* cls);
   bool SetDefaultCellType(const GridCellClass* cls);
   const GridCellClass* GetDefaultCellType() const { return m_pDefaultCellClass; }
@@ -267,7 +270,7 @@ class CGridTable final : public IGridShape,
   }
   void AnnounceSizes(bool rows, GridSizeChange::Kind kind, int index = 0, int count = 0, int64_t delta = 0);
   void ReportOutOfMemory() const { m_Binding.ShowUserMessage("Out of memory."); }
-  // Puts cell in the slot of (row, col) and deletes the one it replaces.
+  // Puts cell in the slot of (row, col); the one it replaces stays alive.
   void PlaceCell(int row, int col, CGridCellBase* cell);
   static void SetStateBits(CGridCellBase& cell, uint32_t mask, uint32_t bits);
   void ResetColumnOrder();

@@ -1,7 +1,8 @@
 // What a caller of the grid reads of a cell's selection, focus and drop
 // target: after every way of changing them, every way of asking gives the
 // same answer, with cells stored, cells made late from a loaded text and
-// cells made on demand in virtual mode.
+// cells made on demand in virtual mode; and a cell swapped out through
+// SetCell is the caller's.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,6 +53,15 @@ struct StateGrid : TestGrid {
   void Click(int row, int col, unsigned mods = 0) {
     grid.OnLButtonDown(MK_LBUTTON | mods, At(row, col));
     grid.OnLButtonUp(mods, At(row, col));
+  }
+  // old = GetCell, SetCell, delete old: the way the grid's callers swap a
+  // cell. A refused cell stays the caller's too.
+  void Swap(int row, int col, CGridCellBase* cell) {
+    CGridCellBase* old = grid.GetCell(row, col);
+    if (!grid.SetCell(row, col, cell))
+      delete cell;
+    else if (old != cell)
+      delete old;
   }
 };
 
@@ -205,11 +215,26 @@ TEST(GridCellState, EveryReaderGivesOneAnswer) {
          t.grid.SortItems(2, false);
        },
        {}, {}, {}, false},
+      {"a copy of a selected focus cell put in its place", [](StateGrid& t) {
+         t.grid.SetSelectionArea(1, 1, 3, 2);
+         t.grid.SetFocusCell(3, 2);
+         auto* copy = new CGridCell;
+         copy->CopyFrom(*t.grid.GetCell(3, 2));
+         t.Swap(3, 2, copy);
+       },
+       Block(1, 1, 3, 2), {3, 2}, {}, false},
       {"a selected cell put back in its own place", [](StateGrid& t) {
          t.grid.SetSelectionArea(1, 1, 3, 2);
          t.grid.SetCell(2, 2, t.grid.GetCell(2, 2));
        },
        Block(1, 1, 3, 2), {}, {}, false},
+      {"a fresh cell over a selected one", [](StateGrid& t) {
+         t.grid.SetSelectionArea(1, 1, 3, 2);
+         auto* fresh = new CGridCell;
+         fresh->SetOwnerGrid(&t.grid);
+         t.Swap(2, 2, fresh);
+       },
+       {{1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}}, {}, {}, true},
       {"a cell's class changed", [](StateGrid& t) {
          t.grid.SetSelectionArea(1, 1, 3, 2);
          t.grid.SetFocusCell(2, 2);
@@ -284,6 +309,41 @@ TEST(GridCellState, SetItemStateKeepsEveryBit) {
   ASSERT_TRUE(t.grid.SetItemState(5, 4, t.grid.GetItemState(5, 4) & ~CELL_STATE_DROPTARGET));
   EXPECT_FALSE(t.grid.GetCell(5, 4)->IsDropTarget());
   EXPECT_EQ(t.grid.GetNextItem(CCellID(), GRID_FIND_DROPHILITED | 0xE00), CCellID());
+}
+
+// The cell SetCell replaces is the caller's: deleting it after the swap is
+// safe (ASan watches), the grid never frees it, and nothing is left over.
+// A loaded field replaced before anything asked for its cell has no cell
+// to hand back; the new cell takes its place and its text goes.
+TEST(GridCellState, SetCellLeavesTheReplacedCellToTheCaller) {
+  for (Holding holding : {Holding::kStored, Holding::kLoaded}) {
+    SCOPED_TRACE(Name(holding));
+    StateGrid t(holding);
+    t.grid.SetSelectionArea(2, 2, 3, 3);
+    CGridCellBase* old = t.grid.GetCell(2, 2);
+    old->SetText("old");
+    auto* mine = new CGridCell;
+    mine->SetOwnerGrid(&t.grid);
+    mine->SetText("mine");
+    ASSERT_TRUE(t.grid.SetCell(2, 2, mine));
+    EXPECT_EQ(t.grid.GetCell(2, 2), mine);
+    EXPECT_EQ(old->GetText(), "old");  // still alive, and the caller's
+    delete old;
+
+    if (holding == Holding::kLoaded) {
+      auto* other = new CGridCell;
+      other->SetOwnerGrid(&t.grid);
+      other->SetText("other");
+      ASSERT_TRUE(t.grid.SetCell(4, 4, other));
+      EXPECT_EQ(t.grid.GetItemText(4, 4), "other");
+      EXPECT_EQ(t.grid.SaveText(',').find("r4c4"), std::string::npos);
+    }
+
+    // Moving rows and deleting them deletes each stored cell once.
+    t.grid.SortByText(2, false);
+    t.grid.DeleteRow(2);
+    ExpectOneAnswer(t.grid);
+  }
 }
 
 }  // namespace cellstate

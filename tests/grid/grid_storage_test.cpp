@@ -201,8 +201,14 @@ TEST(GridStorage, CellsAreOwnedOnce) {
     t.grid.SetColumnCount(2);
     EXPECT_EQ(g_liveCells, 6);
     t.grid.SetItemText(1, 1, "keep");
-    // SetCell deletes the cell it replaces.
+    // SetCell leaves the cell it replaces to the caller, who took it first.
+    CGridCellBase* replaced = t.grid.GetCell(1, 0);
     ASSERT_TRUE(t.grid.SetCell(1, 0, new CountedCell));
+    EXPECT_EQ(g_liveCells, 7);
+    delete replaced;
+    EXPECT_EQ(g_liveCells, 6);
+    // Putting a cell back in its own place changes nothing.
+    ASSERT_TRUE(t.grid.SetCell(1, 0, t.grid.GetCell(1, 0)));
     EXPECT_EQ(g_liveCells, 6);
     // SetCellType copies the old cell into one of the new class.
     ASSERT_TRUE(t.grid.SetCellType(1, 1, CGridCell::GetThisClass()));

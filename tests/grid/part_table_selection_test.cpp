@@ -169,8 +169,10 @@ TEST(GridTablePart, CellsKeepTheStateBitsTheyAreGiven) {
 
   auto* made = new CGridCell;
   made->SetState(CELL_STATE_SELECTED | CELL_STATE_MODIFIED);
+  CGridCellBase* replaced = t.table.GetCell(3, 3);
   ASSERT_TRUE(t.table.SetCell(3, 3, made));
   EXPECT_EQ(t.table.GetItemState(3, 3), CELL_STATE_SELECTED | CELL_STATE_MODIFIED);
+  delete replaced;  // the caller's
   ASSERT_TRUE(t.table.SetCellType(2, 2, CGridCell::GetThisClass()));
   EXPECT_EQ(t.table.GetCell(2, 2)->GetState(), CELL_STATE_SELECTED | CELL_STATE_FOCUS | CELL_STATE_READONLY);
 
