@@ -199,16 +199,18 @@ void CGridSelection::WriteSelectedBits(int row, int first, int last, bool select
 // ---- Following the table ---------------------------------------------------------
 //
 // Inserted and deleted rows and columns move the cells after them, with
-// their bits: the focus moves with its cell.
+// their bits: the focus moves with its cell, except that a row or column
+// inserted at the focus leaves the focus where it is (on the new cell,
+// which takes the bit).
 
 void CGridSelection::OnRowInserted(int row) {
-  const CCellID carrier(m_idFocus.row + 1, m_idFocus.col);
-  if (m_idFocus.row != -1 && row <= m_idFocus.row) KeepFocusAt(carrier, carrier);
+  const CCellID focus = m_idFocus, carrier(focus.row + 1, focus.col);
+  if (focus.row != -1 && row <= focus.row) KeepFocusAt(row < focus.row ? carrier : focus, carrier);
 }
 
 void CGridSelection::OnColumnInserted(int col) {
-  const CCellID carrier(m_idFocus.row, m_idFocus.col + 1);
-  if (m_idFocus.col != -1 && col <= m_idFocus.col) KeepFocusAt(carrier, carrier);
+  const CCellID focus = m_idFocus, carrier(focus.row, focus.col + 1);
+  if (focus.col != -1 && col <= focus.col) KeepFocusAt(col < focus.col ? carrier : focus, carrier);
 }
 
 void CGridSelection::OnRowDeleted(int row) {

@@ -187,11 +187,22 @@ TEST(GridCellState, EveryReaderGivesOneAnswer) {
          t.grid.ClearSelection();
        },
        {}, {}, {}, false},
+      {"a row inserted at the focus", [](StateGrid& t) {
+         t.grid.SetSelectionArea(1, 1, 2, 2);
+         t.grid.SetFocusCell(4, 2);
+         EXPECT_EQ(t.grid.InsertRow("x", 4), 4);
+       },
+       {}, {4, 2}, {}, false},
       {"a row inserted above the focus", [](StateGrid& t) {
          t.grid.SetFocusCell(4, 2);
          t.grid.InsertRow("x", 2);
        },
        {}, {5, 2}, {}, false},
+      {"a column inserted at the focus", [](StateGrid& t) {
+         t.grid.SetFocusCell(4, 3);
+         EXPECT_EQ(t.grid.InsertColumn("x", DT_LEFT, 3), 3);
+       },
+       {}, {4, 3}, {}, false},
       {"a row deleted above the focus", [](StateGrid& t) {
          t.grid.SetSelectionArea(1, 1, 5, 2);
          t.grid.SetFocusCell(4, 2);
@@ -213,6 +224,12 @@ TEST(GridCellState, EveryReaderGivesOneAnswer) {
          t.grid.SetSelectionArea(1, 1, 2, 2);
          t.grid.SetFocusCell(3, 3);
          t.grid.SortItems(2, false);
+       },
+       {}, {}, {}, false},
+      {"sorted by a column outside the grid", [](StateGrid& t) {
+         t.grid.SetSelectionArea(1, 1, 2, 2);
+         t.grid.SetFocusCell(3, 3);
+         EXPECT_FALSE(t.grid.SortItems(9, true));
        },
        {}, {}, {}, false},
       {"a copy of a selected focus cell put in its place", [](StateGrid& t) {

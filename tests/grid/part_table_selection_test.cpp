@@ -267,6 +267,8 @@ TEST(GridSelectionPart, FollowsTheTable) {
   // Focus at (4, 3); cells (4, 3) and (6, 2) selected.
   const Case cases[] = {
       {"a row inserted above", [](CGridSelection& s) { s.OnRowInserted(2); }, {5, 3}, {{4, 3}, {6, 2}}},
+      {"a row inserted at it", [](CGridSelection& s) { s.OnRowInserted(4); }, {4, 3}, {{4, 3}, {6, 2}}},
+      {"a column inserted at it", [](CGridSelection& s) { s.OnColumnInserted(3); }, {4, 3}, {{4, 3}, {6, 2}}},
       {"a row inserted below", [](CGridSelection& s) { s.OnRowInserted(5); }, {4, 3}, {{4, 3}, {6, 2}}},
       {"its row deleted", [](CGridSelection& s) { s.OnRowDeleted(4); }, {-1, -1}, {{4, 3}, {6, 2}}},
       {"a column before it deleted", [](CGridSelection& s) { s.OnColumnDeleted(1); }, {4, 2}, {{4, 3}, {6, 2}}},
