@@ -146,12 +146,10 @@ bool CGridCellBase::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eras
     eraseBackground = true;
   }
   const bool lines = grid->GetDividers() != DIVIDERS_NONE;
-  // The grid says whether this position has the focus, is selected or is
-  // the drop target; a cell the grid made for one drawing carries them.
-  const uint32_t state = m_nState | grid->GetCellShownState(row, col);
+  const bool selected = GetState() & CELL_STATE_SELECTED;
 
-  if (state & (CELL_STATE_FOCUS | CELL_STATE_DROPTARGET)) {
-    if (state & CELL_STATE_SELECTED) {
+  if (IsFocused() || IsDropTarget()) {
+    if (selected) {
       backClr = SysColour(COLOR_HIGHLIGHT);
       textClr = SysColour(COLOR_HIGHLIGHTTEXT);
       eraseBackground = true;
@@ -162,7 +160,7 @@ bool CGridCellBase::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eras
     if (grid->GetFrameFocusCell()) dc->FrameRect(rect, textClr);
     dc->SetTextColour(textClr);
     if (!lines) rect.right--, rect.bottom--;
-  } else if (state & CELL_STATE_SELECTED) {
+  } else if (selected) {
     rect.right++, rect.bottom++;
     dc->FillSolidRect(rect, SysColour(COLOR_HIGHLIGHT));
     rect.right--, rect.bottom--;

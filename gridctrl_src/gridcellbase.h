@@ -81,9 +81,9 @@ class CGridCellBase {
   virtual bool UsesDefaultFont() const = 0;
   virtual bool IsEditing() const = 0;
 
-  // The state tests read the stored word, not GetState. A cell the grid
-  // stores keeps its own bits only: whether it has the focus, is selected
-  // or is the drop target is the grid's to say (CGridCore::GetCellShownState).
+  // The state tests read the stored word, not GetState. The grid keeps the
+  // focus, selected and drop-target bits of the cells it holds as they
+  // stand.
   bool IsFocused() const { return m_nState & CELL_STATE_FOCUS; }
   bool IsFixed() const { return m_nState & CELL_STATE_FIXED; }
   bool IsFixedCol() const { return m_nState & CELL_STATE_FIXEDCOL; }

@@ -42,8 +42,7 @@ bool CGridClipboard::CopySelectionText(std::string* text) {
     if (m_Sizes.GetRowHeight(row) <= 0) continue;
     for (int col : columns) {
       CGridCellBase* cell = m_Cells.GetCell(row, col);
-      const bool selected = whole || (virtualMode ? m_Selection.IsCellSelected(row, col)
-                                                  : (m_Selection.StateBits(row, col) & CELL_STATE_SELECTED) != 0);
+      const bool selected = whole || (virtualMode ? m_Selection.IsCellSelected(row, col) : cell && cell->IsSelected());
       if (cell && selected) out.append(cell->GetText());
       if (col != range.GetMaxCol()) out.push_back('\t');
     }

@@ -15,14 +15,15 @@ CGridCore::CGridCore(int nRows, int nCols, int nFixedRows, int nFixedCols, IGrid
       m_Geometry(m_Binding, m_Table, m_Table, m_Table),
       m_Painter(m_Binding, m_Table, m_Table, m_Table, m_Geometry),
       m_Scroller(m_Binding, m_Table, m_Table, m_Geometry, m_Geometry, m_Painter, *this),
-      m_Selection(m_Table),
+      m_Selection(m_Table, m_Table),
       m_Sizing(m_Binding, m_Table, m_Table, m_Table, m_Scroller, m_Painter),
       m_Editing(m_Binding, m_Table, m_Table, m_Geometry, m_Scroller, m_Painter, *this, this),
       m_Sorter(m_Table, m_Table, m_Table, m_Selection, m_Painter, *this),
       m_FileIO(m_Binding, m_Table, m_Table, m_Table, m_Painter, m_Scroller, m_Sizing),
       m_Press(m_Binding),
       m_Tips(m_Binding, m_Table, m_Table, m_Geometry, m_Editing, m_Press, *this),
-      m_DragDrop(m_Binding, m_Table, m_Table, m_Table, m_Geometry, m_Selection, m_Editing, m_Painter, m_Press, *this),
+      m_DragDrop(m_Binding, m_Table, m_Table, m_Table, m_Table, m_Geometry, m_Selection, m_Editing, m_Painter, m_Press,
+                 *this),
       m_Pointer(m_Binding,
                 CGridPointer::Parts{m_Table, m_Table, m_Table, m_Geometry, m_Scroller, m_Selection, m_Editing, m_Sizing,
                                     m_Sorter, m_Tips, m_DragDrop},
@@ -90,19 +91,20 @@ uint32_t CGridCore::GetCellShownState(int row, int col) const {
 }
 
 void CGridCore::DestroyCell(int row, int col) {
-  if (m_Table.DestroyCell(row, col)) m_Selection.MarkSelected(row, col, false);
+  m_Selection.MarkSelected(row, col, false);
+  m_Table.DestroyCell(row, col);
 }
 
 bool CGridCore::SetCell(int row, int col, CGridCellBase* cell) {
-  const bool selected = cell && (cell->GetState() & CELL_STATE_SELECTED);
   if (!m_Table.SetCell(row, col, cell)) return false;
-  m_Selection.MarkSelected(row, col, selected);
+  m_Selection.MarkSelected(row, col, (cell->GetState() & CELL_STATE_SELECTED) != 0);
   return true;
 }
 
 bool CGridCore::SetItemState(int row, int col, uint32_t state) {
+  const bool stored = m_Table.SetItemState(row, col, state);
   if (IsValid(row, col)) m_Selection.MarkSelected(row, col, (state & CELL_STATE_SELECTED) != 0);
-  return m_Table.SetItemState(row, col, state);
+  return stored;
 }
 
 bool CGridCore::SetItem(const CELL_INFO* item) {

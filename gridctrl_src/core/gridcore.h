@@ -105,9 +105,13 @@ class CGridCore : private IGridTableHooks,
   CGridCellBase* CreateCell(int row, int col) override { return m_Table.CreateCell(row, col); }
   // The cell goes, and its selection with it.
   void DestroyCell(int row, int col) override;
-  // Takes ownership of cell; the cell it replaces is deleted. The new
-  // cell's selected bit says whether the cell is selected.
+  // Takes ownership of cell, whose selected bit selects or deselects the
+  // cell (its other bits are kept as they are, as SetItemState keeps them).
+  // The cell it replaces is neither copied nor deleted: it is the caller's
+  // (taken with GetCell before) to delete.
   bool SetCell(int row, int col, CGridCellBase* cell);
+  // A new cell of the class copies the old one, state included, and takes
+  // its place; the old one is deleted.
   bool SetCellType(int row, int col, const GridCellClass* cls) { return m_Table.SetCellType(row, col, cls); }
   bool SetDefaultCellType(const GridCellClass* cls) { return m_Table.SetDefaultCellType(cls); }
   const GridCellClass* GetDefaultCellType() const { return m_Table.GetDefaultCellType(); }
@@ -141,8 +145,9 @@ class CGridCore : private IGridTableHooks,
   bool SetCellBackColour(int row, int col, COLORREF colour) { return m_Table.SetCellBackColour(row, col, colour); }
   bool SetCellTextColour(int row, int col, COLORREF colour) { return m_Table.SetCellTextColour(row, col, colour); }
   bool SetItemFont(int row, int col, const LOGFONT* font) { return m_Table.SetItemFont(row, col, font); }
-  // The selected bit selects or deselects the cell (even in virtual mode,
-  // where there is no cell to take the rest).
+  // The cell keeps every bit given; the selected bit selects or deselects
+  // the cell (even in virtual mode, where there is no cell to take the
+  // rest). The focus cell does not move.
   bool SetItemState(int row, int col, uint32_t state);
   bool SetItem(const CELL_INFO* item);
   bool GetItem(CELL_INFO* item) const { return m_Table.GetItem(item); }
@@ -155,8 +160,9 @@ class CGridCore : private IGridTableHooks,
   void ModifyCellTextChecked(int row, int col, const std::string& text) {
     m_Editing.ModifyCellTextChecked(row, col, text);
   }
-  // CELL_STATE_FOCUS, CELL_STATE_SELECTED and CELL_STATE_DROPTARGET of the
-  // cell at (row, col): what its drawing shows.
+  // CELL_STATE_FOCUS, CELL_STATE_SELECTED and CELL_STATE_DROPTARGET that
+  // the selection and drag and drop give (row, col): what a cell made on
+  // demand is made with.
   uint32_t GetCellShownState(int row, int col) const override;
 
   // --- The owner ------------------------------------------------------------

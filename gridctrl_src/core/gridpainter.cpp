@@ -217,14 +217,21 @@ void CGridPainter::OnSelectionChanging(bool immediate) {
   }
 }
 
-void CGridPainter::OnCellSelectionChanged(CCellID id) {
-  const bool onScreen = (m_VisibleScroll.IsValid() && m_VisibleScroll.Contains(id)) ||
-                        (m_VisibleFixed.IsValid() && m_VisibleFixed.Contains(id));
-  if (!onScreen) return;
-  if (m_bSelectionImmediate && m_pSelectionDC)
-    RedrawCell(id.row, id.col, m_pSelectionDC);
-  else
-    InvalidateCell(id.row, id.col);
+// The cells off the screen are passed over by the block, not one by one.
+void CGridPainter::OnCellsSelectionChanged(const CCellArea& cells) {
+  for (const CCellArea* shown : {&m_VisibleScroll, &m_VisibleFixed}) {
+    if (!shown->IsValid()) continue;
+    const CCellArea on = cells.Intersect(*shown);
+    for (int row = on.GetMinRow(); row <= on.GetMaxRow(); ++row) {
+      for (int col = on.GetMinCol(); col <= on.GetMaxCol(); ++col) {
+        if (shown != &m_VisibleScroll && m_VisibleScroll.IsValid() && m_VisibleScroll.Contains(row, col)) continue;
+        if (m_bSelectionImmediate && m_pSelectionDC)
+          RedrawCell(row, col, m_pSelectionDC);
+        else
+          InvalidateCell(row, col);
+      }
+    }
+  }
 }
 
 void CGridPainter::OnSelectionChanged() {

@@ -53,7 +53,7 @@ class CGridPainter final : public IGridRepaint, public IGridSelectionObserver, p
 
   // --- IGridSelectionObserver ---------------------------------------------------
   void OnSelectionChanging(bool immediate) override;
-  void OnCellSelectionChanged(CCellID cell) override;
+  void OnCellsSelectionChanged(const CCellArea& cells) override;
   void OnSelectionChanged() override;
   void OnFocusChanged(CCellID from, CCellID to) override;
 

@@ -4,7 +4,7 @@
 // ones it needs, and a test hands a part fakes of them.
 //
 //   IGridShape, IGridCells, IGridSizes,
-//   IGridStructure                      the table (gridtable.h)
+//   IGridStructure, IGridCellStates     the table (gridtable.h)
 //   IGridLayout                         geometry (gridgeometry.h)
 //   IGridScrolling                      scroll bars (gridscroller.h)
 //   IGridRepaint                        painting (gridpainter.h)
@@ -67,6 +67,23 @@ class IGridCells {
   virtual int WidestContent(int col, int first, int last, IGridDC* dc) const = 0;
   // A negative row or column: the whole table.
   virtual void SetModified(bool modified, int row, int col) = 0;
+};
+
+// The state words of the stored cells. A part that owns a state bit (the
+// selection the focus and selected bits, drag and drop the drop target's)
+// writes it here whenever it changes, so that whatever reads a cell's state
+// sees its answer. A cell the table makes later (virtual mode, a loaded
+// field) is made with the bits of their owners (IGridTableHooks).
+class IGridCellStates {
+ public:
+  virtual ~IGridCellStates() = default;
+  // The bits of mask in the state of each cell stored in cells become those
+  // of bits; nothing where no cell object is stored.
+  virtual void WriteStateBits(const CCellArea& cells, uint32_t mask, uint32_t bits) = 0;
+
+  void WriteStateBits(int row, int col, uint32_t mask, uint32_t bits) {
+    WriteStateBits(CCellArea(row, col, row, col), mask, bits);
+  }
 };
 
 // Changing the table's structure beyond its counts: building it from a
@@ -199,8 +216,6 @@ class IGridSelection {
   virtual void ClearSelection() = 0;
   // Selected, and selection switched on.
   virtual bool IsCellSelected(int row, int col) const = 0;
-  // CELL_STATE_FOCUS and CELL_STATE_SELECTED as they stand for the cell.
-  virtual uint32_t StateBits(int row, int col) const = 0;
   virtual int GetSelectedCount() const = 0;
   virtual std::vector<CCellID> GetSelectedCells() const = 0;
   virtual CCellArea GetSelectionBounds() const = 0;

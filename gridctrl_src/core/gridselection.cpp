@@ -14,8 +14,21 @@ CCellID CGridSelection::SetFocusCell(CCellID cell) {
   if (!m_Shape.IsValid(cell)) cell = CCellID();
   if (cell == prev) return prev;
   m_idFocus = cell;
+  ShowFocus(prev, false);
+  ShowFocus(cell, true);
   for (IGridSelectionObserver* observer : m_arObservers) observer->OnFocusChanged(prev, cell);
   return prev;
+}
+
+void CGridSelection::ShowFocus(CCellID cell, bool on) {
+  if (m_Shape.IsValid(cell)) m_States.WriteStateBits(cell.row, cell.col, CELL_STATE_FOCUS, on ? CELL_STATE_FOCUS : 0);
+}
+
+void CGridSelection::KeepFocusAt(CCellID cell, CCellID carrier) {
+  m_idFocus = cell;
+  if (carrier == cell) return;
+  ShowFocus(carrier, false);
+  ShowFocus(cell, true);
 }
 
 uint32_t CGridSelection::StateBits(int row, int col) const {
@@ -40,33 +53,46 @@ void CGridSelection::SetSelectionArea(int minRow, int minCol, int maxRow, int ma
                          maxRow >= minRow && maxCol >= minCol;
 
   if (selectCells) {
-    std::vector<CCellID> previous;
-    previous.reserve(m_mapSelection.size());
-    for (const auto& entry : m_mapSelection) previous.push_back(entry.second);
-    for (const CCellID& id : previous) {
-      // A cell the new area selects again stays: a drag step then costs
-      // the cells it adds or drops, not the whole block twice.
+    // A cell the new area selects again stays: a drag step then costs the
+    // cells it adds or drops, not the whole block twice. The others go in
+    // one pass and are repainted after it (a repaint may ask the owner,
+    // who may look at the selection).
+    std::vector<CCellID> dropped;
+    for (auto it = m_mapSelection.begin(); it != m_mapSelection.end();) {
+      const CCellID id = it->second;
       const bool valid = m_Shape.IsValid(id);
-      if (fillsArea && area.Contains(id) && valid) continue;
-      m_mapSelection.erase(CellKey(id.row, id.col));
-      if (valid && !area.Contains(id)) Changed(id);
+      if (fillsArea && valid && area.Contains(id)) {
+        ++it;
+        continue;
+      }
+      it = m_mapSelection.erase(it);
+      WriteSelectedBits(id.row, id.col, id.col, false);
+      if (valid && !area.Contains(id)) dropped.push_back(id);
     }
+    for (const CCellID& id : dropped) Changed(id);
     if (!(m_bWholeRowMode && m_bSingleRowOnly) && allSet) {
       for (const auto& entry : m_mapKeptSelection) {
         const CCellID& id = entry.second;
         if (!m_Shape.IsValid(id)) continue;
-        MarkSelected(id.row, id.col, true);
+        Mark(id.row, id.col, true);
         Changed(id);
       }
     }
   }
 
   if (fillsArea) {
+    // Each run of cells along a row whose selection changes gets its bits
+    // in one write and is announced as one (a select-all writes every
+    // cell's bit).
     for (int row = minRow; row <= maxRow; ++row) {
-      for (int col = minCol; col <= maxCol; ++col) {
-        if (IsMarked(row, col) == selectCells) continue;
-        MarkSelected(row, col, selectCells);
-        Changed(CCellID(row, col));
+      int first = minCol;
+      for (int col = minCol; col <= maxCol + 1; ++col) {
+        if (col <= maxCol && MapSelected(row, col, selectCells)) continue;
+        if (first < col) {
+          WriteSelectedBits(row, first, col - 1, selectCells);
+          Changed(CCellArea(row, first, row, col - 1));
+        }
+        first = col + 1;
       }
     }
   }
@@ -78,6 +104,15 @@ void CGridSelection::ResetSelection() {
   SetSelectionArea(-1, -1, -1, -1, false, true);
   // Without selection enabled the map can still hold cells set selected
   // through the item access; they go too.
+  DeselectAll();
+}
+
+// The map keeps its buckets for the next selection, as clearing leaves them.
+void CGridSelection::DeselectAll() {
+  for (const auto& entry : m_mapSelection) {
+    const CCellID& id = entry.second;
+    WriteSelectedBits(id.row, id.col, id.col, false);
+  }
   m_mapSelection.clear();
 }
 
@@ -149,44 +184,52 @@ void CGridSelection::SetWholeRowMode(bool on) {
   ResetSelection();
 }
 
-void CGridSelection::MarkSelected(int row, int col, bool selected) {
-  if (selected)
-    m_mapSelection[CellKey(row, col)] = CCellID(row, col);
-  else
-    m_mapSelection.erase(CellKey(row, col));
+void CGridSelection::MarkSelected(int row, int col, bool selected) { Mark(row, col, selected); }
+
+bool CGridSelection::Mark(int row, int col, bool selected) {
+  if (!MapSelected(row, col, selected)) return false;
+  WriteSelectedBits(row, col, col, selected);
+  return true;
+}
+
+void CGridSelection::WriteSelectedBits(int row, int first, int last, bool selected) {
+  m_States.WriteStateBits(CCellArea(row, first, row, last), CELL_STATE_SELECTED, selected ? CELL_STATE_SELECTED : 0);
 }
 
 // ---- Following the table ---------------------------------------------------------
+//
+// Inserted and deleted rows and columns move the cells after them, with
+// their bits: the focus moves with its cell, except that a row or column
+// inserted at the focus leaves the focus where it is (on the new cell,
+// which takes the bit).
 
 void CGridSelection::OnRowInserted(int row) {
-  if (m_idFocus.row != -1 && row <= m_idFocus.row) KeepFocusAt(CCellID(m_idFocus.row + 1, m_idFocus.col));
+  const CCellID focus = m_idFocus, carrier(focus.row + 1, focus.col);
+  if (focus.row != -1 && row <= focus.row) KeepFocusAt(row < focus.row ? carrier : focus, carrier);
 }
 
 void CGridSelection::OnColumnInserted(int col) {
-  if (m_idFocus.col != -1 && col <= m_idFocus.col) KeepFocusAt(CCellID(m_idFocus.row, m_idFocus.col + 1));
+  const CCellID focus = m_idFocus, carrier(focus.row, focus.col + 1);
+  if (focus.col != -1 && col <= focus.col) KeepFocusAt(col < focus.col ? carrier : focus, carrier);
 }
 
 void CGridSelection::OnRowDeleted(int row) {
   if (m_idFocus.row == row)
-    KeepFocusAt(CCellID());
+    KeepFocusAt(CCellID(), CCellID());
   else if (m_idFocus.row != -1 && row < m_idFocus.row)
-    KeepFocusAt(CCellID(m_idFocus.row - 1, m_idFocus.col));
+    KeepFocusAt(CCellID(m_idFocus.row - 1, m_idFocus.col), CCellID(m_idFocus.row - 1, m_idFocus.col));
 }
 
-// The focus stays with its cell's storage column, which is its display
-// column now that the order is the identity.
-void CGridSelection::OnColumnDeleted(int storage, const std::vector<int>& orderBefore) {
-  const int focusCol = m_idFocus.col;
-  const int focusStorage =
-      focusCol >= 0 && focusCol < static_cast<int>(orderBefore.size()) ? orderBefore[static_cast<size_t>(focusCol)] : -1;
-  if (focusStorage == storage)
-    KeepFocusAt(CCellID());
-  else if (focusStorage >= 0)
-    KeepFocusAt(CCellID(m_idFocus.row, focusStorage > storage ? focusStorage - 1 : focusStorage));
+void CGridSelection::OnColumnDeleted(int col) {
+  if (m_idFocus.col == col)
+    KeepFocusAt(CCellID(), CCellID());
+  else if (m_idFocus.col != -1 && col < m_idFocus.col)
+    KeepFocusAt(CCellID(m_idFocus.row, m_idFocus.col - 1), CCellID(m_idFocus.row, m_idFocus.col - 1));
 }
 
+// The cells beyond went, with their bits.
 void CGridSelection::OnCountsReduced(int rows, int cols) {
-  if (m_idFocus.row >= rows || m_idFocus.col >= cols) KeepFocusAt(CCellID());
+  if (m_idFocus.row >= rows || m_idFocus.col >= cols) KeepFocusAt(CCellID(), CCellID());
   for (auto* map : {&m_mapSelection, &m_mapKeptSelection}) {
     for (auto it = map->begin(); it != map->end();) {
       if (it->second.row >= rows || it->second.col >= cols)
@@ -199,29 +242,52 @@ void CGridSelection::OnCountsReduced(int rows, int cols) {
 
 // A focus in a column that becomes fixed goes without a redraw.
 void CGridSelection::OnFixedColumnsChanging(int count) {
-  if (m_idFocus.col < count) KeepFocusAt(CCellID());
+  if (m_idFocus.col < count) KeepFocusAt(CCellID(), m_idFocus);
   ClearSelection();
 }
 
 void CGridSelection::OnTableEmptied() {
-  KeepFocusAt(CCellID());
+  KeepFocusAt(CCellID(), CCellID());
   m_mapSelection.clear();
   m_mapKeptSelection.clear();
 }
 
-// Rows low + k take the selection of rows order[k].
+// Rows low + k take the cells of rows order[k].
 void CGridSelection::OnRowsMoved(const std::vector<int>& order) {
-  if (order.empty() || m_mapSelection.empty()) return;
+  if (order.empty()) return;
   const int low = *std::min_element(order.begin(), order.end());
-  const int high = low + static_cast<int>(order.size());
   std::vector<int> to(order.size());
   for (size_t k = 0; k < order.size(); ++k) to[static_cast<size_t>(order[k] - low)] = low + static_cast<int>(k);
-  std::unordered_map<uint64_t, CCellID> moved;
-  moved.reserve(m_mapSelection.size());
-  for (const auto& entry : m_mapSelection) {
-    CCellID id = entry.second;
-    if (id.row >= low && id.row < high) id.row = to[static_cast<size_t>(id.row - low)];
-    moved[CellKey(id.row, id.col)] = id;
+  FollowMovedCells(to, low, {});
+}
+
+// The column shown at d showed storage column before[d]; it shows at that
+// storage column's place in after now.
+void CGridSelection::OnColumnsReordered(const std::vector<int>& before, const std::vector<int>& after) {
+  std::vector<int> place(after.size());
+  for (size_t d = 0; d < after.size(); ++d) place[static_cast<size_t>(after[d])] = static_cast<int>(d);
+  std::vector<int> to(before.size());
+  for (size_t d = 0; d < before.size(); ++d) to[d] = place[static_cast<size_t>(before[d])];
+  FollowMovedCells({}, 0, to);
+}
+
+void CGridSelection::FollowMovedCells(const std::vector<int>& rowTo, int rowLow, const std::vector<int>& colTo) {
+  auto moved = [&](CCellID id) {
+    const int k = id.row - rowLow;
+    if (k >= 0 && k < static_cast<int>(rowTo.size())) id.row = rowTo[static_cast<size_t>(k)];
+    if (id.col >= 0 && id.col < static_cast<int>(colTo.size())) id.col = colTo[static_cast<size_t>(id.col)];
+    return id;
+  };
+  for (auto* map : {&m_mapSelection, &m_mapKeptSelection}) {
+    if (map->empty()) continue;
+    std::unordered_map<uint64_t, CCellID> next;
+    next.reserve(map->size());
+    for (const auto& entry : *map) {
+      const CCellID id = moved(entry.second);
+      next[CellKey(id.row, id.col)] = id;
+    }
+    map->swap(next);
   }
-  m_mapSelection.swap(moved);
+  const CCellID focus = moved(m_idFocus);
+  KeepFocusAt(focus, focus);
 }

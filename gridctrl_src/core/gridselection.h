@@ -1,10 +1,12 @@
 // Focus and selection: the focus cell, the anchor a block is drawn from,
 // the selected cells (kept by cell key, so that a million-row virtual grid
 // pays only for what is selected) and the selection switches. This is the
-// one record of which cell has the focus and which are selected: a cell's
-// focus and selected state bits are worked out from it wherever they are
-// reported. It knows only the table's shape; what it changes it announces
-// (IGridSelectionObserver), and the painting repaints.
+// one owner of the focus and the selection: whenever either changes it
+// writes the CELL_STATE_FOCUS and CELL_STATE_SELECTED bits of the stored
+// cells concerned (IGridCellStates), in one step with its own record, so
+// that a cell's state and the grid's answers agree; a cell made on demand
+// takes them from StateBits. It knows only the table's shape; what it
+// changes it announces (IGridSelectionObserver), and the painting repaints.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +24,15 @@ class IGridSelectionObserver {
   // A change of the selected cells begins; immediate: draw the cells it
   // changes at once rather than later.
   virtual void OnSelectionChanging(bool immediate) = 0;
-  virtual void OnCellSelectionChanged(CCellID cell) = 0;
+  // The cells (a block, often one cell or a run along a row) changed.
+  virtual void OnCellsSelectionChanged(const CCellArea& cells) = 0;
   virtual void OnSelectionChanged() = 0;
   virtual void OnFocusChanged(CCellID from, CCellID to) = 0;
 };
 
 class CGridSelection final : public IGridSelection, public IGridTableObserver {
  public:
-  explicit CGridSelection(const IGridShape& shape) : m_Shape(shape) {}
+  CGridSelection(const IGridShape& shape, IGridCellStates& states) : m_Shape(shape), m_States(states) {}
   CGridSelection(const CGridSelection&) = delete;
   CGridSelection& operator=(const CGridSelection&) = delete;
 
@@ -57,7 +60,7 @@ class CGridSelection final : public IGridSelection, public IGridTableObserver {
   bool IsCellSelected(int row, int col) const override { return m_bCanSelect && IsMarked(row, col); }
   // CELL_STATE_FOCUS and CELL_STATE_SELECTED as they stand for the cell
   // (selected even while selection is switched off).
-  uint32_t StateBits(int row, int col) const override;
+  uint32_t StateBits(int row, int col) const;
   int GetSelectedCount() const override { return static_cast<int>(m_mapSelection.size()); }
   std::vector<CCellID> GetSelectedCells() const override;
   CCellArea GetSelectionBounds() const override;
@@ -89,7 +92,8 @@ class CGridSelection final : public IGridSelection, public IGridTableObserver {
   void OnRowInserted(int row) override;
   void OnColumnInserted(int col) override;
   void OnRowDeleted(int row) override;
-  void OnColumnDeleted(int storage, const std::vector<int>& orderBefore) override;
+  void OnColumnDeleted(int col) override;
+  void OnColumnsReordered(const std::vector<int>& before, const std::vector<int>& after) override;
   void OnCountsReduced(int rows, int cols) override;
   void OnFixedRowsChanging(int count) override { ClearSelection(); }
   void OnFixedColumnsChanging(int count) override;
@@ -97,13 +101,38 @@ class CGridSelection final : public IGridSelection, public IGridTableObserver {
   void OnRowsMoved(const std::vector<int>& order) override;
 
  private:
-  // The focus follows a change of the table's shape; nothing is redrawn.
-  void KeepFocusAt(CCellID cell) { m_idFocus = cell; }
-  void Changed(CCellID cell) {
-    for (IGridSelectionObserver* observer : m_arObservers) observer->OnCellSelectionChanged(cell);
+  // The focus follows a change of the table's shape, with nothing redrawn.
+  // carrier: where the cell that had the focus (with its bit) is now; none
+  // when that cell went.
+  void KeepFocusAt(CCellID cell, CCellID carrier);
+  // Selects or deselects one cell, its bit with it; false when it was
+  // (not) selected already.
+  bool Mark(int row, int col, bool selected);
+  // The selected-cell map alone; false when it holds (or lacks) the cell
+  // already, whose bit is then as it should be. Inline: a drag step asks it
+  // of every cell of its block.
+  bool MapSelected(int row, int col, bool selected) {
+    const uint64_t key = CellKey(row, col);
+    return selected ? m_mapSelection.try_emplace(key, CCellID(row, col)).second : m_mapSelection.erase(key) != 0;
   }
+  // The one place the cells' selected bits are written: columns first..last
+  // of row.
+  void WriteSelectedBits(int row, int first, int last, bool selected);
+  // The focus bit of the cell stored at cell.
+  void ShowFocus(CCellID cell, bool on);
+  // Every cell deselected, its bit cleared.
+  void DeselectAll();
+  // Cells stay where they are stored and show elsewhere: row rowLow + k
+  // at rowTo[k], column c at colTo[c] (an empty vector leaves that
+  // coordinate as it is). The selection and the focus go with them.
+  void FollowMovedCells(const std::vector<int>& rowTo, int rowLow, const std::vector<int>& colTo);
+  void Changed(const CCellArea& cells) {
+    for (IGridSelectionObserver* observer : m_arObservers) observer->OnCellsSelectionChanged(cells);
+  }
+  void Changed(CCellID cell) { Changed(CCellArea(cell.row, cell.col, cell.row, cell.col)); }
 
   const IGridShape& m_Shape;
+  IGridCellStates& m_States;
   std::vector<IGridSelectionObserver*> m_arObservers;
   CCellID m_idFocus;
   CCellID m_idAnchor;

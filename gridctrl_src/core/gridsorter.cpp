@@ -53,8 +53,9 @@ bool CGridSorter::SortItems(int col, bool ascending, intptr_t data) {
   return SortItemsWithCompare(m_pfnSortCompare ? m_pfnSortCompare : CompareCellText, col, ascending, data);
 }
 
+// A column outside the grid still becomes the sort column, and the
+// selection and focus still go, before the sort itself refuses it.
 bool CGridSorter::SortItemsWithCompare(CompareFn compare, int col, bool ascending, intptr_t data) {
-  if (col < 0 || col >= m_Shape.GetColumnCount()) return false;
   m_Hooks.StopEditing();  // the editor would write its text into another row
   SetSortColumn(col);
   m_bSortUp = ascending;

@@ -19,6 +19,12 @@ void Grow(V& v, size_t n) {
 
 constexpr int kLayoutMagic = 0x5FD4E64;
 
+bool IsIdentity(const std::vector<int>& order) {
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i] != static_cast<int>(i)) return false;
+  return true;
+}
+
 bool IsPermutation(const std::vector<int>& order) {
   std::vector<bool> seen(order.size());
   for (int v : order) {
@@ -111,10 +117,14 @@ CGridDefaultCell* CGridTable::GetDefaultCell(bool fixedRow, bool fixedCol) const
 }
 
 // Column sums follow the display order: a new order makes them stale.
+// Cells shown elsewhere than before are announced as moved.
 void CGridTable::ResetColumnOrder() {
+  std::vector<int> before;
+  if (!IsIdentity(m_arColumnMap)) before = m_arColumnMap;
   m_arColumnMap.resize(m_nColumnCount);
   std::iota(m_arColumnMap.begin(), m_arColumnMap.end(), 0);
   AnnounceSizes(false, GridSizeChange::kRebuilt);
+  if (before.size() == m_arColumnMap.size()) Announce(&IGridTableObserver::OnColumnsReordered, before, m_arColumnMap);
 }
 
 bool CGridTable::SetRowOrder(const std::vector<int>& order) {
@@ -127,8 +137,10 @@ bool CGridTable::SetRowOrder(const std::vector<int>& order) {
 bool CGridTable::SetColumnOrder(const std::vector<int>& order) {
   Announce(&IGridTableObserver::OnTableChanging);
   if (static_cast<int>(order.size()) != m_nColumnCount || !IsPermutation(order)) return false;
+  const std::vector<int> before = m_arColumnMap;
   m_arColumnMap = order;
   AnnounceSizes(false, GridSizeChange::kRebuilt);
+  Announce(&IGridTableObserver::OnColumnsReordered, before, m_arColumnMap);
   Announce(&IGridTableObserver::OnLayoutChanged);
   return true;
 }
@@ -207,12 +219,13 @@ bool CGridTable::SetCell(int row, int col, CGridCellBase* cell) {
   return true;
 }
 
+// A plain field the cell replaces goes with its text.
 void CGridTable::PlaceCell(int row, int col, CGridCellBase* cell) {
-  CGridCellBase*& slot = (*m_arRowCells[row])[m_arColumnMap[col]];
+  RowArray& cells = *m_arRowCells[row];
+  const int storage = m_arColumnMap[col];
+  if (cells.IsPlain(storage)) std::string().swap(cells.plain[storage]);
   cell->SetCellPosition(row, col);
-  cell->SetState(cell->GetState() & ~kShownBits);
-  if (slot != cell) delete slot;
-  slot = cell;
+  cells[storage] = cell;
 }
 
 bool CGridTable::SetCellType(int row, int col, const GridCellClass* cls) {
@@ -230,6 +243,7 @@ bool CGridTable::SetCellType(int row, int col, const GridCellClass* cls) {
   if (!cell) return false;
   cell->CopyFrom(*old);
   PlaceCell(row, col, cell);
+  delete old;
   return true;
 }
 
@@ -372,12 +386,9 @@ void CGridTable::MarkFixedRows(int from, int to, bool fixed) {
     for (int col = 0; col < m_nColumnCount; ++col) {
       CGridCellBase* cell = GetCell(row, col);
       if (!cell) continue;
-      uint32_t state = cell->GetState();
-      if (fixed)
-        state |= kFixedRowBits;
-      else
-        state &= col < m_nFixedColumnCount ? ~CELL_STATE_FIXEDROW : ~kFixedRowBits;
-      cell->SetState(state);
+      // A cell of a fixed column stays fixed.
+      SetStateBits(*cell, !fixed && col < m_nFixedColumnCount ? CELL_STATE_FIXEDROW : kFixedRowBits,
+                   fixed ? kFixedRowBits : 0);
       if (fixed || col >= m_nFixedColumnCount) {
         cell->SetBackColour(CLR_DEFAULT_MARKER);
         cell->SetTextColour(CLR_DEFAULT_MARKER);
@@ -391,12 +402,9 @@ void CGridTable::MarkFixedColumns(int from, int to, bool fixed) {
     for (int col = from; col < to; ++col) {
       CGridCellBase* cell = GetCell(row, col);
       if (!cell) continue;
-      uint32_t state = cell->GetState();
-      if (fixed)
-        state |= kFixedColBits;
-      else
-        state &= row < m_nFixedRowCount ? ~CELL_STATE_FIXEDCOL : ~kFixedColBits;
-      cell->SetState(state);
+      // A cell of a fixed row stays fixed.
+      SetStateBits(*cell, !fixed && row < m_nFixedRowCount ? CELL_STATE_FIXEDCOL : kFixedColBits,
+                   fixed ? kFixedColBits : 0);
       if (fixed || row >= m_nFixedRowCount) {
         cell->SetBackColour(CLR_DEFAULT_MARKER);
         cell->SetTextColour(CLR_DEFAULT_MARKER);
@@ -568,8 +576,7 @@ bool CGridTable::DeleteColumn(int col) {
   if (col < 0 || col >= m_nColumnCount) return false;
   Announce(&IGridTableObserver::OnCellsRenumbering);
   // The column shown at col goes, whatever the storage order. The order
-  // becomes the identity, so the focus follows its cell's storage column.
-  const std::vector<int> orderBefore = m_arColumnMap;
+  // becomes the identity first, so that storage and display agree.
   const int storage = m_arColumnMap[col];
   ResetColumnOrder();
   if (!m_bVirtual) {
@@ -589,7 +596,7 @@ bool CGridTable::DeleteColumn(int col) {
   if (storage < m_nFixedColumnCount) m_nFixedColumnCount--;
   ResetColumnOrder();
   Announce(&IGridTableObserver::OnLayoutChanged);
-  Announce(&IGridTableObserver::OnColumnDeleted, storage, orderBefore);
+  Announce(&IGridTableObserver::OnColumnDeleted, storage);
   Announce(&IGridTableObserver::OnTableReshaped, false);
   SetModified(true);
   return true;
@@ -710,7 +717,9 @@ bool CGridTable::RestoreColumnLayout(const int* record, size_t count) {
   }
   for (size_t i = 0; i < n; ++i)
     if (record[2 + n + i] < 0) return false;
+  const std::vector<int> before = m_arColumnMap;
   m_arColumnMap = order;
+  Announce(&IGridTableObserver::OnColumnsReordered, before, m_arColumnMap);
   for (size_t i = 0; i < n; ++i) m_Widths.Put(static_cast<int>(i), record[2 + n + i]);
   m_Widths.RecountTotal();
   AnnounceSizes(true, GridSizeChange::kRebuilt);

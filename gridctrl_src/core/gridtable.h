@@ -6,10 +6,11 @@
 //
 // The table holds data and says when it changes (IGridTableObserver): the
 // parts that show it or point into it (geometry, selection, sorting,
-// editing, the scroll bars and the painting) listen. A cell it stores keeps
-// only its own state bits; the focus, selected and drop-target bits come
-// from the grid (IGridTableHooks::GetCellShownState) wherever they are
-// reported.
+// editing, the scroll bars and the painting) listen. A stored cell's state
+// word is the whole of its state: the parts that own the focus, selected
+// and drop-target bits write them into it as they change (IGridCellStates),
+// and a cell made on demand takes them from those parts when it is made
+// (IGridTableHooks::GetCellShownState).
 //
 // Rows read from a text file keep their fields as plain text: a standard
 // cell holding nothing but its text is made only when something asks for
@@ -41,15 +42,16 @@ constexpr int GRID_FIND_BELOW = 0x200;
 constexpr int GRID_FIND_TOLEFT = 0x400;
 constexpr int GRID_FIND_TORIGHT = 0x800;
 
-// The steps of the table that a grid may override, and the state the grid
-// shows a cell with.
+// The steps of the table that a grid may override, and the state bits the
+// grid's parts give a position.
 class IGridTableHooks {
  public:
   virtual ~IGridTableHooks() = default;
   virtual CGridCellBase* CreateCell(int row, int col) = 0;
   virtual void DestroyCell(int row, int col) = 0;
   virtual void AdjustRowOrder(int row, int delta) = 0;
-  // CELL_STATE_FOCUS, CELL_STATE_SELECTED and CELL_STATE_DROPTARGET.
+  // CELL_STATE_FOCUS, CELL_STATE_SELECTED and CELL_STATE_DROPTARGET of
+  // (row, col): what a cell made on demand is made with.
   virtual uint32_t GetCellShownState(int row, int col) const = 0;
 };
 
@@ -82,9 +84,12 @@ class IGridTableObserver {
   virtual void OnRowInserted(int row) {}
   virtual void OnColumnInserted(int col) {}
   virtual void OnRowDeleted(int row) {}
-  // The column shown at orderBefore's index of storage went; the order is
-  // now the identity.
-  virtual void OnColumnDeleted(int storage, const std::vector<int>& orderBefore) {}
+  // The column at col went (the column order is the identity then).
+  virtual void OnColumnDeleted(int col) {}
+  // The columns shown in order before are shown in order after now (a
+  // permutation of as many): every cell stays where it is stored and shows
+  // at another place.
+  virtual void OnColumnsReordered(const std::vector<int>& before, const std::vector<int>& after) {}
   // The counts were cut to rows x cols: cells beyond them are gone.
   virtual void OnCountsReduced(int rows, int cols) {}
   // The fixed rows or columns are about to become count.
@@ -134,7 +139,11 @@ class CGridAxisSizes {
   int64_t m_nTotal = 0;
 };
 
-class CGridTable final : public IGridShape, public IGridCells, public IGridSizes, public IGridStructure {
+class CGridTable final : public IGridShape,
+                         public IGridCells,
+                         public IGridSizes,
+                         public IGridStructure,
+                         public IGridCellStates {
  public:
   // grid: what the cells report to (may be null where nothing is drawn or
   // edited).
@@ -164,8 +173,11 @@ class CGridTable final : public IGridShape, public IGridCells, public IGridSizes
   CGridCellBase* CreateCell(int row, int col);
   // False when there was no cell to destroy.
   bool DestroyCell(int row, int col);
-  // Takes ownership of cell; the cell it replaces is deleted.
+  // Takes ownership of cell. The cell it replaces is neither copied nor
+  // deleted: it is the caller's, who took it from GetCell.
   bool SetCell(int row, int col, CGridCellBase* cell);
+  // A cell of the class copies the old one and replaces it; the old one is
+  // deleted.
   bool SetCellType(int row, int col, const GridCellClass* cls);
   bool SetDefaultCellType(const GridCellClass* cls);
   const GridCellClass* GetDefaultCellType() const { return m_pDefaultCellClass; }
@@ -218,7 +230,8 @@ class CGridTable final : public IGridShape, public IGridCells, public IGridSizes
   bool SetCellBackColour(int row, int col, COLORREF colour);
   bool SetCellTextColour(int row, int col, COLORREF colour);
   bool SetItemFont(int row, int col, const LOGFONT* font);
-  // The cell keeps the bits of its own; the shown bits are the grid's.
+  // The cell takes the whole state word (the selected-cell map is the
+  // grid's to follow).
   bool SetItemState(int row, int col, uint32_t state);
   bool SetItem(const CELL_INFO* item);
   bool GetItem(CELL_INFO* item) const;
@@ -229,11 +242,13 @@ class CGridTable final : public IGridShape, public IGridCells, public IGridSizes
   void SetVirtualMode(bool on);
   bool GetVirtualMode() const override { return m_bVirtual; }
 
+  // --- IGridCellStates (gridtableitems.cpp) ---------------------------------------
+  using IGridCellStates::WriteStateBits;
+  void WriteStateBits(const CCellArea& cells, uint32_t mask, uint32_t bits) override;
+
  private:
   static constexpr uint32_t kFixedRowBits = CELL_STATE_FIXED | CELL_STATE_FIXEDROW;
   static constexpr uint32_t kFixedColBits = CELL_STATE_FIXED | CELL_STATE_FIXEDCOL;
-  // Bits a stored cell never keeps: the grid shows them.
-  static constexpr uint32_t kShownBits = CELL_STATE_FOCUS | CELL_STATE_SELECTED | CELL_STATE_DROPTARGET;
 
   // The cells of one row by storage column. An empty slot below
   // plain.size() holds the plain cell whose text is plain[slot]: a cell of
@@ -255,9 +270,9 @@ class CGridTable final : public IGridShape, public IGridCells, public IGridSizes
   }
   void AnnounceSizes(bool rows, GridSizeChange::Kind kind, int index = 0, int count = 0, int64_t delta = 0);
   void ReportOutOfMemory() const { m_Binding.ShowUserMessage("Out of memory."); }
-  uint32_t StateOf(const CGridCellBase& cell, int row, int col) const;
-  // Puts cell in the slot of (row, col) and deletes the one it replaces.
+  // Puts cell in the slot of (row, col); the one it replaces stays alive.
   void PlaceCell(int row, int col, CGridCellBase* cell);
+  static void SetStateBits(CGridCellBase& cell, uint32_t mask, uint32_t bits);
   void ResetColumnOrder();
   void MarkFixedRows(int from, int to, bool fixed);
   void MarkFixedColumns(int from, int to, bool fixed);

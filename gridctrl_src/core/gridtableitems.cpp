@@ -79,14 +79,7 @@ std::string CGridTable::GetItemText(int row, int col) const {
 
 uint32_t CGridTable::GetItemState(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
-  return GRID_CHECK(cell) ? StateOf(*cell, row, col) : 0;
-}
-
-// A virtual cell is made with the state the grid shows it with; a stored
-// cell keeps only its own bits, and the shown ones come from the grid.
-uint32_t CGridTable::StateOf(const CGridCellBase& cell, int row, int col) const {
-  if (m_bVirtual) return cell.GetState();
-  return (cell.GetState() & ~kShownBits) | m_Hooks.GetCellShownState(row, col);
+  return GRID_CHECK(cell) ? cell->GetState() : 0;
 }
 
 uint32_t CGridTable::GetItemFormat(int row, int col) const {
@@ -195,14 +188,39 @@ bool CGridTable::SetItemFont(int row, int col, const LOGFONT* font) {
   return true;
 }
 
-// The selected-cell map follows the selected bit even in virtual mode,
-// where there is no cell to hold the bit.
 bool CGridTable::SetItemState(int row, int col, uint32_t state) {
   if (m_bVirtual) return false;
   CGridCellBase* cell = GetCell(row, col);
   if (!GRID_CHECK(cell)) return false;
-  cell->SetState(state & ~kShownBits);
+  SetStateBits(*cell, ~0u, state);
   return true;
+}
+
+void CGridTable::WriteStateBits(const CCellArea& area, uint32_t mask, uint32_t bits) {
+  if (m_bVirtual) return;
+  const int lastRow = std::min({area.GetMaxRow(), m_nRowCount - 1, static_cast<int>(m_arRowCells.size()) - 1});
+  const int firstCol = std::max(area.GetMinCol(), 0), lastCol = std::min(area.GetMaxCol(), m_nColumnCount - 1);
+  for (int row = std::max(area.GetMinRow(), 0); row <= lastRow; ++row) {
+    const RowArray* cells = m_arRowCells[row];
+    if (!cells) continue;
+    auto at = [&](int col) -> CGridCellBase* {
+      const size_t storage = static_cast<size_t>(m_arColumnMap[col]);
+      return storage < cells->size() ? (*cells)[storage] : nullptr;
+    };
+    for (int col = firstCol; col <= lastCol; ++col) {
+      // Each cell lies apart from the last: asking for the ones ahead
+      // early hides most of the wait for them when a block is written.
+      constexpr int kAhead = 16;
+      if (col + kAhead <= lastCol)
+        if (CGridCellBase* ahead = at(col + kAhead)) __builtin_prefetch(ahead, 1);
+      if (CGridCellBase* cell = at(col)) SetStateBits(*cell, mask, bits);
+    }
+  }
+}
+
+// The one place a stored cell's state bits change after it is made.
+void CGridTable::SetStateBits(CGridCellBase& cell, uint32_t mask, uint32_t bits) {
+  cell.SetState((cell.GetState() & ~mask) | (bits & mask));
 }
 
 bool CGridTable::SetItem(const CELL_INFO* item) {
@@ -230,7 +248,7 @@ bool CGridTable::GetItem(CELL_INFO* item) const {
   if (mask & CELL_INFO_TEXT) item->text = cell->GetText();
   if (mask & CELL_INFO_DATA) item->data = cell->GetData();
   if (mask & CELL_INFO_IMAGE) item->image = cell->GetImage();
-  if (mask & CELL_INFO_STATE) item->state = StateOf(*cell, item->row, item->col);
+  if (mask & CELL_INFO_STATE) item->state = cell->GetState();
   if (mask & CELL_INFO_FORMAT) item->format = cell->GetFormat();
   if (mask & CELL_INFO_BACKCOLOUR) item->bkColour = cell->GetBackColour();
   if (mask & CELL_INFO_TEXTCOLOUR) item->fgColour = cell->GetTextColour();
@@ -248,13 +266,8 @@ void CGridTable::SetModified(bool modified, int row, int col) {
   if (row < 0 || col < 0) {
     m_bChanged = modified;
   } else if (CGridCellBase* cell = m_bVirtual ? nullptr : GetCell(row, col)) {
-    const uint32_t state = cell->GetState();
-    if (modified) {
-      cell->SetState(state | CELL_STATE_MODIFIED);
-      m_bChanged = true;
-    } else {
-      cell->SetState(state & ~CELL_STATE_MODIFIED);
-    }
+    SetStateBits(*cell, CELL_STATE_MODIFIED, modified ? CELL_STATE_MODIFIED : 0);
+    if (modified) m_bChanged = true;
   } else if (modified) {
     m_bChanged = true;
   }
@@ -263,7 +276,7 @@ void CGridTable::SetModified(bool modified, int row, int col) {
       if (!cells) continue;
       cells->plainModified = false;
       for (CGridCellBase* cell : *cells)
-        if (cell) cell->SetState(cell->GetState() & ~CELL_STATE_MODIFIED);
+        if (cell) SetStateBits(*cell, CELL_STATE_MODIFIED, 0);
     }
   }
 }
@@ -287,7 +300,7 @@ CCellID CGridTable::GetNextItem(CCellID start, int flags) const {
   if (!wanted) return CCellID();
   auto matches = [this, wanted](int row, int col) {
     CGridCellBase* cell = GetCell(row, col);
-    return cell && (StateOf(*cell, row, col) & wanted);
+    return cell && (cell->GetState() & wanted);
   };
   const int fr = m_nFixedRowCount, fc = m_nFixedColumnCount;
   const int firstRow = start.row <= 0 ? fr : start.row;

@@ -66,14 +66,15 @@ uint32_t CGridTable::PlainState(const RowArray& cells, int row, int col) const {
   return state;
 }
 
-// The cell is made as the load would have made it; its text leaves the row.
+// The cell is made as the load would have made it, with the focus, selected
+// and drop-target bits it has now; its text leaves the row.
 CGridCellBase* CGridTable::MakePlainCell(RowArray& cells, int row, int col) const {
   const int storage = m_arColumnMap[col];
   CGridCellBase* cell = m_Hooks.CreateCell(row, col);
   if (!cell) return nullptr;
   cell->SetFormat(cells.plainFormat);
   cell->SetText(cells.plain[storage]);
-  cell->SetState(cell->GetState() | PlainState(cells, row, col));
+  cell->SetState(cell->GetState() | PlainState(cells, row, col) | m_Hooks.GetCellShownState(row, col));
   std::string().swap(cells.plain[storage]);
   cells[storage] = cell;
   return cell;

@@ -244,7 +244,9 @@ TEST(GridItems, CheckedTextChangeVetoes) {
     picky->SetOwnerGrid(&t.grid);
     picky->SetText("old");
     picky->ok = c.validates;
+    CGridCellBase* replaced = t.grid.GetCell(1, 1);
     ASSERT_TRUE(t.grid.SetCell(1, 1, picky));
+    delete replaced;  // the caller's once it is replaced
     t.grid.SetEditable(c.editable);
     t.grid.SetModified(false);
     t.owner.answer = [&c](int code, int, int) {

@@ -123,15 +123,21 @@ TEST(GridSort, RefusalsAndWhatASortResets) {
   TestGrid t(0, 3, 1, 1);
   FillRows(t.grid, {"b", "a", "c"});
   t.grid.SetSortColumn(2);
-  // A column outside the grid changes nothing at all.
+  // A column outside the grid is refused only after the sort column, the
+  // direction, the selection and the focus have been set; no row moves.
   t.grid.SetSelectionArea(1, 1, 2, 2);
   t.grid.SetFocusCell(2, 1);
-  EXPECT_FALSE(t.grid.SortItems(3, true));
+  EXPECT_FALSE(t.grid.SortItems(3, false));
+  EXPECT_EQ(t.grid.GetSortColumn(), 3);
+  EXPECT_FALSE(t.grid.GetSortAscending());
+  EXPECT_EQ(t.grid.GetSelectedCount(), 0);
+  EXPECT_EQ(t.grid.GetFocusCell(), CCellID());
+  EXPECT_EQ(Column(t.grid, 1), (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_FALSE(t.grid.SortItems(-1, true));
-  EXPECT_EQ(t.grid.GetSortColumn(), 2);
-  EXPECT_EQ(t.grid.GetSelectedCount(), 4);
-  EXPECT_EQ(t.grid.GetFocusCell(), CCellID(2, 1));
+  EXPECT_EQ(t.grid.GetSortColumn(), -1);
   // A sort clears the selection and the focus cell.
+  t.grid.SetSelectionArea(1, 1, 2, 2);
+  t.grid.SetFocusCell(2, 1);
   ASSERT_TRUE(t.grid.SortByText(1, true));
   EXPECT_EQ(t.grid.GetSelectedCount(), 0);
   EXPECT_EQ(t.grid.GetFocusCell(), CCellID());

@@ -34,6 +34,8 @@ void CheckInvariants(CGridCore& g) {
     for (int r = rows - 1 < g.GetFixedRowCount() ? 0 : tl.row; r < rows - 1; ++r) y += g.GetRowHeight(r);
     EXPECT_EQ(corner.y, y);
   }
+  const CCellID f = g.GetFocusCell();
+  EXPECT_TRUE(f == CCellID() || g.IsValid(f));
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       CGridCellBase* cell = g.GetCell(r, c);
@@ -43,16 +45,14 @@ void CheckInvariants(CGridCore& g) {
       EXPECT_EQ((s & CELL_STATE_FIXEDROW) != 0, fr) << r << "," << c;
       EXPECT_EQ((s & CELL_STATE_FIXEDCOL) != 0, fc) << r << "," << c;
       EXPECT_EQ((s & CELL_STATE_FIXED) != 0, fr || fc) << r << "," << c;
+      // The focus and selected bits are the focus cell's and the selection's.
+      EXPECT_EQ(cell->IsFocused(), f == CCellID(r, c)) << r << "," << c;
+      EXPECT_EQ(cell->IsSelected(), g.IsCellSelected(r, c)) << r << "," << c;
       EXPECT_EQ(cell->GetOwnerGrid(), &g);
     }
   }
   EXPECT_EQ(g.GetCell(rows, 0), nullptr);
   EXPECT_EQ(g.GetCell(0, cols), nullptr);
-  const CCellID f = g.GetFocusCell();
-  EXPECT_TRUE(f == CCellID() || g.IsValid(f));
-  if (g.IsValid(f)) {
-    EXPECT_TRUE(g.GetItemState(f.row, f.col) & CELL_STATE_FOCUS);
-  }
 }
 
 using Step = std::function<void(CGridCore&)>;
@@ -93,9 +93,15 @@ TEST(GridStorage, OperationSequencesKeepTheInvariants) {
       {"deleting a row above the focus moves it up", 6, 3, 1, 1,
        {[](CGridCore& g) { g.SetFocusCell(3, 1); }, [](CGridCore& g) { g.DeleteRow(2); }}, 5, 3, 1, 1, CCellID(2, 1),
        nullptr},
-      {"inserting a row at the focus moves it down", 6, 3, 1, 1,
+      {"inserting a row at the focus leaves it on the new row", 6, 3, 1, 1,
        {[](CGridCore& g) { g.SetFocusCell(3, 1); }, [](CGridCore& g) { EXPECT_EQ(g.InsertRow("new", 3), 3); }}, 7,
-       3, 1, 1, CCellID(4, 1), [](CGridCore& g) { EXPECT_EQ(g.GetItemText(3, 0), "new"); }},
+       3, 1, 1, CCellID(3, 1), [](CGridCore& g) { EXPECT_EQ(g.GetItemText(3, 0), "new"); }},
+      {"inserting a row above the focus moves it down", 6, 3, 1, 1,
+       {[](CGridCore& g) { g.SetFocusCell(3, 1); }, [](CGridCore& g) { EXPECT_EQ(g.InsertRow("new", 2), 2); }}, 7,
+       3, 1, 1, CCellID(4, 1), nullptr},
+      {"inserting a column at the focus leaves it there", 3, 5, 1, 1,
+       {[](CGridCore& g) { g.SetFocusCell(1, 3); }, [](CGridCore& g) { g.InsertColumn("c", 0, 3); }}, 3, 6, 1, 1,
+       CCellID(1, 3), nullptr},
       {"column insert and delete move the focus", 3, 5, 1, 1,
        {[](CGridCore& g) { g.SetFocusCell(1, 3); }, [](CGridCore& g) { g.InsertColumn("c", 0, 2); },
         [](CGridCore& g) { EXPECT_EQ(g.GetFocusCell(), CCellID(1, 4)); }, [](CGridCore& g) { g.DeleteColumn(1); }},
@@ -201,8 +207,14 @@ TEST(GridStorage, CellsAreOwnedOnce) {
     t.grid.SetColumnCount(2);
     EXPECT_EQ(g_liveCells, 6);
     t.grid.SetItemText(1, 1, "keep");
-    // SetCell deletes the cell it replaces.
+    // SetCell leaves the cell it replaces to the caller, who took it first.
+    CGridCellBase* replaced = t.grid.GetCell(1, 0);
     ASSERT_TRUE(t.grid.SetCell(1, 0, new CountedCell));
+    EXPECT_EQ(g_liveCells, 7);
+    delete replaced;
+    EXPECT_EQ(g_liveCells, 6);
+    // Putting a cell back in its own place changes nothing.
+    ASSERT_TRUE(t.grid.SetCell(1, 0, t.grid.GetCell(1, 0)));
     EXPECT_EQ(g_liveCells, 6);
     // SetCellType copies the old cell into one of the new class.
     ASSERT_TRUE(t.grid.SetCellType(1, 1, CGridCell::GetThisClass()));

@@ -38,6 +38,13 @@ CGridCellBase* FakeTable::GetCell(int row, int col) const {
   return it != self->m_Cells.end() ? it->second.get() : &self->Cell(row, col);
 }
 
+void FakeTable::WriteStateBits(const CCellArea& cells, uint32_t mask, uint32_t bits) {
+  if (virtualMode) return;
+  for (int row = cells.GetMinRow(); row <= cells.GetMaxRow(); ++row)
+    for (int col = cells.GetMinCol(); col <= cells.GetMaxCol(); ++col)
+      if (CGridCellBase* cell = GetCell(row, col)) cell->SetState((cell->GetState() & ~mask) | (bits & mask));
+}
+
 std::string FakeTable::GetItemText(int row, int col) const {
   CGridCellBase* cell = GetCell(row, col);
   return cell ? cell->GetText() : std::string();
@@ -207,16 +214,13 @@ void FakeSelection::MarkSelected(int row, int col, bool on) {
     selected.insert({row, col});
   else
     selected.erase({row, col});
+  if (states) states->WriteStateBits(row, col, CELL_STATE_SELECTED, on ? CELL_STATE_SELECTED : 0);
 }
 
 void FakeSelection::ClearSelection() {
   log.push_back("clear");
   selected.clear();
   focus = CCellID();
-}
-
-uint32_t FakeSelection::StateBits(int row, int col) const {
-  return (focus == CCellID(row, col) ? CELL_STATE_FOCUS : 0) | (IsCellSelected(row, col) ? CELL_STATE_SELECTED : 0);
 }
 
 std::vector<CCellID> FakeSelection::GetSelectedCells() const {

@@ -15,7 +15,11 @@
 
 // rows x cols cells of the standard class, each row `height` and each
 // column `width` pixels, shown in storage order.
-class FakeTable : public IGridShape, public IGridCells, public IGridSizes, public IGridStructure {
+class FakeTable : public IGridShape,
+                  public IGridCells,
+                  public IGridSizes,
+                  public IGridStructure,
+                  public IGridCellStates {
  public:
   FakeTable(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0, int height = 20, int width = 50);
 
@@ -56,6 +60,10 @@ class FakeTable : public IGridShape, public IGridCells, public IGridSizes, publi
   bool SetRowOrder(const std::vector<int>& newOrder) override;
   void MoveRowCells(const std::vector<int>& moved) override;
   bool MoveRow(int from, int to) override;
+
+  // Into the cells (made if need be) outside virtual mode.
+  using IGridCellStates::WriteStateBits;
+  void WriteStateBits(const CCellArea& cells, uint32_t mask, uint32_t bits) override;
 
   bool virtualMode = false;
   std::vector<int> heights, widths, order, rowOrder;
@@ -172,7 +180,6 @@ class FakeSelection : public IGridSelection {
   void MarkSelected(int row, int col, bool selected) override;
   void ClearSelection() override;
   bool IsCellSelected(int row, int col) const override { return selected.count({row, col}) != 0; }
-  uint32_t StateBits(int row, int col) const override;
   int GetSelectedCount() const override { return static_cast<int>(selected.size()); }
   std::vector<CCellID> GetSelectedCells() const override;
   CCellArea GetSelectionBounds() const override;
@@ -185,6 +192,9 @@ class FakeSelection : public IGridSelection {
   std::set<std::pair<int, int>> selected;
   bool wholeRow = false;
   std::vector<std::string> log;
+  // Where the selected bits go, as the selection writes them (none: kept
+  // here only).
+  IGridCellStates* states = nullptr;
 
  private:
   void Log(const char* what, CCellID cell) {

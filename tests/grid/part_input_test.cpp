@@ -318,17 +318,22 @@ TEST(GridDragDropPart, DropsHighlightPasteMoveColumnsAndRows) {
   FakeRepaint repaint;
   CGridPress press(outside.binding);
   Hooks hooks;
-  CGridDragDrop drag(outside.binding, table, table, table, layout, selection, editing, repaint, press, hooks);
+  CGridDragDrop drag(outside.binding, table, table, table, table, layout, selection, editing, repaint, press, hooks);
   hooks.drag = &drag;
   drag.SetDragDropOn(true);
 
   const std::string text = "dropped";
   EXPECT_EQ(drag.OnDragEnter(&text, 0, At(3, 2)), GRID_DROP_MOVE);
   EXPECT_EQ(drag.GetDropTargetCell(), CCellID(3, 2));
+  EXPECT_TRUE(table.Cell(3, 2).IsDropTarget());
   EXPECT_EQ(drag.OnDragOver(&text, MK_CONTROL, At(4, 2)), GRID_DROP_COPY);
   EXPECT_EQ(repaint.redrawn, (std::vector<CCellID>{{3, 2}, {3, 2}, {4, 2}}));
+  // The highlight is the target cell's bit, on one cell at a time.
+  EXPECT_FALSE(table.Cell(3, 2).IsDropTarget());
+  EXPECT_TRUE(table.Cell(4, 2).IsDropTarget());
   EXPECT_EQ(drag.OnDragOver(&text, 0, At(5, 2)), GRID_DROP_NONE);  // read-only
   EXPECT_EQ(drag.GetDropTargetCell(), CCellID());
+  EXPECT_FALSE(table.Cell(4, 2).IsDropTarget());
   EXPECT_TRUE(drag.OnDrop(&text, GRID_DROP_MOVE, At(4, 2)));
   EXPECT_EQ(hooks.log, (std::vector<std::string>{"paste 4,2 dropped"}));
 

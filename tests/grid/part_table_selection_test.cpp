@@ -13,8 +13,8 @@
 
 namespace {
 
-// The table's overridable steps, done by the table itself; the shown state
-// of one cell is the focus.
+// The table's overridable steps, done by the table itself; the bits the
+// grid's parts give a position: one focus cell.
 struct TableHooks : IGridTableHooks {
   CGridTable* table = nullptr;
   CCellID focus;
@@ -39,9 +39,8 @@ struct Announcements : IGridTableObserver {
   void OnRowInserted(int row) override { Add("row inserted " + std::to_string(row)); }
   void OnColumnInserted(int col) override { Add("column inserted " + std::to_string(col)); }
   void OnRowDeleted(int row) override { Add("row deleted " + std::to_string(row)); }
-  void OnColumnDeleted(int storage, const std::vector<int>&) override {
-    Add("column deleted " + std::to_string(storage));
-  }
+  void OnColumnDeleted(int col) override { Add("column deleted " + std::to_string(col)); }
+  void OnColumnsReordered(const std::vector<int>&, const std::vector<int>&) override { Add("columns reordered"); }
   void OnCountsReduced(int rows, int cols) override {
     Add("reduced " + std::to_string(rows) + "x" + std::to_string(cols));
   }
@@ -84,7 +83,10 @@ struct SelectionChanges : IGridSelectionObserver {
   std::vector<std::string> log;
   std::set<std::pair<int, int>> cells;
   void OnSelectionChanging(bool immediate) override { log.push_back(immediate ? "begin now" : "begin"); }
-  void OnCellSelectionChanged(CCellID c) override { cells.insert({c.row, c.col}); }
+  void OnCellsSelectionChanged(const CCellArea& a) override {
+    for (int r = a.GetMinRow(); r <= a.GetMaxRow(); ++r)
+      for (int c = a.GetMinCol(); c <= a.GetMaxCol(); ++c) cells.insert({r, c});
+  }
   void OnSelectionChanged() override { log.push_back("end"); }
   void OnFocusChanged(CCellID from, CCellID to) override {
     log.push_back("focus " + std::to_string(from.row) + "," + std::to_string(from.col) + " to " +
@@ -129,6 +131,15 @@ TEST(GridTablePart, AnnouncesEachChangeOfShapeInOrder) {
       {"a fixed row more", [](CGridTable& t) { t.SetFixedRowCount(2); },
        {"changing", "fixed rows 2", "layout", "reshaped, repaint"}},
       {"rows moved", [](CGridTable& t) { t.MoveRowCells({3, 1, 2}); }, {"row sizes rebuilt", "rows moved", "layout"}},
+      {"columns reordered", [](CGridTable& t) { t.SetColumnOrder({0, 2, 1, 3}); },
+       {"changing", "column sizes rebuilt", "columns reordered", "layout"}},
+      {"a count change resets a reordering", [](CGridTable& t) {
+         t.SetColumnOrder({0, 2, 1, 3});
+         t.SetColumnCount(5);
+       },
+       {"changing", "column sizes rebuilt", "columns reordered", "layout", "changing", "column sizes rebuilt",
+        "columns reordered", "column sizes rebuilt", "layout", "column sizes rebuilt", "modified -1,-1",
+        "reshaped, repaint"}},
       {"a row resized", [](CGridTable& t) { t.StoreRowHeight(2, 30); }, {"row sizes resized 2 by 30"}},
       {"refused: a row past the end", [](CGridTable& t) { t.InsertRow("x", 9); }, {"changing"}},
   };
@@ -142,24 +153,36 @@ TEST(GridTablePart, AnnouncesEachChangeOfShapeInOrder) {
   }
 }
 
-// A stored cell keeps only its own bits; the focus (here the hooks') and
-// the selection are the grid's, and every report of the state adds them.
-TEST(GridTablePart, StoredCellsKeepOnlyTheirOwnStateBits) {
+// A stored cell's state word is all of its state: the table keeps every
+// bit it is given and writes only the bits asked for. A cell it makes on
+// demand (a loaded field, virtual mode) takes the bits the hooks give.
+TEST(GridTablePart, CellsKeepTheStateBitsTheyAreGiven) {
   Table t;
-  t.hooks.focus = CCellID(2, 2);
-  ASSERT_TRUE(t.table.SetItemState(2, 2, CELL_STATE_SELECTED | CELL_STATE_FOCUS | CELL_STATE_READONLY));
-  EXPECT_EQ(t.table.GetCell(2, 2)->GetState(), CELL_STATE_READONLY);
-  EXPECT_EQ(t.table.GetItemState(2, 2), CELL_STATE_READONLY | CELL_STATE_FOCUS);
-  EXPECT_EQ(t.table.GetItemState(3, 2), 0u);
-  EXPECT_EQ(t.table.GetNextItem(CCellID(1, 1), GRID_FIND_FOCUSED | 0xE00), CCellID(2, 2));
+  const uint32_t given = CELL_STATE_SELECTED | CELL_STATE_FOCUS | CELL_STATE_DROPTARGET | CELL_STATE_READONLY;
+  ASSERT_TRUE(t.table.SetItemState(2, 2, given));
+  EXPECT_EQ(t.table.GetCell(2, 2)->GetState(), given);
+  EXPECT_EQ(t.table.GetItemState(2, 2), given);
+  EXPECT_EQ(t.table.GetNextItem(CCellID(1, 1), GRID_FIND_DROPHILITED | 0xE00), CCellID(2, 2));
+  t.table.WriteStateBits(2, 2, CELL_STATE_FOCUS | CELL_STATE_DROPTARGET, CELL_STATE_FOCUS);
+  EXPECT_EQ(t.table.GetItemState(2, 2), CELL_STATE_SELECTED | CELL_STATE_FOCUS | CELL_STATE_READONLY);
+  t.table.WriteStateBits(9, 2, CELL_STATE_FOCUS, CELL_STATE_FOCUS);  // outside: nothing
 
   auto* made = new CGridCell;
-  made->SetState(CELL_STATE_SELECTED | CELL_STATE_DROPTARGET | CELL_STATE_MODIFIED);
+  made->SetState(CELL_STATE_SELECTED | CELL_STATE_MODIFIED);
+  CGridCellBase* replaced = t.table.GetCell(3, 3);
   ASSERT_TRUE(t.table.SetCell(3, 3, made));
-  EXPECT_EQ(made->GetState(), CELL_STATE_MODIFIED);
-  // A change of class keeps the cell's own bits.
+  EXPECT_EQ(t.table.GetItemState(3, 3), CELL_STATE_SELECTED | CELL_STATE_MODIFIED);
+  delete replaced;  // the caller's
   ASSERT_TRUE(t.table.SetCellType(2, 2, CGridCell::GetThisClass()));
-  EXPECT_EQ(t.table.GetCell(2, 2)->GetState(), CELL_STATE_READONLY);
+  EXPECT_EQ(t.table.GetCell(2, 2)->GetState(), CELL_STATE_SELECTED | CELL_STATE_FOCUS | CELL_STATE_READONLY);
+
+  t.hooks.focus = CCellID(3, 1);
+  t.table.SetVirtualMode(true);
+  t.table.SetRowCount(5);
+  t.table.SetColumnCount(4);
+  EXPECT_FALSE(t.table.SetItemState(3, 1, CELL_STATE_READONLY));
+  EXPECT_EQ(t.table.GetItemState(3, 1), CELL_STATE_FOCUS);
+  EXPECT_TRUE(t.table.GetCell(3, 1)->IsFocused());
 }
 
 TEST(GridTablePart, CellsComeAndGoThroughTheHooks) {
@@ -173,7 +196,7 @@ TEST(GridTablePart, CellsComeAndGoThroughTheHooks) {
 
 TEST(GridSelectionPart, AnnouncesTheCellsItChangesAndNoOthers) {
   FakeTable shape(10, 6, 1, 1);
-  CGridSelection selection(shape);
+  CGridSelection selection(shape, shape);
   SelectionChanges changes;
   selection.AddObserver(&changes);
 
@@ -204,9 +227,37 @@ TEST(GridSelectionPart, AnnouncesTheCellsItChangesAndNoOthers) {
   EXPECT_EQ(selection.StateBits(4, 2), CELL_STATE_SELECTED);
 }
 
+// Every change of the selection or the focus reaches the cells' bits.
+TEST(GridSelectionPart, WritesTheCellsBitsAsItChanges) {
+  FakeTable table(10, 6, 1, 1);
+  CGridSelection selection(table, table);
+  auto bits = [&table](uint32_t bit) {
+    std::set<std::pair<int, int>> cells;
+    for (int r = 0; r < 10; ++r)
+      for (int c = 0; c < 6; ++c)
+        if (table.Cell(r, c).GetState() & bit) cells.insert({r, c});
+    return cells;
+  };
+  selection.SetSelectionArea(CCellArea(2, 2, 4, 3), false, true);
+  selection.SetSelectionArea(CCellArea(3, 2, 5, 3), false, true);
+  EXPECT_EQ(bits(CELL_STATE_SELECTED), Block(3, 2, 5, 3));
+  selection.KeepSelection(true);
+  selection.SetSelectionArea(CCellArea(8, 5, 8, 5), false, true);
+  EXPECT_EQ(bits(CELL_STATE_SELECTED).size(), 7u);
+  selection.SetFocusCell(CCellID(2, 2));
+  selection.SetFocusCell(CCellID(7, 4));
+  EXPECT_EQ(bits(CELL_STATE_FOCUS), Block(7, 4, 7, 4));
+  // Switched off, the selection still goes with a reset, bits and all.
+  selection.EnableSelection(false);
+  EXPECT_EQ(bits(CELL_STATE_SELECTED), Block(0, 0, -1, -1));
+  selection.EnableSelection(true);
+  selection.ClearSelection();
+  EXPECT_EQ(bits(CELL_STATE_FOCUS), Block(0, 0, -1, -1));
+}
+
 TEST(GridSelectionPart, FollowsTheTable) {
   FakeTable shape(10, 6, 1, 1);
-  CGridSelection selection(shape);
+  CGridSelection selection(shape, shape);
   struct Case {
     const char* name;
     void (*act)(CGridSelection&);
@@ -216,15 +267,19 @@ TEST(GridSelectionPart, FollowsTheTable) {
   // Focus at (4, 3); cells (4, 3) and (6, 2) selected.
   const Case cases[] = {
       {"a row inserted above", [](CGridSelection& s) { s.OnRowInserted(2); }, {5, 3}, {{4, 3}, {6, 2}}},
+      {"a row inserted at it", [](CGridSelection& s) { s.OnRowInserted(4); }, {4, 3}, {{4, 3}, {6, 2}}},
+      {"a column inserted at it", [](CGridSelection& s) { s.OnColumnInserted(3); }, {4, 3}, {{4, 3}, {6, 2}}},
       {"a row inserted below", [](CGridSelection& s) { s.OnRowInserted(5); }, {4, 3}, {{4, 3}, {6, 2}}},
       {"its row deleted", [](CGridSelection& s) { s.OnRowDeleted(4); }, {-1, -1}, {{4, 3}, {6, 2}}},
-      {"a column before it deleted", [](CGridSelection& s) { s.OnColumnDeleted(1, {0, 1, 2, 3, 4, 5}); },
-       {4, 2}, {{4, 3}, {6, 2}}},
+      {"a column before it deleted", [](CGridSelection& s) { s.OnColumnDeleted(1); }, {4, 2}, {{4, 3}, {6, 2}}},
       {"rows renumbered", [](CGridSelection& s) { s.OnCellsRenumbering(); }, {4, 3}, {}},
       {"counts cut", [](CGridSelection& s) { s.OnCountsReduced(5, 6); }, {4, 3}, {{4, 3}}},
       {"counts cut past it", [](CGridSelection& s) { s.OnCountsReduced(4, 6); }, {-1, -1}, {}},
-      {"rows 4..6 sorted as 6, 4, 5", [](CGridSelection& s) { s.OnRowsMoved({6, 4, 5}); }, {4, 3},
+      {"rows 4..6 sorted as 6, 4, 5", [](CGridSelection& s) { s.OnRowsMoved({6, 4, 5}); }, {5, 3},
        {{5, 3}, {4, 2}}},
+      {"columns 2 and 3 swapped",
+       [](CGridSelection& s) { s.OnColumnsReordered({0, 1, 2, 3, 4, 5}, {0, 1, 3, 2, 4, 5}); }, {4, 2},
+       {{4, 2}, {6, 3}}},
       {"fixed columns reach it", [](CGridSelection& s) { s.OnFixedColumnsChanging(4); }, {-1, -1}, {}},
   };
   for (const Case& c : cases) {

@@ -133,6 +133,7 @@ TEST(GridClipboardPart, CopiesAndPastesOverHiddenColumns) {
   table.widths[3] = 0;
   FakeLayout layout(outside.binding, table);
   FakeSelection selection;
+  selection.states = &table;
   for (const auto& rc : std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 4}, {2, 2}})
     selection.MarkSelected(rc.first, rc.second, true);
   FakeEditState editing;

@@ -216,8 +216,8 @@ TEST(GridPainterPart, DrawsEachVisibleCellOnceAndRepaintsWhatChanged) {
   // A change of the selection repaints the cells on the screen only.
   outside.host.invalidated.clear();
   painter.OnSelectionChanging(false);
-  painter.OnCellSelectionChanged(CCellID(2, 2));
-  painter.OnCellSelectionChanged(CCellID(25, 2));
+  painter.OnCellsSelectionChanged(CCellArea(2, 2, 2, 2));
+  painter.OnCellsSelectionChanged(CCellArea(25, 2, 25, 2));
   painter.OnSelectionChanged();
   EXPECT_EQ(outside.host.invalidated, (std::vector<GridRect>{{100, 40, 150, 60}}));
 

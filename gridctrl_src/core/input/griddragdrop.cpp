@@ -5,12 +5,14 @@ int EffectFor(unsigned keys) { return (keys & MK_CONTROL) ? GRID_DROP_COPY : GRI
 }  // namespace
 
 CGridDragDrop::CGridDragDrop(const CGridBinding& binding, const IGridShape& shape, const IGridCells& cells,
-                             IGridStructure& structure, IGridLayout& layout, const IGridSelection& selection,
-                             const IGridEditState& editing, IGridRepaint& repaint, CGridPress& press, Hooks& hooks)
+                             IGridStructure& structure, IGridCellStates& states, IGridLayout& layout,
+                             const IGridSelection& selection, const IGridEditState& editing, IGridRepaint& repaint,
+                             CGridPress& press, Hooks& hooks)
     : m_Binding(binding),
       m_Shape(shape),
       m_Cells(cells),
       m_Structure(structure),
+      m_States(states),
       m_Layout(layout),
       m_Selection(selection),
       m_Editing(editing),
@@ -47,12 +49,12 @@ void CGridDragDrop::BeginSelectionDrag() {
   if ((effect & GRID_DROP_MOVE) && !m_bOwnDropMovedRow) m_Hooks.EmptySelectedCells();
 }
 
-// The highlight is the drop target cell: redrawing shows it.
 void CGridDragDrop::MoveDropHighlight(CCellID cell) {
   if (cell == m_idDropTarget) return;
   m_Hooks.OnDragLeave();
   m_idDropTarget = cell;
   if (!m_Shape.IsValid(cell)) return;
+  m_States.WriteStateBits(cell.row, cell.col, CELL_STATE_DROPTARGET, CELL_STATE_DROPTARGET);
   m_Repaint.RedrawCell(cell.row, cell.col);
 }
 
@@ -87,6 +89,7 @@ void CGridDragDrop::OnDragLeave() {
   const CCellID old = m_idDropTarget;
   m_idDropTarget = CCellID();
   if (!m_Shape.IsValid(old)) return;
+  m_States.WriteStateBits(old.row, old.col, CELL_STATE_DROPTARGET, 0);
   m_Repaint.RedrawCell(old.row, old.col);
 }
 

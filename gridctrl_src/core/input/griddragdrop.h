@@ -1,7 +1,8 @@
 // Drag and drop: dragging the selection out as text, dropping text onto a
 // cell, moving a column by its header (a drag inside the grid, on its own
 // capture) and moving a virtual-mode row by dropping it on another row. The
-// window's drop target (griddroptarget.h) and the pointer feed it.
+// window's drop target (griddroptarget.h) and the pointer feed it. It owns
+// the drop target cell and writes its CELL_STATE_DROPTARGET bit.
 #pragma once
 
 #include <string>
@@ -24,8 +25,9 @@ class CGridDragDrop final : public IGridDragSettings {
   };
 
   CGridDragDrop(const CGridBinding& binding, const IGridShape& shape, const IGridCells& cells,
-                IGridStructure& structure, IGridLayout& layout, const IGridSelection& selection,
-                const IGridEditState& editing, IGridRepaint& repaint, CGridPress& press, Hooks& hooks);
+                IGridStructure& structure, IGridCellStates& states, IGridLayout& layout,
+                const IGridSelection& selection, const IGridEditState& editing, IGridRepaint& repaint,
+                CGridPress& press, Hooks& hooks);
   CGridDragDrop(const CGridDragDrop&) = delete;
   CGridDragDrop& operator=(const CGridDragDrop&) = delete;
 
@@ -52,6 +54,7 @@ class CGridDragDrop final : public IGridDragSettings {
   const IGridShape& m_Shape;
   const IGridCells& m_Cells;
   IGridStructure& m_Structure;
+  IGridCellStates& m_States;
   IGridLayout& m_Layout;
   const IGridSelection& m_Selection;
   const IGridEditState& m_Editing;
