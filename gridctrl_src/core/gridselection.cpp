@@ -74,7 +74,7 @@ void CGridSelection::SetSelectionArea(int minRow, int minCol, int maxRow, int ma
       for (const auto& entry : m_mapKeptSelection) {
         const CCellID& id = entry.second;
         if (!m_Shape.IsValid(id)) continue;
-        Mark(id.row, id.col, true);
+        MarkSelected(id.row, id.col, true);
         Changed(id);
       }
     }
@@ -184,12 +184,8 @@ void CGridSelection::SetWholeRowMode(bool on) {
   ResetSelection();
 }
 
-void CGridSelection::MarkSelected(int row, int col, bool selected) { Mark(row, col, selected); }
-
-bool CGridSelection::Mark(int row, int col, bool selected) {
-  if (!MapSelected(row, col, selected)) return false;
-  WriteSelectedBits(row, col, col, selected);
-  return true;
+void CGridSelection::MarkSelected(int row, int col, bool selected) {
+  if (MapSelected(row, col, selected)) WriteSelectedBits(row, col, col, selected);
 }
 
 void CGridSelection::WriteSelectedBits(int row, int first, int last, bool selected) {

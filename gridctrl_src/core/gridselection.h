@@ -65,8 +65,8 @@ class CGridSelection final : public IGridSelection, public IGridTableObserver {
   std::vector<CCellID> GetSelectedCells() const override;
   CCellArea GetSelectionBounds() const override;
   void KeepSelection(bool keep) override;
-  // Selects or deselects one cell, whatever the switches, with nothing
-  // repainted (a cell's state set through the item access).
+  // Selects or deselects one cell, its bit with it, whatever the switches,
+  // with nothing repainted (a cell's state set through the item access).
   void MarkSelected(int row, int col, bool selected) override;
   bool IsMarked(int row, int col) const { return m_mapSelection.count(CellKey(row, col)) != 0; }
 
@@ -105,9 +105,6 @@ class CGridSelection final : public IGridSelection, public IGridTableObserver {
   // carrier: where the cell that had the focus (with its bit) is now; none
   // when that cell went.
   void KeepFocusAt(CCellID cell, CCellID carrier);
-  // Selects or deselects one cell, its bit with it; false when it was
-  // (not) selected already.
-  bool Mark(int row, int col, bool selected);
   // The selected-cell map alone; false when it holds (or lacks) the cell
   // already, whose bit is then as it should be. Inline: a drag step asks it
   // of every cell of its block.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,6 +221,17 @@ bool PumpOnce() {
   return queued || (wxTheApp && wxTheApp->HasPendingEvents());
 }
 
+// Pumps the loop until done() holds (true) or the deadline has passed
+// (false).
+bool PumpUntil(const std::function<bool()> &done, Clock::time_point deadline) {
+  for (;;) {
+    PumpOnce();
+    if (done()) return true;
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+}
+
 // The X window (of any client) whose ancestors or itself belong to this
 // program's toolkit.
 bool OwnWindow(Window w) {
@@ -327,29 +339,27 @@ const char *NameOf(Kind kind) {
 // with a line saying why, when it never reached this program.
 bool Await(const Awaited &a, const Marks &marks, bool handedOnly = false) {
   if (g_pumping) return true;
-  const auto deadline = Clock::now() + kPatience;
   Clock::time_point receivedAt{};
-  for (;;) {
-    PumpOnce();
-    bool handed = false, received = false;
+  const auto taken = [&] {
+    bool handed = false;
     g_handed.Since(marks.handed, [&](const Event &e) { handed = handed || a.Matches(e); });
-    if (handed) break;
+    if (handed) return true;
     if (!handedOnly && receivedAt == Clock::time_point{}) {
+      bool received = false;
       g_received.Since(marks.received, [&](const Event &e) { received = received || a.Matches(e); });
       if (received) receivedAt = Clock::now();
     }
     // GDK hands a held motion on at its next frame, a few milliseconds
     // away: an event still unclaimed long after went to no widget.
-    if (receivedAt != Clock::time_point{} && Clock::now() - receivedAt > milliseconds(250)) break;
-    if (Clock::now() > deadline) {
-      std::fprintf(stderr, "x_input: the %s%s never %s this program's toolkit within %lld s%s\n", NameOf(a.kind),
-                   a.placed ? (" to (" + std::to_string(a.x) + "," + std::to_string(a.y) + ")").c_str() : "",
-                   receivedAt != Clock::time_point{} ? "passed through" : "reached",
-                   static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kPatience).count()),
-                   handedOnly ? "" : " (is a window of another program over the point, or the focus elsewhere?)");
-      return false;
-    }
-    std::this_thread::sleep_for(milliseconds(2));
+    return receivedAt != Clock::time_point{} && Clock::now() - receivedAt > milliseconds(250);
+  };
+  if (!PumpUntil(taken, Clock::now() + kPatience)) {
+    std::fprintf(stderr, "x_input: the %s%s never %s this program's toolkit within %lld s%s\n", NameOf(a.kind),
+                 a.placed ? (" to (" + std::to_string(a.x) + "," + std::to_string(a.y) + ")").c_str() : "",
+                 receivedAt != Clock::time_point{} ? "passed through" : "reached",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kPatience).count()),
+                 handedOnly ? "" : " (is a window of another program over the point, or the focus elsewhere?)");
+    return false;
   }
   Settle();
   return true;
@@ -383,10 +393,7 @@ void WaitOutMultiClick(unsigned button, wxPoint at) {
       near(presses[0], presses[1]->detail, presses[1]->x, presses[1]->y) &&
       presses[0]->at - presses[1]->at < milliseconds(time) + margin)
     clear = std::max(clear, presses[1]->at + milliseconds(2 * time) + margin);
-  while (Clock::now() < clear) {
-    PumpOnce();
-    std::this_thread::sleep_for(milliseconds(2));
-  }
+  if (Clock::now() < clear) PumpUntil([&] { return Clock::now() >= clear; }, clear);
 }
 
 // True when no press from `marks` on was taken as part of a double or
@@ -419,6 +426,18 @@ void Motion(wxPoint screen) {
   XSync(Conn(), False);
 }
 
+// `times` presses and/or releases of `button` where the pointer is, with
+// modifiers held around them, handed to the server.
+void FakeButton(unsigned button, unsigned modifiers, bool down, bool up, int times = 1) {
+  Modifiers(modifiers, true);
+  for (int i = 0; i < times; ++i) {
+    if (down) XTestFakeButtonEvent(Conn(), button, True, CurrentTime);
+    if (up) XTestFakeButtonEvent(Conn(), button, False, CurrentTime);
+  }
+  Modifiers(modifiers, false);
+  XSync(Conn(), False);
+}
+
 // Moves the pointer and waits for the toolkit to take the motion, when
 // the pointer moved and the motion is this program's to take.
 bool MoveAndAwait(wxPoint screen) {
@@ -446,11 +465,7 @@ bool ButtonHere(unsigned button, unsigned modifiers, bool down, bool up) {
   const bool ours = PointerOurs();
   if (down && ours) WaitOutMultiClick(button, PointerNow());
   const Marks marks;
-  Modifiers(modifiers, true);
-  if (down) XTestFakeButtonEvent(Conn(), button, True, CurrentTime);
-  if (up) XTestFakeButtonEvent(Conn(), button, False, CurrentTime);
-  Modifiers(modifiers, false);
-  XSync(Conn(), False);
+  FakeButton(button, modifiers, down, up);
   if (!ours) {
     Settle();
     return true;
@@ -647,11 +662,7 @@ bool MoveToScreen(wxPoint screen) {
 bool ClickScreen(wxPoint screen, Button button, unsigned modifiers) {
   if (!Conn()) return false;
   Motion(screen);
-  Modifiers(modifiers, true);
-  XTestFakeButtonEvent(Conn(), static_cast<unsigned>(button), True, CurrentTime);
-  XTestFakeButtonEvent(Conn(), static_cast<unsigned>(button), False, CurrentTime);
-  Modifiers(modifiers, false);
-  XSync(Conn(), False);
+  FakeButton(static_cast<unsigned>(button), modifiers, true, true);
   Settle();
   return true;
 }
@@ -698,13 +709,7 @@ bool DoubleClick(wxWindow *window, wxPoint client, Button button, unsigned modif
   // Both clicks go out together, well inside the toolkit's double-click
   // time.
   const Marks marks;
-  Modifiers(modifiers, true);
-  for (int i = 0; i < 2; ++i) {
-    XTestFakeButtonEvent(Conn(), b, True, CurrentTime);
-    XTestFakeButtonEvent(Conn(), b, False, CurrentTime);
-  }
-  Modifiers(modifiers, false);
-  XSync(Conn(), False);
+  FakeButton(b, modifiers, true, true, 2);
   if (!ours) {
     Settle();
     return true;
@@ -746,30 +751,22 @@ bool Wheel(wxWindow *window, wxPoint client, int notches, unsigned modifiers) {
   if (!ToScreen(window, client, &screen) || !MoveAndAwait(screen) || !NotCovered()) return false;
   const bool ours = PointerOurs();
   const Marks marks;
-  Modifiers(modifiers, true);
   const unsigned button = notches > 0 ? 4 : 5;  // X's wheel buttons: up, down
   const int turns = notches > 0 ? notches : -notches;
-  for (int i = 0; i < turns; ++i) {
-    XTestFakeButtonEvent(Conn(), button, True, CurrentTime);
-    XTestFakeButtonEvent(Conn(), button, False, CurrentTime);
-  }
-  Modifiers(modifiers, false);
-  XSync(Conn(), False);
+  FakeButton(button, modifiers, true, true, turns);
   if (!ours || turns == 0) {
     Settle();
     return true;
   }
+  if (g_pumping) return true;
   // GTK makes a wheel turn of each press and nothing of the releases: the
   // last release received means every turn is in the toolkit's queue.
-  const auto deadline = Clock::now() + kPatience;
-  for (;;) {
-    PumpOnce();
+  const auto allTaken = [&] {
     int released = 0;
     g_received.Since(marks.received, [&](const Event &e) { released += e.kind == Kind::kRelease && e.detail == button; });
-    if (released >= turns) break;
-    if (g_pumping || Clock::now() > deadline) return g_pumping > 0;
-    std::this_thread::sleep_for(milliseconds(2));
-  }
+    return released >= turns;
+  };
+  if (!PumpUntil(allTaken, Clock::now() + kPatience)) return false;
   Settle();
   return true;
 }
