@@ -8,7 +8,6 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
-#include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 
@@ -17,6 +16,7 @@
 #include "inplaceedit.h"
 #include "memdc.h"
 #include "titletip.h"
+#include "wxgridclipboard.h"
 
 wxDEFINE_EVENT(EVT_GRID_NOTIFY, CGridNotifyEvent);
 wxDEFINE_EVENT(EVT_GRID_COMMAND, wxCommandEvent);
@@ -458,28 +458,6 @@ void CGridCtrl::OnSysColourChanged(wxSysColourChangedEvent& event) {
 // ---- Clipboard, drag and drop, title tip ------------------------------------
 
 namespace {
-// The system clipboard, holding UTF-8 text.
-class CWxGridClipboard : public IGridClipboard {
- public:
-  bool PutText(const std::string& text) override {
-    wxClipboardLocker lock;
-    if (!lock) return false;
-    return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
-  }
-  bool GetText(std::string* text) override {
-    wxClipboardLocker lock;
-    if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return false;
-    wxTextDataObject data;
-    if (!wxTheClipboard->GetData(data)) return false;
-    *text = std::string(data.GetText().utf8_str());
-    return true;
-  }
-  bool HasText() override {
-    wxClipboardLocker lock;
-    return !!lock && wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
-  }
-};
-
 IGridClipboard& SystemClipboard() {
   static CWxGridClipboard clipboard;
   return clipboard;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -131,6 +133,49 @@ TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
   EXPECT_TRUE(SettleUntil([&] { return grid->GetItemText(9, 2).empty(); })) << grid->GetItemText(9, 2);
   ASSERT_TRUE(Key(XK_a, kControl));
   EXPECT_EQ(grid->GetSelectedCount(), 15 * 5);
+}
+
+// A paste waits for the clipboard owner's answer whatever notices come in
+// meanwhile: that this program lost the clipboard to the owner just before
+// (its notice still unread, as when another program copies right before a
+// Ctrl+V), or lost another selection while the owner takes its time. The
+// paste brings the owner's text, and nothing of it is left to be written
+// to later.
+TEST_F(GridTransfer, PasteWaitsForTheOwnersAnswerWhateverNoticesComeMeanwhile) {
+  const std::string peer = std::string(GRID_TEST_DIR) + "/grid_transfer_peer";
+  struct Case {
+    const char* name;
+    bool ownPrimary;         // this program holds the primary selection, which the owner takes
+    bool readNoticesFirst;   // the loop runs before the paste (else the notice is still unread)
+  };
+  const Case cases[] = {
+      {"the clipboard taken just before the paste", false, false},
+      {"a selection lost while the answer is awaited", true, true},
+  };
+  int row = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Click(grid, Mid(row, 2)));  // where the paste goes
+    ASSERT_TRUE(Key(XK_c, kControl));       // this program owns the clipboard
+    if (c.ownPrimary) {
+      wxTheClipboard->UsePrimarySelection(true);
+      {
+        wxClipboardLocker lock;
+        ASSERT_TRUE(!!lock && wxTheClipboard->SetData(new wxTextDataObject("primary")));
+      }
+      wxTheClipboard->UsePrimarySelection(false);
+    }
+    Settle();
+    const std::string text = "late " + std::to_string(row) + "\tanswer";
+    testsupport::ChildProcess late({peer, "late", text, "300"});
+    ASSERT_EQ(late.ReadUntil("ready\n", c.readNoticesFirst ? std::function<void()>(Idle) : nullptr), "ready\n");
+    grid->OnEditPaste();
+    EXPECT_EQ(grid->GetItemText(row, 2), "late " + std::to_string(row));
+    EXPECT_EQ(grid->GetItemText(row, 3), "answer");
+    Settle(500);  // whatever the owner still sends comes in now
+    EXPECT_EQ(late.End(Idle), 0);
+    row += 2;
+  }
 }
 
 namespace {

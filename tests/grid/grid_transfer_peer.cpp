@@ -4,6 +4,14 @@
 //   grid_transfer_peer put TEXT     owns the clipboard with TEXT, prints
 //                                   "ready", and serves it until its
 //                                   standard input closes
+//   grid_transfer_peer late TEXT MS owns the clipboard with TEXT, prints
+//                                   "ready", and serves it until its
+//                                   standard input closes: the list of
+//                                   formats at once, the text MS ms late,
+//                                   and before that it takes the primary
+//                                   selection, so that the program asking
+//                                   loses it while it waits (plain Xlib:
+//                                   the timing is this program's own)
 //   grid_transfer_peer drag X Y TEXT  a window at X, Y of the screen
 //                                   (200 x 120); prints "ready" once it is
 //                                   shown; a press and a move in it drag
@@ -16,6 +24,8 @@
 //                                   (tabs, returns and newlines as \t, \r,
 //                                   \n), and takes it as a move
 // The window kinds run until their standard input closes.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -27,10 +37,14 @@
 #include <wx/init.h>
 #include <wx/panel.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+
+#include "wxgridclipboard.h"
 
 namespace {
 
@@ -111,10 +125,61 @@ wxFrame* ShowWindow(wxEventLoop& loop, int x, int y) {
   return frame;
 }
 
+// Answers one request for the clipboard: the formats at once, the text
+// late, after taking the primary selection from whoever holds it.
+void AnswerLate(Display* d, Window owner, const XSelectionRequestEvent& r, const std::string& text, int ms) {
+  const Atom targets = XInternAtom(d, "TARGETS", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+  XSelectionEvent done{};
+  done.type = SelectionNotify;
+  done.requestor = r.requestor;
+  done.selection = r.selection;
+  done.target = r.target;
+  done.time = r.time;
+  done.property = r.property;
+  if (r.target == targets) {
+    Atom offered[] = {targets, utf8};
+    XChangeProperty(d, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(offered), 2);
+  } else if (r.target == utf8) {
+    XSetSelectionOwner(d, XA_PRIMARY, owner, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  } else {
+    done.property = None;
+  }
+  XSendEvent(d, r.requestor, False, 0, reinterpret_cast<XEvent*>(&done));
+  XFlush(d);
+}
+
+int ServeLate(const std::string& text, int ms) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 3;
+  const Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False), owner, CurrentTime);
+  XSync(d, False);
+  Say("ready");
+  for (;;) {
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == SelectionRequest) AnswerLate(d, owner, e.xselectionrequest, text, ms);
+    }
+    pollfd fds[] = {{STDIN_FILENO, POLLIN, 0}, {ConnectionNumber(d), POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) break;
+    char c;
+    if ((fds[0].revents & (POLLIN | POLLHUP)) && read(STDIN_FILENO, &c, 1) <= 0) break;
+  }
+  XCloseDisplay(d);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  if (std::strcmp(argv[1], "late") == 0) return argc > 3 ? ServeLate(argv[2], std::atoi(argv[3])) : 2;
   wxApp::SetInstance(new wxApp);
   // The toolkit sees no arguments: they are this program's own.
   int toolkitArgc = 1;
@@ -126,13 +191,12 @@ int main(int argc, char** argv) {
     wxEventLoop loop;
     wxEventLoopActivator active(&loop);
     if (std::strcmp(argv[1], "get") == 0) {
-      wxTextDataObject data;
-      if (wxTheClipboard->Open() && wxTheClipboard->GetData(data)) {
-        std::fputs(data.GetText().utf8_str(), stdout);
+      std::string text;
+      if (CWxGridClipboard().GetText(&text)) {
+        std::fputs(text.c_str(), stdout);
       } else {
         rc = 1;
       }
-      wxTheClipboard->Close();
     } else if (std::strcmp(argv[1], "put") == 0 && argc > 2) {
       if (!wxTheClipboard->Open() || !wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(argv[2])))) {
         rc = 1;
