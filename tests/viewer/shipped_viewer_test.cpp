@@ -14,8 +14,6 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
@@ -23,6 +21,7 @@
 #include <wx/log.h>
 
 #include "child_process.h"
+#include "wxgridclipboard.h"
 #include "x_input.h"
 #include "x_windows.h"
 
@@ -127,24 +126,18 @@ class ShippedViewer : public testing::Test {
   }
 
   // What the clipboard holds, once it holds want (else the last text).
+  // Read as the grid reads it: the viewer takes the clipboard from us
+  // while we may be waiting for an answer.
   static std::string ClipboardOnce(const std::string &want) {
     std::string text;
-    x::SettleUntil([&] {
-      wxClipboardLocker lock;
-      wxTextDataObject data;
-      if (!!lock && wxTheClipboard->GetData(data)) text = data.GetText().utf8_string();
-      return text == want;
-    });
+    x::SettleUntil([&] { return CWxGridClipboard().GetText(&text) && text == want; });
     return text;
   }
 
   // The focus cell's text, as the grid copies it with Ctrl+C (over a text
   // of ours, so that an earlier copy cannot pass for this one).
   static std::string CopyFocusCell(const std::string &want) {
-    {
-      wxClipboardLocker lock;
-      EXPECT_TRUE(!!lock && wxTheClipboard->SetData(new wxTextDataObject("-")));
-    }
+    EXPECT_TRUE(CWxGridClipboard().PutText("-"));
     EXPECT_EQ(ClipboardOnce("-"), "-");
     x::Key(XK_c, x::kControl);
     return ClipboardOnce(want);
