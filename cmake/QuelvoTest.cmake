@@ -1,5 +1,6 @@
 # quelvo_add_test(name SOURCES a.cpp b.cpp LIBS x y LABELS l1 l2)
-# Every test binary is a GoogleTest program registered case by case.
+# Every test binary is a GoogleTest program registered case by case, with
+# the main of tests/support/test_main.cpp (a fault's signal prints the stack).
 # Label "tsan": also run in the ThreadSanitizer build.
 # Label "gui": needs an X display of its own (the test runner provides Xvfb);
 # a toolkit assert fails the test (not in the "robot" ones, which draw with
@@ -26,7 +27,7 @@ function(quelvo_add_test name)
   if(QUELVO_TEST_LABEL AND NOT QUELVO_TEST_LABEL IN_LIST T_LABELS)
     # Left out of the build, yet a target, for what the area says of it.
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
-    target_link_libraries(${name} PRIVATE ${T_LIBS} quelvo_test_support GTest::gtest GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} quelvo_test_support GTest::gtest quelvo_test_main Threads::Threads)
     return()
   endif()
   if("gui" IN_LIST T_LABELS)
@@ -40,7 +41,7 @@ function(quelvo_add_test name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUELVO_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 0)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} quelvo_test_support GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} quelvo_test_support GTest::gtest quelvo_test_main Threads::Threads)
   if("gui" IN_LIST T_LABELS AND NOT "robot" IN_LIST T_LABELS)
     target_link_libraries(${name} PRIVATE quelvo_test_wx_asserts)
   endif()
