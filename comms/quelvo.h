@@ -30,8 +30,17 @@
  *    handle the parent opened is a closed one: every call on it returns
  *    20009 (QMC_Close too; queries give their neutral value). Calls the
  *    parent's other threads had under way hold nothing up (the child's exit
- *    does not wait for them). The child may open links of its own. A child
- *    forked inside a callback may only exec or _exit.
+ *    does not wait for them). The child may open links of its own, but a
+ *    serial port the parent holds stays locked to the parent: the child's
+ *    open of it gets 20007 (busy), as any second open of a held port does.
+ *    A child forked inside a callback may only exec or _exit.
+ *
+ * Loading: the library keeps a few dozen bytes of thread-local storage in
+ * the initial-exec model, which the loader must find room for in the static
+ * TLS block. Linked to a program, it always gets it. A dlopen into a process
+ * whose static TLS space is used up (by other libraries loaded the same way)
+ * fails, and dlerror() gives the loader's message; on glibc the tunable
+ * glibc.rtld.optional_static_tls sets how much room there is.
  */
 #ifndef QUELVO_H
 #define QUELVO_H

@@ -97,8 +97,22 @@ void CGridCore::DestroyCell(int row, int col) {
 
 bool CGridCore::SetCell(int row, int col, CGridCellBase* cell) {
   if (!m_Table.SetCell(row, col, cell)) return false;
-  m_Selection.MarkSelected(row, col, (cell->GetState() & CELL_STATE_SELECTED) != 0);
+  CellReplaced(row, col, (cell->GetState() & CELL_STATE_SELECTED) != 0);
   return true;
+}
+
+// The copy of the old cell keeps its selection.
+bool CGridCore::SetCellType(int row, int col, const GridCellClass* cls) {
+  if (!m_Table.SetCellType(row, col, cls)) return false;
+  CellReplaced(row, col, m_Selection.IsMarked(row, col));
+  return true;
+}
+
+// The owners of the focus, selected and drop-target bits write them into
+// the cell that took the place, whatever its maker gave it.
+void CGridCore::CellReplaced(int row, int col, bool selected) {
+  m_Selection.CellReplaced(row, col, selected);
+  m_DragDrop.CellReplaced(row, col);
 }
 
 bool CGridCore::SetItemState(int row, int col, uint32_t state) {

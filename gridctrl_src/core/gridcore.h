@@ -106,13 +106,15 @@ class CGridCore : private IGridTableHooks,
   // The cell goes, and its selection with it.
   void DestroyCell(int row, int col) override;
   // Takes ownership of cell, whose selected bit selects or deselects the
-  // cell (its other bits are kept as they are, as SetItemState keeps them).
-  // The cell it replaces is neither copied nor deleted: it is the caller's
-  // (taken with GetCell before) to delete.
+  // cell. At the focus cell or the drop target it takes their bits; its
+  // other bits are kept as they are, as SetItemState keeps them. The cell
+  // it replaces is neither copied nor deleted: it is the caller's (taken
+  // with GetCell before) to delete.
   bool SetCell(int row, int col, CGridCellBase* cell);
   // A new cell of the class copies the old one, state included, and takes
-  // its place; the old one is deleted.
-  bool SetCellType(int row, int col, const GridCellClass* cls) { return m_Table.SetCellType(row, col, cls); }
+  // its place, selected as the old one was and with the focus and
+  // drop-target bits where they are; the old one is deleted.
+  bool SetCellType(int row, int col, const GridCellClass* cls);
   bool SetDefaultCellType(const GridCellClass* cls) { return m_Table.SetDefaultCellType(cls); }
   const GridCellClass* GetDefaultCellType() const { return m_Table.GetDefaultCellType(); }
   void InitDefaultCells() { m_Table.InitDefaultCells(); }
@@ -572,6 +574,9 @@ class CGridCore : private IGridTableHooks,
   void SetDestroying() { m_Binding.SetDestroying(); }
 
  private:
+  // Another cell object came to (row, col), selected or not.
+  void CellReplaced(int row, int col, bool selected);
+
   // The outside: made first, the parts read the platform as they are made.
   CGridBinding m_Binding;
   // Read by the cells.

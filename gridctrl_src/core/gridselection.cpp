@@ -188,6 +188,13 @@ void CGridSelection::MarkSelected(int row, int col, bool selected) {
   if (MapSelected(row, col, selected)) WriteSelectedBits(row, col, col, selected);
 }
 
+// The new cell's bits are whatever its maker gave it: both are written.
+void CGridSelection::CellReplaced(int row, int col, bool selected) {
+  MapSelected(row, col, selected);
+  WriteSelectedBits(row, col, col, selected);
+  if (CCellID(row, col) == m_idFocus) ShowFocus(m_idFocus, true);
+}
+
 void CGridSelection::WriteSelectedBits(int row, int first, int last, bool selected) {
   m_States.WriteStateBits(CCellArea(row, first, row, last), CELL_STATE_SELECTED, selected ? CELL_STATE_SELECTED : 0);
 }

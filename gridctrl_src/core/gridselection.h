@@ -4,8 +4,9 @@
 // one owner of the focus and the selection: whenever either changes it
 // writes the CELL_STATE_FOCUS and CELL_STATE_SELECTED bits of the stored
 // cells concerned (IGridCellStates), in one step with its own record, so
-// that a cell's state and the grid's answers agree; a cell made on demand
-// takes them from StateBits. It knows only the table's shape; what it
+// that a cell's state and the grid's answers agree; it writes them too into
+// a cell object put in another's place (CellReplaced), and a cell made on
+// demand takes them from StateBits. It knows only the table's shape; what it
 // changes it announces (IGridSelectionObserver), and the painting repaints.
 #pragma once
 
@@ -68,6 +69,10 @@ class CGridSelection final : public IGridSelection, public IGridTableObserver {
   // Selects or deselects one cell, its bit with it, whatever the switches,
   // with nothing repainted (a cell's state set through the item access).
   void MarkSelected(int row, int col, bool selected) override;
+  // Another cell object came to (row, col) (SetCell, SetCellType): the cell
+  // is selected or not as selected says, with its bit written either way,
+  // and at the focus it takes the focus bit.
+  void CellReplaced(int row, int col, bool selected);
   bool IsMarked(int row, int col) const { return m_mapSelection.count(CellKey(row, col)) != 0; }
 
   void EnableSelection(bool on);

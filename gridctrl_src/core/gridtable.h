@@ -8,9 +8,10 @@
 // parts that show it or point into it (geometry, selection, sorting,
 // editing, the scroll bars and the painting) listen. A stored cell's state
 // word is the whole of its state: the parts that own the focus, selected
-// and drop-target bits write them into it as they change (IGridCellStates),
-// and a cell made on demand takes them from those parts when it is made
-// (IGridTableHooks::GetCellShownState).
+// and drop-target bits write them into it as they change (IGridCellStates)
+// and when another cell object takes its place (SetCell, SetCellType: the
+// grid has them write it), and a cell made on demand takes them from those
+// parts when it is made (IGridTableHooks::GetCellShownState).
 //
 // Rows read from a text file keep their fields as plain text: a standard
 // cell holding nothing but its text is made only when something asks for

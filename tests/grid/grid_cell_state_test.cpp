@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "fake_host.h"
+#include "gridcellnumeric.h"
 
 // Its own namespace: the grid's tests are compiled as one unit.
 namespace cellstate {
@@ -258,6 +259,52 @@ TEST(GridCellState, EveryReaderGivesOneAnswer) {
          t.grid.SetCellType(2, 2, CGridCell::GetThisClass());
        },
        Block(1, 1, 3, 2), {2, 2}, {}, false},
+      {"a fresh cell put in at the focus", [](StateGrid& t) {
+         t.grid.SetFocusCell(5, 3);
+         auto* fresh = new CGridCell;
+         fresh->SetOwnerGrid(&t.grid);
+         t.Swap(5, 3, fresh);
+       },
+       {}, {5, 3}, {}, true},
+      {"a fresh selected cell put in at the focus", [](StateGrid& t) {
+         t.grid.SetSelectionArea(1, 1, 2, 2);
+         t.grid.SetFocusCell(5, 3);
+         auto* fresh = new CGridCell;
+         fresh->SetOwnerGrid(&t.grid);
+         fresh->SetState(CELL_STATE_SELECTED);
+         t.Swap(5, 3, fresh);
+       },
+       {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {5, 3}}, {5, 3}, {}, true},
+      {"a fresh unselected cell put in at a selected focus", [](StateGrid& t) {
+         t.grid.SetSelectionArea(4, 2, 5, 3);
+         t.grid.SetFocusCell(5, 3);
+         auto* fresh = new CGridCell;
+         fresh->SetOwnerGrid(&t.grid);
+         t.Swap(5, 3, fresh);
+       },
+       {{4, 2}, {4, 3}, {5, 2}}, {5, 3}, {}, true},
+      {"the focus cell given another class", [](StateGrid& t) {
+         t.grid.SetSelectionArea(1, 1, 2, 2);
+         t.grid.SetFocusCell(5, 3);
+         t.grid.SetCellType(5, 3, CGridCellNumeric::GetThisClass());
+       },
+       Block(1, 1, 2, 2), {5, 3}, {}, true},
+      {"every loaded field made a cell of another class", [](StateGrid& t) {
+         t.grid.SetSelectionArea(1, 1, 2, 2);
+         t.grid.SetFocusCell(5, 3);
+         ASSERT_TRUE(t.grid.SetDefaultCellType(CGridCellNumeric::GetThisClass()));
+       },
+       Block(1, 1, 2, 2), {5, 3}, {}, false},
+      {"a fresh cell put in at the drop target", [](StateGrid& t) {
+         t.grid.SetDragDropOn(true);
+         t.grid.SetEditable(true);
+         const std::string text = "dropped";
+         t.grid.OnDragEnter(&text, 0, At(4, 3));
+         auto* fresh = new CGridCell;
+         fresh->SetOwnerGrid(&t.grid);
+         t.Swap(4, 3, fresh);
+       },
+       {}, {}, {4, 3}, true},
       {"pasted", [](StateGrid& t) {
          t.grid.SetEditable(true);
          t.host.SetClipboardText("a\tb\nc\td");

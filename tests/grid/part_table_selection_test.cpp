@@ -247,6 +247,13 @@ TEST(GridSelectionPart, WritesTheCellsBitsAsItChanges) {
   selection.SetFocusCell(CCellID(2, 2));
   selection.SetFocusCell(CCellID(7, 4));
   EXPECT_EQ(bits(CELL_STATE_FOCUS), Block(7, 4, 7, 4));
+  // A new cell object at the focus, made with no bits: it takes the focus
+  // bit, and is selected as it is said to be.
+  table.Cell(7, 4).SetState(0);
+  selection.CellReplaced(7, 4, true);
+  EXPECT_EQ(bits(CELL_STATE_FOCUS), Block(7, 4, 7, 4));
+  EXPECT_EQ(bits(CELL_STATE_SELECTED).size(), 8u);
+  EXPECT_TRUE(selection.IsCellSelected(7, 4));
   // Switched off, the selection still goes with a reset, bits and all.
   selection.EnableSelection(false);
   EXPECT_EQ(bits(CELL_STATE_SELECTED), Block(0, 0, -1, -1));

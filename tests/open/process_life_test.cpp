@@ -130,15 +130,18 @@ void PrintTo(ChildEnd end, std::ostream *out) { *out << NameOf(end); }
 class ForkWithOpenLink : public WithSimulator,
                          public ::testing::WithParamInterface<std::tuple<LinkKind, ChildEnd>> {
  protected:
-  // The child's side: the parent's handle names nothing here, and a link
-  // of its own works. Any failure is its exit code.
-  static int Child(QMC_HANDLE parents, ChildEnd end) {
+  // The child's side: the parent's handle names nothing here, a link of
+  // its own works, and the serial port the parent holds is busy to it.
+  // Any failure is its exit code.
+  static int Child(QMC_HANDLE parents, int32_t kind, ChildEnd end) {
     uint8_t state = 0;
     if (QMC_GetState(parents, &state) != QMC_ERR_HANDLE) return 2;
     QMC_HANDLE own = nullptr;
     if (QMC_OpenEth(sim_->Eth().c_str(), &own) != 0) return 3;
     if (QMC_GetState(own, &state) != 0) return 4;
-    if (end == ChildEnd::kClose && QMC_Close(parents) != QMC_ERR_HANDLE) return 5;
+    QMC_HANDLE port = nullptr;
+    if (kind == QMC_CONN_COM && QMC_Open(kind, Connect(kind).c_str(), &port) != QMC_ERR_COM) return 5;
+    if (end == ChildEnd::kClose && QMC_Close(parents) != QMC_ERR_HANDLE) return 6;
     return 0;
   }
 };
@@ -147,10 +150,13 @@ TEST_P(ForkWithOpenLink, TheParentsLinkGoesOn) {
   const auto [kind, end] = GetParam();
   QMC_HANDLE h = nullptr;
   ASSERT_EQ(QMC_Open(kind.kind, Connect(kind.kind).c_str(), &h), 0);
-  const pid_t child = Fork([h, end = end] { return Child(h, end); }, end != ChildEnd::kExit);
+  const pid_t child = Fork([h, kind = kind.kind, end = end] { return Child(h, kind, end); }, end != ChildEnd::kExit);
   EXPECT_EQ(Reap(child, testsupport::kPatienceMs), 0);
   uint8_t state = 0;
   for (int i = 0; i < 100; ++i) ASSERT_EQ(QMC_GetState(h, &state), 0) << "call " << i << " after the child ended";
+  // The child's try at the port left it the parent's alone.
+  QMC_HANDLE second = nullptr;
+  if (kind.kind == QMC_CONN_COM) EXPECT_EQ(QMC_Open(kind.kind, Connect(kind.kind).c_str(), &second), QMC_ERR_COM);
   EXPECT_EQ(QMC_Close(h), 0);
 }
 

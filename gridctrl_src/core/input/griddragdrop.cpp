@@ -53,9 +53,17 @@ void CGridDragDrop::MoveDropHighlight(CCellID cell) {
   if (cell == m_idDropTarget) return;
   m_Hooks.OnDragLeave();
   m_idDropTarget = cell;
+  ShowDropTarget(cell, true);
+}
+
+void CGridDragDrop::ShowDropTarget(CCellID cell, bool on) {
   if (!m_Shape.IsValid(cell)) return;
-  m_States.WriteStateBits(cell.row, cell.col, CELL_STATE_DROPTARGET, CELL_STATE_DROPTARGET);
+  m_States.WriteStateBits(cell.row, cell.col, CELL_STATE_DROPTARGET, on ? CELL_STATE_DROPTARGET : 0);
   m_Repaint.RedrawCell(cell.row, cell.col);
+}
+
+void CGridDragDrop::CellReplaced(int row, int col) {
+  if (CCellID(row, col) == m_idDropTarget) ShowDropTarget(m_idDropTarget, true);
 }
 
 // Entering follows the same rules as moving over the grid.
@@ -88,9 +96,7 @@ int CGridDragDrop::OnDragOver(const std::string* text, unsigned keys, GridPoint 
 void CGridDragDrop::OnDragLeave() {
   const CCellID old = m_idDropTarget;
   m_idDropTarget = CCellID();
-  if (!m_Shape.IsValid(old)) return;
-  m_States.WriteStateBits(old.row, old.col, CELL_STATE_DROPTARGET, 0);
-  m_Repaint.RedrawCell(old.row, old.col);
+  ShowDropTarget(old, false);
 }
 
 bool CGridDragDrop::OnDrop(const std::string* text, int effect, GridPoint point) {

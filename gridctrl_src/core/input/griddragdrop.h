@@ -38,6 +38,9 @@ class CGridDragDrop final : public IGridDragSettings {
   void OnDragLeave();
   bool OnDrop(const std::string* text, int effect, GridPoint point);
   CCellID GetDropTargetCell() const { return m_idDropTarget; }
+  // Another cell object came to (row, col): at the drop target it takes
+  // the drop target's bit.
+  void CellReplaced(int row, int col);
 
   void SetDragDropOn(bool on) { m_bDragDropOn = on; }
   bool GetDragDropOn() const override { return m_bDragDropOn; }
@@ -49,6 +52,9 @@ class CGridDragDrop final : public IGridDragSettings {
  private:
   bool RowDragMode() const;
   void MoveDropHighlight(CCellID cell);
+  // The one place the drop target's bit is written: that of the cell
+  // stored at cell, which is then redrawn.
+  void ShowDropTarget(CCellID cell, bool on);
 
   const CGridBinding& m_Binding;
   const IGridShape& m_Shape;
