@@ -10,6 +10,8 @@
 #                                 first failure. Run it after touching a threaded path. The
 #                                 unloads with callers in flight repeat QUELVO_UNLOAD_REPEATS
 #                                 times per kind of link in each round (default 100 here).
+#                                 STRESS_LABELS (a ctest label regex) picks other tests, e.g.
+#                                 'gui|viewer' for the programs driven through the X server.
 # Extra arguments after the mode go to ctest (e.g. -R link); in fuzz mode, the
 # names of the harnesses to run (default all).
 # JOBS sets the parallelism (default: the number of cores); DISPLAYS the number
@@ -68,7 +70,7 @@ for _ in $(seq "$(nproc)"); do
 done
 repeats=${STRESS_REPEATS:-5}
 export QUELVO_UNLOAD_REPEATS=${QUELVO_UNLOAD_REPEATS:-100}
-ctest_args+=(-L '^(link|sim|open|transfer|live|cmdtext|regs|tsan)$' --stop-on-failure)
+ctest_args+=(-L "${STRESS_LABELS:-^(link|sim|open|transfer|live|cmdtext|regs|tsan)\$}" --stop-on-failure)
 for round in $(seq "$repeats"); do
   echo "== stress round $round of $repeats (load $(cut -d' ' -f1 /proc/loadavg)) =="
   run_ctest "$@"
