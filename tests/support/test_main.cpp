@@ -2,8 +2,12 @@
 // program killed by a signal of a fault (SIGSEGV, SIGBUS, SIGABRT, SIGFPE,
 // SIGILL) first prints the stack of the thread that took it on standard
 // error, with functions, files and lines where the line tables tell them,
-// so that CTest's output says where it died. A signal a sanitizer already
-// handles is left to it: its report says more.
+// so that CTest's output says where it died.
+//
+// Under a sanitizer the sanitizer reports them all instead (its report says
+// more): it is told to take the signals it leaves alone by default, and no
+// handler of ours is put in its way (one would run on the small stack it
+// gives each thread, and make calls it reports as unsafe in a signal).
 //
 // The printing is not safe in a signal handler (it allocates and reads
 // the program's files); that is accepted, as the process ends either way.
@@ -18,6 +22,23 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELVO_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUELVO_TEST_SANITIZED 1
+#endif
+#endif
+
+#ifdef QUELVO_TEST_SANITIZED
+// Every fault's signal is the sanitizer's to report (what the environment's
+// options say comes on top of this).
+#define QUELVO_FAULT_SIGNALS "handle_segv=1:handle_sigbus=1:handle_abort=1:handle_sigfpe=1:handle_sigill=1"
+extern "C" const char *__asan_default_options() { return QUELVO_FAULT_SIGNALS; }
+extern "C" const char *__tsan_default_options() { return QUELVO_FAULT_SIGNALS; }
+#endif
+
+#ifndef QUELVO_TEST_SANITIZED
 namespace {
 
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
@@ -26,21 +47,9 @@ constexpr size_t kDeepest = 96;
 
 char g_alternate[1 << 20];
 
-// On the small alternate stack of another handler (a sanitizer's, ending
-// the process after its own report), resolving the lines would overflow it.
-bool OnBorrowedStack() {
-  stack_t current{};
-  return sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_ONSTACK) && current.ss_sp != g_alternate;
-}
-
 void PrintStackAndEnd(int signo, siginfo_t *info, void *context) {
-  std::fprintf(stderr, "\n*** test program killed by signal %d (%s)", signo, strsignal(signo));
-  if (OnBorrowedStack()) {
-    std::fprintf(stderr, " inside another handler: see its report above\n");
-    raise(signo);
-    _exit(128 + signo);
-  }
-  std::fprintf(stderr, "; the stack of the thread that took it:\n");
+  std::fprintf(stderr, "\n*** test program killed by signal %d (%s); the stack of the thread that took it:\n",
+               signo, strsignal(signo));
   backward::StackTrace stack;
 #ifdef REG_RIP  // from the faulting instruction on, past the handler's frames
   auto *registers = static_cast<ucontext_t *>(context);
@@ -67,14 +76,9 @@ bool HandledAlready(int signo) {
               : current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
 }
 
-// SIGSEGV and SIGBUS may come of an overflowed stack: they are taken on
-// a stack of their own (the main thread's; a thread with none set takes
-// them on its own). The others are taken where they happen, as a small
-// alternate stack a runtime may have given a thread would not hold the
-// resolution of the stack's lines.
-bool OnAlternateStack(int signo) { return signo == SIGSEGV || signo == SIGBUS; }
-
 void ReportFaults() {
+  // A stack of its own, so that an overflowed stack still gets its report
+  // (the main thread's; the others report on theirs).
   stack_t stack{};
   stack.ss_sp = g_alternate;
   stack.ss_size = sizeof g_alternate;
@@ -84,16 +88,19 @@ void ReportFaults() {
     if (HandledAlready(signo)) continue;
     struct sigaction action {};
     action.sa_sigaction = PrintStackAndEnd;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESETHAND | (OnAlternateStack(signo) ? SA_ONSTACK : 0);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(signo, &action, nullptr);
   }
 }
 
 }  // namespace
+#endif
 
 int main(int argc, char **argv) {
+#ifndef QUELVO_TEST_SANITIZED
   ReportFaults();
+#endif
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

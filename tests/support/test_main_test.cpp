@@ -1,6 +1,7 @@
 // A test program killed by a fault's signal says where it died: the stack
 // of the thread that took the signal, down to the function that faulted,
-// with its file. Where a sanitizer handles the signal, its report does.
+// with its file. Under a sanitizer its report does, and it ends the
+// process its own way (a signal or an exit code of its own).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,7 +28,7 @@ namespace {
   }
 }
 
-bool EndedBySignal(int status) { return WIFSIGNALED(status); }
+bool Died(int status) { return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0); }
 
 }  // namespace
 
@@ -36,8 +37,8 @@ TEST(TestMainDeathTest, AFaultsSignalPrintsTheStackOfTheThreadThatTookIt) {
   const int faults[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
   for (int signo : faults) {
     SCOPED_TRACE(strsignal(signo));
-    EXPECT_EXIT(DieOf(signo), EndedBySignal, "DieOf[^\n]*(\n[^\n]*)*test_main_test\\.cpp|test_main_test\\.cpp[^\n]*DieOf");
+    EXPECT_EXIT(DieOf(signo), Died, "DieOf[^\n]*(\n[^\n]*)*test_main_test\\.cpp|test_main_test\\.cpp[^\n]*DieOf");
     // On a thread of the program's own, not only on the main one.
-    EXPECT_EXIT(std::thread([signo] { DieOf(signo); }).join(), EndedBySignal, "DieOf");
+    EXPECT_EXIT(std::thread([signo] { DieOf(signo); }).join(), Died, "DieOf");
   }
 }
