@@ -4,8 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valnum.h>
 
+#include "axis_number_validator.h"
 #include "modal_run.h"
 
 namespace {
@@ -28,10 +28,7 @@ CXYZDamo::CXYZDamo(wxWindow *parent) : wxDialog(parent, wxID_ANY, U8("请输入�
   } rows[] = {{"X轴：", IDC_AXIS_X, &m_nAxisX}, {"Y轴：", IDC_AXIS_Y, &m_nAxisY}, {"Z轴：", IDC_AXIS_Z, &m_nAxisZ}};
   for (const auto &row : rows) {
     grid->Add(new wxStaticText(this, wxID_ANY, U8(row.label)), 0, wxALIGN_CENTER_VERTICAL);
-    // Digits only; an empty field is refused with the validator's message.
-    wxIntegerValidator<int> digits(row.value);
-    digits.SetMin(0);
-    grid->Add(new wxTextCtrl(this, row.id, "", wxDefaultPosition, wxSize(80, -1), 0, digits));
+    grid->Add(new wxTextCtrl(this, row.id, "", wxDefaultPosition, wxSize(80, -1), 0, AxisNumberValidator(row.value)));
   }
   auto *ok = new wxButton(this, wxID_OK, U8("完成"));
   ok->SetDefault();
@@ -50,6 +47,7 @@ void CXYZDamo::OnCharHook(wxKeyEvent &event) {
     event.Skip();
 }
 
+// A refused field has said why and taken the focus (its validator).
 void CXYZDamo::OnOK(wxCommandEvent &) {
   if (Validate() && TransferDataFromWindow()) orvanta::FinishDialog(*this, wxID_OK);
 }
