@@ -3,7 +3,7 @@
 
 #include <wx/dialog.h>
 
-enum XyzDamoControlId { IDC_AXIS_X = 1024, IDC_AXIS_Y = 1103, IDC_AXIS_Z = 1104 };
+enum XyzDamoControlId { IDD_XYZ_DEMO = 346, IDC_AXIS_X = 1024, IDC_AXIS_Y = 1103, IDC_AXIS_Z = 1104 };
 
 class CXYZDamo : public wxDialog {
  public:

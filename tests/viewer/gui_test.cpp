@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <wx/combobox.h>
+#include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/stdpaths.h>
@@ -26,6 +27,7 @@
 #include "setdlg.h"
 #include "toolkit_dialogs.h"
 #include "x_input.h"
+#include "xyzdamo.h"
 
 namespace {
 
@@ -501,6 +503,88 @@ TEST_F(ViewerGui, ConnectionDialogClosesOnEscapeAlsoAfterItsListDropped) {
     EXPECT_EQ(rc, wxID_CANCEL);
     EXPECT_EQ(g_hController, nullptr);
     EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+  }
+}
+
+// The XYZ demo's axis dialog shown for real, worked with real input: a
+// field left empty or holding what is no axis number (letters typed are
+// kept out, but pasted text and too many digits get in) is refused, on 完成
+// or on Return in another field, with the toolkit's own words in Chinese;
+// the dialog stays open with that field focused and all its text selected,
+// so that what is typed next replaces it. A number is taken as it reads.
+// (Return presses the default button for a moment before it clicks: what
+// it leads to is waited for.)
+TEST_F(ViewerGui, AxisDialogRefusesWhatIsNoAxisNumber) {
+  ASSERT_TRUE(x::Available());
+  enum class Confirm { kButton, kReturnInAnotherField };
+  struct Case {
+    int field;
+    const char *typed;   // once the field is cleared
+    const char *pasted;  // then, when given
+    Confirm confirm;
+    const char *refusal;  // nullptr: taken
+    int value;            // the field's number once taken
+  };
+  const Case cases[] = {
+      {IDC_AXIS_X, "", nullptr, Confirm::kButton, "必要的信息项目为空。", 5},
+      {IDC_AXIS_Z, "", nullptr, Confirm::kReturnInAnotherField, "必要的信息项目为空。", 5},
+      {IDC_AXIS_Y, "4", "2a", Confirm::kReturnInAnotherField, "'42a' 包含无效字符。", 5},
+      {IDC_AXIS_X, "", "-3", Confirm::kButton, "'-3' 包含无效字符。", 5},
+      {IDC_AXIS_Z, "2147483648", nullptr, Confirm::kButton, "'2147483648' 不在有效的字符串中", 5},
+      {IDC_AXIS_X, "2147483647", nullptr, Confirm::kButton, nullptr, 2147483647},
+      {IDC_AXIS_Y, "a-0b07 ", nullptr, Confirm::kReturnInAnotherField, nullptr, 7},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.pasted ? c.pasted : ""));
+    m_messages.clear();
+    CXYZDamo dlg(m_frame);
+    int *const value = c.field == IDC_AXIS_X ? &dlg.m_nAxisX : c.field == IDC_AXIS_Y ? &dlg.m_nAxisY : &dlg.m_nAxisZ;
+    orvanta::SetModalHook([&](wxDialog &) {
+      dlg.Show();
+      ASSERT_TRUE(PumpUntil([&] { return dlg.IsShownOnScreen(); }));
+      ASSERT_TRUE(x::FocusTopLevel(&dlg));
+      x::Settle(100);
+      auto *field = dynamic_cast<wxTextCtrl *>(dlg.FindWindow(c.field));
+      wxWindow *other = dlg.FindWindow(c.field == IDC_AXIS_X ? IDC_AXIS_Y : IDC_AXIS_X);
+      wxWindow *done = dlg.FindWindow(wxID_OK);
+      ASSERT_TRUE(field && other && done);
+      ASSERT_TRUE(x::Click(field, Middle(field)));
+      ASSERT_TRUE(x::Key(XK_a, x::kControl));
+      ASSERT_TRUE(x::Key(XK_BackSpace));
+      ASSERT_TRUE(x::Type(c.typed));
+      if (c.pasted) {
+        {
+          wxClipboardLocker lock;
+          ASSERT_TRUE(!!lock && wxTheClipboard->SetData(new wxTextDataObject(c.pasted)));
+        }
+        ASSERT_TRUE(x::Key(XK_v, x::kControl));
+        ASSERT_TRUE(x::SettleUntil([&] { return field->GetValue() == std::string(c.typed) + c.pasted; }))
+            << field->GetValue();
+      }
+      if (c.confirm == Confirm::kButton) {
+        ASSERT_TRUE(x::Click(done, Middle(done)));
+      } else {
+        ASSERT_TRUE(x::Click(other, Middle(other)));
+        ASSERT_TRUE(x::Key(XK_Return));
+      }
+      if (c.refusal) {
+        ASSERT_TRUE(x::SettleUntil([&] { return !m_messages.empty(); })) << "refused without a word";
+        EXPECT_EQ(m_messages, std::vector<std::string>{c.refusal});
+        ASSERT_TRUE(dlg.IsShown()) << "the refusal ended the dialog";
+        EXPECT_TRUE(x::SettleUntil([&] { return wxWindow::FindFocus() == field; })) << "the focus is elsewhere";
+        long from = -1, to = -1;
+        field->GetSelection(&from, &to);
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, field->GetLastPosition()) << "not all of the text is selected";
+        ASSERT_TRUE(x::Type("5\n"));  // replaces the refused text, and Return takes it
+      }
+      EXPECT_TRUE(x::SettleUntil([&] { return !dlg.IsShown(); })) << "still open on " << field->GetValue();
+      if (dlg.IsShown()) dlg.Hide();
+    });
+    EXPECT_EQ(orvanta::RunModal(dlg), wxID_OK);
+    orvanta::SetModalHook({});
+    EXPECT_EQ(*value, c.value);
+    EXPECT_EQ(m_messages.size(), c.refusal ? 1u : 0u) << testing::PrintToString(m_messages);
   }
 }
 

@@ -1,8 +1,9 @@
 // The shipped `orvanta` against the shipped `qmcsim`, each a process of its
 // own, worked through the X server with real input as a user would: the
 // window while the controller falls silent, disconnecting and closing
-// while a call waits, a link lost under the settings dialog and its boxes,
-// and the window while the connection dialog searches the network.
+// while a call waits, a link lost under the settings dialog or the XYZ
+// demo's axis dialog and their boxes, and the window while the connection
+// dialog searches the network.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -54,6 +55,7 @@ constexpr Point kConnect{75, 191};
 constexpr Point kDisconnect{215, 191};
 constexpr Point kRedetect{75, 227};
 constexpr Point kSettings{215, 227};
+constexpr Point kXyzDemo{215, 263};
 // The connection dialog lays itself out (sizers, the test display's
 // fonts) at 528 x 188 pixels, with the drop buttons of its lists here.
 constexpr Point kConnectDialogSize{528, 188};
@@ -264,6 +266,30 @@ class ShippedViewer : public testing::Test {
     ClickPanel(kSettings);
     EXPECT_FALSE(WaitUntil([&] { return xw::Find(viewer_->Pid(), "参数").id != 0; }, 300)) << "a second command";
     EXPECT_NE(xw::Title(main_).find(" - " + status), std::string::npos) << xw::Title(main_);
+  }
+
+  // The controller killed while `refused` stands over `dialog`: the dialog
+  // ends and takes its box with it before "连接已断开" shows, and after
+  // that one's OK nothing of the viewer's stands but its window.
+  void ExpectTheLostLinkToTakeTheDialogAndItsBox(WindowId dialog, WindowId refused) {
+    const std::string dialogTitle = xw::Title(dialog);
+    sim_->Signal(SIGKILL);
+    WindowId lost = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (const xw::TopWindow &w : xw::Viewable())
+        if (w.pid == viewer_->Pid() && w.title == "Orvanta" && w.id != refused) lost = w.id;
+      return lost != 0;
+    }, kLong)) << "the lost link was not told";
+    EXPECT_FALSE(xw::IsMapped(dialog)) << dialogTitle << " outlived the link";
+    EXPECT_FALSE(xw::IsMapped(refused)) << "the box outlived its dialog";
+    xw::Focus(lost);
+    xw::Key(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(lost); }, kLong));
+    ASSERT_TRUE(xw::Ping(main_, kLong));  // every loop the boxes ran has unwound
+    EXPECT_TRUE(WaitUntil([&] { return xw::Title(main_) == kNotConnectedTitle; }, kLong)) << xw::Title(main_);
+    for (const xw::TopWindow &w : xw::Viewable())
+      EXPECT_FALSE(w.pid == viewer_->Pid() && (w.title == "Orvanta" || w.title == dialogTitle))
+          << "left open: " << w.title;
   }
 
   std::filesystem::path home_;
@@ -480,22 +506,26 @@ TEST_F(ShippedViewer, ABoxOfTheSettingsDialogGoesWithItWhenTheLinkIsLost) {
   ASSERT_NE(refused, 0u) << "确定 took a length that is no number";
   ASSERT_TRUE(xw::IsMapped(settings)) << "the refusal ended the dialog";
 
-  sim_->Signal(SIGKILL);
-  WindowId lost = 0;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const xw::TopWindow &w : xw::Viewable())
-      if (w.pid == viewer_->Pid() && w.title == "Orvanta" && w.id != refused) lost = w.id;
-    return lost != 0;
-  }, kLong)) << "the lost link was not told";
-  EXPECT_FALSE(xw::IsMapped(settings)) << "the settings dialog outlived the link";
-  EXPECT_FALSE(xw::IsMapped(refused)) << "the box outlived its dialog";
-  xw::Focus(lost);
-  xw::Key(XK_Return);
-  ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(lost); }, kLong));
-  ASSERT_TRUE(xw::Ping(main_, kLong));  // every loop the boxes ran has unwound
-  EXPECT_TRUE(WaitUntil([&] { return xw::Title(main_) == kNotConnectedTitle; }, kLong)) << xw::Title(main_);
-  for (const xw::TopWindow &w : xw::Viewable())
-    EXPECT_FALSE(w.pid == viewer_->Pid() && (w.title == "Orvanta" || w.title == "参数")) << "left open: " << w.title;
+  ExpectTheLostLinkToTakeTheDialogAndItsBox(settings, refused);
+}
+
+// The same for the axis dialog of xyz演示: its X field (at (68, 17, 40 x
+// 14) of its 148 x 118 dialog units) emptied and Return pressed there, the
+// refusal stands over the dialog until the lost link takes both.
+TEST_F(ShippedViewer, ABoxOfTheAxisDialogGoesWithItWhenTheLinkIsLost) {
+  ASSERT_NE(StartConnected(), 0u);
+  ClickPanel(kXyzDemo);
+  const WindowId axes = WaitForTitled("请输入轴号");
+  ASSERT_NE(axes, 0u);
+  xw::Focus(axes);
+  ASSERT_TRUE(xw::Ping(axes, kLong));  // shown and taking input
+  const xw::Rect r = xw::Geometry(axes);
+  xw::Click(axes, r.width * (68 + 20) / 148, r.height * (17 + 7) / 118);
+  for (const unsigned long key : {XK_End, XK_BackSpace, XK_Return}) xw::Key(key);
+  const WindowId refused = WaitForTitled("Orvanta");
+  ASSERT_NE(refused, 0u) << "an empty field was refused without a word";
+  ASSERT_TRUE(xw::IsMapped(axes)) << "the refusal ended the dialog";
+  ExpectTheLostLinkToTakeTheDialogAndItsBox(axes, refused);
 }
 
 // The connection dialog searches the network for its name list (waiting

@@ -16,9 +16,11 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/settings.h>
 
 #include "child_process.h"
 #include "wxgridclipboard.h"
@@ -200,6 +202,151 @@ TEST_F(ShippedViewer, SettingsDirectionListOpensAndItsChoiceIsKept) {
   ASSERT_NE(dialog.id, 0u);
   ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
   EXPECT_EQ(CopyFocusCell("向屏幕里为正"), "向屏幕里为正");
+}
+
+// The axis dialog of xyz演示 (panel button at (155, 250, 120 x 26)): 148 x
+// 118 dialog units of its own font, its fields at (68, 17 / 43 / 69, 40 x
+// 14), 完成 at (58, 91, 50 x 20).
+class ShippedXyzDialog : public ShippedViewer {
+ protected:
+  static constexpr int kUnitsWide = 148, kUnitsHigh = 118;
+  static constexpr int kFieldTop[3] = {17, 43, 69};
+
+  xw::TopWindow OpenAxes() {
+    x::ClickScreen(TopLeft(m_frame) + wxPoint(m_frame.rect.width - kPanelWidth + 155 + 60, 250 + 13));
+    xw::TopWindow dialog;
+    EXPECT_TRUE(x::SettleUntil([&] { return (dialog = xw::Find(m_viewer->Pid(), "请输入轴号")).id != 0; }));
+    xw::Focus(dialog.id);
+    return dialog;
+  }
+
+  static wxPoint UnitPoint(const xw::TopWindow &dialog, double ux, double uy) {
+    return TopLeft(dialog) + wxPoint(static_cast<int>(ux * dialog.rect.width / kUnitsWide + 0.5),
+                                     static_cast<int>(uy * dialog.rect.height / kUnitsHigh + 0.5));
+  }
+  static wxPoint Field(const xw::TopWindow &dialog, int axis) {
+    return UnitPoint(dialog, 68 + 20, kFieldTop[axis] + 7);
+  }
+  static wxPoint Done(const xw::TopWindow &dialog) { return UnitPoint(dialog, 58 + 25, 91 + 10); }
+
+  // The viewer's boxes standing now.
+  std::vector<xw::TopWindow> Boxes() const {
+    std::vector<xw::TopWindow> boxes;
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.pid == m_viewer->Pid() && w.title == "Orvanta") boxes.push_back(w);
+    return boxes;
+  }
+
+  // Owns the clipboard with text until the viewer has taken it: this
+  // process serves it from its loop.
+  static bool PasteFromHere(const std::string &text) {
+    auto taken = std::make_shared<bool>(false);
+    {
+      wxClipboardLocker lock;
+      if (!lock || !wxTheClipboard->SetData(new ServedText(text, taken))) return false;
+    }
+    x::Key(XK_v, x::kControl);
+    return x::SettleUntil([&] { return *taken; });
+  }
+
+ private:
+  class ServedText : public wxTextDataObject {
+   public:
+    ServedText(const std::string &text, std::shared_ptr<bool> taken)
+        : wxTextDataObject(wxString::FromUTF8(text)), m_taken(std::move(taken)) {}
+    using wxTextDataObject::GetDataHere;
+    bool GetDataHere(const wxDataFormat &format, void *buf) const override {
+      *m_taken = true;
+      return wxTextDataObject::GetDataHere(format, buf);
+    }
+
+   private:
+    std::shared_ptr<bool> m_taken;
+  };
+};
+
+// The dialog is as large as its 148 x 118 dialog units make in its font
+// (the dialog units of a dialog of this process, which shares the display
+// and its fonts), and that leaves the whole caption room beside the
+// usual title bar's buttons: the caption's width in the bold face of the
+// system font, which title bars use, and minimise, maximise and close,
+// some 34 pixels each, with 12 pixels of margin at either end.
+TEST_F(ShippedXyzDialog, SizedInDialogUnitsWithRoomForItsWholeCaption) {
+  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
+  const xw::TopWindow dialog = OpenAxes();
+  ASSERT_NE(dialog.id, 0u);
+  wxDialog probe(nullptr, wxID_ANY, "");
+  const wxSize units = probe.ConvertDialogToPixels(wxSize(kUnitsWide, kUnitsHigh));
+  EXPECT_EQ(dialog.rect.width, units.x);
+  EXPECT_EQ(dialog.rect.height, units.y);
+
+  wxScreenDC screen;
+  screen.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
+  const int caption = screen.GetTextExtent(wxString::FromUTF8("请输入轴号")).x;
+  constexpr int kTitleBarButtons = 3 * 34 + 2 * 12;
+  EXPECT_GE(dialog.rect.width - kTitleBarButtons, caption) << "the caption is cut";
+  EXPECT_EQ(xw::Title(dialog.id), "请输入轴号");
+  Save(wxRect(TopLeft(dialog), wxSize(dialog.rect.width, dialog.rect.height)), "shipped_xyz_dialog.png");
+}
+
+// A field left empty, or holding digits past what an axis number can be or
+// pasted text that is no number, is refused by a box over the dialog, on
+// 完成 or on Return in another field; once the box is answered, the
+// refused field has the keyboard with its text selected, so a number typed
+// replaces it and Return starts the demo. (Without a window manager the
+// dialog is given the keyboard again as one would give it.)
+TEST_F(ShippedXyzDialog, RefusedFieldSaysWhyAndTakesTheNumberTypedOverIt) {
+  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
+  enum class Confirm { kDone, kReturnInAnotherField };
+  struct Case {
+    int axis;
+    const char *typed;   // once the field is cleared
+    const char *pasted;  // then, when given
+    Confirm confirm;
+  } const cases[] = {
+      {0, "", nullptr, Confirm::kDone},
+      {2, "", nullptr, Confirm::kReturnInAnotherField},
+      {1, "99999999999", nullptr, Confirm::kReturnInAnotherField},
+      {0, "1", "a", Confirm::kDone},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.axis) + " " + c.typed + (c.pasted ? c.pasted : ""));
+    const xw::TopWindow dialog = OpenAxes();
+    ASSERT_NE(dialog.id, 0u);
+    ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
+    ASSERT_TRUE(x::ClickScreen(Field(dialog, c.axis)));
+    x::Key(XK_a, x::kControl);
+    x::Key(XK_BackSpace);
+    x::Type(c.typed);
+    if (c.pasted) {
+      ASSERT_TRUE(PasteFromHere(c.pasted)) << "the viewer did not paste";
+    }
+    if (c.confirm == Confirm::kDone) {
+      ASSERT_TRUE(x::ClickScreen(Done(dialog)));
+    } else {
+      ASSERT_TRUE(x::ClickScreen(Field(dialog, (c.axis + 1) % 3)));
+      x::Key(XK_Return);
+    }
+    std::vector<xw::TopWindow> boxes;
+    ASSERT_TRUE(x::SettleUntil([&] { return !(boxes = Boxes()).empty(); })) << "refused without a word";
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(xw::IsMapped(dialog.id)) << "the refusal ended the dialog";
+    const std::vector<xw::TopWindow> shown = xw::Viewable();
+    EXPECT_EQ(shown.back().id, boxes[0].id) << "the box is not over the dialog";
+    xw::Focus(boxes[0].id);
+    x::Key(XK_Return);
+    ASSERT_TRUE(x::SettleUntil([&] { return !xw::IsMapped(boxes[0].id); }));
+
+    xw::Focus(dialog.id);
+    x::Type("7\n");
+    ASSERT_TRUE(x::SettleUntil([&] { return !xw::IsMapped(dialog.id) || !Boxes().empty(); }));
+    EXPECT_FALSE(xw::IsMapped(dialog.id)) << "the number typed did not replace the refused text";
+    ASSERT_TRUE(Boxes().empty()) << "refused again";
+    EXPECT_TRUE(x::SettleUntil([&] {
+      const std::string title = xw::Title(m_frame.id);
+      return title.size() >= 9 && title.compare(title.size() - 9, 9, "xyz演示") == 0;
+    })) << xw::Title(m_frame.id);
+  }
 }
 
 }  // namespace
