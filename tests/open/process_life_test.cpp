@@ -156,7 +156,9 @@ TEST_P(ForkWithOpenLink, TheParentsLinkGoesOn) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(QMC_GetState(h, &state), 0) << "call " << i << " after the child ended";
   // The child's try at the port left it the parent's alone.
   QMC_HANDLE second = nullptr;
-  if (kind.kind == QMC_CONN_COM) EXPECT_EQ(QMC_Open(kind.kind, Connect(kind.kind).c_str(), &second), QMC_ERR_COM);
+  if (kind.kind == QMC_CONN_COM) {
+    EXPECT_EQ(QMC_Open(kind.kind, Connect(kind.kind).c_str(), &second), QMC_ERR_COM);
+  }
   EXPECT_EQ(QMC_Close(h), 0);
 }
 
