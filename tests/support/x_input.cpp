@@ -662,6 +662,8 @@ bool MoveToScreen(wxPoint screen) {
 bool ClickScreen(wxPoint screen, Button button, unsigned modifiers) {
   if (!Conn()) return false;
   Motion(screen);
+  // This program's loop runs meanwhile: a tooltip may be its own.
+  xwindows::AwaitNoTooltipAt(screen.x, screen.y, static_cast<int>(milliseconds(kPatience).count()), [] { PumpOnce(); });
   FakeButton(static_cast<unsigned>(button), modifiers, true, true);
   Settle();
   return true;

@@ -127,7 +127,8 @@ bool SettleUntil(const std::function<bool()> &done, int seconds = 20);
 // Input at a point of the screen, for the windows of another program.
 // These wait for the X server only (and for this program's loop to go
 // quiet): what the other program makes of the input is for the test to
-// wait for.
+// wait for. A click is pressed once no tooltip lies over its point (one
+// left standing by where the pointer was would take it).
 bool MoveToScreen(wxPoint screen);
 bool ClickScreen(wxPoint screen, Button button = Button::kLeft, unsigned modifiers = kNone);
 

@@ -15,9 +15,11 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "x_input.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -196,6 +198,37 @@ TEST_F(XInput, InputUnderAnotherProgramsWindowIsRefused) {
   EXPECT_TRUE(Click(pad, {50, 100}));
   EXPECT_EQ(pad->Of(wxEVT_LEFT_DOWN).size(), 1u);
   XDestroyWindow(other, cover);
+  XCloseDisplay(other);
+}
+
+// A tooltip a program left standing over the point (it takes it down once
+// it sees the pointer leave the widget beneath, here a while later) would
+// take a click sent at once after the move: the click waits for it to go.
+TEST_F(XInput, AClickWaitsForATooltipOverItsPointToGo) {
+  Display *other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const wxPoint at = pad->ClientToScreen(wxPoint(150, 100));
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const Window tip = XCreateWindow(other, DefaultRootWindow(other), at.x - 40, at.y - 10, 80, 20, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  const Atom type = XInternAtom(other, "_NET_WM_WINDOW_TYPE", False);
+  Atom tooltip = XInternAtom(other, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+  XChangeProperty(other, tip, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char *>(&tooltip), 1);
+  XSelectInput(other, tip, ButtonPressMask | ButtonReleaseMask);
+  XMapRaised(other, tip);
+  XSync(other, False);
+  wxTimer takeDown;
+  takeDown.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+    XUnmapWindow(other, tip);
+    XSync(other, False);
+  });
+  takeDown.StartOnce(300);
+  pad->seen.clear();
+  ASSERT_TRUE(ClickScreen(at));
+  ASSERT_EQ(pad->Of(wxEVT_LEFT_DOWN).size(), 1u) << "the click went to the tooltip";
+  EXPECT_EQ(pad->Of(wxEVT_LEFT_DOWN)[0].at, wxPoint(150, 100));
+  XDestroyWindow(other, tip);
   XCloseDisplay(other);
 }
 

@@ -7,12 +7,18 @@
 #include <poll.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace testsupport::xwindows {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a click waits for a tooltip over its point to go: its program
+// takes it down as soon as it sees the pointer leave, but a crowded machine
+// may keep it from looking for a while.
+constexpr int kTooltipPatienceMs = 10000;
 
 Display *g_display = nullptr;
 XErrorHandler g_previousHandler = nullptr;
@@ -50,6 +56,16 @@ std::string Property(Window w, const char *name, Atom type) {
     XFree(data);
   }
   return value;
+}
+
+// The window's type (_NET_WM_WINDOW_TYPE) names a tooltip.
+bool TypedTooltip(Window w) {
+  Display *d = Conn();
+  const std::string types = Property(w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+  const Atom tooltip = XInternAtom(d, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+  for (size_t at = 0; at + sizeof(long) <= types.size(); at += sizeof(long))
+    if (static_cast<Atom>(*reinterpret_cast<const long *>(types.data() + at)) == tooltip) return true;
+  return false;
 }
 
 std::string TitleOf(Window w) {
@@ -94,6 +110,7 @@ std::vector<TopWindow> Viewable() {
     TopWindow w;
     w.id = children[i];
     w.popup = a.override_redirect;
+    w.tooltip = TypedTooltip(children[i]);
     w.rect = Rect{a.x, a.y, a.width, a.height};
     w.title = TitleOf(children[i]);
     const std::string pid = Property(children[i], "_NET_WM_PID", XA_CARDINAL);
@@ -219,11 +236,31 @@ bool Ping(WindowId id, int ms) {
   }
 }
 
+bool TooltipAt(int x, int y) {
+  for (const TopWindow &w : Viewable())
+    if (w.tooltip && x >= w.rect.x && x < w.rect.x + w.rect.width && y >= w.rect.y && y < w.rect.y + w.rect.height)
+      return true;
+  return false;
+}
+
+bool AwaitNoTooltipAt(int x, int y, int ms, const std::function<void()> &meanwhile) {
+  const bool clear = WaitUntil(
+      [&] {
+        if (meanwhile) meanwhile();
+        return !TooltipAt(x, y);
+      },
+      ms);
+  if (!clear) std::fprintf(stderr, "a tooltip still lies over %d,%d after %d ms\n", x, y, ms);
+  return clear;
+}
+
 void Click(WindowId id, int x, int y) {
   Display *d = Conn();
   if (!d) return;
   const Rect r = Geometry(id);
   XTestFakeMotionEvent(d, -1, r.x + x, r.y + y, CurrentTime);
+  XSync(d, False);
+  AwaitNoTooltipAt(r.x + x, r.y + y, kTooltipPatienceMs);
   XTestFakeButtonEvent(d, 1, True, CurrentTime);
   XTestFakeButtonEvent(d, 1, False, CurrentTime);
   XSync(d, False);

@@ -43,6 +43,7 @@ struct TopWindow {
   std::string title;      // _NET_WM_NAME, else WM_NAME (UTF-8)
   pid_t pid = 0;          // _NET_WM_PID, 0 when not set
   bool popup = false;     // override-redirect: a menu, list or tip
+  bool tooltip = false;   // typed a tooltip (_NET_WM_WINDOW_TYPE_TOOLTIP)
   Rect rect;
 };
 
@@ -77,10 +78,20 @@ void RequestClose(WindowId id);
 // answer, which its toolkit gives from its event loop; true when it came.
 bool Ping(WindowId id, int ms);
 
+// A tooltip lies over the point of the screen.
+bool TooltipAt(int x, int y);
+// Waits up to ms for no tooltip to lie over the point, once the pointer is
+// there: a tooltip left standing by where the pointer was (the button it
+// rested on, or where a program's window was mapped under it) is taken
+// down by its program only once it sees the pointer leave, and a click
+// sent at once after the move would land on it. False, with a line on
+// standard error, when one still lies there.
+bool AwaitNoTooltipAt(int x, int y, int ms, const std::function<void()> &meanwhile = {});
+
 // Real input (XTest): a left click at a point given in the window's own
-// coordinates, a key of the layout's first level. They wait for the X
-// server only: what the program makes of them is for the caller to wait
-// for.
+// coordinates (pressed once no tooltip lies over the point), a key of the
+// layout's first level. They wait for the X server only: what the program
+// makes of them is for the caller to wait for.
 void Click(WindowId id, int x, int y);
 void Key(unsigned long keysym);
 

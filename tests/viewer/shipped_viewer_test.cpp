@@ -217,7 +217,8 @@ class ShippedXyzDialog : public ShippedViewer {
   xw::TopWindow OpenAxes() {
     x::ClickScreen(TopLeft(m_frame) + wxPoint(m_frame.rect.width - kPanelWidth + 155 + 60, 250 + 13));
     xw::TopWindow dialog;
-    EXPECT_TRUE(x::SettleUntil([&] { return (dialog = xw::Find(m_viewer->Pid(), "请输入轴号")).id != 0; }));
+    EXPECT_TRUE(x::SettleUntil([&] { return (dialog = xw::Find(m_viewer->Pid(), "请输入轴号")).id != 0; }))
+        << Titles();
     xw::Focus(dialog.id);
     return dialog;
   }
