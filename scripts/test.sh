@@ -43,7 +43,13 @@ cmake -S . -B "$dir" "${cfg[@]}"
 cmake --build "$dir" -j"$jobs"
 
 supp="$PWD/tests/sanitizer"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# The leak checker is kept off the blocks of thread-local storage the loader
+# allocates for modules loaded at run time (a toolkit's input or settings
+# module, the GL driver): this compiler's checker takes the 16 bytes before
+# such a block at a page's offset 16 for a header it no longer has, reads
+# the allocator's own words as the block's start and size, and its tracer
+# dies of SIGSEGV at exit (seen when a toolkit thread outlived a GUI test).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
