@@ -26,6 +26,19 @@ namespace {
 
 using namespace testsupport::xinput;
 
+// A window of another program's, mapped on top at a point of the screen,
+// seeing the given input; no window manager places or decorates it.
+Window MapOverrideRedirect(Display *other, int x, int y, unsigned width, unsigned height, long events) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const Window w = XCreateWindow(other, DefaultRootWindow(other), x, y, width, height, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect, &attributes);
+  XSelectInput(other, w, events);
+  XMapRaised(other, w);
+  XSync(other, False);
+  return w;
+}
+
 struct Seen {
   wxEventType type;
   wxPoint at;
@@ -183,13 +196,8 @@ TEST_F(XInput, InputUnderAnotherProgramsWindowIsRefused) {
   Display *other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
   const wxPoint at = pad->ClientToScreen(wxPoint(0, 0));
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  const Window cover = XCreateWindow(other, DefaultRootWindow(other), at.x + 100, at.y + 50, 100, 100, 0,
-                                     CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
-  XSelectInput(other, cover, ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
-  XMapRaised(other, cover);
-  XSync(other, False);
+  const Window cover =
+      MapOverrideRedirect(other, at.x + 100, at.y + 50, 100, 100, ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
   pad->seen.clear();
   EXPECT_FALSE(Click(pad, {150, 100}));
   EXPECT_FALSE(Drag(pad, {120, 60}, {160, 80}));
@@ -208,15 +216,10 @@ TEST_F(XInput, AClickWaitsForATooltipOverItsPointToGo) {
   Display *other = XOpenDisplay(nullptr);
   ASSERT_NE(other, nullptr);
   const wxPoint at = pad->ClientToScreen(wxPoint(150, 100));
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  const Window tip = XCreateWindow(other, DefaultRootWindow(other), at.x - 40, at.y - 10, 80, 20, 0, CopyFromParent,
-                                   InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  const Window tip = MapOverrideRedirect(other, at.x - 40, at.y - 10, 80, 20, ButtonPressMask | ButtonReleaseMask);
   const Atom type = XInternAtom(other, "_NET_WM_WINDOW_TYPE", False);
   Atom tooltip = XInternAtom(other, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
   XChangeProperty(other, tip, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char *>(&tooltip), 1);
-  XSelectInput(other, tip, ButtonPressMask | ButtonReleaseMask);
-  XMapRaised(other, tip);
   XSync(other, False);
   wxTimer takeDown;
   takeDown.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {

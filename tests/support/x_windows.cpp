@@ -110,7 +110,6 @@ std::vector<TopWindow> Viewable() {
     TopWindow w;
     w.id = children[i];
     w.popup = a.override_redirect;
-    w.tooltip = TypedTooltip(children[i]);
     w.rect = Rect{a.x, a.y, a.width, a.height};
     w.title = TitleOf(children[i]);
     const std::string pid = Property(children[i], "_NET_WM_PID", XA_CARDINAL);
@@ -236,12 +235,19 @@ bool Ping(WindowId id, int ms) {
   }
 }
 
+namespace {
+
+// A tooltip lies over the point of the screen (only the windows over it
+// have their type read).
 bool TooltipAt(int x, int y) {
   for (const TopWindow &w : Viewable())
-    if (w.tooltip && x >= w.rect.x && x < w.rect.x + w.rect.width && y >= w.rect.y && y < w.rect.y + w.rect.height)
+    if (x >= w.rect.x && x < w.rect.x + w.rect.width && y >= w.rect.y && y < w.rect.y + w.rect.height &&
+        TypedTooltip(w.id))
       return true;
   return false;
 }
+
+}  // namespace
 
 bool AwaitNoTooltipAt(int x, int y, int ms, const std::function<void()> &meanwhile) {
   const bool clear = WaitUntil(

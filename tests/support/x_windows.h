@@ -43,7 +43,6 @@ struct TopWindow {
   std::string title;      // _NET_WM_NAME, else WM_NAME (UTF-8)
   pid_t pid = 0;          // _NET_WM_PID, 0 when not set
   bool popup = false;     // override-redirect: a menu, list or tip
-  bool tooltip = false;   // typed a tooltip (_NET_WM_WINDOW_TYPE_TOOLTIP)
   Rect rect;
 };
 
@@ -78,8 +77,6 @@ void RequestClose(WindowId id);
 // answer, which its toolkit gives from its event loop; true when it came.
 bool Ping(WindowId id, int ms);
 
-// A tooltip lies over the point of the screen.
-bool TooltipAt(int x, int y);
 // Waits up to ms for no tooltip to lie over the point, once the pointer is
 // there: a tooltip left standing by where the pointer was (the button it
 // rested on, or where a program's window was mapped under it) is taken
