@@ -103,7 +103,9 @@ void CSetDlg::OnOK(wxCommandEvent &) {
   for (int r = 0; r < kSettingsValueRows; ++r) texts[static_cast<size_t>(r)] = m_Grid->GetItemText(r, 1);
   const int refused = m_model.Apply(texts);
   if (refused >= 0) {
-    orvanta::ShowMessage(U8(text::kBadLength));
+    orvanta::ShowMessage(U8(orvanta::live::SettingsRefusal(refused)));
+    // The refused cell alone selected as well: a paste goes to the selection.
+    m_Grid->SetSelectionArea(refused, 1, refused, 1, true);
     m_Grid->SetFocusCell(refused, 1);
     m_Grid->SetFocus();
     return;

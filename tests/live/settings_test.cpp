@@ -169,6 +169,45 @@ TEST(SettingsApply, LengthsMustBeNumbersAboveZero) {
   if (!comma) std::printf("note: no decimal-comma locale here; the cases ran in C\n");
 }
 
+// A direction cell takes any text by a paste or a drop: only its own two
+// options are written; anything else is refused at its row, before any
+// length, and nothing at all is written. A row that does not apply is
+// never read.
+TEST(SettingsApply, DirectionsMustBeOneOfTheirOwnOptions) {
+  struct Case {
+    int frame, axes;
+    std::array<std::string, kSettingsValueRows> texts;
+    int refused;
+  };
+  const Case cases[] = {
+      {1, 4, {"任意文字", kUp, "/", "/", "/"}, kRowFlipY},
+      {1, 4, {kIn, "任意文字", "/", "/", "/"}, kRowFlipZ},
+      {1, 4, {kIn, "", "/", "/", "/"}, kRowFlipZ},
+      {1, 4, {std::string(kIn) + " ", kDown, "/", "/", "/"}, kRowFlipY},
+      {1, 4, {kDown, kIn, "/", "/", "/"}, kRowFlipY},  // the other row's options
+      {17, 5, {"任意文字", kUp, "abc", "/", "/"}, kRowFlipY},
+      {15, 2, {kIn, "任意文字", "/", "400", "/"}, -1},  // no Z direction here
+      {1, 4, {kIn, kDown, "/", "/", "/"}, -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.texts[0] + " | " + c.texts[1] + " on " + std::to_string(c.frame) + "/" + std::to_string(c.axes));
+    StateStorage st;
+    st.frame = c.frame;
+    st.frameAxes = c.axes;
+    st.axisLength[1] = 200;
+    SettingsModel model(st.Refs(), 0, {});
+    EXPECT_EQ(model.Apply(c.texts), c.refused);
+    if (c.refused >= 0) {
+      EXPECT_FALSE(st.flipY || st.flipZ);
+      EXPECT_FLOAT_EQ(st.axisLength[1], 200);
+      EXPECT_STREQ(SettingsRefusal(c.refused), "方向必须是列表中的一项");
+    } else {
+      EXPECT_TRUE(st.flipY);
+    }
+  }
+  EXPECT_STREQ(SettingsRefusal(kRowLengthX), "长度必须是大于0的数字");
+}
+
 TEST(SettingsApply, OnlyRowsThatApplyAreWritten) {
   StateStorage st;
   st.xyzDemo = true;

@@ -147,6 +147,26 @@ class ShippedViewer : public testing::Test {
     return ClipboardOnce(want);
   }
 
+  // The viewer's boxes standing now.
+  std::vector<xw::TopWindow> Boxes() const {
+    std::vector<xw::TopWindow> boxes;
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.pid == m_viewer->Pid() && w.title == "Orvanta") boxes.push_back(w);
+    return boxes;
+  }
+
+  // Owns the clipboard with text until the viewer has taken it: this
+  // process serves it from its loop.
+  static bool PasteFromHere(const std::string &text) {
+    auto taken = std::make_shared<bool>(false);
+    {
+      wxClipboardLocker lock;
+      if (!lock || !wxTheClipboard->SetData(new ServedText(text, taken))) return false;
+    }
+    x::Key(XK_v, x::kControl);
+    return x::SettleUntil([&] { return *taken; });
+  }
+
   static void Save(const wxRect &rect, const std::string &name) {
     wxBitmap bitmap(rect.width, rect.height, 24);
     wxMemoryDC memory(bitmap);
@@ -159,6 +179,21 @@ class ShippedViewer : public testing::Test {
   std::unique_ptr<testsupport::ChildProcess> m_sim, m_viewer;
   std::string m_name, m_home;
   xw::TopWindow m_frame;
+
+ private:
+  class ServedText : public wxTextDataObject {
+   public:
+    ServedText(const std::string &text, std::shared_ptr<bool> taken)
+        : wxTextDataObject(wxString::FromUTF8(text)), m_taken(std::move(taken)) {}
+    using wxTextDataObject::GetDataHere;
+    bool GetDataHere(const wxDataFormat &format, void *buf) const override {
+      *m_taken = true;
+      return wxTextDataObject::GetDataHere(format, buf);
+    }
+
+   private:
+    std::shared_ptr<bool> m_taken;
+  };
 };
 
 // 参数 on a four-axis SCARA (FRAME 1): the Y direction is a list of two
@@ -206,6 +241,43 @@ TEST_F(ShippedViewer, SettingsDirectionListOpensAndItsChoiceIsKept) {
   EXPECT_EQ(CopyFocusCell("向屏幕里为正"), "向屏幕里为正");
 }
 
+// 参数's direction cells are lists, yet Ctrl+V writes any text into them.
+// On 确定 a direction that is neither of its options is refused by a box
+// over the dialog, its cell is then the focus cell, and nothing is applied:
+// the Y direction, pasted with its other option, is unchanged once the
+// dialog is opened again.
+TEST_F(ShippedViewer, SettingsDirectionThatIsNoOptionIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
+  xw::TopWindow dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
+  ASSERT_TRUE(PasteFromHere("向屏幕里为正")) << "the viewer did not paste";
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 1)));
+  ASSERT_TRUE(PasteFromHere("任意文字")) << "the viewer did not paste";
+  EXPECT_EQ(CopyFocusCell("任意文字"), "任意文字");
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));  // the focus away from the refused cell
+
+  ASSERT_TRUE(x::ClickScreen(DialogPoint(dialog, 100 + 22.5, 286 + 10)));  // 确定
+  std::vector<xw::TopWindow> boxes;
+  ASSERT_TRUE(x::SettleUntil([&] { return !(boxes = Boxes()).empty(); })) << "taken without a word";
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_TRUE(xw::IsMapped(dialog.id)) << "the refusal ended the dialog";
+  EXPECT_EQ(xw::Viewable().back().id, boxes[0].id) << "the box is not over the dialog";
+  xw::Focus(boxes[0].id);
+  x::Key(XK_Return);
+  ASSERT_TRUE(x::SettleUntil([&] { return !xw::IsMapped(boxes[0].id); }));
+  xw::Focus(dialog.id);
+  EXPECT_EQ(CopyFocusCell("任意文字"), "任意文字") << "the refused cell is not the focus cell";
+
+  ASSERT_TRUE(x::ClickScreen(DialogPoint(dialog, 168 + 22.5, 286 + 10)));  // 取消
+  ASSERT_TRUE(x::SettleUntil([&] { return !xw::IsMapped(dialog.id); })) << "取消 left it open";
+  dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
+  EXPECT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正") << "the refused 确定 applied the Y direction";
+}
+
 // The axis dialog of xyz演示 (panel button at (155, 250, 120 x 26)): 148 x
 // 118 dialog units of its own font, its fields at (68, 17 / 43 / 69, 40 x
 // 14), 完成 at (58, 91, 50 x 20).
@@ -231,41 +303,6 @@ class ShippedXyzDialog : public ShippedViewer {
     return UnitPoint(dialog, 68 + 20, kFieldTop[axis] + 7);
   }
   static wxPoint Done(const xw::TopWindow &dialog) { return UnitPoint(dialog, 58 + 25, 91 + 10); }
-
-  // The viewer's boxes standing now.
-  std::vector<xw::TopWindow> Boxes() const {
-    std::vector<xw::TopWindow> boxes;
-    for (const xw::TopWindow &w : xw::Viewable())
-      if (w.pid == m_viewer->Pid() && w.title == "Orvanta") boxes.push_back(w);
-    return boxes;
-  }
-
-  // Owns the clipboard with text until the viewer has taken it: this
-  // process serves it from its loop.
-  static bool PasteFromHere(const std::string &text) {
-    auto taken = std::make_shared<bool>(false);
-    {
-      wxClipboardLocker lock;
-      if (!lock || !wxTheClipboard->SetData(new ServedText(text, taken))) return false;
-    }
-    x::Key(XK_v, x::kControl);
-    return x::SettleUntil([&] { return *taken; });
-  }
-
- private:
-  class ServedText : public wxTextDataObject {
-   public:
-    ServedText(const std::string &text, std::shared_ptr<bool> taken)
-        : wxTextDataObject(wxString::FromUTF8(text)), m_taken(std::move(taken)) {}
-    using wxTextDataObject::GetDataHere;
-    bool GetDataHere(const wxDataFormat &format, void *buf) const override {
-      *m_taken = true;
-      return wxTextDataObject::GetDataHere(format, buf);
-    }
-
-   private:
-    std::shared_ptr<bool> m_taken;
-  };
 };
 
 // The dialog is as large as its 148 x 118 dialog units make in its font

@@ -21,8 +21,8 @@ inline constexpr char kPollFailedCode[] = "读取轴位置失败!%d";
 // What the window says while a command waits for the controller.
 inline constexpr char kBusyConnecting[] = "正在连接…";
 inline constexpr char kBusyDetecting[] = "正在识别机械手…";
-// The settings dialog: its labels, the direction options and the one
-// message of a refused length.
+// The settings dialog: its labels, the direction options and the messages
+// of a refused direction and a refused length.
 inline constexpr char kSettingsCaption[] = "参数";
 inline constexpr char kFlipYLabel[] = "y坐标的方向";
 inline constexpr char kFlipZLabel[] = "z坐标的方向";
@@ -34,6 +34,7 @@ inline constexpr char kYIntoScreen[] = "向屏幕里为正";
 inline constexpr char kZUp[] = "向屏幕上为正";
 inline constexpr char kZDown[] = "向屏幕下为正";
 inline constexpr char kNotApplicable[] = "/";
+inline constexpr char kBadDirection[] = "方向必须是列表中的一项";
 inline constexpr char kBadLength[] = "长度必须是大于0的数字";
 
 }  // namespace orvanta::live::text

@@ -111,7 +111,18 @@ SettingsModel::SettingsModel(const LiveState &state, int32_t paramCount, std::ve
   }
 }
 
+const char *SettingsRefusal(int row) {
+  return row == kRowFlipY || row == kRowFlipZ ? text::kBadDirection : text::kBadLength;
+}
+
 int SettingsModel::Apply(const std::array<std::string, kSettingsValueRows> &texts) {
+  // The direction cells are lists, yet a paste or a drop writes any text
+  // into them: one that is neither option must not read as "not turned".
+  for (int row = kRowFlipY; row <= kRowFlipZ; ++row) {
+    if (!SettingsRowApplies(s_, row)) continue;
+    const std::vector<std::string> &options = lines_[static_cast<size_t>(row)].value.options;
+    if (std::find(options.begin(), options.end(), texts[static_cast<size_t>(row)]) == options.end()) return row;
+  }
   float lengths[3] = {s_.axisLength[0], s_.axisLength[1], s_.axisLength[2]};
   for (int row = kRowLengthX; row <= kRowLengthZ; ++row) {
     if (!SettingsRowApplies(s_, row)) continue;

@@ -38,6 +38,9 @@ struct SettingsLine {
 // Whether a value row (0 to 4) applies to the robot the state describes.
 bool SettingsRowApplies(const LiveState &state, int row);
 
+// What the dialog says of a value Apply refused in row.
+const char *SettingsRefusal(int row);
+
 // A length as the dialog accepts it: a finite number above 0, read in the C
 // locale, blanks around it allowed and nothing else.
 bool ReadLength(std::string_view text, float *length);
@@ -52,8 +55,9 @@ class SettingsModel {
   const std::vector<SettingsLine> &Lines() const { return lines_; }
 
   // Writes the edited value texts of rows 0 to 4 (texts[row]) into the
-  // state. Returns -1 once written; with a length that is refused, the row
-  // of the first such length, and nothing is written.
+  // state. Returns -1 once written; with a value that is refused (a
+  // direction that is neither of its options, a length that is no number
+  // above 0), the row of the first such value, and nothing is written.
   int Apply(const std::array<std::string, kSettingsValueRows> &texts);
 
  private:
