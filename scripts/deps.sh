@@ -25,6 +25,21 @@ fi
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+# Another apt on this machine (a second CI run, the system's own updates)
+# may hold apt's locks: wait for it, up to ten minutes, instead of failing.
+# The install waits for the package lock itself; the lists' lock of an
+# update has no such wait, so a refused update is tried again.
+lock_wait=600
+apt() {
+  local deadline=$((SECONDS + lock_wait)) out
+  until out=$($SUDO apt-get -o DPkg::Lock::Timeout=$lock_wait "$@" 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$out" || [ "$SECONDS" -ge "$deadline" ]; then
+      printf '%s\n' "$out" >&2
+      return 1
+    fi
+    sleep 3
+  done
+}
+apt update -qq
+apt install -y -qq --no-install-recommends "${packages[@]}"
 comma_locale
