@@ -31,7 +31,11 @@ TEST_F(GridInput, ButtonHeldBelowTheGridScrollsAndExtends) {
   ASSERT_TRUE(Press(grid, Mid(2, 2)));
   ASSERT_TRUE(MoveTo(grid, Mid(15, 2)));
   ASSERT_TRUE(MoveTo(grid, wxPoint(Mid(15, 2).x, grid->GetClientSize().y + 30)));
-  Settle(400);
+  // The held button scrolls on the grid's timer, as often as the machine
+  // lets it run.
+  EXPECT_TRUE(SettleUntil([&] {
+    return grid->ReadScrollPos(SB_VERT) > 0 && grid->GetVisibleScrollArea().GetMaxRow() > 16;
+  })) << "nothing scrolled";
   EXPECT_GT(grid->ReadScrollPos(SB_VERT), 0);
   const int last = grid->GetVisibleScrollArea().GetMaxRow();
   EXPECT_GT(last, 16);

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <ctime>
 
@@ -251,8 +252,8 @@ TEST_F(GridNewCells, CheckComboBoxOnItsOwn) {
   EXPECT_EQ(box->GetValue(), "");
   EXPECT_TRUE(events.empty());  // only the user's ticks are events
   box->Popup();
-  Settle(100);
   wxWindow* popup = box->GetPopupControl()->GetControl();
+  ASSERT_TRUE(SettleUntil([&] { return popup->IsShownOnScreen(); })) << "the list did not drop";
   const int line = box->GetLineHeight();
   ASSERT_TRUE(Click(popup, wxPoint(20, line + line / 2)));
   EXPECT_EQ(events, (std::vector<int>{1}));
@@ -598,8 +599,9 @@ TEST_F(GridNewCells, EditorsGoAsACancelWithTheirDialog) {
     ASSERT_EQ(dropped.size(), c.kind.drops ? 1u : 0u);
 
     c.way.go(dialog, g);
-    Settle(100);
-    for (xw::WindowId id : dropped) EXPECT_FALSE(xw::IsMapped(id)) << "the list stayed on the screen";
+    EXPECT_TRUE(SettleUntil([&] {
+      return std::none_of(dropped.begin(), dropped.end(), [](xw::WindowId id) { return xw::IsMapped(id); });
+    })) << "the list stayed on the screen";
     EXPECT_FALSE(g->GetCell(1, 1)->IsEditing());
     EXPECT_EQ(g->GetEditingCell(), CCellID());
     EXPECT_EQ(g->GetItemText(1, 1), "start");
@@ -613,7 +615,10 @@ TEST_F(GridNewCells, EditorsGoAsACancelWithTheirDialog) {
     int clicks = 0;
     button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
     next->Show();
-    Settle(200);
+    ASSERT_TRUE(SettleUntil([] {
+      const std::vector<xw::TopWindow> all = xw::Viewable();
+      return std::any_of(all.begin(), all.end(), [](const xw::TopWindow& w) { return w.title == "next"; });
+    })) << "the next window never showed";
     const std::vector<xw::TopWindow> shown = xw::Viewable();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().title, "next") << "another window over the next one";

@@ -3,10 +3,14 @@
 // window while the controller falls silent, disconnecting and closing
 // while a call waits, a link lost under the settings dialog or the XYZ
 // demo's axis dialog and their boxes, and the window while the connection
-// dialog searches the network.
+// dialog searches the network. What the window waits for is told by the
+// order of events (the viewer's controller calls, logged as they begin and
+// end, against what its windows do), never by how long a crowded machine
+// took.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <link.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,19 +37,16 @@ using xw::WaitUntil;
 using xw::WindowId;
 
 constexpr int kLong = 60000;   // a deadline for what must come
-// A link's time-out (5 s) waited out at the end shows as this much more
-// than an end that waits on nothing; the two ends otherwise differ by what
-// a crowded machine adds to either (up to a second or so seen).
-constexpr int kWaitedOutMs = 2500;
 constexpr int kPanelWidth = 300;
 // The settings dialog: 234 x 313 dialog units; its grid's rows.
 constexpr int kDialogUnitsWide = 234, kDialogUnitsHigh = 313;
 constexpr int kRowHeight = 25;
-// The network search behind the connection dialog's name list waits this
-// long for answers: run on the window's thread, it stalls the window at
-// least as long.
-constexpr double kSearchMs = 100;
-constexpr int kPingMs = 20;
+// How much longer each network search of the viewer's lasts where a test
+// asks: no stall a crowded machine has been seen to cause (a few tenths of
+// a second) comes near it.
+constexpr int kLongSearchMs = 3000;
+// The result of a call that waited out the link's time-out.
+constexpr long kTimedOut = 3402;
 
 // Centres of panel buttons, from the panel's left edge.
 struct Point {
@@ -62,6 +64,36 @@ constexpr Point kConnectDialogSize{528, 188};
 constexpr Point kNameListButton{233, 115};
 
 const char kNotConnectedTitle[] = "Orvanta - 未连接 - 无机械手";
+
+// One line of the viewer's call log: a controller call beginning (value: 1
+// on the window's thread) or ending (value: its result).
+struct CallEvent {
+  std::string call;
+  bool begins = false;
+  long value = 0;
+};
+
+bool IsClose(const CallEvent &e) { return e.call == "QMC_Close" || e.call == "QAux_Close"; }
+bool IsOpen(const CallEvent &e) {
+  return e.call == "QMC_SearchAndOpenEth" || e.call == "QMC_OpenEth" || e.call == "QMC_Open" ||
+         e.call == "QMC_OpenCom";
+}
+
+// The viewer's preload: the call log, after the sanitizer's runtime when
+// this build has one (the runtime must be the first library of all).
+std::string Preload() {
+  std::string runtime;
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *out) {
+        const std::string path = info->dlpi_name ? info->dlpi_name : "";
+        const std::string name = path.substr(path.rfind('/') + 1);
+        if (name.rfind("libasan.so", 0) != 0 && name.rfind("libtsan.so", 0) != 0) return 0;
+        *static_cast<std::string *>(out) = path;
+        return 1;
+      },
+      &runtime);
+  return runtime.empty() ? CALL_LOG_LIBRARY : runtime + ":" + CALL_LOG_LIBRARY;
+}
 
 class ShippedViewer : public testing::Test {
  protected:
@@ -118,6 +150,11 @@ class ShippedViewer : public testing::Test {
                           {"QUELVO_DISCOVERY_BROADCAST", "127.255.255.255"}};
     // The connection dialog probes the serial ports it lists: none of the machine's.
     for (int port = 1; port <= 49; ++port) env["QUELVO_COM" + std::to_string(port)] = "/nonexistent/tty";
+    std::error_code ignored;
+    std::filesystem::remove(CallLog(), ignored);
+    env["LD_PRELOAD"] = Preload();
+    env["QUELVO_TEST_CALL_LOG"] = CallLog().string();
+    if (searchMs_ > 0) env["QUELVO_TEST_SEARCH_MS"] = std::to_string(searchMs_);
     std::vector<std::string> argv{ORVANTA_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     viewer_ = std::make_unique<ChildProcess>(argv, env);
@@ -172,40 +209,60 @@ class ShippedViewer : public testing::Test {
     return 0;
   }
 
-  // The longest the window's loop goes without answering while act does
-  // its work, in ms: a ping every 20 ms, act once the first is answered,
-  // until done holds and ten pings after it (what act leads to may still
-  // be under way). A gap runs from the sending of the first ping left
-  // unanswered to the answer of a later one; -1 when the window never
-  // answered again.
-  static double LongestStall(WindowId window, const std::function<void()> &act, const std::function<bool()> &done) {
-    using Clock = std::chrono::steady_clock;
-    const auto ms = [](Clock::time_point a, Clock::time_point b) {
-      return std::chrono::duration<double, std::milli>(b - a).count();
-    };
-    double longest = 0;
-    Clock::time_point waitingSince{};
-    bool acted = false;
-    int after = -1;  // pings answered since done held
-    while (after < 10) {
-      const auto sent = Clock::now();
-      if (waitingSince == Clock::time_point{}) waitingSince = sent;
-      if (xw::Ping(window, kPingMs)) {
-        longest = std::max(longest, ms(waitingSince, Clock::now()));
-        waitingSince = {};
-        if (after >= 0) ++after;
-        std::this_thread::sleep_until(sent + std::chrono::milliseconds(kPingMs));
-      } else if (ms(waitingSince, Clock::now()) > kLong) {
-        return -1;
-      }
-      if (!acted) {
-        act();
-        acted = true;
-      } else if (after < 0 && done()) {
-        after = 0;
-      }
+  std::filesystem::path CallLog() const { return home_ / "calls.log"; }
+
+  // The viewer's controller calls so far, in the order they happened.
+  std::vector<CallEvent> Calls() const {
+    std::vector<CallEvent> events;
+    std::ifstream in(CallLog());
+    CallEvent e;
+    std::string event;
+    while (in >> e.call >> event >> e.value) {
+      e.begins = event == "begin";
+      events.push_back(e);
     }
-    return longest;
+    return events;
+  }
+
+  // Network searches begun and ended so far, and those the window's thread made.
+  struct Searches {
+    int begun = 0, ended = 0, onWindowThread = 0;
+  };
+  Searches SearchesSoFar() const {
+    Searches n;
+    for (const CallEvent &e : Calls()) {
+      if (e.call != "QMC_SearchEth") continue;
+      (e.begins ? n.begun : n.ended)++;
+      n.onWindowThread += e.begins && e.value == 1;
+    }
+    return n;
+  }
+
+  // The calls that ran out the link's time-out before the viewer first
+  // closed a link (or so far, when it has closed none): while one call
+  // waits the others wait behind it, so a second one means the window
+  // waited out a time-out after the first.
+  int TimeOutsBeforeTheClose() const {
+    int n = 0;
+    for (const CallEvent &e : Calls()) {
+      if (e.begins && IsClose(e)) break;
+      n += !e.begins && e.value == kTimedOut;
+    }
+    return n;
+  }
+
+  // The log, for a failure's message.
+  std::string CallsText() const {
+    std::string text = "the viewer's calls:";
+    for (const CallEvent &e : Calls())
+      text += "\n  " + e.call + (e.begins ? " begin " : " end ") + std::to_string(e.value);
+    return text;
+  }
+
+  int Ended(bool (*kind)(const CallEvent &)) const {
+    int n = 0;
+    for (const CallEvent &e : Calls()) n += !e.begins && kind(e);
+    return n;
   }
 
   WindowId WaitForTitled(const std::string &title) {
@@ -217,7 +274,6 @@ class ShippedViewer : public testing::Test {
   void SilenceAndWaitForAWaitingCall() {
     sim_->Signal(SIGUSR1);
     ASSERT_FALSE(sim_->WaitForLine("left a request unanswered", kLong).empty());
-    unanswered_ = std::chrono::steady_clock::now();
   }
 
   // The viewer's message boxes standing now.
@@ -227,16 +283,15 @@ class ShippedViewer : public testing::Test {
     return n;
   }
 
-  // The one message of a lost link or a failed connect: it comes after one
-  // time-out of the link (5 s) from the first request left unanswered, well
-  // before a second one could have passed (the benchmark times it), alone
-  // (nothing more comes after its OK), and its OK returns the viewer to no
-  // link, with no dialog opened on the way.
+  // The one message of a lost link or a failed connect: it comes once one
+  // call has waited out the link's time-out, not a second one after it
+  // (how soon is the benchmark's to tell), alone (nothing more comes after
+  // its OK), and its OK returns the viewer to no link, with no dialog
+  // opened on the way.
   void ExpectOneMessageAfterOneTimeOut() {
     const WindowId box = WaitForTitled("Orvanta");
     ASSERT_NE(box, 0u) << "nothing was told";
-    const auto told = std::chrono::steady_clock::now() - unanswered_;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(told).count(), 9000);
+    EXPECT_EQ(TimeOutsBeforeTheClose(), 1) << CallsText();
     xw::Focus(box);
     xw::Key(XK_Return);
     ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(box); }, kLong));
@@ -298,8 +353,8 @@ class ShippedViewer : public testing::Test {
   std::string address_;
   std::string discoveryPort_;
   std::string robotTitle_;
+  int searchMs_ = 0;  // added to each network search of the viewer
   WindowId main_ = 0;
-  std::chrono::steady_clock::time_point unanswered_;
 };
 
 // While a call waits for the silent controller, the window repaints and
@@ -338,41 +393,36 @@ TEST_F(ShippedViewer, DisconnectWhileACallWaits) {
 
 // Closing the window while connected ends the program with the link closed
 // and every thread joined, nothing waited out: with a call waiting for the
-// silent controller it ends as soon as with one that answers. How soon, on
-// a quiet machine, is the benchmark's to tell (about a tenth of a second);
-// here a sanitizer's leak check and a crowded machine add seconds to both.
+// silent controller, the close of the link comes before that call has run
+// out its time-out (and so ends it). How soon the program ends, on a quiet
+// machine, is the benchmark's to tell (about a tenth of a second).
 TEST_F(ShippedViewer, CloseWhileConnectedEndsAtOnce) {
-  long long took_ms[2] = {0, 0};
   for (bool silent : {false, true}) {
     SCOPED_TRACE(silent ? "a call waits" : "answering");
     ASSERT_NE(StartConnected(), 0u);
     if (silent) SilenceAndWaitForAWaitingCall();
-    const auto asked = std::chrono::steady_clock::now();
     xw::RequestClose(main_);
     const int code = viewer_->WaitForExit(kLong);
-    took_ms[silent] =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
     ASSERT_NE(code, ChildProcess::kStillRunning) << "the viewer did not end";
     EXPECT_EQ(code, 0);
+    EXPECT_GT(Ended(IsClose), 0) << "the link was not closed";
+    EXPECT_EQ(TimeOutsBeforeTheClose(), 0) << "the end waited on the silent controller; " << CallsText();
   }
-  EXPECT_LT(took_ms[1], took_ms[0] + kWaitedOutMs)
-      << "the end waited on the silent controller: " << took_ms[1] << " ms against " << took_ms[0] << " ms";
 }
 
 // Closing the window while it connects to a controller that never
 // answers: the open has no link to close yet, so the program ends when it
-// returns, but the window goes at once.
+// returns, but the window goes while the open still waits.
 TEST_F(ShippedViewer, CloseWhileConnectingTakesTheWindowAtOnce) {
   sim_->Signal(SIGUSR1);
   ASSERT_FALSE(sim_->WaitForLine("silent", kLong).empty());
   ASSERT_NE(StartConnected("Orvanta - " + address_ + " - 无机械手 - 正在连接…"), 0u);
   ASSERT_FALSE(sim_->WaitForLine("left a request unanswered", kLong).empty());
-  const auto asked = std::chrono::steady_clock::now();
   xw::RequestClose(main_);
   ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(main_); }, kLong));
-  const auto took = std::chrono::steady_clock::now() - asked;
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
+  EXPECT_EQ(Ended(IsOpen), 0) << "the window waited for the open; " << CallsText();
   EXPECT_EQ(viewer_->WaitForExit(kLong), 0);
+  EXPECT_EQ(Ended(IsOpen), 1) << CallsText();
 }
 
 // 切换 while a poll waits for the silent controller: the detection waits
@@ -408,7 +458,6 @@ TEST_F(ShippedViewer, ConnectingToASilentControllerShowsBusyAndFailsOnce) {
   ASSERT_FALSE(sim_->WaitForLine("silent", kLong).empty());
   ASSERT_NE(StartConnected("Orvanta - " + address_ + " - 无机械手 - 正在连接…"), 0u);
   ASSERT_FALSE(sim_->WaitForLine("left a request unanswered", kLong).empty());
-  unanswered_ = std::chrono::steady_clock::now();
   ExpectBusyAndLive("正在连接…", false);
   ClickPanel(kConnect);
   EXPECT_FALSE(WaitUntil([&] { return xw::Find(viewer_->Pid(), "连接控制器").id != 0; }, 300)) << "a second command";
@@ -528,48 +577,54 @@ TEST_F(ShippedViewer, ABoxOfTheAxisDialogGoesWithItWhenTheLinkIsLost) {
   ExpectTheLostLinkToTakeTheDialogAndItsBox(axes, refused);
 }
 
-// The connection dialog searches the network for its name list (waiting
-// 100 ms for answers) off the window's thread: neither the click on 连接
-// nor a drop-down of the list holds the window that long. A stall is the
-// longest gap between answers to a ping every 20 ms; the least of a few
-// tries is held against the search's wait, since a crowded machine only
-// adds to a try.
+// The connection dialog searches the network for its name list off the
+// window's thread: neither the click on 连接 nor a drop-down of the list
+// holds the window until the search ends. Each search is made to last
+// seconds longer here, so that no stall of a crowded machine can pass for
+// one: the dialog (or the list) shows and the window answers while the
+// search it started is still under way, and no search runs on the
+// window's thread.
 TEST_F(ShippedViewer, ConnectionDialogAndItsNameListAnswerWhileTheNetworkIsSearched) {
+  searchMs_ = kLongSearchMs;
   ASSERT_NE(StartViewer({}, kNotConnectedTitle, [](const std::string &t) { return t == kNotConnectedTitle; }), 0u);
   ASSERT_TRUE(xw::Ping(main_, kLong));
-  std::vector<double> opens, drops;
-  for (int round = 0; round < 5; ++round) {
+  // Every search so far has ended: the next one can only be the act's.
+  const auto quiet = [&] {
+    const Searches n = SearchesSoFar();
+    return n.begun == n.ended;
+  };
+  for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    WindowId dialog = 0;
-    opens.push_back(LongestStall(main_, [&] { ClickPanel(kConnect); },
-                                 [&] { return (dialog = xw::Find(viewer_->Pid(), "连接控制器").id) != 0; }));
+    ASSERT_TRUE(WaitUntil(quiet, kLong));
+    int ended = SearchesSoFar().ended;
+    ClickPanel(kConnect);
+    const WindowId dialog = WaitForTitled("连接控制器");
     ASSERT_NE(dialog, 0u) << "连接 opened no dialog";
     xw::Focus(dialog);
     ASSERT_TRUE(xw::Ping(dialog, kLong));
+    EXPECT_EQ(SearchesSoFar().ended, ended) << "the dialog waited for the search";
+    ASSERT_TRUE(WaitUntil([&] { return SearchesSoFar().begun > ended; }, kLong)) << "the dialog searched nothing";
     const xw::Rect r = xw::Geometry(dialog);
     ASSERT_TRUE(r.width == kConnectDialogSize.x && r.height == kConnectDialogSize.y)
         << "the dialog is laid out at " << r.width << " x " << r.height << ": its list's button moved";
+
+    ASSERT_TRUE(WaitUntil(quiet, kLong));  // a drop-down starts a search only when none is out
+    ended = SearchesSoFar().ended;
     std::vector<WindowId> before;
     for (const xw::TopWindow &w : xw::Viewable()) before.push_back(w.id);
+    xw::Click(dialog, kNameListButton.x, kNameListButton.y);
     WindowId list = 0;
-    drops.push_back(LongestStall(dialog, [&] { xw::Click(dialog, kNameListButton.x, kNameListButton.y); },
-                                 [&] { return (list = NewPopup(before)) != 0; }));
-    ASSERT_NE(list, 0u) << "the name list did not drop";
+    ASSERT_TRUE(WaitUntil([&] { return (list = NewPopup(before)) != 0; }, kLong)) << "the name list did not drop";
+    ASSERT_TRUE(xw::Ping(dialog, kLong));
+    EXPECT_EQ(SearchesSoFar().ended, ended) << "the list waited for the search";
+    ASSERT_TRUE(WaitUntil([&] { return SearchesSoFar().begun > ended; }, kLong)) << "the drop-down searched nothing";
     xw::Key(XK_Escape);  // the list's
     ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(list); }, kLong));
     ASSERT_TRUE(xw::Ping(dialog, kLong));
     xw::Key(XK_Escape);  // the dialog's
     ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(dialog); }, kLong));
   }
-  std::string figures;
-  for (size_t i = 0; i < opens.size(); ++i)
-    figures += " " + std::to_string(static_cast<int>(opens[i])) + "/" + std::to_string(static_cast<int>(drops[i]));
-  RecordProperty("stalls_ms_open_drop", figures);
-  std::printf("longest stall (ms) opening the dialog / dropping its name list:%s\n", figures.c_str());
-  EXPECT_GE(*std::min_element(opens.begin(), opens.end()), 0) << "the window stopped answering";
-  EXPECT_LT(*std::min_element(opens.begin(), opens.end()), kSearchMs) << figures;
-  EXPECT_GE(*std::min_element(drops.begin(), drops.end()), 0) << "the window stopped answering";
-  EXPECT_LT(*std::min_element(drops.begin(), drops.end()), kSearchMs) << figures;
+  EXPECT_EQ(SearchesSoFar().onWindowThread, 0) << CallsText();
 }
 
 }  // namespace
