@@ -3,9 +3,13 @@
 #include <dlfcn.h>
 
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
 #include "gridctrl.h"
+#include "textlayout.h"
 #include "wxgriddc.h"
 
 namespace {
@@ -25,6 +29,16 @@ bool LetPointerThrough(wxWindow* window) {
   shape(window->GetHandle(), empty);  // the widget keeps a copy
   destroy(empty);
   return true;
+}
+
+// How wide a window at `at` can be before it runs off the work area of
+// the screen it opens on.
+int RoomRightOf(const wxPoint& at, wxWindow* window) {
+  int index = wxDisplay::GetFromPoint(at);
+  if (index == wxNOT_FOUND) index = wxDisplay::GetFromWindow(window);
+  if (index == wxNOT_FOUND) return kGridTextExtentLimit;
+  const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+  return std::max(1, area.GetRight() + 1 - at.x);
 }
 
 }  // namespace
@@ -53,7 +67,10 @@ bool CTitleTip::ShowTip(const GridTitleTip& tip) {
   m_bHasFont = tip.hasFont;
   const wxPoint at = m_pParent->ClientToScreen(wxPoint(r.left, r.top));
   const wxSize border = GetWindowBorderSize();
-  SetSize(at.x, at.y, r.right - r.left + 1 + border.x, tip.titleRect.bottom - tip.titleRect.top + 1 + border.y);
+  // A text wider than the screen ends at its edge, cut with an ellipsis.
+  const int whole = r.right - r.left + 1 + border.x, room = RoomRightOf(at, m_pParent);
+  m_bCut = whole > room;
+  SetSize(at.x, at.y, m_bCut ? room : whole, tip.titleRect.bottom - tip.titleRect.top + 1 + border.y);
   Show();
   Refresh();
   return true;
@@ -71,8 +88,13 @@ void CTitleTip::OnPaint(wxPaintEvent&) {
                                                        : ToWxColour(m_crText);
   dc.SetBackground(wxBrush(back));
   dc.Clear();
-  dc.SetFont(m_bHasFont ? ToWxFont(m_lfFont) : m_pParent->GetFont());
-  dc.SetTextForeground(text);
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  dc.DrawText(wxString::FromUTF8(m_strText), 0, 0);
+  // Through the grid's text drawing, which lays out no more of the text
+  // than the tip shows.
+  const wxSize size = GetClientSize();
+  CWxGridDC surface(dc, wxRect(size));
+  surface.SelectFont(m_bHasFont ? m_lfFont : FromWxFont(m_pParent->GetFont()));
+  surface.SetTextColour(FromWxColour(text));
+  GridRect rect{0, 0, size.x, size.y};
+  GridDrawText(surface, m_strText, rect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | (m_bCut ? DT_END_ELLIPSIS : 0));
 }

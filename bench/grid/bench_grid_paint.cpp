@@ -4,7 +4,10 @@
 // here so that both run in the same rounds). Each round paints ours and
 // wxGrid's once at the top, scrolls both to the last cell, paints both once
 // at the bottom and scrolls both back; the medians over the rounds and their
-// ratios are printed, with the owner calls per paint.
+// ratios are printed, with the owner calls per paint. Then, in a window of
+// its own, the full repaint of a small grid whose visible cell holds 1 MB
+// of text against the same grid whose cell holds its first 100
+// characters, also as medians of interleaved rounds and their ratio.
 // Run under X with room for both windows side by side:
 //   xvfb-run -a -s '-screen 0 2048x768x24' bench/grid/bench_grid_paint [rounds]
 #include <wx/app.h>
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gridctrl.h"
@@ -38,6 +42,24 @@ double TimeMs(const std::function<void()>& work) {
   const auto t0 = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// "3.14159 长文本 " repeated to at least bytes: a line millions of pixels
+// wide.
+std::string LongText(size_t bytes) {
+  const std::string unit = "3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ";
+  std::string text;
+  text.reserve(bytes + unit.size());
+  while (text.size() < bytes) text += unit;
+  return text;
+}
+
+// The first count characters of text.
+std::string FirstCharacters(const std::string& text, size_t count) {
+  size_t end = 0, chars = 0;
+  for (; end < text.size(); ++end)
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && chars++ == count) break;
+  return text.substr(0, end);
 }
 
 double Median(std::vector<double> v) {
@@ -80,12 +102,15 @@ class App : public wxApp {
       }
     });
     auto* anchor_frame = new wxFrame(nullptr, wxID_ANY, "anchor", wxPoint(1024, 0), wxSize(1000, 700));
+    ours_frame_ = ours_frame;
+    anchor_frame_ = anchor_frame;
     anchor_ = new wxGrid(anchor_frame, wxID_ANY);
     anchor_->SetTable(new AnchorTable, true);
     ours_frame->Show();
     anchor_frame->Show();
     CallAfter([this, ours_frame, anchor_frame] {
       Run();
+      RunLongText();
       ours_frame->Close();
       anchor_frame->Close();
     });
@@ -93,6 +118,17 @@ class App : public wxApp {
   }
 
  private:
+  // ms of one full repaint of grid, or -1 when nothing was painted.
+  static double Repaint(CGridCtrl* grid) {
+    const unsigned long paints = grid->GetPaintCount();
+    const double ms = TimeMs([grid] {
+      grid->CGridCore::Refresh();
+      grid->Update();
+      wxYield();
+    });
+    return grid->GetPaintCount() == paints ? -1 : ms;
+  }
+
   double PaintOurs() {
     const unsigned long paints = grid_->GetPaintCount();
     owner_calls_ = 0;
@@ -154,6 +190,38 @@ class App : public wxApp {
                 top.Ratio(), bottom.Ratio(), Median(top.ours), Median(bottom.ours));
   }
 
+  // The grids of the first figures make way for two grids of 8 x 5 cells,
+  // each with its text in cell (1, 1), 300 pixels wide.
+  void RunLongText() {
+    ours_frame_->Hide();
+    anchor_frame_->Hide();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "long text", wxPoint(0, 0), wxSize(1000, 300));
+    const std::string text = LongText(1 << 20);
+    const std::string texts[2] = {text, FirstCharacters(text, 100)};
+    CGridCtrl* grids[2];
+    for (int i = 0; i < 2; ++i) {
+      grids[i] = new CGridCtrl(8, 5, 1, 1);
+      grids[i]->Create(wxRect(i * 500, 0, 480, 260), frame, 2 + i);
+      grids[i]->SetColumnWidth(1, 300);
+      grids[i]->SetItemText(1, 1, texts[i]);
+    }
+    frame->Show();
+    wxYield();
+    std::vector<double> samples[2];
+    for (int round = -1; round < rounds_; ++round)
+      for (int i = 0; i < 2; ++i) {
+        const double ms = Repaint(grids[i]);
+        if (round >= 0 && ms >= 0) samples[i].push_back(ms);
+      }
+    const double big = Median(samples[0]), small = Median(samples[1]);
+    std::printf("cell text of 1 MB against 100 characters, full repaint, medians of %d interleaved rounds:\n"
+                "  %.2f ms against %.2f ms, ratio %.2f\n",
+                rounds_, big, small, small > 0 ? big / small : 0.0);
+    frame->Close();
+  }
+
+  wxFrame* ours_frame_ = nullptr;
+  wxFrame* anchor_frame_ = nullptr;
   CGridCtrl* grid_ = nullptr;
   wxGrid* anchor_ = nullptr;
   int rounds_ = 21;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gridtable.h"
+#include "textlayout.h"
 
 // A loaded field stays plain only where the cell it stands for would be a
 // standard cell (the class the grid makes, and the class its cells come
@@ -138,8 +139,8 @@ int CGridTable::WidestContent(int col, int first, int last, IGridDC* dc) const {
       }
       if (level && cells->plainFormat == group->plainFormat) {
         // Only a text that may be wider than the widest so far is measured.
-        if (widestRow >= 0 && dc->TextFits(text, widest)) continue;
-        const int extent = dc->GetTextExtent(text).cx;
+        if (widestRow >= 0 && GridLineFits(*dc, text, widest)) continue;
+        const int extent = GridLineExtent(*dc, text).cx;
         if (extent > widest) widest = extent, widestRow = row;
       } else {
         width = std::max(width, PlainStandIn(*cells, row, col, text).GetContentSize(dc).cx);

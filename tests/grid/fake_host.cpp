@@ -9,9 +9,12 @@ int FakeDC::CharWidth(char c) {
 }
 
 GridSize FakeDC::GetTextExtent(const std::string& text) {
+  longest = std::max(longest, text.size());
   int width = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) width += m_bProportional && c ? CharWidth(static_cast<char>(c)) : kCharWidth;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80 || c == 0xCC || c == 0xCD) continue;  // within a character, or a mark
+    width += m_bProportional && c ? CharWidth(static_cast<char>(c)) : kCharWidth;
+  }
   return GridSize{width, kLineHeight};
 }
 
@@ -38,6 +41,7 @@ GridRect FakeHost::ClientRect() {
 void FakeHost::ReleaseDC(IGridDC* dc) {
   auto* fake = static_cast<FakeDC*>(dc);
   drawn.insert(drawn.end(), fake->ops.begin(), fake->ops.end());
+  longestAsked = std::max(longestAsked, fake->longest);
   delete fake;
 }
 
@@ -83,4 +87,11 @@ void FillCellNames(CGridCore& g) {
   for (int r = 0; r < g.GetRowCount(); ++r)
     for (int c = 0; c < g.GetColumnCount(); ++c)
       g.SetItemText(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
+}
+
+std::string Repeated(const std::string& unit, size_t bytes) {
+  std::string text;
+  text.reserve(bytes + unit.size());
+  while (text.size() < bytes) text += unit;
+  return text;
 }

@@ -1,9 +1,12 @@
 // Stand-ins for the window, the owner and the drawing surface, so the grid
 // core runs and paints without a display. Text is measured as 7 pixels per
 // character and 13 pixels per line (or, in a proportional context, by the
-// widths of FakeDC::CharWidth).
+// widths of FakeDC::CharWidth); the characters U+0300 to U+037F count as
+// combining marks, of no width. A context keeps the length of the longest
+// text it was asked to measure or draw.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -50,6 +53,7 @@ class FakeDC : public IGridDC {
   GridSize GetTextExtent(const std::string& text) override;
   int GetLineHeight() override { return kLineHeight; }
   void DrawString(const std::string& text, int x, int y, const GridRect* clip) override {
+    longest = std::max(longest, text.size());
     ops.push_back({DrawOp::Text, GridRect{x, y, 0, 0}, m_text, text, clip != nullptr, clip ? *clip : GridRect{}});
   }
   void DrawDropButton(const GridRect& r) override { ops.push_back({DrawOp::Button, r, 0, {}, false, {}}); }
@@ -60,6 +64,7 @@ class FakeDC : public IGridDC {
   const DrawOp* TextOp(const std::string& text) const;
 
   std::vector<DrawOp> ops;
+  size_t longest = 0;  // bytes
 
  private:
   GridRect m_clip;
@@ -160,8 +165,10 @@ class FakeHost : public IGridHost {
   bool clipboardWorks = true;
   std::function<int(const std::string&)> drag;
   std::vector<std::string> dragged;
-  // Ops of the drawing contexts handed out and released.
+  // Ops of the drawing contexts handed out and released, and the longest
+  // text any of them was asked about.
   std::vector<DrawOp> drawn;
+  size_t longestAsked = 0;
 };
 
 struct Notice {
@@ -193,3 +200,7 @@ struct TestGrid {
 void ShapeGrid(CGridCore& g, int rows, int cols);
 // Every cell's text "r<row>c<col>".
 void FillCellNames(CGridCore& g);
+
+// unit repeated to at least bytes: "3.14159 长文本 " to a megabyte makes a
+// line millions of pixels wide.
+std::string Repeated(const std::string& unit, size_t bytes = size_t{1} << 20);

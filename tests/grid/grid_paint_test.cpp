@@ -200,3 +200,93 @@ TEST(GridPaint, TextLayout) {
   EXPECT_EQ(r, (GridRect{5, 5, 5 + 28, 5 + 26}));
   EXPECT_TRUE(dc.ops.empty());
 }
+
+// A line is laid out only where its rectangle shows it: whatever its
+// length, the context is asked about no more than a few kilobytes of it,
+// and what the rectangle shows is the start of the text (with the
+// ellipsis asked for), its end when right-aligned, its middle when
+// centred; word break lays out the lines that can be seen, and a word a
+// megabyte long is one line of them.
+TEST(GridPaint, LongTextIsLaidOutOnlyWhereItCanBeSeen) {
+  const std::string pi = Repeated("3.14159 长文本 ");
+  const std::string marks = Repeated("a" + Repeated("\xCC\x81", 40));  // 'a' and 20 marks of no width
+  const std::string middle = std::string(1 << 19, 'a') + "<mid>" + std::string(1 << 19, 'b');
+  const std::string word = std::string(1 << 20, 'x') + " tail";
+  const GridRect rect{10, 0, 210, 40};  // 200 pixels: 28 characters
+  enum Shown { kEllipsis, kStart, kEnd, kMiddle, kLines };
+  struct Case {
+    const char* what;
+    const std::string& text;
+    uint32_t format;
+    Shown shown;
+    std::vector<std::string> expected;  // kEllipsis, kLines: the texts drawn
+  } const cases[] = {
+      {"default format", pi, 0x8824, kEllipsis, {"3.14159 长文本 3.14159 长文本 3..."}},
+      {"right-aligned with ellipsis", pi, DT_RIGHT | DT_SINGLELINE | DT_END_ELLIPSIS, kEllipsis,
+       {"3.14159 长文本 3.14159 长文本 3..."}},
+      {"marks of no width", marks, DT_SINGLELINE | DT_END_ELLIPSIS, kEllipsis, {marks.substr(0, 25 * 41) + "..."}},
+      {"left, no ellipsis", pi, DT_SINGLELINE, kStart, {}},
+      {"marks, no ellipsis", marks, DT_SINGLELINE, kStart, {}},
+      {"right", pi, DT_RIGHT | DT_SINGLELINE, kEnd, {}},
+      {"centred", middle, DT_CENTER | DT_SINGLELINE, kMiddle, {}},
+      {"unclipped", pi, DT_SINGLELINE | DT_NOCLIP, kStart, {}},
+      {"word break", pi, DT_WORDBREAK, kLines,
+       {"3.14159 长文本 3.14159 长文本", "3.14159 长文本 3.14159 长文本", "3.14159 长文本 3.14159 长文本",
+        "3.14159 长文本 3.14159 长文本"}},
+      {"word break, one long word", word, DT_WORDBREAK, kLines, {word.substr(0, word.size() - 5), "tail"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDC dc(GridRect{0, 0, 400, 300});
+    GridRect r = rect;
+    GridDrawText(dc, c.text, r, c.format);
+    EXPECT_LE(dc.longest, 4096u);
+    const auto ops = dc.Of(DrawOp::Text);
+    ASSERT_FALSE(ops.empty());
+    const DrawOp& op = ops[0];
+    const int width = dc.GetTextExtent(op.text).cx;
+    const bool clipped = op.clipped && op.clip == rect;
+    switch (c.shown) {
+      case kEllipsis:
+        ASSERT_EQ(ops.size(), 1u);
+        EXPECT_EQ(op.text, c.expected[0]);
+        EXPECT_EQ(op.rect.left, c.format & DT_RIGHT ? rect.right - width : rect.left);
+        break;
+      case kStart:
+        EXPECT_EQ(c.text.compare(0, op.text.size(), op.text), 0) << "not the text's start";
+        EXPECT_EQ(op.rect.left, rect.left);
+        EXPECT_GE(width, rect.Width());
+        if (c.format & DT_NOCLIP)
+          EXPECT_GE(width, 400 - rect.left);  // to the clip box's edge
+        else
+          EXPECT_TRUE(clipped);
+        break;
+      case kEnd:
+        ASSERT_LE(op.text.size(), c.text.size());
+        EXPECT_EQ(c.text.compare(c.text.size() - op.text.size(), op.text.size(), op.text), 0) << "not the text's end";
+        EXPECT_EQ(op.rect.left + width, rect.right);
+        EXPECT_GE(width, rect.Width());
+        EXPECT_TRUE(clipped);
+        break;
+      case kMiddle: {
+        const size_t at = op.text.find("<mid>");
+        ASSERT_NE(at, std::string::npos) << "not the text's middle";
+        const int centre = op.rect.left + dc.GetTextExtent(op.text.substr(0, at) + "<m").cx + FakeDC::kCharWidth / 2;
+        EXPECT_NEAR(centre, (rect.left + rect.right) / 2, FakeDC::kCharWidth);
+        EXPECT_LE(op.rect.left, rect.left);
+        EXPECT_GE(op.rect.left + width, rect.right);
+        EXPECT_TRUE(clipped);
+        break;
+      }
+      case kLines:
+        ASSERT_EQ(ops.size(), c.expected.size());
+        for (size_t i = 0; i < ops.size(); ++i) {
+          // A line longer than the rectangle is drawn from its start.
+          EXPECT_EQ(ops[i].text, c.expected[i].substr(0, ops[i].text.size()));
+          EXPECT_EQ(ops[i].rect.top, rect.top + static_cast<int>(i) * FakeDC::kLineHeight);
+          EXPECT_GE(dc.GetTextExtent(ops[i].text).cx, std::min(rect.Width(), dc.GetTextExtent(c.expected[i]).cx));
+        }
+        break;
+    }
+  }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
+#include "textlayout.h"
 
 TEST(GridSizing, FitToContent) {
   TestGrid t(4, 3, 1, 1);
@@ -32,6 +33,39 @@ TEST(GridSizing, FitToContent) {
   EXPECT_FALSE(t.grid.FitColumnToContent(1));
   EXPECT_FALSE(t.grid.SetRowHeight(9, 10));
   EXPECT_FALSE(t.grid.SetColumnWidth(0, -1));
+}
+
+// Fitting to a megabyte of text measures a few kilobytes of it: the cell
+// comes out as wide as the largest measure, one line high (a word-break
+// cell is not wrapped at that width word by word), whether the text is a
+// cell's or a loaded field's.
+TEST(GridSizing, FitToALongTextStopsAtTheLargestMeasure) {
+  const std::string pi = Repeated("3.14159 长文本 ");
+  const int m = FakeDC::kCharWidth;
+  struct Case {
+    const char* what;
+    bool loaded;
+    uint32_t format;
+  } const cases[] = {
+      {"a cell", false, 0},
+      {"a word-break cell", false, DT_LEFT | DT_WORDBREAK},
+      {"a loaded field", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGrid t(3, 2, 1, 0);
+    if (c.loaded) {
+      ASSERT_TRUE(t.grid.LoadText("a,b\nx," + pi + "\n", ','));
+    } else {
+      t.grid.SetItemText(1, 1, pi);
+      if (c.format) t.grid.SetItemFormat(1, 1, c.format);
+    }
+    ASSERT_TRUE(t.grid.FitColumnToContent(1, FIT_SCOPE_BOTH));
+    ASSERT_TRUE(t.grid.FitRowToContent(1));
+    EXPECT_EQ(t.grid.GetColumnWidth(1), kGridTextExtentLimit + 2 * m + 1);
+    EXPECT_EQ(t.grid.GetRowHeight(1), FakeDC::kLineHeight + 2 * m + 1);
+    EXPECT_LE(t.host.longestAsked, 64u << 10);
+  }
 }
 
 TEST(GridSizing, Stretching) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
+#include "textlayout.h"
 
 namespace {
 // A grid whose window records the tips it is asked to show.
@@ -73,4 +74,17 @@ TEST(GridTitleTip, ShownForCutTextAndHiddenOnLeaving) {
   f.grid.OnMouseMove(0, f.In(2, 2));
   f.grid.OnMouseMove(0, f.In(1, 1));
   EXPECT_EQ(f.grid.shown.size(), 2u);
+}
+
+// A megabyte of text is measured only as far as a window can reach: its
+// tip is that wide (the window cuts the text at the screen's edge), not
+// the millions of pixels of the whole line.
+TEST(GridTitleTip, LongTextGetsATipNoWiderThanAWindowCanBe) {
+  TipFixture f;
+  f.grid.SetItemText(1, 1, Repeated("3.14159 长文本 "));
+  f.grid.OnMouseMove(0, f.In(1, 1));
+  ASSERT_EQ(f.grid.shown.size(), 1u);
+  const GridTitleTip& tip = f.grid.shown[0];
+  EXPECT_EQ(tip.displayRect.right - tip.displayRect.left, kGridTextExtentLimit);
+  EXPECT_LE(f.host.longestAsked, 64u << 10);
 }

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -13,6 +14,7 @@
 #include <wx/printdlg.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -94,6 +96,38 @@ TEST_F(GridTransfer, TitleTipShowsForwardsAndHides) {
   ASSERT_TRUE(Key(XK_Down));
   EXPECT_FALSE(tip->IsShown());
   EXPECT_EQ(grid->GetFocusCell(), CCellID(focus.row + 1, focus.col));
+}
+
+// The tip of a megabyte on one line (several million pixels) ends at the
+// edge of the screen's work area, and shows the line's start as the tip of
+// its first 96 characters shows it.
+TEST_F(GridTransfer, TitleTipOfAMegabyteEndsAtTheScreensEdge) {
+  const std::string unit = "3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ";  // 12 characters
+  std::string start, line;
+  for (int i = 0; i < 8; ++i) start += unit;
+  while (line.size() < (size_t{1} << 20)) line += unit;
+  grid->SetItemText(2, 2, start);
+  grid->SetItemText(4, 2, line);
+  ASSERT_TRUE(Click(grid, Mid(6, 1)));  // the grid has the focus
+  CTitleTip* tip = grid->GetTitleTip();
+  ASSERT_NE(tip, nullptr);
+
+  ASSERT_TRUE(MoveTo(grid, Mid(2, 2)));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown(); }));
+  const wxRect shortTip = tip->GetScreenRect();
+  const wxImage shortShown = Capture(tip);
+  ASSERT_TRUE(MoveTo(grid, Mid(4, 2)));
+  ASSERT_TRUE(SettleUntil([&] { return tip->IsShown() && tip->GetScreenRect().y > shortTip.y; }));
+  const wxRect longTip = tip->GetScreenRect();
+  const wxImage longShown = Capture(tip);
+
+  const wxRect area = wxDisplay(static_cast<unsigned>(wxDisplay::GetFromPoint(longTip.GetTopLeft()))).GetClientArea();
+  EXPECT_EQ(longTip.GetRight(), area.GetRight());
+  ASSERT_GT(longTip.width, shortTip.width) << "the short text's tip reaches the screen's edge too";
+  const wxRect left(0, 0, shortShown.GetWidth() - 20, std::min(shortShown.GetHeight(), longShown.GetHeight()));
+  const wxImage a = shortShown.GetSubImage(left), b = longShown.GetSubImage(left);
+  EXPECT_TRUE(std::equal(a.GetData(), a.GetData() + 3 * left.width * left.height, b.GetData()))
+      << "the long text's tip does not start as the short one's";
 }
 
 TEST_F(GridTransfer, ClipboardBetweenTwoPrograms) {
@@ -300,7 +334,11 @@ TEST_F(GridTransfer, DragsTheSelectionWithinTheGridAndOntoAnotherGrid) {
     ASSERT_TRUE(SettleUntil([&] { return hand.Released(); }));
     EXPECT_TRUE(hand.Arrived()) << "the drop cell never lit";
     EXPECT_EQ(highlights, 1);
-    Settle(100);
+    // The drop's text comes through the X server after the release.
+    EXPECT_TRUE(SettleUntil([&] {
+      return c.to->GetItemText(c.at.row, c.at.col) == left && grid->GetPointerMode() == POINTER_IDLE &&
+             (!c.emptied || grid->GetItemText(row, 1).empty());
+    })) << "the drop did not arrive";
     EXPECT_EQ(c.to->GetItemText(c.at.row, c.at.col), left);
     EXPECT_EQ(c.to->GetItemText(c.at.row, c.at.col + 1), right);
     EXPECT_EQ(grid->GetItemText(row, 1), c.emptied ? "" : left);

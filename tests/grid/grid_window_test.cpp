@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gridctrl.h"
 
@@ -272,4 +274,65 @@ TEST_F(GridWindow, ChangedCellsNeverDrawAnEarlierText) {
   const wxRect common(0, 0, std::min(after.GetWidth(), expected.GetWidth()) - 20,
                       std::min(after.GetHeight(), expected.GetHeight()) - 20);
   EXPECT_TRUE(SameImage(after.ConvertToImage().GetSubImage(common), expected.ConvertToImage().GetSubImage(common)));
+}
+
+namespace {
+
+// "3.14159 长文本 " to a megabyte: a line of several million pixels, past
+// the two million where the toolkit's measures overflow.
+std::string MegabyteLine() {
+  std::string text;
+  while (text.size() < (size_t{1} << 20)) text += "3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ";
+  return text;
+}
+
+// The first (or, with last, the last) count characters of text.
+std::string Characters(const std::string& text, size_t count, bool last) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  if (count >= starts.size()) return text;
+  return last ? text.substr(starts[starts.size() - count]) : text.substr(0, starts[count]);
+}
+
+}  // namespace
+
+// A cell holding a megabyte on one line shows what the same cell shows of
+// the line's first hundred characters: its start, ended with the default
+// format's ellipsis; right-aligned without one, its end.
+TEST_F(GridWindow, CellOfAMegabyteShowsWhatItsShortTextShows) {
+  Fill();
+  frame->Show();
+  wxYield();
+  const std::string line = MegabyteLine();
+  struct Case {
+    const char* what;
+    uint32_t format;
+    bool last;
+  } const cases[] = {
+      {"default format", grid->GetDefaultCell(false, false)->GetFormat(), false},
+      {"right-aligned, no ellipsis", DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true},
+  };
+  GridRect cell;
+  ASSERT_TRUE(grid->GetCellRect(2, 2, &cell));
+  const wxRect area(cell.left, cell.top, cell.Width(), cell.Height());
+  IGridPlatform& sys = CWxGridPlatform::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid->SetItemFormat(2, 2, c.format);
+    wxImage shown[2];
+    const std::string texts[2] = {Characters(line, 100, c.last), line};
+    for (int i = 0; i < 2; ++i) {
+      grid->SetItemText(2, 2, texts[i]);
+      wxBitmap shot;
+      grid->RenderToBitmap(shot);
+      shown[i] = shot.ConvertToImage().GetSubImage(area);
+    }
+    bool ink = false;
+    for (int x = 0; x < area.width && !ink; ++x)
+      for (int y = 0; y < area.height && !ink; ++y)
+        ink = Pixel(shown[0], x, y) != ToWxColour(sys.SysColour(COLOR_WINDOW));
+    EXPECT_TRUE(ink) << "the short text drew nothing";
+    EXPECT_TRUE(SameImage(shown[1], shown[0]));
+  }
 }

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -387,6 +388,87 @@ TEST_F(ShippedXyzDialog, RefusedFieldSaysWhyAndTakesTheNumberTypedOverIt) {
       return title.size() >= 9 && title.compare(title.size() - 9, 9, "xyz演示") == 0;
     })) << xw::Title(m_frame.id);
   }
+}
+
+// 参数 of a SCARA whose x的长度 (row 2) can be written (frame17-5), watched
+// on the screen through the value cells of rows 1 to 3.
+class ShippedSettingsLongText : public ShippedViewer {
+ protected:
+  static constexpr int kLengthX = 2;
+
+  static xw::Rect Around(const xw::TopWindow &dialog) {
+    const int column = std::max(100, (dialog.rect.width - 50) / 2);
+    const wxPoint grid = DialogPoint(dialog, 7, 7);
+    return {grid.x + 4 + column, grid.y + 2 + (kLengthX - 1) * kRowHeight, column - 4, 3 * kRowHeight};
+  }
+
+  // The rectangle's pixels once two looks a little apart agree.
+  static std::vector<uint8_t> Steady(const xw::Rect &r) {
+    std::vector<uint8_t> before, shown = xw::Grab(r);
+    x::SettleUntil([&] {
+      x::Settle(150);
+      before = std::move(shown);
+      shown = xw::Grab(r);
+      return shown == before;
+    });
+    return shown;
+  }
+
+  // The median milliseconds from a click on the cell above x的长度, or
+  // below it, until the rectangle shows the focus there as it showed it.
+  static double FocusMoveMs(const xw::TopWindow &dialog, const xw::Rect &r, const std::vector<uint8_t> &above,
+                            const std::vector<uint8_t> &below) {
+    std::vector<double> ms;
+    for (int i = 0; i < 10; ++i) {
+      const bool up = i % 2 == 0;
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(x::ClickScreen(ValueCell(dialog, up ? kLengthX - 1 : kLengthX + 1)));
+      EXPECT_TRUE(xw::WaitUntil([&] { return xw::Grab(r) == (up ? above : below); }, 20000)) << "move " << i;
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+  }
+};
+
+// A megabyte pasted into x的长度 on one line ("3.14159 长文本 " again and
+// again, millions of pixels wide) shows its start ended with the ellipsis,
+// as its first hundred characters show, and the focus moved beside it
+// shows as soon as beside those hundred characters.
+TEST_F(ShippedSettingsLongText, MegabyteShowsItsStartAndKeepsFocusMovesBesideItQuick) {
+  ASSERT_NO_FATAL_FAILURE(Start("frame17-5"));
+  const xw::TopWindow dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
+  const std::string unit = "3.14159 长文本 ";  // 12 characters
+  std::string line;
+  while (line.size() < (size_t{1} << 20)) line += unit;
+  line += "3.14";  // a blank at the end would not be kept
+  const std::string first = line.substr(0, 8 * unit.size()) + "3.14";  // its first hundred characters
+  const xw::Rect around = Around(dialog);
+
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, kLengthX)));
+  ASSERT_TRUE(PasteFromHere(first)) << "the viewer did not paste";
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, kLengthX - 1)));
+  const std::vector<uint8_t> above = Steady(around);
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, kLengthX + 1)));
+  const std::vector<uint8_t> below = Steady(around);
+  ASSERT_NE(above, below) << "the focus does not show";
+  const double beside100 = FocusMoveMs(dialog, around, above, below);
+
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, kLengthX)));
+  ASSERT_TRUE(PasteFromHere(line)) << "the viewer did not paste";
+  EXPECT_TRUE(CopyFocusCell(line) == line) << "x的长度 does not hold the megabyte";
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, kLengthX + 1)));
+  const bool same = xw::WaitUntil([&] { return xw::Grab(around) == below; }, 20000);
+  if (!same) Save(wxRect(around.x, around.y, around.width, around.height), "shipped_settings_megabyte.png");
+  ASSERT_TRUE(same) << "x的长度 does not show the megabyte as its first hundred characters";
+  // Laid out whole, the megabyte held each move for twenty times as long
+  // or more; the two medians, taken a few seconds apart, never differ by
+  // as much for what a crowded machine does to both.
+  const double besideMegabyte = FocusMoveMs(dialog, around, above, below);
+  EXPECT_LT(besideMegabyte, 5 * beside100) << "beside the megabyte a focus move shows in " << besideMegabyte
+                                           << " ms, beside 100 characters in " << beside100 << " ms";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "gridtiptracker.h"
 
 #include "gridcell.h"
+#include "textlayout.h"
 
 CGridTipTracker::CGridTipTracker(const CGridBinding& binding, const IGridShape& shape, const IGridCells& cells,
                                  IGridLayout& layout, const IGridEditState& editing, const CGridPress& press,
@@ -54,7 +55,8 @@ void CGridTipTracker::Update(GridPoint pt) {
   IGridDC* dc = m_Binding.AcquireDC(false);
   if (!dc) return;
   if (tip.hasFont) dc->SelectFont(tip.font);
-  const int width = dc->GetTextExtent(" " + tip.text + " ").cx;
+  // Measured no further than a window can reach: the tip cuts the rest.
+  const int width = GridLineExtent(*dc, " " + tip.text + " ").cx;
   m_Binding.ReleaseDC(dc);
   tip.displayRect = tip.titleRect;
   tip.displayRect.left += tip.xoffset;
