@@ -579,48 +579,50 @@ TEST_F(ShippedViewer, ABoxOfTheAxisDialogGoesWithItWhenTheLinkIsLost) {
 
 // The connection dialog searches the network for its name list off the
 // window's thread: neither the click on 连接 nor a drop-down of the list
-// holds the window until the search ends. Each search is made to last
+// holds the window until a search ends. Each search is made to last
 // seconds longer here, so that no stall of a crowded machine can pass for
-// one: the dialog (or the list) shows and the window answers while the
-// search it started is still under way, and no search runs on the
+// one: once the dialog (or the list) shows and the window answers, no
+// search begun since the click has ended, and no search runs on the
 // window's thread.
 TEST_F(ShippedViewer, ConnectionDialogAndItsNameListAnswerWhileTheNetworkIsSearched) {
   searchMs_ = kLongSearchMs;
   ASSERT_NE(StartViewer({}, kNotConnectedTitle, [](const std::string &t) { return t == kNotConnectedTitle; }), 0u);
   ASSERT_TRUE(xw::Ping(main_, kLong));
-  // Every search so far has ended: the next one can only be the act's.
-  const auto quiet = [&] {
-    const Searches n = SearchesSoFar();
-    return n.begun == n.ended;
-  };
+  // Calls run one at a time, in order: the searches begun after the first
+  // `begun` have ended only when more than `begun` have.
+  const auto noneSinceEnded = [&](int begun) { return SearchesSoFar().ended <= begun; };
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_TRUE(WaitUntil(quiet, kLong));
-    int ended = SearchesSoFar().ended;
+    int begun = SearchesSoFar().begun;
     ClickPanel(kConnect);
     const WindowId dialog = WaitForTitled("连接控制器");
     ASSERT_NE(dialog, 0u) << "连接 opened no dialog";
     xw::Focus(dialog);
     ASSERT_TRUE(xw::Ping(dialog, kLong));
-    EXPECT_EQ(SearchesSoFar().ended, ended) << "the dialog waited for the search";
-    ASSERT_TRUE(WaitUntil([&] { return SearchesSoFar().begun > ended; }, kLong)) << "the dialog searched nothing";
+    EXPECT_TRUE(noneSinceEnded(begun)) << "the dialog waited for its search; " << CallsText();
+    ASSERT_TRUE(WaitUntil([&] { return SearchesSoFar().begun > begun; }, kLong)) << "the dialog searched nothing";
     const xw::Rect r = xw::Geometry(dialog);
     ASSERT_TRUE(r.width == kConnectDialogSize.x && r.height == kConnectDialogSize.y)
         << "the dialog is laid out at " << r.width << " x " << r.height << ": its list's button moved";
 
-    ASSERT_TRUE(WaitUntil(quiet, kLong));  // a drop-down starts a search only when none is out
-    ended = SearchesSoFar().ended;
-    std::vector<WindowId> before;
-    for (const xw::TopWindow &w : xw::Viewable()) before.push_back(w.id);
-    xw::Click(dialog, kNameListButton.x, kNameListButton.y);
-    WindowId list = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (list = NewPopup(before)) != 0; }, kLong)) << "the name list did not drop";
-    ASSERT_TRUE(xw::Ping(dialog, kLong));
-    EXPECT_EQ(SearchesSoFar().ended, ended) << "the list waited for the search";
-    ASSERT_TRUE(WaitUntil([&] { return SearchesSoFar().begun > ended; }, kLong)) << "the drop-down searched nothing";
-    xw::Key(XK_Escape);  // the list's
-    ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(list); }, kLong));
-    ASSERT_TRUE(xw::Ping(dialog, kLong));
+    // A drop-down searches unless the dialog's search has yet to hand it
+    // its names: dropped again until one has searched.
+    bool searched = false;
+    for (int drop = 0; !searched; ++drop) {
+      ASSERT_LT(drop, 30) << "no drop-down searched";
+      begun = SearchesSoFar().begun;
+      std::vector<WindowId> before;
+      for (const xw::TopWindow &w : xw::Viewable()) before.push_back(w.id);
+      xw::Click(dialog, kNameListButton.x, kNameListButton.y);
+      WindowId list = 0;
+      ASSERT_TRUE(WaitUntil([&] { return (list = NewPopup(before)) != 0; }, kLong)) << "the name list did not drop";
+      ASSERT_TRUE(xw::Ping(dialog, kLong));
+      EXPECT_TRUE(noneSinceEnded(begun)) << "the list waited for its search; " << CallsText();
+      xw::Key(XK_Escape);  // the list's
+      ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(list); }, kLong));
+      ASSERT_TRUE(xw::Ping(dialog, kLong));
+      searched = WaitUntil([&] { return SearchesSoFar().begun > begun; }, 1000);
+    }
     xw::Key(XK_Escape);  // the dialog's
     ASSERT_TRUE(WaitUntil([&] { return !xw::IsMapped(dialog); }, kLong));
   }

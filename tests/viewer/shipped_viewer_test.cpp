@@ -261,7 +261,9 @@ TEST_F(ShippedViewer, SettingsDirectionThatIsNoOptionIsRefused) {
 
   ASSERT_TRUE(x::ClickScreen(DialogPoint(dialog, 100 + 22.5, 286 + 10)));  // 确定
   std::vector<xw::TopWindow> boxes;
-  ASSERT_TRUE(x::SettleUntil([&] { return !(boxes = Boxes()).empty(); })) << "taken without a word";
+  const bool told = x::SettleUntil([&] { return !(boxes = Boxes()).empty(); });
+  if (!told) Save(wxRect(0, 0, 1280, 1024), "shipped_settings_refusal.png");
+  ASSERT_TRUE(told) << "taken without a word; shown: " << Titles();
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_TRUE(xw::IsMapped(dialog.id)) << "the refusal ended the dialog";
   EXPECT_EQ(xw::Viewable().back().id, boxes[0].id) << "the box is not over the dialog";
