@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -117,11 +118,18 @@ class SourcePanel : public wxPanel {
   bool m_armed = false;
 };
 
-// The window of the drag kinds, shown and mapped before "ready".
-wxFrame* ShowWindow(wxEventLoop& loop, int x, int y) {
+// The window of the drag kinds, shown and mapped before "ready". What
+// fills it is made first, so that it is laid out over the whole window
+// by the time the window shows (a child added later gets its size from a
+// layout the toolkit may run after "ready"); and the server has mapped it
+// before "ready": input another client sends on that word may otherwise
+// reach the server before this client's requests do.
+wxFrame* ShowWindow(wxEventLoop& loop, int x, int y, const std::function<void(wxFrame*)>& fill) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "peer", wxPoint(x, y), wxSize(200, 120));
+  fill(frame);
   frame->Show();
   while (!frame->IsShownOnScreen() || loop.Pending()) loop.Dispatch();
+  XSync(wxGetX11Display(), False);
   return frame;
 }
 
@@ -206,16 +214,13 @@ int main(int argc, char** argv) {
         Serve(loop);
       }
     } else if (std::strcmp(argv[1], "drag") == 0 && argc > 4) {
-      wxFrame* frame = ShowWindow(loop, std::atoi(argv[2]), std::atoi(argv[3]));
-      new SourcePanel(frame, wxString::FromUTF8(argv[4]));
-      frame->SendSizeEvent();
-      while (loop.Pending()) loop.Dispatch();
+      ShowWindow(loop, std::atoi(argv[2]), std::atoi(argv[3]),
+                 [&](wxFrame* frame) { new SourcePanel(frame, wxString::FromUTF8(argv[4])); });
       Say("ready");
       Serve(loop);
     } else if (std::strcmp(argv[1], "drop") == 0 && argc > 3) {
-      wxFrame* frame = ShowWindow(loop, std::atoi(argv[2]), std::atoi(argv[3]));
-      frame->SetDropTarget(new TextTarget);
-      while (loop.Pending()) loop.Dispatch();
+      ShowWindow(loop, std::atoi(argv[2]), std::atoi(argv[3]),
+                 [](wxFrame* frame) { frame->SetDropTarget(new TextTarget); });
       Say("ready");
       Serve(loop);
     } else {
