@@ -56,21 +56,15 @@ run_one() {
   echo "$rc" > "$dir/status/$name"
 }
 
-# No harness opens a socket; the private namespace makes sure of it.
+# xargs keeps `jobs` of them running; a count kept around `wait -n` does not,
+# since a harness that ends before the wait is not the one it returns for,
+# and the run falls to one at a time.
 run_all() {
-  local running=0
-  for name in "${names[@]}"; do
-    if [ "$running" -ge "$jobs" ]; then
-      wait -n || true
-      running=$(( running - 1 ))
-    fi
-    run_one "$name" &
-    running=$(( running + 1 ))
-  done
-  wait
+  printf '%s\n' "${names[@]}" | xargs -d '\n' -n 1 -P "$jobs" bash -c 'run_one "$1"' _
 }
 export -f run_one run_all
 export dir seconds jobs
+# No harness opens a socket; the private namespace makes sure of it.
 ns=(unshare -n)
 [ "$(id -u)" -ne 0 ] && ns=(unshare -rn)
 names_text=$(printf '%s\n' "${names[@]}")
