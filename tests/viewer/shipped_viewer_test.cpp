@@ -262,7 +262,7 @@ TEST_F(ShippedViewer, SettingsDirectionThatIsNoOptionIsRefused) {
   ASSERT_TRUE(x::ClickScreen(DialogPoint(dialog, 100 + 22.5, 286 + 10)));  // 确定
   std::vector<xw::TopWindow> boxes;
   const bool told = x::SettleUntil([&] { return !(boxes = Boxes()).empty(); });
-  if (!told) Save(wxRect(0, 0, 1280, 1024), "shipped_settings_refusal.png");
+  if (!told) Save(wxRect(wxPoint(0, 0), wxGetDisplaySize()), "shipped_settings_refusal.png");
   ASSERT_TRUE(told) << "taken without a word; shown: " << Titles();
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_TRUE(xw::IsMapped(dialog.id)) << "the refusal ended the dialog";
