@@ -54,7 +54,10 @@ int ReadHeader(JpegJob *job, const uint8_t *data, size_t size) {
     job->density_unit = cinfo->density_unit;
     job->x_density = cinfo->X_density, job->y_density = cinfo->Y_density;
   }
-  jpeg_start_decompress(cinfo);
+  // The size only: starting the decompression allocates for the whole
+  // picture (a multi-scan file buffers every coefficient), so it waits
+  // until the bitmap has taken the size as within its limits.
+  jpeg_calc_output_dimensions(cinfo);
   job->width = cinfo->output_width, job->height = cinfo->output_height;
   return 0;
 }
@@ -63,6 +66,7 @@ int ReadHeader(JpegJob *job, const uint8_t *data, size_t size) {
 int ReadRows(JpegJob *job, uint8_t *pixels, size_t stride) {
   jpeg_decompress_struct *cinfo = &job->cinfo;
   if (setjmp(job->jump)) return -1;
+  jpeg_start_decompress(cinfo);
   const uint32_t h = cinfo->output_height;
   while (cinfo->output_scanline < h) {
     JSAMPROW row = pixels + size_t(h - 1 - cinfo->output_scanline) * stride;

@@ -3,6 +3,9 @@
 // checked against an independent decoder (stb_image).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <random>
 
 #include "base/errors.h"
@@ -387,6 +390,24 @@ BmpSpec Rle8(int w, int h) {
 
 // Pictures read from files that end before their pixels do: refused whole
 // (20011), never converted with made-up pixels.
+// A small progressive file whose frame header declares a picture past the
+// decoded size limit: libjpeg would buffer every coefficient of the declared
+// size before the first row, so the size is refused before it starts, and
+// the process's peak memory stays where it was.
+TEST(Picture, JpegDeclaringAHugePictureIsRefusedBeforeLibjpegAllocatesForIt) {
+  Bytes file = MakeJpeg(16, 16, 3, Pattern(16, 16, 3, 5), 90, 72, true);
+  const uint8_t sof2[] = {0xFF, 0xC2};
+  auto sof = std::search(file.begin(), file.end(), std::begin(sof2), std::end(sof2));
+  ASSERT_NE(sof, file.end());
+  const uint16_t side = 16000;  // its coefficients alone: about 750 MB
+  for (int at : {5, 7}) sof[at] = uint8_t(side >> 8), sof[at + 1] = uint8_t(side & 0xFF);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  Convert("jpg", file, 0, err::kFile);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes more at the peak";
+}
+
 TEST(Picture, FilesThatEndEarlyAreRefused) {
   const int w = 64, h = 48;
   const Bytes jpeg = MakeJpeg(w, h, 3, Pattern(w, h, 3, 30));
