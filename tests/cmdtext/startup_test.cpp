@@ -41,11 +41,9 @@ TEST_F(TraceTest, StartUpLevelAndTheLevelSwitch) {
   EXPECT_EQ(seen_.lines[2], std::string(127, 'x'));  // cut to the line buffer
 }
 
-size_t Threads() { return static_cast<size_t>(testsupport::ThreadCount()); }
-
 TEST(ShutdownTest, ClosesEveryLinkAndJoinsItsThreads) {
   std::thread([] {}).join();  // a sanitizer runtime starts its own helper thread with the first one
-  const size_t before = Threads();
+  const testsupport::ThreadIds before = testsupport::ThreadsNow();
   qmcsim::Controller sim(cmdtest::PushingConfig());
   qmcsim::TcpServer server(sim);
   ASSERT_EQ(server.Start("127.0.0.1", 0), "");
@@ -69,7 +67,7 @@ TEST(ShutdownTest, ClosesEveryLinkAndJoinsItsThreads) {
   // With the simulator's threads joined too, every thread the links had
   // (readers, keep-alive, datagrams) is gone: none was left running.
   server.Stop();
-  EXPECT_EQ(Threads(), before);
+  EXPECT_EQ(testsupport::ThreadsLeftSince(before), testsupport::ThreadIds{});
 }
 
 }  // namespace

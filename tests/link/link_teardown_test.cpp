@@ -38,7 +38,9 @@ long MsSince(Clock::time_point t0) {
 
 using testsupport::Eventually;
 using testsupport::kPatienceMs;
-using testsupport::ThreadCount;
+using testsupport::ThreadIds;
+using testsupport::ThreadsLeftSince;
+using testsupport::ThreadsNow;
 constexpr auto kPatience = std::chrono::milliseconds(kPatienceMs);
 
 class Teardown : public ::testing::Test {
@@ -64,7 +66,7 @@ class Teardown : public ::testing::Test {
 // waits to close the link (whose start turned the waiter away): it returns,
 // the waiters give up and the link's threads are joined.
 TEST_F(Teardown, UnloadWithWaitersReturnsAndJoinsEveryThread) {
-  const int before = ThreadCount();
+  const ThreadIds before = ThreadsNow();
   ConnHandle h = Open(kPatienceMs);
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(QMC_Signal_BasicP(h), err::kOk);
@@ -87,7 +89,7 @@ TEST_F(Teardown, UnloadWithWaitersReturnsAndJoinsEveryThread) {
   closer.get();
   EXPECT_EQ(QMC_Signal_BasicV(h), err::kHandle);  // the handle is gone with its record
   // The helpers' own threads end just after handing their results over.
-  EXPECT_TRUE(Eventually([&] { return ThreadCount() == before; })) << ThreadCount() << " vs " << before;
+  EXPECT_EQ(ThreadsLeftSince(before), ThreadIds{}) << "threads left running (id, start)";
 }
 
 // A keep-alive thread closing its link (its controller went away) while a
@@ -141,7 +143,7 @@ TEST_F(Teardown, CloseRacingTheKeepAliveCloserFinishes) {
 TEST_F(Teardown, IdleLinksWhosePeerDiedLeaveNoThreadBehind) {
   Eth_SetKeepAlivePeriod(50);
   server_.Stop();
-  const int before = ThreadCount();
+  const ThreadIds before = ThreadsNow();  // the server's threads may still be leaving
   ASSERT_EQ(server_.Start("127.0.0.1", 0), "");
   std::vector<ConnHandle> links;
   for (int i = 0; i < 100; ++i) {
@@ -158,8 +160,7 @@ TEST_F(Teardown, IdleLinksWhosePeerDiedLeaveNoThreadBehind) {
   ConnRecord *rec = Conn_Alloc();  // a table operation
   ASSERT_NE(rec, nullptr);
   Conn_Free(rec);
-  EXPECT_TRUE(Eventually([&] { return ThreadCount() == before; }))
-      << ThreadCount() << " threads, " << before << " before the links";
+  EXPECT_EQ(ThreadsLeftSince(before), ThreadIds{}) << "threads left running (id, start)";
 }
 
 // Callers sharing one link to a silent controller: the link closes after its

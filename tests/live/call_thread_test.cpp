@@ -19,6 +19,8 @@
 namespace orvanta::live {
 namespace {
 
+using testsupport::ThreadIds;
+
 // A call that blocks until released, as one on a silent controller does.
 class Gate {
  public:
@@ -86,7 +88,7 @@ TEST(CallThread, StopWhileACallIsBlockedDropsItsResultAndJoins) {
   // A thread started and joined first: a sanitizer's own helper thread,
   // started with the first thread, is then counted in `before`.
   std::thread([] {}).join();
-  const int before = testsupport::ThreadCount();
+  const ThreadIds before = testsupport::ThreadsNow();
   Gate gate;
   std::atomic<int> ran{0}, done{0};
   {
@@ -103,7 +105,7 @@ TEST(CallThread, StopWhileACallIsBlockedDropsItsResultAndJoins) {
     EXPECT_GE(ran.load(), 1);
     calls.Deliver();
     EXPECT_EQ(done.load(), 0) << "results after the stop are dropped";
-    EXPECT_EQ(testsupport::ThreadCount(), before);
+    EXPECT_EQ(testsupport::ThreadsLeftSince(before), ThreadIds{});
 
     // Runs again after a stop.
     Wakes wakes;
@@ -114,7 +116,7 @@ TEST(CallThread, StopWhileACallIsBlockedDropsItsResultAndJoins) {
     again.Deliver();
     EXPECT_EQ(got, 7);
   }
-  EXPECT_EQ(testsupport::ThreadCount(), before);
+  EXPECT_EQ(testsupport::ThreadsLeftSince(before), ThreadIds{});
 }
 
 // A stop asked for while a call is blocked returns at once, as a closing
@@ -122,7 +124,7 @@ TEST(CallThread, StopWhileACallIsBlockedDropsItsResultAndJoins) {
 // the thread is joined later.
 TEST(CallThread, AStopRequestedWhileACallIsBlockedReturnsAtOnce) {
   std::thread([] {}).join();
-  const int before = testsupport::ThreadCount();
+  const ThreadIds before = testsupport::ThreadsNow();
   Gate gate;
   Wakes wakes;
   int done = 0;
@@ -143,7 +145,7 @@ TEST(CallThread, AStopRequestedWhileACallIsBlockedReturnsAtOnce) {
     std::lock_guard<std::mutex> lock(wakes.mu);
     EXPECT_EQ(wakes.count, 0);
   }
-  EXPECT_EQ(testsupport::ThreadCount(), before);
+  EXPECT_EQ(testsupport::ThreadsLeftSince(before), ThreadIds{});
 }
 
 TEST(CallThread, ADoneMayRunCallsOfItsOwn) {

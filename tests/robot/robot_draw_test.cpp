@@ -5,7 +5,7 @@
 
 #include <GL/glu.h>
 
-#include <dirent.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "model_store.h"
 #include "placement.h"
 #include "robot_test_support.h"
+#include "threads.h"
 
 namespace {
 
@@ -545,19 +546,6 @@ TEST_F(DrawTest, PicturesOfTheModels) {
 
 }  // namespace
 
-namespace {
-
-int ThreadsOfThisProcess() {
-  int n = 0;
-  if (DIR *dir = opendir("/proc/self/task")) {
-    while (dirent *e = readdir(dir)) n += std::isdigit(static_cast<unsigned char>(e->d_name[0])) != 0;
-    closedir(dir);
-  }
-  return n;
-}
-
-}  // namespace
-
 // The leak checker stops every thread of the process at exit; with the
 // renderer's worker threads beside it, its tracer has crashed on two-core
 // machines. Test runs set the renderer up without them (see the test
@@ -573,7 +561,13 @@ TEST(GlProcess, DrawingLeavesNoRendererThreadBehind) {
   glEnd();
   glFinish();
   (void)gltest::ReadBack();
-  EXPECT_EQ(ThreadsOfThisProcess(), 1) << "LP_NUM_THREADS=" << (std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)")
-                                       << ", MESA_SHADER_CACHE_DISABLE="
-                                       << (std::getenv("MESA_SHADER_CACHE_DISABLE") ? std::getenv("MESA_SHADER_CACHE_DISABLE") : "(unset)");
+  // Held against the process's first thread alone: a thread still on its
+  // way out is waited for, a worker that stays fails.
+  testsupport::ThreadIds first;
+  for (const auto &t : testsupport::ThreadsNow())
+    if (t.first == getpid()) first.insert(t);
+  EXPECT_EQ(testsupport::ThreadsLeftSince(first), testsupport::ThreadIds{})
+      << "LP_NUM_THREADS=" << (std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)")
+      << ", MESA_SHADER_CACHE_DISABLE="
+      << (std::getenv("MESA_SHADER_CACHE_DISABLE") ? std::getenv("MESA_SHADER_CACHE_DISABLE") : "(unset)");
 }

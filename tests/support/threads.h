@@ -1,25 +1,87 @@
 // The threads this process runs right now, for tests that every thread a
 // link started is joined, benchmarks that count what an open starts, and
 // tests that act once a link's threads are blocked in their waits.
+//
+// A thread that is leaving stays listed for a moment after whoever waited
+// for it went on (a joined thread's task lingers briefly after its join
+// returns; a std::async helper ends just after handing its result over).
+// So checks never compare counts: they record the threads there before and
+// check that every thread started since is gone, eventually. A thread of
+// the first set leaving meanwhile changes nothing.
 #pragma once
 #include <dirent.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
+
+#include "eventually.h"
 
 namespace testsupport {
 
-inline int ThreadCount() {
-  int n = 0;
-  if (DIR *d = opendir("/proc/self/task")) {
-    while (dirent *e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
+// What /proc/self/task/<tid>/stat says after the thread's name, from its
+// state on ("S 1 2 ..."); empty once the thread is gone.
+inline std::string TaskStatAfterName(const char *tid) {
+  char stat[512] = {};
+  if (FILE *f = std::fopen(("/proc/self/task/" + std::string(tid) + "/stat").c_str(), "r")) {
+    const size_t n = std::fread(stat, 1, sizeof stat - 1, f);
+    std::fclose(f);
+    stat[n] = '\0';
   }
-  return n;
+  // "tid (name) S ...": the name may hold anything, brackets too.
+  const char *close = std::strrchr(stat, ')');
+  return close && close[1] == ' ' ? std::string(close + 2) : std::string();
 }
+
+// Each thread by its id and its start time (clock ticks since boot): once
+// the ids wrap, a later thread may get the id of one that left, never with
+// the same start time too.
+using ThreadIds = std::set<std::pair<long, unsigned long long>>;
+
+inline ThreadIds ThreadsNow() {
+  ThreadIds threads;
+  DIR *d = opendir("/proc/self/task");
+  if (!d) return threads;
+  while (dirent *e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string stat = TaskStatAfterName(e->d_name);
+    // The start time is the 20th field after the name.
+    const char *field = stat.c_str();
+    for (int i = 0; i < 19 && field; ++i) field = std::strchr(field + 1, ' ');
+    if (field) threads.emplace(std::atol(e->d_name), std::strtoull(field, nullptr, 10));
+  }
+  closedir(d);
+  return threads;
+}
+
+// The threads running now that `before` does not hold.
+inline ThreadIds StartedSince(const ThreadIds &before) {
+  ThreadIds started;
+  for (const auto &t : ThreadsNow())
+    if (!before.count(t)) started.insert(t);
+  return started;
+}
+
+// Waits, as Eventually does, for every thread started since `before` was
+// taken to end; gives those still running when the patience ran out (none
+// when all ended).
+inline ThreadIds ThreadsLeftSince(const ThreadIds &before) {
+  ThreadIds left;
+  Eventually([&] {
+    left = StartedSince(before);
+    return left.empty();
+  });
+  return left;
+}
+
+// The number of threads, for benchmarks that count what an open starts; a
+// leaving thread may still be in it, so no test compares it.
+inline int ThreadCount() { return static_cast<int>(ThreadsNow().size()); }
 
 // True when every thread of this process but the caller is blocked in the
 // kernel (in a receive, a poll, a lock), none running or ready to run.
@@ -30,17 +92,9 @@ inline bool OthersAsleep() {
   bool asleep = true;
   while (dirent *e = readdir(d)) {
     if (e->d_name[0] == '.' || self == e->d_name) continue;
-    char stat[512] = {};
-    if (FILE *f = std::fopen(("/proc/self/task/" + std::string(e->d_name) + "/stat").c_str(), "r")) {
-      const size_t n = std::fread(stat, 1, sizeof stat - 1, f);
-      std::fclose(f);
-      stat[n] = '\0';
-    }
-    // "tid (name) S ...": the state follows the name, which may hold anything.
-    const char *close = std::strrchr(stat, ')');
-    if (!close) continue;  // gone meanwhile
-    const char state = close[1] == ' ' ? close[2] : '?';
-    if (state != 'S' && state != 'D') asleep = false;
+    const std::string stat = TaskStatAfterName(e->d_name);
+    if (stat.empty()) continue;  // gone meanwhile
+    if (stat[0] != 'S' && stat[0] != 'D') asleep = false;
   }
   closedir(d);
   return asleep;
