@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "gridctrl.h"
+#include "gridtiptracker.h"
 #include "textlayout.h"
 #include "wxgriddc.h"
 
@@ -60,7 +61,7 @@ bool CTitleTip::ShowTip(const GridTitleTip& tip) {
   const GridRect& r = tip.displayRect;
   if (r.right <= r.left || r.bottom <= r.top) return false;
   if (m_pfnHasFocus && !m_pfnHasFocus()) return false;
-  m_strText = " " + tip.text + " ";
+  m_strText = tip.text;
   m_crText = tip.textColour;
   m_crBack = tip.backColour;
   m_lfFont = tip.font;
@@ -95,6 +96,5 @@ void CTitleTip::OnPaint(wxPaintEvent&) {
   CWxGridDC surface(dc, wxRect(size));
   surface.SelectFont(m_bHasFont ? m_lfFont : FromWxFont(m_pParent->GetFont()));
   surface.SetTextColour(FromWxColour(text));
-  GridRect rect{0, 0, size.x, size.y};
-  GridDrawText(surface, m_strText, rect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | (m_bCut ? DT_END_ELLIPSIS : 0));
+  CGridTipTracker::DrawText(surface, m_strText, GridSize{size.x, size.y}, m_bCut);
 }

@@ -1,8 +1,11 @@
 #include "gridurlcell.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "gridcore.h"
+#include "textlayout.h"
 
 IMPLEMENT_GRID_CELL(CGridURLCell, CGridCell)
 
@@ -53,12 +56,28 @@ COLORREF CGridURLCell::GetLinkColour() const {
 // colour stays what its owner set.
 bool CGridURLCell::Draw(IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground) {
   m_rcCell = rect;
-  if (!HasLinkPrefix(GetText())) return CGridCell::Draw(dc, row, col, rect, eraseBackground);
-  const COLORREF own = m_crFgClr;
-  m_crFgClr = GetLinkColour();
-  const bool drawn = CGridCell::Draw(dc, row, col, rect, eraseBackground);
-  m_crFgClr = own;
+  m_rcText = GridRect();
+  m_bDrawing = true;
+  bool drawn = false;
+  if (!HasLinkPrefix(GetText())) {
+    drawn = CGridCell::Draw(dc, row, col, rect, eraseBackground);
+  } else {
+    const COLORREF own = m_crFgClr;
+    m_crFgClr = GetLinkColour();
+    drawn = CGridCell::Draw(dc, row, col, rect, eraseBackground);
+    m_crFgClr = own;
+  }
+  m_bDrawing = false;
   return drawn;
+}
+
+// The drawing asks for the text's area last, just before it draws the
+// text there (one pixel wider and higher): the hit test finds the text
+// where it was drawn, past images, borders and the sort arrow alike.
+bool CGridURLCell::GetTextArea(GridRect* rect) {
+  const bool got = CGridCell::GetTextArea(rect);
+  if (got && m_bDrawing) m_rcText = GridRect{rect->left, rect->top, rect->right + 1, rect->bottom + 1};
+  return got;
 }
 
 bool CGridURLCell::HitTestLink(GridPoint point, std::string* link) {
@@ -71,38 +90,59 @@ bool CGridURLCell::HitTestLink(GridPoint point, std::string* link) {
   return hit;
 }
 
-// The text sits where drawing puts it: inside the margins, at the left,
-// centre or right of the cell as its format says. The character under the
-// point comes from the measured position of every character.
-bool CGridURLCell::HitTestLink(IGridDC& dc, GridPoint point, std::string* link) {
+const std::string& CGridURLCell::LineAt(IGridDC& dc, int y, std::string* holder) const {
   const std::string& text = GetText();
-  if (text.empty()) return false;
-  dc.SaveState();
-  if (const LOGFONT* font = GetGdiFont()) dc.SelectFont(*font);
+  const uint32_t format = GetFormat() | DT_NOPREFIX;
+  const bool breaks = text.find_first_of("\r\n") != std::string::npos;
+  if (!breaks && (format & (DT_SINGLELINE | DT_WORDBREAK)) != DT_WORDBREAK) return text;
+  // Lines down to the one at y; below the last, the last.
+  const int lineHeight = dc.GetLineHeight();
+  const int64_t below = int64_t{y} - GridFirstLineTop(m_rcText, format, lineHeight);
+  const size_t row = lineHeight > 0 && below > 0 ? static_cast<size_t>(below / lineHeight) : 0;
+  std::vector<std::string> lines = GridLayoutLines(dc, text, m_rcText.Width(), format, row + 1);
+  if (lines.empty()) return *holder;
+  *holder = std::move(row < lines.size() ? lines[row] : lines.back());
+  return *holder;
+}
+
+// The line is placed as its drawing placed it: only the bytes drawn are
+// measured, however long the line.
+size_t CGridURLCell::ByteUnder(IGridDC& dc, const std::string& line, int x) const {
+  const uint32_t format = GetFormat() | DT_NOPREFIX;
+  if (!(format & DT_NOCLIP) && (x < m_rcText.left || x >= m_rcText.right)) return std::string::npos;
+  const GridLineSpan span = GridPlaceLine(dc, line, m_rcText, format);
+  if (span.end <= span.begin) return std::string::npos;
+  const std::string drawn = line.substr(span.begin, span.end - span.begin);
   std::vector<int> ends;
-  dc.GetPartialExtents(text, &ends);
-  dc.RestoreState();
-  if (ends.empty()) return false;
-  const int margin = static_cast<int>(GetMargin());
-  const int textWidth = ends.back();
-  const int slack = m_rcCell.Width() - (textWidth + 2 * margin);
-  const uint32_t format = GetFormat();
-  const int start = margin + ((format & DT_RIGHT) ? slack : (format & DT_CENTER) ? slack / 2 : 0);
-  const int x = point.x - start;
-  if (x < 0 || x >= textWidth) return false;
-  size_t index = 0;
-  while (index < ends.size() && ends[index] <= x) ++index;
+  dc.GetPartialExtents(drawn, &ends);
+  const int64_t along = int64_t{x} - span.x;
+  if (ends.empty() || along < 0 || along >= ends.back()) return std::string::npos;
+  const size_t index = std::upper_bound(ends.begin(), ends.end(), along) - ends.begin();
   // Character index to byte offset.
   size_t at = 0;
-  for (size_t n = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+  for (size_t n = 0; at < drawn.size(); ++at) {
+    if ((static_cast<unsigned char>(drawn[at]) & 0xC0) == 0x80) continue;
     if (n++ == index) break;
   }
-  if (at >= text.size() || IsBreak(text[at])) return false;
+  return at < drawn.size() ? span.begin + at : std::string::npos;
+}
+
+// The text sits where drawing put it: the line at the point's height,
+// placed by its format as GridDrawText places it. The character under the
+// point comes from the measured position of every character drawn.
+bool CGridURLCell::HitTestLink(IGridDC& dc, GridPoint point, std::string* link) {
+  if (GetText().empty() || m_rcText.IsEmpty()) return false;
+  dc.SaveState();
+  if (const LOGFONT* font = GetGdiFont()) dc.SelectFont(*font);
+  std::string holder;
+  const std::string& line = LineAt(dc, point.y + m_rcCell.top, &holder);
+  const size_t at = ByteUnder(dc, line, point.x + m_rcCell.left);
+  dc.RestoreState();
+  if (at == std::string::npos || IsBreak(line[at])) return false;
   size_t from = at, to = at;
-  while (from > 0 && !IsBreak(text[from - 1])) --from;
-  while (to < text.size() && !IsBreak(text[to])) ++to;
-  const std::string target = GridLinkTarget(text.substr(from, to - from));
+  while (from > 0 && !IsBreak(line[from - 1])) --from;
+  while (to < line.size() && !IsBreak(line[to])) ++to;
+  const std::string target = GridLinkTarget(line.substr(from, to - from));
   if (target.empty()) return false;
   if (link) *link = target;
   return true;

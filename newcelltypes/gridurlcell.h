@@ -11,6 +11,7 @@
 // anywhere.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "gridcell.h"
@@ -38,12 +39,25 @@ class CGridURLCell : public CGridCell {
   COLORREF GetLinkColour() const;
 
   bool Draw(IGridDC* dc, int row, int col, GridRect rect, bool eraseBackground = true) override;
+  bool GetTextArea(GridRect* rect) override;
   bool Edit(int row, int col, GridRect rect, GridPoint point, unsigned id, unsigned ch) override { return false; }
   void OnCellClick(GridPoint point) override;
   bool OnSetCursor() override;
 
  private:
+  // The line of the text that the last drawing put at height y (grid
+  // client coordinates): the text itself, or one of its lines kept in
+  // holder.
+  const std::string& LineAt(IGridDC& dc, int y, std::string* holder) const;
+  // The byte of line under x where the last drawing put it, or npos when
+  // no character of it is drawn there.
+  size_t ByteUnder(IGridDC& dc, const std::string& line, int x) const;
+
   COLORREF m_crUrl = CLR_DEFAULT_MARKER;
   bool m_bLaunch = true;
   GridRect m_rcCell;  // inclusive, grid client coordinates
+  // Where the last drawing put the text (exclusive, as it was drawn);
+  // empty until a drawing got that far.
+  GridRect m_rcText;
+  bool m_bDrawing = false;
 };

@@ -7,9 +7,11 @@
 // ratios are printed, with the owner calls per paint. Then, in a window of
 // its own, the full repaint of a small grid whose visible cell holds 1 MB
 // of text against the same grid whose cell holds its first 100
-// characters, also as medians of interleaved rounds and their ratio.
+// characters, left-aligned and centred, also as medians of interleaved
+// rounds and their ratios; and the autosize of a column whose cell holds
+// 50 KB of short lines. With "text" after the rounds, only these last.
 // Run under X with room for both windows side by side:
-//   xvfb-run -a -s '-screen 0 2048x768x24' bench/grid/bench_grid_paint [rounds]
+//   xvfb-run -a -s '-screen 0 2048x768x24' bench/grid/bench_grid_paint [rounds] [text]
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
@@ -85,6 +87,7 @@ class App : public wxApp {
  public:
   bool OnInit() override {
     if (argc > 1) rounds_ = std::max(1, std::atoi(argv[1].mb_str()));
+    const bool textOnly = argc > 2 && argv[2] == "text";
     auto* ours_frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(0, 0), wxSize(1000, 700));
     grid_ = new CGridCtrl;
     grid_->Create(wxRect(wxPoint(0, 0), ours_frame->GetClientSize()), ours_frame, 1);
@@ -108,9 +111,10 @@ class App : public wxApp {
     anchor_->SetTable(new AnchorTable, true);
     ours_frame->Show();
     anchor_frame->Show();
-    CallAfter([this, ours_frame, anchor_frame] {
-      Run();
+    CallAfter([this, ours_frame, anchor_frame, textOnly] {
+      if (!textOnly) Run();
       RunLongText();
+      RunAutosize();
       ours_frame->Close();
       anchor_frame->Close();
     });
@@ -190,33 +194,61 @@ class App : public wxApp {
                 top.Ratio(), bottom.Ratio(), Median(top.ours), Median(bottom.ours));
   }
 
-  // The grids of the first figures make way for two grids of 8 x 5 cells,
-  // each with its text in cell (1, 1), 300 pixels wide.
+  // The grids of the first figures make way for four grids of 8 x 5 cells,
+  // each with its text in cell (1, 1), 300 pixels wide: 1 MB and its first
+  // 100 characters, left-aligned (the grid's default format) and centred
+  // (placed by the width of the whole line).
   void RunLongText() {
     ours_frame_->Hide();
     anchor_frame_->Hide();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "long text", wxPoint(0, 0), wxSize(1000, 300));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "long text", wxPoint(0, 0), wxSize(1000, 560));
     const std::string text = LongText(1 << 20);
     const std::string texts[2] = {text, FirstCharacters(text, 100)};
-    CGridCtrl* grids[2];
-    for (int i = 0; i < 2; ++i) {
+    constexpr int kGrids = 4;
+    CGridCtrl* grids[kGrids];
+    for (int i = 0; i < kGrids; ++i) {
       grids[i] = new CGridCtrl(8, 5, 1, 1);
-      grids[i]->Create(wxRect(i * 500, 0, 480, 260), frame, 2 + i);
+      grids[i]->Create(wxRect((i % 2) * 500, (i / 2) * 280, 480, 260), frame, 2 + i);
       grids[i]->SetColumnWidth(1, 300);
-      grids[i]->SetItemText(1, 1, texts[i]);
+      grids[i]->SetItemText(1, 1, texts[i % 2]);
+      if (i >= 2) grids[i]->SetItemFormat(1, 1, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     frame->Show();
     wxYield();
-    std::vector<double> samples[2];
+    std::vector<double> samples[kGrids];
     for (int round = -1; round < rounds_; ++round)
-      for (int i = 0; i < 2; ++i) {
+      for (int i = 0; i < kGrids; ++i) {
         const double ms = Repaint(grids[i]);
         if (round >= 0 && ms >= 0) samples[i].push_back(ms);
       }
-    const double big = Median(samples[0]), small = Median(samples[1]);
-    std::printf("cell text of 1 MB against 100 characters, full repaint, medians of %d interleaved rounds:\n"
-                "  %.2f ms against %.2f ms, ratio %.2f\n",
-                rounds_, big, small, small > 0 ? big / small : 0.0);
+    std::printf("cell text of 1 MB against 100 characters, full repaint, medians of %d interleaved rounds:\n", rounds_);
+    const char* kinds[2] = {"left-aligned", "centred"};
+    for (int k = 0; k < 2; ++k) {
+      const double big = Median(samples[2 * k]), small = Median(samples[2 * k + 1]);
+      std::printf("  %-12s %.2f ms against %.2f ms, ratio %.2f\n", kinds[k], big, small, small > 0 ? big / small : 0.0);
+    }
+    frame->Close();
+  }
+
+  // The column of a cell holding 50 KB of lines of 40 characters fitted to
+  // its content: the whole text is one measure.
+  void RunAutosize() {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "autosize", wxPoint(0, 0), wxSize(500, 300));
+    auto* grid = new CGridCtrl(3, 3, 1, 1);
+    grid->Create(wxRect(0, 0, 480, 260), frame, 9);
+    std::string text = "a line of forty characters, and a comma.";
+    while (text.size() < 50000) text += "\na line of forty characters, and a comma.";
+    grid->SetItemText(1, 1, text);
+    frame->Show();
+    wxYield();
+    std::vector<double> samples;
+    for (int round = -1; round < rounds_; ++round) {
+      grid->SetColumnWidth(1, 50);
+      const double ms = TimeMs([grid] { grid->FitColumnToContent(1, FIT_SCOPE_BOTH); });
+      if (round >= 0) samples.push_back(ms);
+    }
+    std::printf("autosize of a column whose cell holds 50 KB of short lines, median of %d rounds: %.2f ms (%d px)\n",
+                rounds_, Median(samples), grid->GetColumnWidth(1));
     frame->Close();
   }
 

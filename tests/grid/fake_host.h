@@ -2,13 +2,17 @@
 // core runs and paints without a display. Text is measured as 7 pixels per
 // character and 13 pixels per line (or, in a proportional context, by the
 // widths of FakeDC::CharWidth); the characters U+0300 to U+037F count as
-// combining marks, of no width. A context keeps the length of the longest
-// text it was asked to measure or draw.
+// combining marks, of no width. A text of several lines measures as the
+// toolkit's do: as wide as its widest line, a line high each. A context
+// keeps the length of the longest text it was asked to measure or draw, and
+// the bytes of all it measured.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,11 +64,14 @@ class FakeDC : public IGridDC {
   void DrawCheckBox(const GridRect& r, bool checked) override {
     ops.push_back({DrawOp::Check, r, 0, {}, false, {}, checked});
   }
+  // In one pass, as the toolkit's does.
+  void GetPartialExtents(const std::string& text, std::vector<int>* widths) override;
   std::vector<DrawOp> Of(DrawOp::Kind k) const;
   const DrawOp* TextOp(const std::string& text) const;
 
   std::vector<DrawOp> ops;
-  size_t longest = 0;  // bytes
+  size_t longest = 0;   // bytes
+  size_t measured = 0;  // bytes, all measures together
 
  private:
   GridRect m_clip;
@@ -72,6 +79,51 @@ class FakeDC : public IGridDC {
   LOGFONT m_font;
   COLORREF m_text = 0;
   std::vector<std::pair<LOGFONT, COLORREF>> m_saved;
+};
+
+// A context that measures and draws as the toolkit does, with Pango on
+// Cairo, without a display: real shaping, fonts and fallbacks, glyph
+// advances in whole pixels, drawn in black on a white image of its own.
+// Pango is loaded at run time (the grid core links no toolkit).
+class PangoDC : public IGridDC {
+ public:
+  // False, with why, when Pango cannot be loaded.
+  static bool Available(std::string* why);
+  PangoDC(int width, int height);
+  ~PangoDC() override;
+  PangoDC(const PangoDC&) = delete;
+  PangoDC& operator=(const PangoDC&) = delete;
+
+  void SaveState() override { m_saved.push_back(m_font); }
+  void RestoreState() override;
+  bool GetClipBox(GridRect* box) override;
+  void FillSolidRect(const GridRect& r, COLORREF c) override;
+  void DrawLine(int, int, int, int, COLORREF) override {}
+  void SetTextColour(COLORREF) override {}
+  void SelectFont(const LOGFONT& f) override { m_font = f; }
+  const LOGFONT* GetFont() const override { return &m_font; }
+  GridSize GetTextExtent(const std::string& text) override;
+  int GetLineHeight() override;
+  void DrawString(const std::string& text, int x, int y, const GridRect* clip) override;
+
+  // White the whole image again.
+  void Clear();
+  // 0xRRGGBB of a pixel.
+  uint32_t Pixel(int x, int y) const;
+  // Columns holding any pixel that is not white, in rows [top, bottom):
+  // the first and one past the last; (0, 0) for none.
+  std::pair<int, int> Ink(int top, int bottom) const;
+
+  size_t measured = 0;  // bytes, all measures together
+  size_t drawn = 0;     // bytes, all drawings together
+
+ private:
+  struct Parts;
+  void* Layout(const std::string& text);
+  std::unique_ptr<Parts> m_parts;
+  int m_width, m_height;
+  LOGFONT m_font;
+  std::vector<LOGFONT> m_saved;
 };
 
 class FakePlatform : public IGridPlatform {
@@ -165,10 +217,11 @@ class FakeHost : public IGridHost {
   bool clipboardWorks = true;
   std::function<int(const std::string&)> drag;
   std::vector<std::string> dragged;
-  // Ops of the drawing contexts handed out and released, and the longest
-  // text any of them was asked about.
+  // Ops of the drawing contexts handed out and released, the longest
+  // text any of them was asked about, and the bytes they measured.
   std::vector<DrawOp> drawn;
   size_t longestAsked = 0;
+  size_t measuredAsked = 0;
 };
 
 struct Notice {

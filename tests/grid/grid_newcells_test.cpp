@@ -257,6 +257,55 @@ TEST(GridLinkCell, WordUnderThePoint) {
   }
 }
 
+// On a line of a megabyte, the point finds the word drawn under it, where
+// the drawing put the line: its start at the left, its end at the right,
+// and, centred, the part around its middle pixel (here the link: narrow
+// characters before it, as wide in all as the wide ones after it, so no
+// count of bytes finds it). No more of the line is measured than the
+// cell shows.
+TEST(GridLinkCell, WordUnderThePointOfALongLine) {
+  const std::string narrow = Repeated("iii ", 13 << 16), wide = Repeated(" mmm", 4 << 16);
+  struct Case {
+    const char* what;
+    std::string text;
+    uint32_t align;
+    const char* word;  // the link word, under the point
+    std::string opened;
+  } const cases[] = {
+      {"left", "see www.start " + Repeated("pad ", 1 << 20), DT_LEFT, "www.start", "http://www.start"},
+      {"right", Repeated("pad ", 1 << 20) + "url:www.end now", DT_RIGHT, "url:www.end", "http://www.end"},
+      {"centred", narrow + "www.middle" + wide, DT_CENTER, "www.middle", "http://www.middle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Grid t(300, 20);
+    t.host.proportional = true;
+    auto* cell = t.Make<CGridURLCell>();
+    cell->SetText(c.text);
+    cell->SetFormat(c.align | DT_VCENTER | DT_SINGLELINE);
+    FakeDC dc(GridRect{0, 0, 10000, 10000}, true);
+    ASSERT_TRUE(cell->Draw(&dc, 1, 1, t.Rect()));
+    const std::vector<DrawOp> drawn = dc.Of(DrawOp::Text);
+    ASSERT_EQ(drawn.size(), 1u);
+    const size_t at = drawn[0].text.find(c.word);
+    ASSERT_NE(at, std::string::npos) << "the word is not drawn";
+    const GridRect r = t.Rect();
+    const int x = drawn[0].rect.left + dc.GetTextExtent(drawn[0].text.substr(0, at)).cx + 4;
+    if (c.align == DT_CENTER) {
+      EXPECT_NEAR(x, (r.left + r.right) / 2, 60);
+    }
+    t.host.longestAsked = 0;
+    cell->OnCellClick(GridPoint{x - r.left, 8});
+    ASSERT_EQ(t.host.opened.size(), 1u);
+    EXPECT_EQ(t.host.opened[0], c.opened);
+    // Beside the word, the blank: nothing.
+    t.host.pointer = GridPoint{x - 6, r.top + 8};
+    EXPECT_TRUE(t.grid.OnSetCursor(t.host.pointer));
+    EXPECT_EQ(t.host.cursor, GRID_CURSOR_ARROW);
+    EXPECT_LE(t.host.longestAsked, 4096u);
+  }
+}
+
 TEST(GridLinkCell, LinkColourIsLentNotStored) {
   Grid t;
   auto* cell = t.Make<CGridURLCell>();

@@ -290,3 +290,109 @@ TEST(GridPaint, LongTextIsLaidOutOnlyWhereItCanBeSeen) {
     }
   }
 }
+
+namespace {
+// The lines of text, drawn each whole, where a line stood before lines
+// were laid out only as far as they can be seen: centred by the width of
+// the whole line, one under another.
+void DrawWholeLinesCentred(PangoDC& dc, const std::string& text, const GridRect& rect, uint32_t format) {
+  int y = GridFirstLineTop(rect, format, dc.GetLineHeight());
+  for (size_t from = 0;;) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(from, end - from);
+    const int x = rect.left + (rect.Width() - dc.GetTextExtent(line).cx) / 2;
+    dc.DrawString(line, x, y, (format & DT_NOCLIP) ? nullptr : &rect);
+    y += dc.GetLineHeight();
+    if (end == text.size()) break;
+    from = end + 1;
+  }
+}
+
+// Pixels that differ between two drawings: how many, and the first
+// column that holds one.
+std::pair<int, int> Differing(const PangoDC& a, const PangoDC& b, int width, int height) {
+  int count = 0, column = -1;
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) {
+        ++count;
+        if (column < 0) column = x;
+      }
+  return {count, column};
+}
+}  // namespace
+
+// A centred line stands where drawing it whole puts it, its middle pixel
+// at the rectangle's, whichever part of it the rectangle shows and however
+// long it is: drawn by Pango, whose widths of a script's characters and
+// of the blanks between scripts differ from line to line, so no count of
+// bytes says where the middle is. (A line 40 letters, then 40 ideographs
+// long has its middle at the junction of the two.) A line too long to
+// draw whole is drawn from pieces measured alone, to the same pixels.
+TEST(GridPaint, CentredLineStandsWhereTheWholeLineWould) {
+  std::string why;
+  ASSERT_TRUE(PangoDC::Available(&why)) << why;
+  const std::string lettersThenIdeographs = std::string(40, 'a') + Repeated("\xE9\x95\xB7", 120);
+  const std::string ideographs = Repeated("\xE6\x96\x87", 300);
+  const std::string marks = Repeated("e\xCC\x81", 600);  // é, a letter and a combining mark
+  struct Case {
+    const char* what;
+    std::string text;
+    uint32_t format;
+  } const cases[] = {
+      {"letters then ideographs", lettersThenIdeographs, DT_CENTER | DT_SINGLELINE | DT_VCENTER},
+      {"ideographs", ideographs, DT_CENTER | DT_SINGLELINE | DT_VCENTER},
+      {"combining marks", marks, DT_CENTER | DT_SINGLELINE},
+      {"unclipped", lettersThenIdeographs, DT_CENTER | DT_SINGLELINE | DT_NOCLIP},
+      {"one line of several", "short\n" + lettersThenIdeographs, DT_CENTER},
+      {"word break, one long word", lettersThenIdeographs, DT_CENTER | DT_WORDBREAK},
+      {"20 KB of numbers and ideographs", Repeated("3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ", 20000),
+       DT_CENTER | DT_SINGLELINE | DT_VCENTER},
+      {"20 KB of words after tabs", "a\tb\t" + Repeated("plain words ", 20000), DT_CENTER | DT_SINGLELINE},
+  };
+  for (const Case& c : cases)
+    for (int width : {120, 320, 600}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(width) + " pixels");
+      const int imageWidth = width + 400, imageHeight = 60;
+      PangoDC drawn(imageWidth, imageHeight), whole(imageWidth, imageHeight);
+      const GridRect rect{200, 10, 200 + width, 50};
+      GridRect r = rect;
+      GridDrawText(drawn, c.text, r, c.format);
+      DrawWholeLinesCentred(whole, c.text, rect, c.format);
+      const std::pair<int, int> differ = Differing(drawn, whole, imageWidth, imageHeight);
+      EXPECT_EQ(differ.first, 0) << "from column " << differ.second;
+    }
+}
+
+// A centred megabyte, millions of pixels wide, is measured once: a repaint
+// draws the same pixels from the widths kept, measuring and drawing no
+// more than a few kilobytes, the part the cell shows.
+TEST(GridPaint, CentredMegabyteRepaintsFromTheWidthsKept) {
+  std::string why;
+  ASSERT_TRUE(PangoDC::Available(&why)) << why;
+  const std::string pi = Repeated("3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ");
+  const GridRect rect{100, 10, 420, 50};
+  PangoDC dc(520, 60);
+  auto paint = [&] {
+    dc.Clear();
+    dc.measured = dc.drawn = 0;
+    GridRect r = rect;
+    GridDrawText(dc, pi, r, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 520; ++x) pixels.push_back(dc.Pixel(x, y));
+    return pixels;
+  };
+  const std::vector<uint32_t> first = paint();
+  // The cell is full of text from edge to edge, and nothing lies outside.
+  const std::pair<int, int> ink = dc.Ink(0, 60);
+  EXPECT_GE(ink.first, rect.left);
+  EXPECT_LE(ink.first, rect.left + 8);
+  EXPECT_LE(ink.second, rect.right);
+  EXPECT_GE(ink.second, rect.right - 8);
+  const std::vector<uint32_t> again = paint();
+  EXPECT_TRUE(again == first);
+  EXPECT_LE(dc.measured, 64u);
+  EXPECT_LE(dc.drawn, 4096u);
+}

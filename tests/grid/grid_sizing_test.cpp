@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_host.h"
 #include "textlayout.h"
 
@@ -65,6 +67,41 @@ TEST(GridSizing, FitToALongTextStopsAtTheLargestMeasure) {
     EXPECT_EQ(t.grid.GetColumnWidth(1), kGridTextExtentLimit + 2 * m + 1);
     EXPECT_EQ(t.grid.GetRowHeight(1), FakeDC::kLineHeight + 2 * m + 1);
     EXPECT_LE(t.host.longestAsked, 64u << 10);
+  }
+}
+
+// A text of many lines autosizes as one measure of it always did: as wide
+// as its widest line, as high as its lines, measured once when every line
+// is short; a line of a megabyte among them is measured as far as the
+// largest measure, and the others as before.
+TEST(GridSizing, FitToATextOfManyLines) {
+  const std::string line = "a line of forty characters, and a comma.";
+  std::string lines = "the widest line of them all, of fifty-two characters";
+  while (lines.size() < 50000) lines += "\n" + line;
+  const int count = static_cast<int>(std::count(lines.begin(), lines.end(), '\n')) + 1;
+  const std::string oneLong = "first\n" + Repeated("3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ") + "\nlast";
+  const int m = FakeDC::kCharWidth, H = FakeDC::kLineHeight;
+  struct Case {
+    const char* what;
+    const std::string& text;
+    uint32_t format;
+    int width, height;  // of the text
+    size_t measured;    // bytes at most, to fit the column
+  } const cases[] = {
+      {"short lines", lines, 0, 52 * 7, count * H, lines.size() + 1024},
+      {"short lines, word break", lines, DT_LEFT | DT_WORDBREAK, 52 * 7, count * H, 3 * lines.size() + 1024},
+      {"a long line among them", oneLong, 0, kGridTextExtentLimit, 3 * H, 64u << 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGrid t(3, 2, 1, 0);
+    t.grid.SetItemText(1, 1, c.text);
+    if (c.format) t.grid.SetItemFormat(1, 1, c.format);
+    ASSERT_TRUE(t.grid.FitColumnToContent(1, FIT_SCOPE_BOTH));
+    EXPECT_EQ(t.grid.GetColumnWidth(1), c.width + 2 * m + 1);
+    EXPECT_LE(t.host.measuredAsked, c.measured);
+    ASSERT_TRUE(t.grid.FitRowToContent(1));
+    EXPECT_EQ(t.grid.GetRowHeight(1), c.height + 2 * m + 1);
   }
 }
 

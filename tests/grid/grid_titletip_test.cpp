@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
+#include "gridtiptracker.h"
 #include "textlayout.h"
 
 namespace {
@@ -87,4 +88,36 @@ TEST(GridTitleTip, LongTextGetsATipNoWiderThanAWindowCanBe) {
   const GridTitleTip& tip = f.grid.shown[0];
   EXPECT_EQ(tip.displayRect.right - tip.displayRect.left, kGridTextExtentLimit);
   EXPECT_LE(f.host.longestAsked, 64u << 10);
+}
+
+// The tip shows the whole text as the cell has it: each line under the one
+// before, a blank before the text and after it; as wide as its widest
+// line. Cut at the screen's edge, each line that runs past it ends with
+// an ellipsis there.
+TEST(GridTitleTip, EachLineIsDrawnUnderTheOneBefore) {
+  const std::string text = "The quick brown fox jumps\nover the lazy dog";
+  const int W = FakeDC::kCharWidth, H = FakeDC::kLineHeight;
+  FakeDC measure;
+  EXPECT_EQ(CGridTipTracker::TextWidth(measure, text), 26 * W);
+  struct Case {
+    const char* what;
+    GridSize window;
+    bool cut;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"whole", {26 * W, 2 * H}, false, {" The quick brown fox jumps", "over the lazy dog "}},
+      {"cut at the screen's edge", {15 * W, 2 * H}, true, {" The quick b...", "over the laz..."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDC dc(GridRect{0, 0, c.window.cx, c.window.cy});
+    CGridTipTracker::DrawText(dc, text, c.window, c.cut);
+    const std::vector<DrawOp> ops = dc.Of(DrawOp::Text);
+    ASSERT_EQ(ops.size(), c.lines.size());
+    for (size_t i = 0; i < ops.size(); ++i) {
+      EXPECT_EQ(ops[i].text, c.lines[i]);
+      EXPECT_EQ(ops[i].rect.left, 0);
+      EXPECT_EQ(ops[i].rect.top, static_cast<int>(i) * H);
+    }
+  }
 }

@@ -14,6 +14,16 @@ CGridTipTracker::CGridTipTracker(const CGridBinding& binding, const IGridShape& 
       m_Press(press),
       m_Hooks(hooks) {}
 
+// Measured no further than a window can reach: the tip cuts the rest.
+int CGridTipTracker::TextWidth(IGridDC& dc, const std::string& text) {
+  return GridLineExtent(dc, " " + text + " ").cx;
+}
+
+void CGridTipTracker::DrawText(IGridDC& dc, const std::string& text, GridSize size, bool cut) {
+  GridRect rect{0, 0, size.cx, size.cy};
+  GridDrawText(dc, " " + text + " ", rect, DT_LEFT | DT_NOPREFIX | (cut ? DT_END_ELLIPSIS : 0));
+}
+
 void CGridTipTracker::SetTipsOn(bool on) {
   m_bTipsOn = on;
   if (!on && m_bTipShown) {
@@ -55,8 +65,7 @@ void CGridTipTracker::Update(GridPoint pt) {
   IGridDC* dc = m_Binding.AcquireDC(false);
   if (!dc) return;
   if (tip.hasFont) dc->SelectFont(tip.font);
-  // Measured no further than a window can reach: the tip cuts the rest.
-  const int width = GridLineExtent(*dc, " " + tip.text + " ").cx;
+  const int width = TextWidth(*dc, tip.text);
   m_Binding.ReleaseDC(dc);
   tip.displayRect = tip.titleRect;
   tip.displayRect.left += tip.xoffset;

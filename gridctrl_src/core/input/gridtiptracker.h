@@ -3,6 +3,8 @@
 // The window shows the tip (CGridCore::ShowTitleTip).
 #pragma once
 
+#include <string>
+
 #include "gridbinding.h"
 #include "gridpress.h"
 #include "gridroles.h"
@@ -32,6 +34,15 @@ class CGridTipTracker final : public IGridTitleTips {
   // The window hid the tip.
   void TitleTipHidden() { m_bTipShown = false; }
   bool IsTitleTipShown() const { return m_bTipShown; }
+
+  // The tip's text as its window shows it: a blank before and after it,
+  // each line under the one before, as the cell has them. The width it
+  // takes, measured no further than a window can reach.
+  static int TextWidth(IGridDC& dc, const std::string& text);
+  // Draws it from the top-left of a window of size; cut: the window ends
+  // before the text does (at the screen's edge), and each line cut there
+  // ends with an ellipsis.
+  static void DrawText(IGridDC& dc, const std::string& text, GridSize size, bool cut);
 
   // --- IGridTitleTips -------------------------------------------------------------
   void Update(GridPoint pt) override;
