@@ -12,11 +12,30 @@
 #include <string>
 #include <tuple>
 
+#include "gridutf8.h"
 #include "wxtextlayouts.h"
 
 wxColour ToWxColour(COLORREF c) { return wxColour(GridRValue(c), GridGValue(c), GridBValue(c)); }
 
 COLORREF FromWxColour(const wxColour& c) { return GridRGB(c.Red(), c.Green(), c.Blue()); }
+
+namespace {
+
+// A text that is not well-formed would come out of the toolkit's
+// conversion empty, or fail it (a code point past U+10FFFF).
+const std::string& WellFormed(const std::string& text, std::string* fixed) {
+  if (GridIsWellFormedUtf8(text)) return text;
+  *fixed = GridWellFormedUtf8(text);
+  return *fixed;
+}
+
+}  // namespace
+
+wxString ToWxText(const std::string& text) {
+  std::string fixed;
+  const std::string& good = WellFormed(text, &fixed);
+  return wxString::FromUTF8(good.data(), good.size());
+}
 
 const wxFont& ToWxFont(const LOGFONT& lf) {
   static std::map<std::string, wxFont> cache;
@@ -118,7 +137,7 @@ const CWxGridDC::FontMetrics& CWxGridDC::Metrics() {
 GridSize CWxGridDC::GetTextExtent(const std::string& text) {
   ApplyFont();
   wxCoord w = 0, h = 0;
-  m_DC.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
+  m_DC.GetTextExtent(ToWxText(text), &w, &h);
   return GridSize{w, h};
 }
 
@@ -137,13 +156,15 @@ bool CWxGridDC::TextFits(const std::string& text, int width) {
   return bound <= width || GetTextExtent(text).cx <= width;
 }
 
-void CWxGridDC::DrawString(const std::string& text, int x, int y, const GridRect* clip) {
+void CWxGridDC::DrawString(const std::string& given, int x, int y, const GridRect* clip) {
   ApplyFont();
   if (m_crTextApplied != m_crText) {
     m_DC.SetTextForeground(ToWxColour(m_crText));
     m_crTextApplied = m_crText;
   }
   if (clip && clip->IsEmpty()) return;
+  std::string fixed;
+  const std::string& text = WellFormed(given, &fixed);
   if (!m_bPrinting && m_lfFont.lfEscapement == 0 && DrawLaidOutText(m_DC, m_lfFont, text, x, y, m_crText, clip))
     return;
   const wxString s = wxString::FromUTF8(text.data(), text.size());
@@ -265,7 +286,7 @@ void CWxGridDC::GetPartialExtents(const std::string& text, std::vector<int>* wid
   ApplyFont();
   wxArrayInt out;
   widths->clear();
-  if (!m_DC.GetPartialTextExtents(wxString::FromUTF8(text.data(), text.size()), out)) {
+  if (!m_DC.GetPartialTextExtents(ToWxText(text), out)) {
     IGridDC::GetPartialExtents(text, widths);
     return;
   }

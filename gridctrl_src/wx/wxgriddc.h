@@ -8,10 +8,14 @@
 #include <wx/font.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gridhost.h"
 
+// A cell's text as the toolkit's: each byte that starts no well-formed
+// UTF-8 character stands for a replacement character.
+wxString ToWxText(const std::string& text);
 wxColour ToWxColour(COLORREF c);
 COLORREF FromWxColour(const wxColour& c);
 // Fonts are cached by record: a paint asks for the same few fonts per cell.

@@ -336,3 +336,35 @@ TEST_F(GridWindow, CellOfAMegabyteShowsWhatItsShortTextShows) {
     EXPECT_TRUE(SameImage(shown[1], shown[0]));
   }
 }
+
+// A cell may hold bytes that are no UTF-8 (a file loaded, a text set by
+// code): each byte that starts no character is measured and drawn as a
+// replacement character, never emptying the text nor failing the
+// toolkit's conversion (a code point past U+10FFFF did, with an assert).
+TEST_F(GridWindow, BytesThatAreNoUtf8DrawAsReplacementCharacters) {
+  Fill();
+  frame->Show();
+  wxYield();
+  GridRect cell;
+  ASSERT_TRUE(grid->GetCellRect(2, 2, &cell));
+  const wxRect area(cell.left, cell.top, cell.Width(), cell.Height());
+  // The drawing and the width the column fits to.
+  auto look = [&](const std::string& text, int* width) {
+    grid->SetItemText(2, 2, text);
+    EXPECT_TRUE(grid->FitColumnToContent(2, FIT_SCOPE_BOTH, TRUE));
+    *width = grid->GetColumnWidth(2);
+    grid->SetColumnWidth(2, area.width);
+    wxBitmap shot;
+    grid->RenderToBitmap(shot);
+    return shot.ConvertToImage().GetSubImage(area);
+  };
+  for (const std::string bad : {"\xFF", "\xF4\x90\x80\x80", "\xED\xA0\x80", "\xC0\xAF"}) {
+    SCOPED_TRACE(::testing::PrintToString(bad));
+    std::string replaced = "ab";
+    for (size_t i = 0; i < bad.size(); ++i) replaced += "\xEF\xBF\xBD";
+    int badWidth = 0, replacedWidth = 0;
+    const wxImage shown = look("ab" + bad + "cd", &badWidth);
+    EXPECT_TRUE(SameImage(shown, look(replaced + "cd", &replacedWidth)));
+    EXPECT_EQ(badWidth, replacedWidth);
+  }
+}
