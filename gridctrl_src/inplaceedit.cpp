@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "gridutf8.h"
 #include "wxgriddc.h"
 
 namespace {
@@ -95,6 +96,35 @@ void TypeIntoField(wxTextEntry& field, unsigned ch) {
   field.WriteText(wxString(wxUniChar(ch)));
 }
 
+namespace {
+
+// A toolkit text field keeps at most this many bytes and silently drops
+// the rest of a text set into it.
+constexpr size_t kFieldMostBytes = 65534;
+
+std::string Thousands(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+}  // namespace
+
+bool TextFieldHolds(const std::string& text) {
+  return text.size() <= kFieldMostBytes && text.find('\0') == std::string::npos && GridIsWellFormedUtf8(text);
+}
+
+void DeclineEdit(CGridCore& grid, const std::string& text) {
+  IGridHost* host = grid.GetHost();
+  if (!host) return;
+  const std::string why = text.size() > kFieldMostBytes
+                              ? "it is " + Thousands(text.size()) + " bytes long, and the editor holds at most " +
+                                    Thousands(kFieldMostBytes) + " bytes"
+                              : "it holds bytes that the editor cannot show as text";
+  host->ShowUserMessage("This cell's value cannot be edited in place: " + why +
+                        ". The value is left as it is; a value pasted over it replaces it.");
+}
+
 CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRequest& request)
     : m_Grid(grid),
       m_nEditRow(request.row),
@@ -111,6 +141,12 @@ CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRe
   if (!Create(parent, static_cast<wxWindowID>(request.id), wxString::FromUTF8(request.text), m_rcEditor.GetPosition(),
               m_rcEditor.GetSize(), style))
     return;
+  // The toolkit may still have kept less than it was given: an edit of
+  // that part would drop the rest.
+  if (GetValue().utf8_string() != m_strStartText) {
+    DeclineEdit(grid, m_strStartText);
+    return;
+  }
   m_bCreated = true;
   FitEditorToRow(this);
   SetSize(m_rcEditor);
@@ -147,7 +183,7 @@ void CInPlaceEdit::OnChar(wxKeyEvent& event) {
 void CInPlaceEdit::OnCharHook(wxKeyEvent& event) {
   if (event.AltDown()) return;  // no menu or dialog mnemonics from inside
   const unsigned key = EditorEndingKey(event, m_bArrowKeysEndEdit);
-  if (key == VK_ESCAPE) ChangeValue(wxString::FromUTF8(m_strStartText));
+  if (key == VK_ESCAPE) PutStartTextBack();
   if (key) {
     EndByKey(key, GridKeyMods(event));
     return;
@@ -158,12 +194,31 @@ void CInPlaceEdit::OnCharHook(wxKeyEvent& event) {
 // Widens while typing, up to the grid's edge.
 void CInPlaceEdit::OnTextChanged(wxCommandEvent& event) {
   event.Skip();
-  if (m_bDone || !GetParent()) return;
-  const int width = GetTextExtent(GetValue() + "  ").x;
+  if (m_bDone) return;
+  m_bChanged = true;
+  if (!GetParent()) return;
+  const int room = GetParent()->GetClientSize().x - m_rcEditor.x;
+  if (room <= m_rcEditor.width) return;  // as wide as it may be
+  const int width = WantedWidth(room);
   if (width <= m_rcEditor.width) return;
   const int right = std::min(m_rcEditor.x + width, GetParent()->GetClientSize().x);
   m_rcEditor.width = std::max(m_rcEditor.width, right - m_rcEditor.x);
   SetSize(m_rcEditor);
+}
+
+// The width of the text and two blanks after it, measured no further than
+// it takes to tell that it is wider than room (a text of 64 KB is some
+// hundreds of thousands of pixels wide, and the toolkit lays out all of
+// what it is asked to measure): a wider text comes out wider than room,
+// not its whole width. The part measured first is more characters than
+// room pixels could show but of the narrowest; then twice as many.
+int CInPlaceEdit::WantedWidth(int room) const {
+  const wxString text = GetValue() + "  ";
+  for (size_t reach = static_cast<size_t>(room) / 2 + 16;; reach *= 2) {
+    if (reach >= text.length()) return GetTextExtent(text).x;
+    const int width = GetTextExtent(text.Left(reach)).x;
+    if (width > room) return width;
+  }
 }
 
 // Focus events can come late, twice or not at all: only a check is
@@ -190,15 +245,25 @@ void CInPlaceEdit::EndEdit() { Report(0); }
 
 void CInPlaceEdit::CancelEdit() {
   if (m_bDone) return;
-  ChangeValue(wxString::FromUTF8(m_strStartText));
+  PutStartTextBack();
   m_nEndKey = VK_ESCAPE;
   Report(0);
 }
 
+// The field shows the start text again; an unchanged field holds it.
+void CInPlaceEdit::PutStartTextBack() {
+  if (m_bChanged) ChangeValue(wxString::FromUTF8(m_strStartText));
+}
+
+// Escape, or an edit the user never changed, reports the start text as it
+// was kept, byte for byte: the field's text read back is what the field
+// made of it.
 void CInPlaceEdit::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
-  ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditColumn, GetValue().utf8_string(), m_nEndKey, mods);
+  const bool unchanged = m_nEndKey == VK_ESCAPE || !m_bChanged;
+  ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditColumn, unchanged ? m_strStartText : GetValue().utf8_string(),
+                m_nEndKey, mods);
 }
 
 // The grid is going away and takes its child windows with it.
@@ -207,7 +272,21 @@ void CInPlaceEdit::EndWithoutReport() {
   Hide();
 }
 
+namespace {
+
+// A value the field cannot hold whole is not edited: the user is told,
+// and no window is made.
+IGridEditor* OpenInPlaceEdit(CGridCore& grid, const GridEditorRequest& request) {
+  if (!TextFieldHolds(request.text)) {
+    DeclineEdit(grid, request.text);
+    return nullptr;
+  }
+  return MakeWxEditor<CInPlaceEdit>(grid, request);
+}
+
+}  // namespace
+
 void RegisterInPlaceEdit() {
-  static const bool once = (RegisterWxEditor<CInPlaceEdit>(GRID_EDITOR_TEXT), true);
+  static const bool once = (RegisterGridEditor(GRID_EDITOR_TEXT, &OpenInPlaceEdit), true);
   (void)once;
 }

@@ -1,5 +1,6 @@
 // CInPlaceEdit: the text editor laid over a cell. It reports its end once,
-// straight to the grid, and then deletes itself.
+// straight to the grid, and then deletes itself. It edits only a value its
+// toolkit field holds whole (TextFieldHolds); others are declined.
 #pragma once
 
 #include <wx/textctrl.h>
@@ -25,8 +26,10 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
   void OnChar(wxKeyEvent& event);
   void OnTextChanged(wxCommandEvent& event);
   bool Refuses(unsigned ch) const;
+  int WantedWidth(int room) const;
   void OnKillFocus(wxFocusEvent& event);
   void EndByKey(unsigned key, unsigned mods);
+  void PutStartTextBack();
   void Report(unsigned mods);
 
   CGridCore& m_Grid;
@@ -34,6 +37,9 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
   int m_nEditRow;
   int m_nEditColumn;
   std::string m_strStartText;
+  // The user has changed the field: until then the report is the start
+  // text itself, never the field's text read back.
+  bool m_bChanged = false;
   unsigned m_nEndKey = 0;
   bool m_bArrowKeysEndEdit;
   bool m_bDigitsOnly;
@@ -41,24 +47,29 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
   bool m_bDone = false;
 };
 
-// Registers the text editor's creator (once).
+// Registers the text editor's creator (once), which declines a value the
+// field cannot hold whole before any window is made.
 void RegisterInPlaceEdit();
 
-// Registers a creator of editors of class Editor (a wx window and an
-// IGridEditor, made from the grid, its window and the request, with
-// IsOk()) for kind.
+// An editor of class Editor (a wx window and an IGridEditor, made from the
+// grid, its window and the request, with IsOk()) over the grid's window;
+// null when none could be made.
+template <class Editor>
+IGridEditor* MakeWxEditor(CGridCore& grid, const GridEditorRequest& request) {
+  auto* parent = static_cast<wxWindow*>(grid.GetHost() ? grid.GetHost()->NativeWindow() : nullptr);
+  if (!parent) return nullptr;
+  auto* editor = new Editor(grid, parent, request);
+  if (!editor->IsOk()) {
+    delete editor;
+    return nullptr;
+  }
+  return editor;
+}
+
+// Registers MakeWxEditor<Editor> as the creator of editors for kind.
 template <class Editor>
 void RegisterWxEditor(int kind) {
-  RegisterGridEditor(kind, [](CGridCore& grid, const GridEditorRequest& request) -> IGridEditor* {
-    auto* parent = static_cast<wxWindow*>(grid.GetHost() ? grid.GetHost()->NativeWindow() : nullptr);
-    if (!parent) return nullptr;
-    auto* editor = new Editor(grid, parent, request);
-    if (!editor->IsOk()) {
-      delete editor;
-      return nullptr;
-    }
-    return editor;
-  });
+  RegisterGridEditor(kind, &MakeWxEditor<Editor>);
 }
 
 // An editor's one report: the end-of-edit record to the grid, straight,
@@ -83,6 +94,20 @@ unsigned GridKeyMods(const wxKeyEvent& event);
 // Lets a toolkit text field be as low as a grid row: no theme padding or
 // minimum height. Does nothing where the toolkit cannot be asked.
 void FitEditorToRow(wxWindow* window);
+
+// Whether a toolkit text field holds text whole, byte for byte. An edit
+// of a text the field cannot hold would write back only the part it held,
+// dropping what the user never touched, so such an edit is declined.
+// The field keeps every character of well-formed UTF-8 as it is set,
+// line breaks, tabs and other control characters included. It stops at a
+// NUL byte and at 65,534 bytes; other bytes that are no UTF-8 come out
+// empty, an encoded surrogate is stored as bytes its text must not hold,
+// and a code point past U+10FFFF fails the toolkit's text conversion.
+bool TextFieldHolds(const std::string& text);
+
+// Tells the user that the cell's text cannot be edited in place, and why;
+// the cell is left as it is.
+void DeclineEdit(CGridCore& grid, const std::string& text);
 
 // The virtual key of a wx key code (0 for keys the grid has no use for).
 unsigned GridVirtualKey(int wxKey);

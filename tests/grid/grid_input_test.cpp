@@ -3,7 +3,40 @@
 // faults of low rows and covered edges, checked on screen captures.
 #include "grid_input_fixture.h"
 
+#include <wx/log.h>
+
+#include "gridcellnumeric.h"
+
 using namespace gridtest;
+
+namespace {
+
+// What the grid tells the user while it lives (its messages are logged
+// errors).
+class UserMessages : public wxLog {
+ public:
+  UserMessages() : m_pPrevious(wxLog::SetActiveTarget(this)) {}
+  ~UserMessages() override { wxLog::SetActiveTarget(m_pPrevious); }
+  std::vector<std::string> texts;
+
+ protected:
+  void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
+    if (level == wxLOG_Error) texts.push_back(text.utf8_string());
+  }
+
+ private:
+  wxLog* m_pPrevious;
+};
+
+// "3.14159 长文本 " again and again, to at most bytes of whole characters.
+std::string MixedText(size_t bytes) {
+  std::string text;
+  while (text.size() <= bytes) text += "3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ";
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+}  // namespace
 
 TEST_F(GridInput, ClicksShiftCtrlAndDragsSelect) {
   ASSERT_TRUE(Click(grid, Mid(2, 2)));
@@ -390,4 +423,115 @@ TEST_F(GridInput, DestroyingTheGridMidEdit) {
   frame = nullptr;
   Settle(100);
   EXPECT_EQ(Count(GRID_EDIT_ENDED), 0);
+}
+
+// A value is edited whole or not at all, in text and digits-only cells
+// alike. A value the toolkit's field cannot hold (past its 65,534 bytes,
+// a NUL, bytes that are no well-formed UTF-8) opens no editor by any way
+// in: the user is told, and the cell keeps every byte. A value it holds
+// (control characters and line breaks are kept as they are) survives an
+// edit ended untouched by every way out, byte for byte and unmodified,
+// and takes a typed digit at its end (unless it is as long as the field
+// allows: then the key is not taken, and nothing else is lost).
+TEST_F(GridInput, EditorTakesAValueWholeOrDeclinesIt) {
+  struct Value {
+    const char* name;
+    std::string text;
+    bool holds;
+    bool digitsToo;  // tried in a digits-only cell as well
+  };
+  const Value values[] = {
+      {"175, 70,000 blanks, abc", "175" + std::string(70000, ' ') + "abc", false, true},
+      {"one byte past the most", std::string(65535, 'x'), false, false},
+      {"not UTF-8", "12.5\xFF", false, true},
+      {"an encoded surrogate", "1\xED\xA0\x80" "2", false, false},
+      {"a NUL", std::string("12\0" "34", 5), false, false},
+      {"the most the field holds", std::string(65534, '9'), true, true},
+      {"60,000 bytes, not ASCII only", MixedText(60000), true, false},
+      {"control characters", "1\n2\r\n3\t4\x01\x1B\x7F" "5", true, false},
+      {"NEL, separators, BOM, U+FFFF", "1\xC2\x85" "2\xE2\x80\xA8" "3\xEF\xBB\xBF" "4\xEF\xBF\xBF", true, false},
+  };
+  struct Way {
+    const char* name;
+    std::function<bool()> go;
+  };
+  const int row = 2, col = 2;
+  const std::vector<Way> waysIn = {
+      {"F2", [] { return Key(XK_F2); }},
+      {"a typed digit", [] { return Type("5"); }},
+      {"Return", [] { return Key(XK_Return); }},
+      {"a click on the focus cell", [this] { return Click(grid, Mid(row, col)); }},
+  };
+  const std::vector<Way> waysOut = {
+      {"Escape", [] { return Key(XK_Escape); }},
+      {"Return", [] { return Key(XK_Return); }},
+      {"Tab", [this] { return Key(XK_Tab) && Key(XK_Escape) && Click(grid, Mid(row, col)); }},
+      {"Ctrl+Down", [this] { return Key(XK_Down, kControl) && Click(grid, Mid(row, col)); }},
+      {"a click on another cell", [this] { return Click(grid, Mid(row + 3, col)) && Click(grid, Mid(row, col)); }},
+  };
+  UserMessages told;
+  for (const GridCellClass* kind : {CGridCell::GetThisClass(), CGridCellNumeric::GetThisClass()})
+    for (const Value& value : values) {
+      if (kind == CGridCellNumeric::GetThisClass() && !value.digitsToo) continue;
+      SCOPED_TRACE(std::string(kind->name) + ", " + value.name);
+      ASSERT_TRUE(grid->SetCellType(row, col, kind));
+      grid->SetItemText(row, col, value.text);
+      grid->SetModified(false);
+      notices.clear();
+      told.texts.clear();
+      // A click on the focus cell would edit it.
+      ASSERT_TRUE(Click(grid, Mid(row + 3, col)));
+      ASSERT_TRUE(Click(grid, Mid(row, col)));
+      for (const Way& way : value.holds ? waysOut : waysIn) {
+        SCOPED_TRACE(way.name);
+        if (value.holds) {
+          ASSERT_TRUE(Key(XK_F2));
+          ASSERT_NE(Editor(), nullptr);
+        }
+        ASSERT_TRUE(way.go());
+        EXPECT_EQ(Editor(), nullptr);
+        EXPECT_FALSE(grid->IsCellBeingEdited(row, col));
+        EXPECT_TRUE(grid->GetItemText(row, col) == value.text) << grid->GetItemText(row, col).size() << " bytes";
+        EXPECT_FALSE(grid->GetModified(row, col));
+        EXPECT_EQ(grid->GetFocusCell(), CCellID(row, col));
+      }
+      EXPECT_EQ(told.texts.size(), value.holds ? 0u : waysIn.size());
+      EXPECT_EQ(Count(GRID_EDIT_ENDED), 0);
+      if (!value.holds) continue;
+      ASSERT_TRUE(Key(XK_F2));
+      ASSERT_TRUE(Key(XK_End));
+      ASSERT_TRUE(Type("7"));
+      ASSERT_TRUE(Key(XK_Return));
+      // A digits-only cell takes no other text from its editor.
+      const bool digitsOnly = kind == CGridCellNumeric::GetThisClass();
+      const std::string longer = value.text + "7";
+      const bool taken = longer.size() <= 65534 && (!digitsOnly || CGridCellNumeric::IsDigitsText(longer));
+      const std::string typed = taken ? longer : value.text;
+      EXPECT_TRUE(grid->GetItemText(row, col) == typed) << grid->GetItemText(row, col).size() << " bytes";
+    }
+  grid->SetCellType(row, col, CGridCell::GetThisClass());
+}
+
+// The editor widens while typing to show its text and two blanks, from
+// the cell's width up to the grid's right edge and never past it, however
+// long the text is.
+TEST_F(GridInput, EditorWidensWithItsTextUpToTheGridsEdge) {
+  const int row = 3, col = 2;
+  const std::string values[] = {"ab", "a text longer than its cell", std::string(200, 'w'), MixedText(60000)};
+  const int edge = grid->GetClientSize().x;
+  ASSERT_TRUE(Click(grid, Mid(row, col)));
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value.substr(0, 30));
+    grid->SetItemText(row, col, value);
+    ASSERT_TRUE(Key(XK_F2));
+    wxTextCtrl* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    const wxRect opened = editor->GetRect();
+    ASSERT_TRUE(Type("7"));
+    const int wanted = editor->GetTextExtent(wxString::FromUTF8(value + "7  ")).x;
+    const int right = wanted <= opened.width ? opened.GetRight() : std::min(opened.x + wanted, edge) - 1;
+    EXPECT_EQ(editor->GetRect(), wxRect(opened.GetTopLeft(), wxPoint(right, opened.GetBottom())))
+        << "wanted " << wanted << ", edge " << edge;
+    ASSERT_TRUE(Key(XK_Escape));
+  }
 }
