@@ -5,6 +5,7 @@
 
 #include "checkcombotext.h"
 #include "gridcellcheckcombo.h"
+#include "inplaceedit.h"
 #include "wxgriddc.h"
 
 bool CCheckComboBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
@@ -43,10 +44,12 @@ void CCheckComboBox::CheckAll(bool check) {
 
 std::string CCheckComboBox::GetText() const { return JoinChecked(m_arItems, m_arTicks); }
 
-wxString CCheckComboBox::DisplayText() const { return wxString::FromUTF8(GetText()); }
-
 void CCheckComboBox::UpdateDisplay() {
-  if (GetHandle()) SetValue(DisplayText());
+  m_strJoined = GetText();
+  if (!GetHandle()) return;
+  const std::string& shown = GetFieldText();
+  SetValue(TextFieldHolds(shown) ? wxString::FromUTF8(shown) : wxString());
+  Refresh();
 }
 
 void CCheckComboBox::Toggle(int index) {

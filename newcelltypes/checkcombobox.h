@@ -45,14 +45,17 @@ class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
   bool IsItemChecked(int index) const override { return GetCheck(index) > 0; }
   int GetItemTextIndent() const override { return GetBoxWidth(); }
   void OnItemClicked(int index) override { Toggle(index); }
+  // What the closed field shows: the joined text here.
+  const std::string& GetFieldText() const override { return m_strJoined; }
 
  protected:
-  // What the closed field shows (the joined text here).
-  virtual wxString DisplayText() const;
   // A key for the control before the list's own handling; true when taken.
   virtual bool HandleKey(wxKeyEvent& event) { return false; }
   // The user changed a tick.
   virtual void OnTicksChanged() {}
+  // Shows the field's text anew. The control's own text is that text
+  // where a toolkit text holds it whole, else empty: a long one is not
+  // copied into the toolkit, whose field is drawn from GetFieldText.
   void UpdateDisplay();
 
   int m_nLineHeight = 0;
@@ -63,5 +66,6 @@ class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
 
   std::vector<std::string> m_arItems;
   std::vector<bool> m_arTicks;
+  std::string m_strJoined;
   CComboListPopup* m_pPopup = nullptr;
 };

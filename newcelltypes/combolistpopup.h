@@ -26,6 +26,11 @@ class IComboListOwner {
   virtual void OnItemClicked(int index) = 0;
   // False while a text field of the combo is to keep the keyboard.
   virtual bool ListTakesFocus() const { return true; }
+  // What a combo without a text field shows in its field, as the owner's
+  // own bytes: the field draws only the start of it that it can show.
+  virtual const std::string& GetFieldText() const = 0;
+  // The item the combo's value is, or wxNOT_FOUND.
+  virtual int GetValueItem() const { return wxNOT_FOUND; }
 };
 
 class CComboListPopup : public wxVListBox, public wxComboPopup {
@@ -40,11 +45,18 @@ class CComboListPopup : public wxVListBox, public wxComboPopup {
   void SetFocus() override {
     if (m_pOwner->ListTakesFocus()) wxVListBox::SetFocus();
   }
-  // A plain list shows where the combo's text is among the items; a check
-  // list's value is its ticks, not a line.
-  void SetStringValue(const wxString& value) override;
+  // A plain list shows where the combo's value is among the items (the
+  // owner knows, from its own bytes); a check list's value is its ticks,
+  // not a line.
+  void SetStringValue(const wxString&) override;
   wxString GetStringValue() const override { return m_pCombo->GetValue(); }
   wxSize GetAdjustedSize(int minWidth, int, int) override;
+  // The field of a combo without a text field, drawn as the toolkit draws
+  // it but from the owner's text and no further than the field reaches:
+  // the toolkit's own drawing lays out the whole value, which for a long
+  // one holds the window for seconds and overflows the text engine's
+  // coordinates.
+  void PaintComboControl(wxDC& dc, const wxRect& rect) override;
   // Drops the list if it is closed and moves its selection delta items,
   // stopping at the ends (from none: to the first, or the last going up).
   // The item selected; wxNOT_FOUND for an empty list.

@@ -27,12 +27,6 @@ CInPlaceCheckList::CInPlaceCheckList(CGridCore& grid, wxWindow* parent, const Gr
   Popup();
 }
 
-// Until the user changes a tick the cell's own text stands, even one that
-// names no option.
-wxString CInPlaceCheckList::DisplayText() const {
-  return m_bChanged ? CCheckComboBox::DisplayText() : wxString::FromUTF8(m_strInitText);
-}
-
 bool CInPlaceCheckList::HandleKey(wxKeyEvent& event) {
   if (event.AltDown()) return true;
   const unsigned key = EditorEndingKey(event, false);
@@ -66,8 +60,10 @@ void CInPlaceCheckList::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
   if (IsPopupShown()) Dismiss();
-  const std::string text = m_nExitChar == VK_ESCAPE || !m_bChanged ? m_strInitText : GetText();
-  ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, text, m_nExitChar, mods);
+  // The cell's own text is reported as it came, not copied.
+  const bool kept = m_nExitChar == VK_ESCAPE || !m_bChanged;
+  const std::string joined = kept ? std::string() : GetText();
+  ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, kept ? m_strInitText : joined, m_nExitChar, mods);
 }
 
 void CInPlaceCheckList::CancelEdit() {

@@ -21,9 +21,13 @@ class CInPlaceCheckList : public CCheckComboBox, public IGridEditor {
   void CancelEdit() override;
   void EndWithoutReport() override;
   bool IsTextField() const override { return false; }
+  // Until the user changes a tick the cell's own text stands, even one
+  // that names no option.
+  const std::string& GetFieldText() const override {
+    return m_bChanged ? CCheckComboBox::GetFieldText() : m_strInitText;
+  }
 
  protected:
-  wxString DisplayText() const override;
   bool HandleKey(wxKeyEvent& event) override;
   void OnTicksChanged() override { m_bChanged = true; }
 

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include "inplaceedit.h"
 #include "wxgriddc.h"
 
@@ -35,12 +37,15 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
       m_strInitText(request.text),
       m_nEditRow(request.row),
       m_nEditCol(request.col) {
+  if (IsTextField() && !TextFieldHolds(m_strInitText)) {
+    DeclineEdit(grid, m_strInitText);
+    return;
+  }
   const wxRect cell(request.rect.left, request.rect.top, request.rect.Width() + 1, request.rect.Height() + 1);
   const long style = IsDropListStyle(m_dwStyle) ? wxCB_READONLY : 0;
-  if (!Create(parent, static_cast<wxWindowID>(request.id), wxString::FromUTF8(m_strInitText), cell.GetPosition(),
-              cell.GetSize(), style | wxBORDER_SIMPLE))
+  if (!Create(parent, static_cast<wxWindowID>(request.id), wxEmptyString, cell.GetPosition(), cell.GetSize(),
+              style | wxBORDER_SIMPLE))
     return;
-  m_bCreated = true;
   if (const LOGFONT* font = grid.GetDefaultCell(false, false)->GetFont()) SetFont(ToWxFont(*font));
   if (GetTextCtrl()) FitEditorToRow(GetTextCtrl());
   SetSize(cell);
@@ -49,7 +54,14 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
   SetPopupControl(m_pPopup);
   SetPopupMaxHeight(m_nDropLines * m_nLineHeight + 2);
   // Any text is shown, even one that is no option.
-  SetValue(wxString::FromUTF8(m_strInitText));
+  ShowValue();
+  // The field's own word that it holds the text whole, whatever the
+  // check above thought of it.
+  if (IsTextField() && GetTextCtrl()->GetValue().utf8_string() != m_strInitText) {
+    DeclineEdit(grid, m_strInitText);
+    return;
+  }
+  m_bCreated = true;
   Bind(wxEVT_CHAR_HOOK, &CInPlaceList::OnCharHook, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
   if (GetTextCtrl()) GetTextCtrl()->Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
@@ -65,6 +77,45 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
   else
     field.SetInsertionPointEnd();
   if (first.typeIt) TypeIntoField(field, request.ch);
+}
+
+// A selection-only combo keeps a copy for the toolkit only where a toolkit
+// text holds it whole; its field is drawn from Value() either way, so a
+// long value costs what its shown start costs.
+void CInPlaceList::ShowValue() {
+  if (IsTextField()) {
+    m_strFieldGiven = wxString::FromUTF8(Value());
+    ChangeValue(m_strFieldGiven);
+  } else {
+    ChangeValue(TextFieldHolds(Value()) ? wxString::FromUTF8(Value()) : wxString());
+    Refresh();
+  }
+  if (m_pPopup && m_pPopup->GetHandle()) m_pPopup->SetSelection(GetValueItem());
+}
+
+bool CInPlaceList::FieldChanged(std::string* typed) const {
+  if (!IsTextField() || !GetTextCtrl()) return false;
+  const wxString field = GetTextCtrl()->GetValue();
+  if (field == m_strFieldGiven) return false;
+  *typed = field.utf8_string();
+  return true;
+}
+
+// Escape: the cell's text as it came, whatever was chosen or typed.
+const std::string& CInPlaceList::Result(std::string* typed) const {
+  if (m_nExitChar == VK_ESCAPE) return m_strInitText;
+  return FieldChanged(typed) ? *typed : Value();
+}
+
+// The option chosen last while it is still the value (options may repeat),
+// else the first option that is the value.
+int CInPlaceList::GetValueItem() const {
+  std::string typed;
+  const bool changed = FieldChanged(&typed);
+  if (!changed && m_nChosen >= 0) return m_nChosen;
+  const std::string& value = changed ? typed : m_strInitText;
+  const auto it = std::find(m_Options.begin(), m_Options.end(), value);
+  return it == m_Options.end() ? wxNOT_FOUND : static_cast<int>(it - m_Options.begin());
 }
 
 int CInPlaceList::CalcDropWidth() {
@@ -84,14 +135,17 @@ void CInPlaceList::SendChar(unsigned ch) {
 
 void CInPlaceList::Choose(int index) {
   if (m_bDone || index < 0 || index >= static_cast<int>(m_Options.size())) return;
-  SetValue(wxString::FromUTF8(m_Options[index]));
+  m_nChosen = index;
+  ShowValue();
   EndByKey(0, 0);
 }
 
 // Up and Down walk the options (opening the list when it is closed).
 void CInPlaceList::Step(int delta) {
   const int at = m_pPopup->StepSelection(delta);
-  if (at != wxNOT_FOUND) SetValue(wxString::FromUTF8(m_Options[at]));
+  if (at == wxNOT_FOUND) return;
+  m_nChosen = at;
+  ShowValue();
 }
 
 // Taken before a dialog around the grid sees them: Escape, Return and Tab
@@ -99,7 +153,6 @@ void CInPlaceList::Step(int delta) {
 void CInPlaceList::OnCharHook(wxKeyEvent& event) {
   if (event.AltDown()) return;
   const unsigned key = EditorEndingKey(event, false);
-  if (key == VK_ESCAPE) SetValue(wxString::FromUTF8(m_strInitText));
   if (key) {
     EndByKey(key, GridKeyMods(event));
     return;
@@ -142,7 +195,6 @@ void CInPlaceList::EndEdit() { Report(0); }
 
 void CInPlaceList::CancelEdit() {
   if (m_bDone) return;
-  SetValue(wxString::FromUTF8(m_strInitText));
   m_nExitChar = VK_ESCAPE;
   Report(0);
 }
@@ -151,7 +203,8 @@ void CInPlaceList::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
   if (IsPopupShown()) Dismiss();
-  ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, GetValue().utf8_string(), m_nExitChar, mods);
+  std::string typed;
+  ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, Result(&typed), m_nExitChar, mods);
 }
 
 void CInPlaceList::EndWithoutReport() {

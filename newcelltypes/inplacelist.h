@@ -3,6 +3,13 @@
 // a text outside its options, so this is a combo control with a list popup
 // of its own. It reports its end once, straight to the grid, then deletes
 // itself.
+//
+// The value is the editor's own bytes, never read back from the toolkit
+// unless the user typed: Escape, or an end with nothing typed or chosen,
+// reports the cell's text as it was, and a chosen option its own text,
+// whatever a toolkit text would have made of them. A drop-down whose
+// field cannot hold the cell's text whole is not opened (the user is
+// told): an edit there would write back only what the field held.
 #pragma once
 
 #include <wx/combo.h>
@@ -38,8 +45,19 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   void OnItemClicked(int index) override;
   // A drop-down's field keeps the keyboard while its list is dropped.
   bool ListTakesFocus() const override { return !IsTextField(); }
+  const std::string& GetFieldText() const override { return Value(); }
+  int GetValueItem() const override;
 
  private:
+  // The value shown: the option chosen last, else the cell's text.
+  const std::string& Value() const { return m_nChosen >= 0 ? m_Options[m_nChosen] : m_strInitText; }
+  // Fills the field, or the toolkit's copy of the value, with Value().
+  void ShowValue();
+  // Whether the user changed a drop-down's field from what it was given;
+  // typed: its text then.
+  bool FieldChanged(std::string* typed) const;
+  // What the edit reports (typed: room for a typed text).
+  const std::string& Result(std::string* typed) const;
   void OnCharHook(wxKeyEvent& event);
   void OnKillFocus(wxFocusEvent& event);
   void ScheduleFocusCheck();
@@ -54,6 +72,11 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   int m_nDropLines = 4;
   int m_nLineHeight;
   std::string m_strInitText;
+  // The option chosen last (-1: none yet).
+  int m_nChosen = -1;
+  // What a drop-down's field was given for Value(): a field that still
+  // holds it holds Value(), byte for byte.
+  wxString m_strFieldGiven;
   int m_nEditRow;
   int m_nEditCol;
   unsigned m_nExitChar = 0;

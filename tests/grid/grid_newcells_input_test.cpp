@@ -37,9 +37,11 @@ class SpyGrid : public CGridCtrl {
     ++commits;
     CGridCtrl::CommitCellEdit(row, col, text, apply);
   }
+  void ShowUserMessage(const std::string& text) override { told.push_back(text); }
   std::vector<std::string> opened;
   int lastCursor = -1;
   int commits = 0;
+  std::vector<std::string> told;
 };
 
 // Where a cell's box, list or picker comes up: the grid's children.
@@ -655,4 +657,151 @@ TEST_F(GridNewCells, ScreenshotOfEachType) {
   for (int y = kRowH; y < 2 * kRowH; ++y)
     for (int x = 2 * kColW; x < 2 * kColW + 150; ++x) linkInk += Pixel(img, x, y) == link;
   EXPECT_GT(linkInk, 5);
+}
+
+namespace {
+
+// Values a toolkit text would not keep whole: longer than a text field
+// holds, and bytes that are not UTF-8 (set by code; nobody types them).
+struct AlteredValue {
+  const char* name;
+  std::string bytes;
+};
+const AlteredValue kAlteredValues[] = {{"longer than a field holds", std::string(70000, 'x') + "end"},
+                                       {"not UTF-8", "ab\xff\xfe" "cd"}};
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+  return a.GetSize() == b.GetSize() &&
+         std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+// The colours of an image's left half: a border and a plain field make two.
+size_t LeftHalfColours(const wxImage& img) {
+  std::vector<unsigned> seen;
+  for (int y = 0; y < img.GetHeight(); ++y)
+    for (int x = 0; x < img.GetWidth() / 2; ++x) seen.push_back(Pixel(img, x, y));
+  std::sort(seen.begin(), seen.end());
+  return static_cast<size_t>(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
+}  // namespace
+
+// An edit of such a value ended by Escape, or with nothing chosen or
+// ticked, leaves the cell's bytes as they were; a chosen option is written
+// as its own bytes. A drop-down, whose field cannot hold the value,
+// declines the edit where the user sees it and opens nothing.
+TEST_F(GridNewCells, ListEditorsKeepEveryByteOfAValueTheToolkitWouldAlter) {
+  auto combo = [this](int col, uint32_t style) {
+    grid->SetCellType(3, col, CGridCellCombo::GetThisClass());
+    auto* cell = static_cast<CGridCellCombo*>(grid->GetCell(3, col));
+    cell->SetOptions({"plain", kAlteredValues[1].bytes});
+    cell->SetStyle(style);
+  };
+  combo(1, CBS_DROPDOWNLIST);
+  combo(2, CBS_DROPDOWN);
+  grid->SetCellType(3, 3, CGridCellCheckCombo::GetThisClass());
+  static_cast<CGridCellCheckCombo*>(grid->GetCell(3, 3))->SetOptions({"A", "B"});
+  grid->SetCellType(3, 4, CGridCellDateTime::GetThisClass());
+  static_cast<CGridCellDateTime*>(grid->GetCell(3, 4))->Init(DTS_SHORTDATEFORMAT);
+  struct Way {
+    const char* name;
+    std::function<bool()> end;
+  };
+  const Way escape{"Escape", [] { return Key(XK_Escape); }};
+  const Way ret{"Return", [] { return Key(XK_Return); }};
+  struct Case {
+    const char* kind;
+    int col;
+    const Way& way;
+  };
+  const Case cases[] = {{"drop-list", 1, escape}, {"drop-list", 1, ret}, {"check list", 3, escape},
+                        {"check list", 3, ret},    {"date", 4, escape}};
+  for (const AlteredValue& value : kAlteredValues)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.kind) + ", " + value.name + ", " + c.way.name);
+      grid->SetItemText(3, c.col, value.bytes);
+      ASSERT_TRUE(Click(grid, Mid(3, c.col)));
+      ASSERT_TRUE(Key(XK_F2));
+      ASSERT_TRUE(SettleUntil([&] { return grid->GetEditingCell() == CCellID(3, c.col); }));
+      const int before = spy->commits;
+      ASSERT_TRUE(c.way.end());
+      ASSERT_TRUE(SettleUntil([&] { return spy->commits > before; }));
+      EXPECT_TRUE(grid->GetItemText(3, c.col) == value.bytes) << "the cell holds " << grid->GetItemText(3, c.col).size()
+                                                              << " bytes";
+      EXPECT_FALSE(grid->GetCell(3, c.col)->IsEditing());
+    }
+
+  // The drop-down: nothing opens, by a key or by a click, and the user is
+  // told each time.
+  for (const AlteredValue& value : kAlteredValues) {
+    SCOPED_TRACE(std::string("drop-down, ") + value.name);
+    grid->SetItemText(3, 2, value.bytes);
+    ASSERT_TRUE(Click(grid, Mid(3, 2)));
+    const size_t told = spy->told.size();
+    const int commits = spy->commits;
+    ASSERT_TRUE(Key(XK_F2));
+    ASSERT_TRUE(Type("a"));
+    ASSERT_TRUE(Click(grid, Mid(3, 2)));
+    EXPECT_EQ(List(), nullptr);
+    EXPECT_EQ(grid->GetEditingCell(), CCellID());
+    EXPECT_EQ(spy->told.size(), told + 3);
+    EXPECT_EQ(spy->commits, commits);
+    EXPECT_TRUE(grid->GetItemText(3, 2) == value.bytes);
+  }
+
+  // The option that is not UTF-8, chosen in the drop-list.
+  grid->SetItemText(3, 1, "plain");
+  ASSERT_TRUE(Click(grid, Mid(3, 1)));
+  ASSERT_TRUE(Key(XK_F2));
+  ASSERT_NE(List(), nullptr);
+  ASSERT_TRUE(Key(XK_Down));
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_TRUE(grid->GetItemText(3, 1) == kAlteredValues[1].bytes) << grid->GetItemText(3, 1);
+}
+
+// The field of a dropped list, the combo's and the check list's alike,
+// shows a megabyte on one line as it shows the line's first hundred
+// characters.
+TEST_F(GridNewCells, ListFieldShowsAMegabyteAsItsFirstHundredCharacters) {
+  const std::string unit = "3.14159 長文本 ";  // 12 characters
+  std::string line;
+  while (line.size() < (size_t{1} << 20)) line += unit;
+  const std::string first = line.substr(0, 8 * unit.size()) + "3.14";
+  grid->SetColumnWidth(2, 200);
+  struct Kind {
+    const char* name;
+    std::function<void()> setUp;
+  };
+  const Kind kinds[] = {{"drop-list",
+                         [&] {
+                           grid->SetCellType(3, 2, CGridCellCombo::GetThisClass());
+                           static_cast<CGridCellCombo*>(grid->GetCell(3, 2))->SetStyle(CBS_DROPDOWNLIST);
+                         }},
+                        {"check list", [&] { grid->SetCellType(3, 2, CGridCellCheckCombo::GetThisClass()); }}};
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    kind.setUp();
+    auto field = [&](const std::string& value) {
+      grid->SetItemText(3, 2, value);
+      EXPECT_TRUE(Click(grid, Mid(3, 2)));
+      EXPECT_TRUE(Key(XK_F2));
+      auto* list = Child<wxComboCtrl>(grid);
+      EXPECT_NE(list, nullptr);
+      if (!list) return wxImage();
+      EXPECT_TRUE(list->IsPopupShown());
+      const wxImage shot = Capture(list);
+      EXPECT_TRUE(Key(XK_Escape));
+      EXPECT_TRUE(grid->GetItemText(3, 2) == value);
+      return shot;
+    };
+    const wxImage short100 = field(first);
+    EXPECT_GT(LeftHalfColours(short100), 2u) << "the field shows no text";
+    const wxImage megabyte = field(line);
+    const bool same = SamePixels(megabyte, short100);
+    EXPECT_TRUE(same) << "the field does not show the megabyte as its first hundred characters";
+    if (!same) {
+      Save(short100, "grid_list_field_100.png");
+      Save(megabyte, "grid_list_field_megabyte.png");
+    }
+  }
 }

@@ -116,6 +116,34 @@ class ShippedViewer : public testing::Test {
     return dialog;
   }
 
+  // "3.14159 长文本 " (12 characters) again and again, at least bytes long,
+  // ended with "3.14" (a blank at the end would not be kept); and the
+  // first hundred characters of such a line.
+  static constexpr char kLineUnit[] = "3.14159 长文本 ";
+  static std::string LongLine(size_t bytes) {
+    std::string line;
+    while (line.size() < bytes) line += kLineUnit;
+    return line + "3.14";
+  }
+  static std::string FirstHundred(const std::string &line) {
+    return line.substr(0, 8 * (sizeof kLineUnit - 1)) + "3.14";
+  }
+
+  // The median milliseconds that round(i) takes over rounds rounds; after
+  // each, between (not timed).
+  template <class Round, class Between = void (*)()>
+  static double MedianMs(int rounds, Round round, Between between = [] {}) {
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      round(i);
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      between();
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+  }
+
   static wxPoint TopLeft(const xw::TopWindow &w) { return wxPoint(w.rect.x, w.rect.y); }
 
   // A point of the dialog given in its dialog units.
@@ -420,16 +448,11 @@ class ShippedSettingsLongText : public ShippedViewer {
   // below it, until the rectangle shows the focus there as it showed it.
   static double FocusMoveMs(const xw::TopWindow &dialog, const xw::Rect &r, const std::vector<uint8_t> &above,
                             const std::vector<uint8_t> &below) {
-    std::vector<double> ms;
-    for (int i = 0; i < 10; ++i) {
+    return MedianMs(10, [&](int i) {
       const bool up = i % 2 == 0;
-      const auto start = std::chrono::steady_clock::now();
       EXPECT_TRUE(x::ClickScreen(ValueCell(dialog, up ? kLengthX - 1 : kLengthX + 1)));
       EXPECT_TRUE(xw::WaitUntil([&] { return xw::Grab(r) == (up ? above : below); }, 20000)) << "move " << i;
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    });
   }
 };
 
@@ -442,11 +465,7 @@ TEST_F(ShippedSettingsLongText, MegabyteShowsItsStartAndKeepsFocusMovesBesideItQ
   const xw::TopWindow dialog = OpenSettings();
   ASSERT_NE(dialog.id, 0u);
   ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
-  const std::string unit = "3.14159 长文本 ";  // 12 characters
-  std::string line;
-  while (line.size() < (size_t{1} << 20)) line += unit;
-  line += "3.14";  // a blank at the end would not be kept
-  const std::string first = line.substr(0, 8 * unit.size()) + "3.14";  // its first hundred characters
+  const std::string line = LongLine(size_t{1} << 20), first = FirstHundred(line);
   const xw::Rect around = Around(dialog);
 
   ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, kLengthX)));
@@ -471,6 +490,186 @@ TEST_F(ShippedSettingsLongText, MegabyteShowsItsStartAndKeepsFocusMovesBesideItQ
   const double besideMegabyte = FocusMoveMs(dialog, around, above, below);
   EXPECT_LT(besideMegabyte, 5 * beside100) << "beside the megabyte a focus move shows in " << besideMegabyte
                                            << " ms, beside 100 characters in " << beside100 << " ms";
+}
+
+// 参数 of frame17-5 with a value pasted into x的长度 and edited there.
+class ShippedSettingsValueEdit : public ShippedSettingsLongText {
+ protected:
+  // The dialog open, value pasted into x的长度, which is the focus cell.
+  void OpenWithLength(const std::string &value, xw::TopWindow *dialog) {
+    ASSERT_NO_FATAL_FAILURE(Start("frame17-5"));
+    *dialog = OpenSettings();
+    ASSERT_NE(dialog->id, 0u);
+    ASSERT_TRUE(xw::Ping(dialog->id, 20000));  // shown and taking input
+    ASSERT_TRUE(x::ClickScreen(ValueCell(*dialog, kLengthX)));
+    ASSERT_TRUE(PasteFromHere(value)) << "the viewer did not paste";
+    ASSERT_TRUE(CopyFocusCell(value) == value) << "x的长度 does not hold the value pasted";
+  }
+
+  static bool ClickOk(const xw::TopWindow &dialog) {
+    return x::ClickScreen(DialogPoint(dialog, 100 + 22.5, 286 + 10));
+  }
+
+  // The title of the box the viewer shows next over the dialog ("" when
+  // none comes), answered with Return; the dialog has the keyboard again.
+  std::string AnswerBox(const xw::TopWindow &dialog) {
+    xw::TopWindow box;
+    const bool shown = x::SettleUntil([&] {
+      for (const xw::TopWindow &w : xw::Viewable())
+        if (w.pid == m_viewer->Pid() && !w.popup && w.id != dialog.id && w.id != m_frame.id) box = w;
+      return box.id != 0;
+    });
+    if (!shown) return std::string();
+    EXPECT_TRUE(xw::IsMapped(dialog.id)) << "the box ended the dialog";
+    xw::Focus(box.id);
+    x::Key(XK_Return);
+    EXPECT_TRUE(x::SettleUntil([&] { return !xw::IsMapped(box.id); })) << "the box stayed";
+    xw::Focus(dialog.id);
+    return box.title;
+  }
+};
+
+// "175", 70,000 blanks and "abc" are more than the editor's field holds:
+// 确定 refuses them as a length, and no way into an edit (F2, a typed
+// digit, Return) opens an editor on them that could cut them to what the
+// field holds. A box says why; the cell keeps every byte (its copy is the
+// whole value, which an open editor would not give), and 确定 still
+// refuses it.
+TEST_F(ShippedSettingsValueEdit, ValueLongerThanTheEditorHoldsIsNotEditedAndStaysRefused) {
+  const std::string value = "175" + std::string(70000, ' ') + "abc";
+  xw::TopWindow dialog;
+  ASSERT_NO_FATAL_FAILURE(OpenWithLength(value, &dialog));
+  ASSERT_TRUE(ClickOk(dialog));
+  ASSERT_EQ(AnswerBox(dialog), "Orvanta") << "确定 took the value";
+  struct Way {
+    const char *name;
+    bool (*go)();
+  } const ways[] = {
+      {"F2", [] { return x::Key(XK_F2); }},
+      {"a typed digit", [] { return x::Type("5"); }},
+      {"Return", [] { return x::Key(XK_Return); }},
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(way.go());
+    const std::string box = AnswerBox(dialog);
+    EXPECT_FALSE(box.empty()) << "no word of the edit declined";
+    EXPECT_NE(box, "Orvanta") << "确定's refusal, not the edit's";
+    EXPECT_TRUE(CopyFocusCell(value) == value) << "x的长度 lost bytes, or an editor has the keys";
+  }
+  ASSERT_TRUE(ClickOk(dialog));
+  EXPECT_EQ(AnswerBox(dialog), "Orvanta") << "确定 took the value";
+}
+
+// A value the editor's field holds whole (60,000 bytes of figures and
+// Chinese words) comes out of an edit ended untouched, by Escape or by
+// Return, byte for byte; a digit typed at its end is added to it.
+TEST_F(ShippedSettingsValueEdit, ValueTheEditorHoldsSurvivesUntouchedEditsAndTakesADigit) {
+  const std::string value = LongLine(60000 - sizeof kLineUnit - 4);
+  xw::TopWindow dialog;
+  ASSERT_NO_FATAL_FAILURE(OpenWithLength(value, &dialog));
+  for (const x::KeySym end : {XK_Escape, XK_Return}) {
+    SCOPED_TRACE(end == XK_Escape ? "Escape" : "Return");
+    ASSERT_TRUE(x::Key(XK_F2));
+    ASSERT_TRUE(x::Key(end));
+    EXPECT_TRUE(CopyFocusCell(value) == value) << "the value did not come out whole";
+  }
+  ASSERT_TRUE(x::Key(XK_F2));
+  ASSERT_TRUE(x::Key(XK_End));
+  ASSERT_TRUE(x::Type("7"));
+  ASSERT_TRUE(x::Key(XK_Return));
+  EXPECT_TRUE(CopyFocusCell(value + "7") == value + "7") << "the digit typed was not added";
+  EXPECT_TRUE(Boxes().empty()) << "a box over the edits";
+}
+
+// 参数 of a four-axis SCARA (frame1-4) with one long line pasted into
+// y坐标的方向 (row 0), a selection-only list, watched through its field.
+class ShippedSettingsLongDirection : public ShippedViewer {
+ protected:
+  // The list's field: the value cell within its borders.
+  static xw::Rect Field(const xw::TopWindow &dialog) {
+    const int column = std::max(100, (dialog.rect.width - 50) / 2);
+    const wxPoint middle = ValueCell(dialog, 0);
+    return {middle.x - column / 2 + 2, middle.y - kRowHeight / 2 + 2, column - 4, kRowHeight - 4};
+  }
+
+  // The list F2 drops below the cell (not a tip over it), once it is on
+  // the screen; an id of 0 if none came. The dialog is given the keyboard
+  // first, as a window manager gives it back once a list that held it
+  // has gone (without one the X focus falls to the root window).
+  static xw::WindowId DropList(const xw::TopWindow &dialog) {
+    xw::Focus(dialog.id);
+    const std::vector<xw::TopWindow> before = xw::Viewable();
+    xw::WindowId list = 0;
+    x::Key(XK_F2);
+    xw::WaitUntil(
+        [&] {
+          for (const xw::TopWindow &w : xw::Viewable())
+            if (w.popup && w.rect.y >= ValueCell(dialog, 0).y && w.rect.height >= 2 * kRowHeight &&
+                std::none_of(before.begin(), before.end(), [&](const xw::TopWindow &b) { return b.id == w.id; }))
+              list = w.id;
+          return list != 0;
+        },
+        20000);
+    return list;
+  }
+
+  // The median milliseconds from F2 until the list is shown and then
+  // Escape has taken it away again.
+  static double DropAndEscapeMs(const xw::TopWindow &dialog) {
+    return MedianMs(5, [&](int i) {
+      const xw::WindowId list = DropList(dialog);
+      EXPECT_NE(list, 0u) << "no list dropped, round " << i;
+      x::Key(XK_Escape);
+      EXPECT_TRUE(xw::WaitUntil([&] { return list == 0 || !xw::IsMapped(list); }, 20000)) << "round " << i;
+    }, [&] { EXPECT_TRUE(xw::Ping(dialog.id, 20000)); });
+  }
+};
+
+// Five megabytes on one line ("3.14159 长文本 " again and again) drop their
+// list as fast as their first hundred characters do, its field shows
+// their start as those hundred characters show, and Escape leaves the
+// cell holding every byte.
+TEST_F(ShippedSettingsLongDirection, FiveMegabytesDropTheListAtOnceShowTheirStartAndSurviveEscape) {
+  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
+  const xw::TopWindow dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
+  const std::string line = LongLine(size_t{5} << 20), first = FirstHundred(line);
+  const xw::Rect field = Field(dialog);
+
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
+  ASSERT_TRUE(PasteFromHere(first)) << "the viewer did not paste";
+  EXPECT_EQ(CopyFocusCell(first), first);
+  const double short100 = DropAndEscapeMs(dialog);
+  xw::WindowId list = DropList(dialog);
+  ASSERT_NE(list, 0u);
+  std::vector<uint8_t> shown100 = xw::Grab(field), before;
+  x::SettleUntil([&] {
+    x::Settle(150);
+    before = std::move(shown100);
+    shown100 = xw::Grab(field);
+    return shown100 == before;
+  });
+  x::Key(XK_Escape);
+  ASSERT_TRUE(xw::WaitUntil([&] { return !xw::IsMapped(list); }, 20000));
+
+  xw::Focus(dialog.id);
+  ASSERT_TRUE(PasteFromHere(line)) << "the viewer did not paste";
+  ASSERT_TRUE(CopyFocusCell(line) == line) << "y坐标的方向 does not hold the five megabytes";
+  const double long5 = DropAndEscapeMs(dialog);
+  list = DropList(dialog);
+  ASSERT_NE(list, 0u);
+  const bool same = xw::WaitUntil([&] { return xw::Grab(field) == shown100; }, 20000);
+  if (!same) Save(wxRect(field.x, field.y, field.width, field.height), "shipped_settings_long_direction.png");
+  EXPECT_TRUE(same) << "the field does not show the five megabytes as their first hundred characters";
+  x::Key(XK_Escape);
+  ASSERT_TRUE(xw::WaitUntil([&] { return !xw::IsMapped(list); }, 20000));
+  xw::Focus(dialog.id);
+  EXPECT_TRUE(CopyFocusCell(line) == line) << "Escape did not leave the five megabytes whole";
+  // Drawn or set whole, the five megabytes held the list for seconds.
+  EXPECT_LT(long5, 5 * short100) << "F2 to Escape answered in " << long5 << " ms beside " << short100
+                                 << " ms for a hundred characters";
 }
 
 }  // namespace
