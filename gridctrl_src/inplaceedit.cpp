@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "gridutf8.h"
+#include "textlayout.h"
 #include "wxgriddc.h"
 
 namespace {
@@ -210,15 +211,13 @@ void CInPlaceEdit::OnTextChanged(wxCommandEvent& event) {
 // it takes to tell that it is wider than room (a text of 64 KB is some
 // hundreds of thousands of pixels wide, and the toolkit lays out all of
 // what it is asked to measure): a wider text comes out wider than room,
-// not its whole width. The part measured first is more characters than
-// room pixels could show but of the narrowest; then twice as many.
+// not its whole width.
 int CInPlaceEdit::WantedWidth(int room) const {
-  const wxString text = GetValue() + "  ";
-  for (size_t reach = static_cast<size_t>(room) / 2 + 16;; reach *= 2) {
-    if (reach >= text.length()) return GetTextExtent(text).x;
-    const int width = GetTextExtent(text.Left(reach)).x;
-    if (width > room) return width;
-  }
+  const std::string text = GetValue().utf8_string() + "  ";
+  return GridPrefixWiderThan(text, room, [this](std::string_view part) {
+           const wxSize size = GetTextExtent(wxString::FromUTF8(part.data(), part.size()));
+           return GridSize{size.x, size.y};
+         }).extent.cx;
 }
 
 // Focus events can come late, twice or not at all: only a check is

@@ -5,7 +5,10 @@
 #include <wx/settings.h>
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
+
+#include "textlayout.h"
+#include "wxgriddc.h"
 
 bool CComboListPopup::Create(wxWindow* parent) {
   if (!wxVListBox::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE)) return false;
@@ -28,43 +31,23 @@ void CComboListPopup::SetStringValue(const wxString&) {
 
 namespace {
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// About reach bytes of text from `from` on, cut at a character's start, or
-// less where the line ends first: the end of that part.
-size_t PartEnd(const std::string& text, size_t from, size_t reach) {
-  size_t end = reach < text.size() - from ? from + reach : text.size();
-  while (end > from && end < text.size() && IsContinuation(text[end])) --end;
-  const void* lineEnd = std::memchr(text.data() + from, '\n', end - from);
-  return lineEnd ? static_cast<size_t>(static_cast<const char*>(lineEnd) - text.data()) : end;
-}
-
-// The end of the part of the line at `from` that room pixels show: grown
-// from half a byte a pixel (more than any but the narrowest characters
-// need), doubling, until it is wider than room or the line ends.
-size_t ShownLineEnd(wxDC& dc, const std::string& text, size_t from, int room) {
-  for (size_t reach = static_cast<size_t>(std::max(room, 0)) / 2 + 16;; reach *= 2) {
-    const size_t end = PartEnd(text, from, reach);
-    if (end == text.size() || text[end] == '\n') return end;
-    const wxString part = wxString::FromUTF8(text.data() + from, end - from);
-    // Bytes that are not UTF-8 show nothing, however far they go.
-    if (part.empty() || dc.GetTextExtent(part).x > room) return end;
-  }
-}
-
 // The start of text that a field of room pixels and `lines` lines shows:
 // each of its first lines cut past where the room ends.
 wxString ShownPart(wxDC& dc, const std::string& text, int room, int lines) {
+  const auto measure = [&](std::string_view part) {
+    const wxSize size = dc.GetTextExtent(ToWxText(std::string(part)));
+    return GridSize{size.x, size.y};
+  };
   std::string shown;
   for (size_t from = 0; lines-- > 0;) {
-    const size_t end = ShownLineEnd(dc, text, from, room);
-    shown.append(text, from, end - from);
-    const void* lineEnd = std::memchr(text.data() + end, '\n', text.size() - end);
-    if (!lineEnd) break;
-    from = static_cast<size_t>(static_cast<const char*>(lineEnd) - text.data()) + 1;
+    const size_t lineEnd = std::min(text.find('\n', from), text.size());
+    const std::string_view line = std::string_view(text).substr(from, lineEnd - from);
+    shown.append(line.substr(0, GridPrefixWiderThan(line, room, measure).end));
+    if (lineEnd == text.size()) break;
+    from = lineEnd + 1;
     shown += '\n';
   }
-  return wxString::FromUTF8(shown.data(), shown.size());
+  return ToWxText(shown);
 }
 
 }  // namespace

@@ -54,12 +54,17 @@ LinePart PartAt(std::string_view line, Anchor anchor, size_t reach) {
 
 // The part of line at its anchor that is wider than room, grown from a
 // first reach by doubling; the whole line, measured, when no part is.
-LinePart WiderPart(IGridDC& dc, std::string_view line, Anchor anchor, int room) {
+template <class Measure>
+LinePart GrowPart(std::string_view line, Anchor anchor, int room, const Measure& measure) {
   for (size_t reach = FirstReach(room);; reach *= 2) {
     LinePart part = PartAt(line, anchor, reach);
-    part.extent = Extent(dc, line.substr(part.begin, part.end - part.begin));
+    part.extent = measure(line.substr(part.begin, part.end - part.begin));
     if ((part.begin == 0 && part.end == line.size()) || part.extent.cx > room) return part;
   }
+}
+
+LinePart WiderPart(IGridDC& dc, std::string_view line, Anchor anchor, int room) {
+  return GrowPart(line, anchor, room, [&](std::string_view part) { return Extent(dc, part); });
 }
 
 bool HasLineBreaks(const std::string& text) {
@@ -576,6 +581,12 @@ bool GridLineFits(IGridDC& dc, const std::string& text, int width) {
       fits = dc.TextFits(std::string(part), width);
   });
   return fits;
+}
+
+GridLinePrefix GridPrefixWiderThan(std::string_view line, int room,
+                                   const std::function<GridSize(std::string_view)>& measure) {
+  const LinePart part = GrowPart(line, Anchor::kStart, room, measure);
+  return {part.end, part.extent};
 }
 
 GridLineSpan GridPlaceLine(IGridDC& dc, const std::string& line, const GridRect& rect, uint32_t format) {

@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gridhost.h"
@@ -63,3 +65,15 @@ GridSize GridLineExtent(IGridDC& dc, const std::string& text, int limit = kGridT
 // Whether every line of a text fits in width, measured no further than
 // width reaches.
 bool GridLineFits(IGridDC& dc, const std::string& text, int width);
+
+// The start of a line that is wider than room, measured no further than it
+// takes to tell: a first part of half a byte a pixel (more than any but
+// the narrowest characters need), doubled until it is wider than room or
+// is the whole line, cut at character starts. measure gives the extent of
+// a part; extent: that of the part returned.
+struct GridLinePrefix {
+  size_t end = 0;
+  GridSize extent;
+};
+GridLinePrefix GridPrefixWiderThan(std::string_view line, int room,
+                                   const std::function<GridSize(std::string_view)>& measure);
