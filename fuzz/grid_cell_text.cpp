@@ -11,6 +11,7 @@
 #include "gridcelldatetime.h"
 #include "gridcellnumeric.h"
 #include "gridcore.h"
+#include "grid_measure_dc.h"
 #include "gridurlcell.h"
 
 namespace {
@@ -19,32 +20,6 @@ std::string Piece(fuzz::FuzzInput &in, size_t most) {
   const fuzz::Bytes b = in.Take(in.Byte() % (most + 1));
   return std::string(b.begin(), b.end());
 }
-
-// A surface that draws nothing and measures each byte by its value.
-class MeasureDC : public IGridDC {
- public:
-  void SaveState() override {}
-  void RestoreState() override {}
-  bool GetClipBox(GridRect *box) override {
-    *box = GridRect{0, 0, 4000, 4000};
-    return true;
-  }
-  void FillSolidRect(const GridRect &, COLORREF) override {}
-  void DrawLine(int, int, int, int, COLORREF) override {}
-  void SetTextColour(COLORREF) override {}
-  void SelectFont(const LOGFONT &font) override { font_ = font; }
-  const LOGFONT *GetFont() const override { return &font_; }
-  GridSize GetTextExtent(const std::string &text) override {
-    int w = 0;
-    for (unsigned char c : text) w += c % 13;
-    return GridSize{w, 13};
-  }
-  int GetLineHeight() override { return 13; }
-  void DrawString(const std::string &, int, int, const GridRect *) override {}
-
- private:
-  LOGFONT font_;
-};
 
 }  // namespace
 
@@ -70,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto *cell = static_cast<CGridURLCell *>(grid.GetCell(1, 1));
   cell->SetText(text);
   cell->SetFormat(align == 0 ? DT_LEFT : align == 1 ? DT_CENTER : DT_RIGHT);
-  MeasureDC dc;
+  GridMeasureDC dc;
   GridRect rect;
   grid.GetCellRect(1, 1, &rect);
   cell->Draw(&dc, 1, 1, rect);

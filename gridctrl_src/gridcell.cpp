@@ -52,9 +52,18 @@ const LOGFONT* CGridCell::GetFont() const {
 // is shared between cells.
 const LOGFONT* CGridCell::GetGdiFont() const { return GetFont(); }
 
+// A text far shorter than the storage it replaces gives that storage
+// back: a cell set to a megabyte and then to a word holds a word.
+void CGridCell::SetText(const std::string& text) {
+  if (m_strText.capacity() > kKeptTextCapacity && text.size() < m_strText.capacity() / 4)
+    std::string(text).swap(m_strText);
+  else
+    m_strText = text;
+}
+
 void CGridCell::Reset() {
   CGridCellBase::Reset();
-  m_strText.clear();
+  std::string().swap(m_strText);
   m_lParam = 0;
   m_nImage = -1;
   m_nFormat = GRID_DEFAULT_FORMAT;

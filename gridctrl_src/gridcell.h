@@ -14,7 +14,7 @@ class CGridCell : public CGridCellBase {
   ~CGridCell() override;
   CGridCell& operator=(const CGridCell& other);
 
-  void SetText(const std::string& text) override { m_strText = text; }
+  void SetText(const std::string& text) override;
   void SetImage(int image) override { m_nImage = image; }
   void SetData(intptr_t data) override { m_lParam = data; }
   void SetFormat(uint32_t format) override { m_nFormat = format; }
@@ -57,6 +57,8 @@ class CGridCell : public CGridCellBase {
   GridEditorRequest EditorRequest(int kind, int row, int col, GridRect rect, unsigned id, unsigned ch) const;
 
  protected:
+  // Storage up to this size is kept for the next text, whatever its length.
+  static constexpr size_t kKeptTextCapacity = 4096;
   std::string m_strText;
   intptr_t m_lParam = 0;
   int m_nImage = -1;

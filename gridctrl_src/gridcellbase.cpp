@@ -248,16 +248,17 @@ GridSize CGridCellBase::MeasureText(const char* text, IGridDC* dc) {
   const uint32_t format = GetFormat();
   GridSize size;
   if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) {
-    size = GridLineExtent(*dc, text);
+    size = GridTextExtent(*dc, text);
   } else {
+    // The lines the measure below lays out, no more: those past the
+    // tallest measure are not measured either.
+    const int lineHeight = dc->GetLineHeight();
+    const size_t most = lineHeight > 0 ? static_cast<size_t>(kGridTextExtentLimit / lineHeight) + 1 : SIZE_MAX;
     int widest = 0;
-    for (const std::string& line : GridLayoutLines(*dc, text, 0, DT_NOPREFIX))
-      widest = std::max(widest, GridLineExtent(*dc, line).cx);
-    // A line as wide as the largest measure would be wrapped at it word by
-    // word, each word measuring the line so far: it is measured as it is.
-    const uint32_t wrap = widest < kGridTextExtentLimit ? format : format & ~DT_WORDBREAK;
+    for (const std::string& line : GridLayoutLines(*dc, text, 0, DT_NOPREFIX, most))
+      widest = std::max(widest, dc->GetTextExtent(line).cx);
     GridRect r{0, 0, widest + 1, 0};
-    GridDrawText(*dc, text, r, wrap | DT_CALCRECT);
+    GridDrawText(*dc, text, r, format | DT_CALCRECT);
     size = {r.Width(), r.Height()};
   }
   dc->RestoreState();

@@ -204,6 +204,7 @@ void CGridCtrl::FocusNextControl(bool forward) {
 IGridDC* CGridCtrl::AcquireDC(bool forDrawing) {
   if (forDrawing || !WindowExists()) return nullptr;
   auto* dc = new CWxMeasureDC;
+  dc->SetLayouts(&m_Layouts);
   dc->SelectFont(*GetDefaultCell(false, false)->GetFont());
   return dc;
 }
@@ -277,6 +278,7 @@ void CGridCtrl::OnPaint(wxPaintEvent&) {
   CMemDCNew memory(target, box, ToWxColour(GetBackgroundColour()), &m_bmpPaint);
   CWxGridDC dc(memory.GetDC(), box);
   dc.SetWindow(this);
+  dc.SetLayouts(&m_Layouts);
   OnDraw(&dc);
 }
 
@@ -288,6 +290,7 @@ void CGridCtrl::RenderToBitmap(wxBitmap& bitmap) {
   memory.Clear();
   CWxGridDC dc(memory, wxRect(size));
   dc.SetWindow(this);
+  dc.SetLayouts(&m_Layouts);
   OnDraw(&dc);
   memory.SelectObject(wxNullBitmap);
 }
@@ -305,6 +308,7 @@ wxImageList* CGridCtrl::BuildDragImage(wxPoint* hotSpot) {
     memory.SetBackground(wxBrush(ToWxColour(GetDefaultCell(false, false)->GetBackColour())));
     memory.Clear();
     CWxGridDC dc(memory, wxRect(0, 0, w, h));
+    dc.SetLayouts(&m_Layouts);
     if (CGridCellBase* cell = GetCell(focus.row, focus.col)) cell->Draw(&dc, focus.row, focus.col, GridRect{0, 0, w - 1, h - 1}, false);
     memory.SelectObject(wxNullBitmap);
   }

@@ -169,6 +169,9 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   bool m_bOverlayBars = false;
   wxSize m_szLast;
   wxBitmap m_bmpPaint;
+  // The layouts of the lines this window measured and drew, for its next
+  // paint.
+  CWxTextLayouts m_Layouts;
   wxTimer m_Timer;
   unsigned m_nTimerId = 0;
   unsigned long m_nPaints = 0;

@@ -97,30 +97,16 @@ void TypeIntoField(wxTextEntry& field, unsigned ch) {
   field.WriteText(wxString(wxUniChar(ch)));
 }
 
-namespace {
-
-// A toolkit text field keeps at most this many bytes and silently drops
-// the rest of a text set into it.
-constexpr size_t kFieldMostBytes = 65534;
-
-std::string Thousands(size_t n) {
-  std::string digits = std::to_string(n);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
-}  // namespace
-
 bool TextFieldHolds(const std::string& text) {
-  return text.size() <= kFieldMostBytes && text.find('\0') == std::string::npos && GridIsWellFormedUtf8(text);
+  return text.size() <= kFieldMostBytes && GridIsWellFormedUtf8(text);  // no NUL either
 }
 
 void DeclineEdit(CGridCore& grid, const std::string& text) {
   IGridHost* host = grid.GetHost();
   if (!host) return;
   const std::string why = text.size() > kFieldMostBytes
-                              ? "it is " + Thousands(text.size()) + " bytes long, and the editor holds at most " +
-                                    Thousands(kFieldMostBytes) + " bytes"
+                              ? "it is " + GroupedDigits(text.size()) + " bytes long, and the editor holds at most " +
+                                    GroupedDigits(kFieldMostBytes) + " bytes"
                               : "it holds bytes that the editor cannot show as text";
   host->ShowUserMessage("This cell's value cannot be edited in place: " + why +
                         ". The value is left as it is; a value pasted over it replaces it.");
@@ -156,6 +142,7 @@ CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRe
   Bind(wxEVT_CHAR, &CInPlaceEdit::OnChar, this);
   Bind(wxEVT_TEXT, &CInPlaceEdit::OnTextChanged, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceEdit::OnKillFocus, this);
+  m_pGuard = std::make_unique<CEditorFieldGuard>(grid, this);
   SetFocus();
   const GridFirstChar first = ClassifyFirstChar(request.ch, request.startKind, false);
   if (first.selectAll)
@@ -200,24 +187,17 @@ void CInPlaceEdit::OnTextChanged(wxCommandEvent& event) {
   if (!GetParent()) return;
   const int room = GetParent()->GetClientSize().x - m_rcEditor.x;
   if (room <= m_rcEditor.width) return;  // as wide as it may be
-  const int width = WantedWidth(room);
+  const int width = WantedWidth();
   if (width <= m_rcEditor.width) return;
   const int right = std::min(m_rcEditor.x + width, GetParent()->GetClientSize().x);
   m_rcEditor.width = std::max(m_rcEditor.width, right - m_rcEditor.x);
   SetSize(m_rcEditor);
 }
 
-// The width of the text and two blanks after it, measured no further than
-// it takes to tell that it is wider than room (a text of 64 KB is some
-// hundreds of thousands of pixels wide, and the toolkit lays out all of
-// what it is asked to measure): a wider text comes out wider than room,
-// not its whole width.
-int CInPlaceEdit::WantedWidth(int room) const {
-  const std::string text = GetValue().utf8_string() + "  ";
-  return GridPrefixWiderThan(text, room, [this](std::string_view part) {
-           const wxSize size = GetTextExtent(wxString::FromUTF8(part.data(), part.size()));
-           return GridSize{size.x, size.y};
-         }).extent.cx;
+// The width of the text as shown and two blanks after it.
+int CInPlaceEdit::WantedWidth() const {
+  std::string holder;
+  return GetTextExtent(ToWxText(GridShownText(GetValue().utf8_string(), &holder) + "  ")).x;
 }
 
 // Focus events can come late, twice or not at all: only a check is
@@ -260,6 +240,7 @@ void CInPlaceEdit::PutStartTextBack() {
 void CInPlaceEdit::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
+  if (m_pGuard) m_pGuard->Settle();
   const bool unchanged = m_nEndKey == VK_ESCAPE || !m_bChanged;
   ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditColumn, unchanged ? m_strStartText : GetValue().utf8_string(),
                 m_nEndKey, mods);

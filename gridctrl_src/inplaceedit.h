@@ -5,8 +5,10 @@
 
 #include <wx/textctrl.h>
 
+#include <memory>
 #include <string>
 
+#include "editorfieldguard.h"
 #include "gridcore.h"
 
 class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
@@ -26,7 +28,7 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
   void OnChar(wxKeyEvent& event);
   void OnTextChanged(wxCommandEvent& event);
   bool Refuses(unsigned ch) const;
-  int WantedWidth(int room) const;
+  int WantedWidth() const;
   void OnKillFocus(wxFocusEvent& event);
   void EndByKey(unsigned key, unsigned mods);
   void PutStartTextBack();
@@ -45,6 +47,7 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
   bool m_bDigitsOnly;
   wxRect m_rcEditor;
   bool m_bDone = false;
+  std::unique_ptr<CEditorFieldGuard> m_pGuard;
 };
 
 // Registers the text editor's creator (once), which declines a value the
@@ -95,14 +98,16 @@ unsigned GridKeyMods(const wxKeyEvent& event);
 // minimum height. Does nothing where the toolkit cannot be asked.
 void FitEditorToRow(wxWindow* window);
 
-// Whether a toolkit text field holds text whole, byte for byte. An edit
-// of a text the field cannot hold would write back only the part it held,
-// dropping what the user never touched, so such an edit is declined.
-// The field keeps every character of well-formed UTF-8 as it is set,
-// line breaks, tabs and other control characters included. It stops at a
-// NUL byte and at 65,534 bytes; other bytes that are no UTF-8 come out
-// empty, an encoded surrogate is stored as bytes its text must not hold,
-// and a code point past U+10FFFF fails the toolkit's text conversion.
+// Whether a toolkit text field holds text whole, byte for byte, and keeps
+// answering its keys quickly: at most kFieldMostBytes of well-formed
+// UTF-8 without a NUL. An edit of a text the field cannot hold would
+// write back only the part it held, dropping what the user never touched,
+// so such an edit is declined. The field keeps every character of
+// well-formed UTF-8 as it is set, line breaks, tabs and other control
+// characters included. It stops at a NUL byte (and at 65,534 bytes);
+// other bytes that are no UTF-8 come out empty, an encoded surrogate is
+// stored as bytes its text must not hold, and a code point past U+10FFFF
+// fails the toolkit's text conversion.
 bool TextFieldHolds(const std::string& text);
 
 // Tells the user that the cell's text cannot be edited in place, and why;

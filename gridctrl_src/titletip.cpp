@@ -61,17 +61,21 @@ bool CTitleTip::ShowTip(const GridTitleTip& tip) {
   const GridRect& r = tip.displayRect;
   if (r.right <= r.left || r.bottom <= r.top) return false;
   if (m_pfnHasFocus && !m_pfnHasFocus()) return false;
-  m_strText = tip.text;
+  m_strText = CGridTipTracker::ShownText(tip.text);
   m_crText = tip.textColour;
   m_crBack = tip.backColour;
   m_lfFont = tip.font;
   m_bHasFont = tip.hasFont;
   const wxPoint at = m_pParent->ClientToScreen(wxPoint(r.left, r.top));
   const wxSize border = GetWindowBorderSize();
-  // A text wider than the screen ends at its edge, cut with an ellipsis.
+  // A text wider than the screen ends at its edge.
   const int whole = r.right - r.left + 1 + border.x, room = RoomRightOf(at, m_pParent);
-  m_bCut = whole > room;
-  SetSize(at.x, at.y, m_bCut ? room : whole, tip.titleRect.bottom - tip.titleRect.top + 1 + border.y);
+  const wxRect place(at.x, at.y, std::min(whole, room), tip.titleRect.bottom - tip.titleRect.top + 1 + border.y);
+  SetSize(place);
+  // The toolkit gives a pop-up only a size it asks for, which a window
+  // once shown no longer follows: the window itself is sized as well.
+  static auto resize = reinterpret_cast<void (*)(void*, int, int)>(dlsym(RTLD_DEFAULT, "gtk_window_resize"));
+  if (resize && GetHandle()) resize(GetHandle(), place.width, place.height);
   Show();
   Refresh();
   return true;
@@ -90,11 +94,9 @@ void CTitleTip::OnPaint(wxPaintEvent&) {
   dc.SetBackground(wxBrush(back));
   dc.Clear();
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  // Through the grid's text drawing, which lays out no more of the text
-  // than the tip shows.
-  const wxSize size = GetClientSize();
-  CWxGridDC surface(dc, wxRect(size));
-  surface.SelectFont(m_bHasFont ? m_lfFont : FromWxFont(m_pParent->GetFont()));
-  surface.SetTextColour(FromWxColour(text));
-  CGridTipTracker::DrawText(surface, m_strText, GridSize{size.x, size.y}, m_bCut);
+  // Laid out whole by the text engine, as it was measured; a window cut
+  // at the screen's edge shows the start of it.
+  dc.SetFont(m_bHasFont ? ToWxFont(m_lfFont) : m_pParent->GetFont());
+  dc.SetTextForeground(text);
+  dc.DrawText(ToWxText(m_strText), 0, 0);
 }

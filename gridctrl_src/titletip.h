@@ -20,8 +20,8 @@ class CTitleTip : public wxPopupWindow {
  public:
   explicit CTitleTip(CGridCtrl* parent);
 
-  // Shows tip.text over tip.displayRect (parent's client coordinates), cut
-  // with an ellipsis where it would run off the screen's work area;
+  // Shows tip.text over tip.displayRect (parent's client coordinates),
+  // ending where it would run off the screen's work area;
   // false when no window of the application has the focus, the rect is
   // empty, or the pop-up could not be made to let the pointer through.
   // A tip already shown stays as it is.
@@ -36,7 +36,6 @@ class CTitleTip : public wxPopupWindow {
   CGridCtrl* m_pParent;
   bool m_bPassesPointer = false;
   std::string m_strText;
-  bool m_bCut = false;  // the window ends before the text
   COLORREF m_crText = CLR_DEFAULT_MARKER;
   COLORREF m_crBack = CLR_DEFAULT_MARKER;
   LOGFONT m_lfFont;

@@ -5,9 +5,8 @@
 #include <wx/settings.h>
 
 #include <algorithm>
-#include <string_view>
 
-#include "textlayout.h"
+#include "gridline.h"
 #include "wxgriddc.h"
 
 bool CComboListPopup::Create(wxWindow* parent) {
@@ -29,42 +28,17 @@ void CComboListPopup::SetStringValue(const wxString&) {
   if (!m_bChecks) SetSelection(m_pOwner->GetValueItem());
 }
 
-namespace {
-
-// The start of text that a field of room pixels and `lines` lines shows:
-// each of its first lines cut past where the room ends.
-wxString ShownPart(wxDC& dc, const std::string& text, int room, int lines) {
-  const auto measure = [&](std::string_view part) {
-    const wxSize size = dc.GetTextExtent(ToWxText(std::string(part)));
-    return GridSize{size.x, size.y};
-  };
-  std::string shown;
-  for (size_t from = 0; lines-- > 0;) {
-    const size_t lineEnd = std::min(text.find('\n', from), text.size());
-    const std::string_view line = std::string_view(text).substr(from, lineEnd - from);
-    shown.append(line.substr(0, GridPrefixWiderThan(line, room, measure).end));
-    if (lineEnd == text.size()) break;
-    from = lineEnd + 1;
-    shown += '\n';
-  }
-  return ToWxText(shown);
-}
-
-}  // namespace
-
+// What the toolkit draws for the field, from the owner's text as shown:
+// laid out whole within the bound, its start where the field begins.
 void CComboListPopup::PaintComboControl(wxDC& dc, const wxRect& rect) {
   if (!m_pCombo->HasFlag(wxCB_READONLY)) {
     wxComboPopup::PaintComboControl(dc, rect);
     return;
   }
   m_pCombo->PrepareBackground(dc, rect, 0);
-  const int x = rect.x + m_pCombo->GetMargins().x;
-  const int lineHeight = std::max(dc.GetCharHeight(), 1);
-  // Two lines' height more each way: where a long line is cut (a character
-  // losing its marks, a ligature its end) lies out of sight.
-  const int room = rect.GetRight() + 1 - x + 2 * lineHeight;
-  const wxString shown = ShownPart(dc, m_pOwner->GetFieldText(), room, rect.height / lineHeight + 2);
-  dc.DrawText(shown, x, (rect.height - dc.GetCharHeight()) / 2 + rect.y);
+  std::string holder;
+  const wxString shown = ToWxText(GridShownText(m_pOwner->GetFieldText(), &holder));
+  dc.DrawText(shown, rect.x + m_pCombo->GetMargins().x, (rect.height - dc.GetCharHeight()) / 2 + rect.y);
 }
 
 int CComboListPopup::StepSelection(int delta) {
@@ -91,7 +65,8 @@ void CComboListPopup::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
   dc.SetFont(m_pCombo->GetFont());
   dc.SetTextForeground(IsSelected(n) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
                                      : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-  const wxString text = wxString::FromUTF8(m_pOwner->GetListItems()[n]);
+  std::string holder;
+  const wxString text = ToWxText(GridShownText(m_pOwner->GetListItems()[n], &holder));
   dc.DrawText(text, rect.x + m_pOwner->GetItemTextIndent(), rect.y + (rect.height - dc.GetCharHeight()) / 2);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gridcore.h"
+#include "textlayout.h"
 
 IMPLEMENT_GRID_CELL(CGridCellCombo, CGridCell)
 
@@ -61,6 +62,6 @@ GridSize WithButtonRoom(const CGridCellBase& cell, GridSize size, bool addHeight
 
 int CalcDropWidth(IGridDC& dc, const std::vector<std::string>& items, int scrollBarWidth) {
   int widest = 0;
-  for (const std::string& item : items) widest = std::max(widest, dc.GetTextExtent(item).cx + scrollBarWidth);
+  for (const std::string& item : items) widest = std::max(widest, GridTextExtent(dc, item).cx + scrollBarWidth);
   return std::min(widest + dc.GetTextExtent("0").cx, 200);
 }

@@ -90,41 +90,38 @@ bool CGridURLCell::HitTestLink(GridPoint point, std::string* link) {
   return hit;
 }
 
-const std::string& CGridURLCell::LineAt(IGridDC& dc, int y, std::string* holder) const {
-  const std::string& text = GetText();
+std::string CGridURLCell::LineAt(IGridDC& dc, int y) const {
   const uint32_t format = GetFormat() | DT_NOPREFIX;
-  const bool breaks = text.find_first_of("\r\n") != std::string::npos;
-  if (!breaks && (format & (DT_SINGLELINE | DT_WORDBREAK)) != DT_WORDBREAK) return text;
   // Lines down to the one at y; below the last, the last.
   const int lineHeight = dc.GetLineHeight();
   const int64_t below = int64_t{y} - GridFirstLineTop(m_rcText, format, lineHeight);
   const size_t row = lineHeight > 0 && below > 0 ? static_cast<size_t>(below / lineHeight) : 0;
-  std::vector<std::string> lines = GridLayoutLines(dc, text, m_rcText.Width(), format, row + 1);
-  if (lines.empty()) return *holder;
-  *holder = std::move(row < lines.size() ? lines[row] : lines.back());
-  return *holder;
+  std::vector<std::string> lines = GridLayoutLines(dc, GetText(), m_rcText.Width(), format, row + 1);
+  if (lines.empty()) return std::string();
+  return std::move(row < lines.size() ? lines[row] : lines.back());
 }
 
-// The line is placed as its drawing placed it: only the bytes drawn are
-// measured, however long the line.
+// The line is placed as its drawing placed it, and only the bytes drawn
+// are measured.
 size_t CGridURLCell::ByteUnder(IGridDC& dc, const std::string& line, int x) const {
   const uint32_t format = GetFormat() | DT_NOPREFIX;
   if (!(format & DT_NOCLIP) && (x < m_rcText.left || x >= m_rcText.right)) return std::string::npos;
   const GridLineSpan span = GridPlaceLine(dc, line, m_rcText, format);
-  if (span.end <= span.begin) return std::string::npos;
-  const std::string drawn = line.substr(span.begin, span.end - span.begin);
+  if (span.end == 0) return std::string::npos;
+  const std::string drawn = line.substr(0, span.end);
   std::vector<int> ends;
   dc.GetPartialExtents(drawn, &ends);
   const int64_t along = int64_t{x} - span.x;
   if (ends.empty() || along < 0 || along >= ends.back()) return std::string::npos;
   const size_t index = std::upper_bound(ends.begin(), ends.end(), along) - ends.begin();
-  // Character index to byte offset.
+  // Character index to byte offset: the line as shown is well-formed, one
+  // character to each byte that is no continuation.
   size_t at = 0;
   for (size_t n = 0; at < drawn.size(); ++at) {
     if ((static_cast<unsigned char>(drawn[at]) & 0xC0) == 0x80) continue;
     if (n++ == index) break;
   }
-  return at < drawn.size() ? span.begin + at : std::string::npos;
+  return at < drawn.size() ? at : std::string::npos;
 }
 
 // The text sits where drawing put it: the line at the point's height,
@@ -134,8 +131,7 @@ bool CGridURLCell::HitTestLink(IGridDC& dc, GridPoint point, std::string* link) 
   if (GetText().empty() || m_rcText.IsEmpty()) return false;
   dc.SaveState();
   if (const LOGFONT* font = GetGdiFont()) dc.SelectFont(*font);
-  std::string holder;
-  const std::string& line = LineAt(dc, point.y + m_rcCell.top, &holder);
+  const std::string line = LineAt(dc, point.y + m_rcCell.top);
   const size_t at = ByteUnder(dc, line, point.x + m_rcCell.left);
   dc.RestoreState();
   if (at == std::string::npos || IsBreak(line[at])) return false;

@@ -45,10 +45,9 @@ class CGridURLCell : public CGridCell {
   bool OnSetCursor() override;
 
  private:
-  // The line of the text that the last drawing put at height y (grid
-  // client coordinates): the text itself, or one of its lines kept in
-  // holder.
-  const std::string& LineAt(IGridDC& dc, int y, std::string* holder) const;
+  // The line of the text, as shown, that the last drawing put at height y
+  // (grid client coordinates).
+  std::string LineAt(IGridDC& dc, int y) const;
   // The byte of line under x where the last drawing put it, or npos when
   // no character of it is drawn there.
   size_t ByteUnder(IGridDC& dc, const std::string& line, int x) const;

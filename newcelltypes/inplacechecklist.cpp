@@ -23,6 +23,7 @@ CInPlaceCheckList::CInPlaceCheckList(CGridCore& grid, wxWindow* parent, const Gr
   Bind(wxEVT_KILL_FOCUS, &CInPlaceCheckList::OnKillFocus, this);
   if (wxWindow* list = GetPopupControl() ? GetPopupControl()->GetControl() : nullptr)
     list->Bind(wxEVT_KILL_FOCUS, &CInPlaceCheckList::OnKillFocus, this);
+  m_pSecondPress = std::make_unique<CSecondPressGuard>(this);
   SetFocus();
   Popup();
 }

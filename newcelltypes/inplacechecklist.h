@@ -5,10 +5,12 @@
 // to the grid, and then deletes itself.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "checkcombobox.h"
 #include "gridcore.h"
+#include "secondpressguard.h"
 
 class CInPlaceCheckList : public CCheckComboBox, public IGridEditor {
  public:
@@ -44,6 +46,7 @@ class CInPlaceCheckList : public CCheckComboBox, public IGridEditor {
   unsigned m_nExitChar = 0;
   bool m_bChanged = false;
   bool m_bDone = false;
+  std::unique_ptr<CSecondPressGuard> m_pSecondPress;
 };
 
 // Registers the check list editor's creator (once); RegisterNewCellEditors

@@ -25,6 +25,7 @@ CInPlaceDateTime::CInPlaceDateTime(CGridCore& grid, wxWindow* parent, const Grid
     : m_Grid(grid),
       m_dwStyle(request.style),  // DTS_TIMEFORMAT holds the up-down bit already
       m_Fields(KindOf(request), request.time),
+      m_tmOpened(m_Fields.Time()),
       m_strInitText(request.text),
       m_nEditRow(request.row),
       m_nEditCol(request.col) {
@@ -203,11 +204,11 @@ void CInPlaceDateTime::EndByKey(unsigned key, unsigned mods) {
 void CInPlaceDateTime::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
-  if (m_nExitChar == VK_ESCAPE) {
+  const int64_t time = m_Fields.Time();
+  if (m_nExitChar == VK_ESCAPE || time == m_tmOpened) {
     ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, m_strInitText, m_nExitChar, mods);
     return;
   }
-  const int64_t time = m_Fields.Time();
   ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, CGridCellDateTime::PickedText(time, m_dwStyle), m_nExitChar,
                 mods, [time](CGridCellBase& cell) {
                   if (auto* dated = dynamic_cast<CGridCellDateTime*>(&cell)) dated->TakePickedTime(time);

@@ -8,8 +8,10 @@
 //
 // It reports once, straight to the grid: the picked time formatted as the
 // cell formats it, and the time itself, which the grid gives the cell only
-// when it takes the text. Escape reports the text the cell had, and no
-// time.
+// when it takes the text. Escape, or an edit that leaves the picked time
+// as it came (whatever was stepped or typed on the way), reports the text
+// the cell had, byte for byte, and no time: a cell's own text ("due
+// 2026-12-31, see notes") is not replaced by an edit that changed nothing.
 #pragma once
 
 #include <wx/control.h>
@@ -58,6 +60,8 @@ class CInPlaceDateTime : public wxControl, public IGridEditor {
   bool m_bCreated = false;
   uint32_t m_dwStyle;
   CDateTimeFields m_Fields;
+  // The time the picker showed when it opened.
+  int64_t m_tmOpened;
   std::string m_strInitText;
   int m_nEditRow;
   int m_nEditCol;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gridline.h"
 #include "inplaceedit.h"
 #include "wxgriddc.h"
 
@@ -62,6 +63,8 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
     return;
   }
   m_bCreated = true;
+  if (IsTextField()) m_pFieldGuard = std::make_unique<CEditorFieldGuard>(grid, GetTextCtrl());
+  m_pSecondPress = std::make_unique<CSecondPressGuard>(this);
   Bind(wxEVT_CHAR_HOOK, &CInPlaceList::OnCharHook, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
   if (GetTextCtrl()) GetTextCtrl()->Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
@@ -84,8 +87,13 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
 // long value costs what its shown start costs.
 void CInPlaceList::ShowValue() {
   if (IsTextField()) {
-    m_strFieldGiven = wxString::FromUTF8(Value());
-    ChangeValue(m_strFieldGiven);
+    // A field given only the start of the value takes no typing: what it
+    // holds would be reported as typed, the rest of the value dropped.
+    const bool holds = TextFieldHolds(Value());
+    GetTextCtrl()->SetEditable(holds);
+    ChangeValue(wxString::FromUTF8(holds ? Value() : GridShownLineWithin(Value(), kFieldMostBytes)));
+    m_strFieldGiven = GetTextCtrl()->GetValue();
+    if (m_pFieldGuard) m_pFieldGuard->Rebase();
   } else {
     ChangeValue(TextFieldHolds(Value()) ? wxString::FromUTF8(Value()) : wxString());
     Refresh();
@@ -202,6 +210,7 @@ void CInPlaceList::CancelEdit() {
 void CInPlaceList::Report(unsigned mods) {
   if (m_bDone) return;
   m_bDone = true;
+  if (m_pFieldGuard) m_pFieldGuard->Settle();
   if (IsPopupShown()) Dismiss();
   std::string typed;
   ReportEditEnd(m_Grid, this, m_nEditRow, m_nEditCol, Result(&typed), m_nExitChar, mods);

@@ -9,17 +9,22 @@
 // reports the cell's text as it was, and a chosen option its own text,
 // whatever a toolkit text would have made of them. A drop-down whose
 // field cannot hold the cell's text whole is not opened (the user is
-// told): an edit there would write back only what the field held.
+// told): an edit there would write back only what the field held. An
+// option it cannot hold, chosen, shows its start in a field that takes
+// no typing until another option is chosen.
 #pragma once
 
 #include <wx/combo.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "combolistpopup.h"
+#include "editorfieldguard.h"
 #include "gridcellcombo.h"
 #include "gridcore.h"
+#include "secondpressguard.h"
 
 class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOwner {
  public:
@@ -82,6 +87,8 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   unsigned m_nExitChar = 0;
   CComboListPopup* m_pPopup = nullptr;
   bool m_bDone = false;
+  std::unique_ptr<CEditorFieldGuard> m_pFieldGuard;
+  std::unique_ptr<CSecondPressGuard> m_pSecondPress;
 };
 
 // Registers the list editor's creator (once); RegisterNewCellEditors calls it.

@@ -139,8 +139,8 @@ int CGridTable::WidestContent(int col, int first, int last, IGridDC* dc) const {
       }
       if (level && cells->plainFormat == group->plainFormat) {
         // Only a text that may be wider than the widest so far is measured.
-        if (widestRow >= 0 && GridLineFits(*dc, text, widest)) continue;
-        const int extent = GridLineExtent(*dc, text).cx;
+        if (widestRow >= 0 && GridTextFits(*dc, text, widest)) continue;
+        const int extent = GridTextExtent(*dc, text).cx;
         if (extent > widest) widest = extent, widestRow = row;
       } else {
         width = std::max(width, PlainStandIn(*cells, row, col, text).GetContentSize(dc).cx);

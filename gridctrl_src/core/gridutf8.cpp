@@ -1,11 +1,13 @@
 #include "gridutf8.h"
 
+#include <algorithm>
+
 size_t GridUtf8CharLength(std::string_view text, size_t at) {
   const auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
   const auto tail = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
   const unsigned lead = byte(0);
   if (at >= text.size()) return 0;
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) return lead ? 1 : 0;
   if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
   if (lead >= 0xE0 && lead <= 0xEF) {
     const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
@@ -21,7 +23,8 @@ size_t GridUtf8CharLength(std::string_view text, size_t at) {
 bool GridIsWellFormedUtf8(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
     // ASCII runs are the common case: no decoding for them.
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c != 0 && c < 0x80) {
       ++at;
       continue;
     }
@@ -32,12 +35,13 @@ bool GridIsWellFormedUtf8(std::string_view text) {
   return true;
 }
 
-std::string GridWellFormedUtf8(std::string_view text) {
+std::string GridWellFormedUtf8(std::string_view text, size_t most) {
   static constexpr char kReplacement[] = "\xEF\xBF\xBD";
   std::string out;
-  out.reserve(text.size());
+  out.reserve(std::min(text.size(), most));
   for (size_t at = 0; at < text.size();) {
     const size_t length = GridUtf8CharLength(text, at);
+    if (out.size() + (length ? length : sizeof kReplacement - 1) > most) break;
     if (length) {
       out.append(text, at, length);
       at += length;

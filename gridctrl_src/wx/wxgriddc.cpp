@@ -13,7 +13,6 @@
 #include <tuple>
 
 #include "gridutf8.h"
-#include "wxtextlayouts.h"
 
 wxColour ToWxColour(COLORREF c) { return wxColour(GridRValue(c), GridGValue(c), GridBValue(c)); }
 
@@ -136,6 +135,8 @@ const CWxGridDC::FontMetrics& CWxGridDC::Metrics() {
 
 GridSize CWxGridDC::GetTextExtent(const std::string& text) {
   ApplyFont();
+  GridSize kept;
+  if (UsesLayouts() && GridIsWellFormedUtf8(text) && m_pLayouts->Extent(m_DC, m_lfFont, text, &kept)) return kept;
   wxCoord w = 0, h = 0;
   m_DC.GetTextExtent(ToWxText(text), &w, &h);
   return GridSize{w, h};
@@ -165,8 +166,9 @@ void CWxGridDC::DrawString(const std::string& given, int x, int y, const GridRec
   if (clip && clip->IsEmpty()) return;
   std::string fixed;
   const std::string& text = WellFormed(given, &fixed);
-  if (!m_bPrinting && m_lfFont.lfEscapement == 0 && DrawLaidOutText(m_DC, m_lfFont, text, x, y, m_crText, clip))
-    return;
+  GridRect drawn;
+  GetClipBox(&drawn);
+  if (UsesLayouts() && m_pLayouts->Draw(m_DC, m_lfFont, text, x, y, m_crText, clip, drawn)) return;
   const wxString s = wxString::FromUTF8(text.data(), text.size());
   std::unique_ptr<wxDCClipper> clipper;
   if (clip) clipper.reset(new wxDCClipper(m_DC, wxRect(clip->left, clip->top, clip->Width(), clip->Height())));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gridhost.h"
+#include "wxtextlayouts.h"
 
 // A cell's text as the toolkit's: each byte that starts no well-formed
 // UTF-8 character stands for a replacement character.
@@ -46,6 +47,9 @@ class CWxGridDC : public IGridDC {
   void* NativeHandle() override { return &m_DC; }
   // The window whose look native parts take (none: a plain drawing).
   void SetWindow(wxWindow* window) { m_pWindow = window; }
+  // The layouts kept for the window drawn in, which texts are measured
+  // and drawn from where the context allows (none: each is laid out anew).
+  void SetLayouts(CWxTextLayouts* layouts) { m_pLayouts = layouts; }
   // Forgets the native parts drawn so far (the theme changed).
   static void ForgetNativeParts();
 
@@ -63,8 +67,13 @@ class CWxGridDC : public IGridDC {
   };
   const FontMetrics& Metrics();
 
+  // Whether texts may come from m_pLayouts: a screen context and a font
+  // that is not rotated.
+  bool UsesLayouts() const { return m_pLayouts && !m_bPrinting && m_lfFont.lfEscapement == 0; }
+
   wxDC& m_DC;
   wxWindow* m_pWindow = nullptr;
+  CWxTextLayouts* m_pLayouts = nullptr;
   wxRect m_rcClip;
   const FontMetrics* m_pMetrics = nullptr;
   COLORREF m_crBrush = CLR_DEFAULT_MARKER;

@@ -3,6 +3,7 @@
 // faults of low rows and covered edges, checked on screen captures.
 #include "grid_input_fixture.h"
 
+#include <wx/clipbrd.h>
 #include <wx/log.h>
 
 #include "gridcellnumeric.h"
@@ -426,13 +427,14 @@ TEST_F(GridInput, DestroyingTheGridMidEdit) {
 }
 
 // A value is edited whole or not at all, in text and digits-only cells
-// alike. A value the toolkit's field cannot hold (past its 65,534 bytes,
-// a NUL, bytes that are no well-formed UTF-8) opens no editor by any way
-// in: the user is told, and the cell keeps every byte. A value it holds
-// (control characters and line breaks are kept as they are) survives an
-// edit ended untouched by every way out, byte for byte and unmodified,
-// and takes a typed digit at its end (unless it is as long as the field
-// allows: then the key is not taken, and nothing else is lost).
+// alike. A value the editor's field does not take (past the most it takes
+// and keeps answering quickly, a NUL, bytes that are no well-formed UTF-8)
+// opens no editor by any way in: the user is told, and the cell keeps
+// every byte. A value it takes (control characters and line breaks are
+// kept as they are) survives an edit ended untouched by every way out,
+// byte for byte and unmodified, and takes a typed digit at its end (unless
+// it is as long as the field allows: then the key is not taken, the user
+// is told, and nothing else is lost).
 TEST_F(GridInput, EditorTakesAValueWholeOrDeclinesIt) {
   struct Value {
     const char* name;
@@ -442,12 +444,13 @@ TEST_F(GridInput, EditorTakesAValueWholeOrDeclinesIt) {
   };
   const Value values[] = {
       {"175, 70,000 blanks, abc", "175" + std::string(70000, ' ') + "abc", false, true},
-      {"one byte past the most", std::string(65535, 'x'), false, false},
+      {"one byte past the most", std::string(kFieldMostBytes + 1, 'x'), false, false},
+      {"65,534 bytes, the toolkit field's own most", std::string(65534, '9'), false, true},
       {"not UTF-8", "12.5\xFF", false, true},
       {"an encoded surrogate", "1\xED\xA0\x80" "2", false, false},
       {"a NUL", std::string("12\0" "34", 5), false, false},
-      {"the most the field holds", std::string(65534, '9'), true, true},
-      {"60,000 bytes, not ASCII only", MixedText(60000), true, false},
+      {"the most the field holds", std::string(kFieldMostBytes, '9'), true, true},
+      {"the most, not ASCII only", MixedText(kFieldMostBytes), true, false},
       {"control characters", "1\n2\r\n3\t4\x01\x1B\x7F" "5", true, false},
       {"NEL, separators, BOM, U+FFFF", "1\xC2\x85" "2\xE2\x80\xA8" "3\xEF\xBB\xBF" "4\xEF\xBF\xBF", true, false},
   };
@@ -505,9 +508,11 @@ TEST_F(GridInput, EditorTakesAValueWholeOrDeclinesIt) {
       // A digits-only cell takes no other text from its editor.
       const bool digitsOnly = kind == CGridCellNumeric::GetThisClass();
       const std::string longer = value.text + "7";
-      const bool taken = longer.size() <= 65534 && (!digitsOnly || CGridCellNumeric::IsDigitsText(longer));
+      const bool fits = longer.size() <= kFieldMostBytes;
+      const bool taken = fits && (!digitsOnly || CGridCellNumeric::IsDigitsText(longer));
       const std::string typed = taken ? longer : value.text;
       EXPECT_TRUE(grid->GetItemText(row, col) == typed) << grid->GetItemText(row, col).size() << " bytes";
+      EXPECT_EQ(told.texts.size(), fits ? 0u : 1u);
     }
   grid->SetCellType(row, col, CGridCell::GetThisClass());
 }
@@ -517,7 +522,8 @@ TEST_F(GridInput, EditorTakesAValueWholeOrDeclinesIt) {
 // long the text is.
 TEST_F(GridInput, EditorWidensWithItsTextUpToTheGridsEdge) {
   const int row = 3, col = 2;
-  const std::string values[] = {"ab", "a text longer than its cell", std::string(200, 'w'), MixedText(60000)};
+  const std::string values[] = {"ab", "a text longer than its cell", std::string(200, 'w'),
+                                MixedText(kFieldMostBytes - 1)};
   const int edge = grid->GetClientSize().x;
   ASSERT_TRUE(Click(grid, Mid(row, col)));
   for (const std::string& value : values) {
@@ -534,4 +540,65 @@ TEST_F(GridInput, EditorWidensWithItsTextUpToTheGridsEdge) {
         << "wanted " << wanted << ", edge " << edge;
     ASSERT_TRUE(Key(XK_Escape));
   }
+}
+
+// A paste or typed text that would take an open editor's field past the
+// most it takes is not put in, in the text, digits-only and drop-down
+// combo editors alike: the field is left as it was, the user is told, and
+// the edit ends with the value as it stood. What fits goes in whole.
+TEST_F(GridInput, PasteOrTypingPastTheFieldsMostLeavesItAndTells) {
+  enum Kind { kText, kDigits, kCombo };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string start;
+    KeySym where;       // End, or A with Ctrl (the whole text)
+    std::string paste;  // else typed
+    std::string typed;
+    bool taken;
+  };
+  const std::string most(kFieldMostBytes, '1'), nearly(kFieldMostBytes - 10, '1');
+  std::string cjk;
+  while (cjk.size() < 200000) cjk += "\xE9\x95\xBF";
+  const Case cases[] = {
+      {"a megabyte over all", kText, "100", XK_a, std::string(1 << 20, '2'), "", false},
+      {"200,000 bytes of CJK over all", kText, "100", XK_a, cjk, "", false},
+      {"one byte past the most over all", kText, "100", XK_a, std::string(kFieldMostBytes + 1, '2'), "", false},
+      {"20 bytes at the end of the most less 10", kText, nearly, XK_End, std::string(20, '2'), "", false},
+      {"10 bytes at the end of the most less 10", kText, nearly, XK_End, std::string(10, '2'), "", true},
+      {"a digit typed at the end of the most", kText, most, XK_End, "", "7", false},
+      {"digits, a megabyte over all", kDigits, "100", XK_a, std::string(1 << 20, '2'), "", false},
+      {"combo, a megabyte over all", kCombo, "100", XK_a, std::string(1 << 20, '2'), "", false},
+      {"combo, 200 at the end", kCombo, "100", XK_End, "200", "", true},
+  };
+  const int row = 2, col = 2;
+  UserMessages told;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(grid->SetCellType(row, col,
+                                  c.kind == kDigits  ? CGridCellNumeric::GetThisClass()
+                                  : c.kind == kCombo ? CGridCellCombo::GetThisClass()
+                                                     : CGridCell::GetThisClass()));
+    if (c.kind == kCombo) static_cast<CGridCellCombo*>(grid->GetCell(row, col))->SetOptions({"a", "b"});
+    grid->SetItemText(row, col, c.start);
+    told.texts.clear();
+    if (!c.paste.empty()) {
+      ASSERT_TRUE(wxTheClipboard->Open());
+      wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(c.paste)));
+      wxTheClipboard->Close();
+    }
+    ASSERT_TRUE(Click(grid, Mid(row + 3, col)));
+    ASSERT_TRUE(Click(grid, Mid(row, col)));
+    ASSERT_TRUE(Key(XK_F2));
+    ASSERT_TRUE(grid->IsCellBeingEdited(row, col));
+    ASSERT_TRUE(c.where == XK_a ? Key(XK_a, kControl) : Key(XK_End));
+    ASSERT_TRUE(c.paste.empty() ? Type(c.typed) : Key(XK_v, kControl));
+    EXPECT_EQ(told.texts.size(), c.taken ? 0u : 1u);
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_FALSE(grid->IsCellBeingEdited(row, col));
+    const std::string want = c.taken ? (c.where == XK_a ? "" : c.start) + c.paste + c.typed : c.start;
+    EXPECT_TRUE(grid->GetItemText(row, col) == want) << "the cell holds " << grid->GetItemText(row, col).size()
+                                                      << " bytes";
+  }
+  grid->SetCellType(row, col, CGridCell::GetThisClass());
 }

@@ -3,6 +3,8 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <clocale>
 #include <ctime>
@@ -388,6 +390,62 @@ TEST_F(GridDateTime, TimePickerStepsByKeysAndButtonsAndEscapeKeepsAll) {
   EXPECT_EQ(grid->GetItemText(2, 3), "01:30:00");
 }
 
+// A date or time cell whose text is its owner's own: an edit that leaves
+// the picked time as it came (nothing done, or a step up and back down)
+// keeps the text byte for byte and the time, however it ends; a changed
+// time is written as the picker shows it.
+TEST_F(GridDateTime, EditThatChangesNothingKeepsTheCellsText) {
+  const std::string own = "due 2026-12-31, see notes";
+  const int64_t start = Utc(2026, 12, 31, 9, 30, 0);
+  struct Kind {
+    const char* name;
+    uint32_t style;
+  };
+  struct Way {
+    const char* name;
+    std::function<bool()> work;  // on the open picker
+    std::function<bool()> end;
+  };
+  const std::function<bool()> nothing = [] { return true; };
+  const std::function<bool()> byReturn = [] { return Key(XK_Return); };
+  const Way ways[] = {
+      {"Return", nothing, byReturn},
+      // Tab carries the edit on to the next cell: closed there.
+      {"Tab", nothing, [] { return Key(XK_Tab) && Key(XK_Escape); }},
+      {"a click on another cell", nothing, [this] { return Click(grid, Mid(6, 1)); }},
+      {"up and back down, Return", [] { return Key(XK_Up) && Key(XK_Down); }, byReturn},
+  };
+  for (const Kind kind : {Kind{"date", DTS_SHORTDATEFORMAT}, Kind{"time", DTS_TIMEFORMAT}}) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
+      auto* cell = MakeCell(kind.style, start);
+      grid->SetItemText(2, 3, own);
+      grid->SetModified(false);
+      ASSERT_TRUE(Click(grid, CellMiddle()));
+      ASSERT_TRUE(Key(XK_F2));
+      ASSERT_NE(Child<CInPlaceDateTime>(grid), nullptr);
+      ASSERT_TRUE(way.work());
+      ASSERT_TRUE(way.end());
+      EXPECT_EQ(Child<CInPlaceDateTime>(grid), nullptr);
+      EXPECT_EQ(grid->GetItemText(2, 3), own);
+      EXPECT_EQ(cell->GetTime(), start);
+      EXPECT_FALSE(grid->GetModified(2, 3));
+    }
+    SCOPED_TRACE(std::string(kind.name) + ", changed");
+    auto* cell = MakeCell(kind.style, start);
+    grid->SetItemText(2, 3, own);
+    ASSERT_TRUE(Click(grid, CellMiddle()));
+    ASSERT_TRUE(Key(XK_F2));
+    auto* picker = Child<CInPlaceDateTime>(grid);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(Key(XK_Up));
+    const std::string shown = picker->GetDisplayText();
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_EQ(grid->GetItemText(2, 3), shown);
+    EXPECT_NE(cell->GetTime(), start);
+  }
+}
+
 TEST_F(GridNewCells, NumericEditorTakesDigitsOnly) {
   ASSERT_TRUE(grid->SetCellType(2, 4, CGridCellNumeric::GetThisClass()));
   grid->SetItemText(2, 4, "5");
@@ -759,6 +817,51 @@ TEST_F(GridNewCells, ListEditorsKeepEveryByteOfAValueTheToolkitWouldAlter) {
   EXPECT_TRUE(grid->GetItemText(3, 1) == kAlteredValues[1].bytes) << grid->GetItemText(3, 1);
 }
 
+// A chosen option is written as its own bytes, in a drop-down (where the
+// field shows what it can of it and takes no typing over it) and ticked
+// in a check list alike: an option longer than a text field holds, one
+// holding a NUL, one with a code point past U+10FFFF.
+TEST_F(GridNewCells, ChosenOptionIsWrittenAsItsOwnBytes) {
+  const std::string options[] = {std::string(70000, 'x') + "end", std::string("ab\0cd", 5), "ab\xF4\x90\x80\x80" "cd"};
+  struct Way {
+    const char* name;
+    int col;
+    std::function<void(const std::string&)> setUp;
+    std::function<bool()> choose;  // the second option, on the open list
+  };
+  const Way ways[] = {
+      {"drop-down", 2,
+       [this](const std::string& option) {
+         grid->SetCellType(3, 2, CGridCellCombo::GetThisClass());
+         static_cast<CGridCellCombo*>(grid->GetCell(3, 2))->SetOptions({"plain", option});
+         grid->SetItemText(3, 2, "plain");
+       },
+       [] { return Key(XK_Down); }},
+      {"drop-down, typed over", 2, nullptr, [] { return Key(XK_Down) && Type("z") && Key(XK_BackSpace); }},
+      {"check list", 3,
+       [this](const std::string& option) {
+         grid->SetCellType(3, 3, CGridCellCheckCombo::GetThisClass());
+         static_cast<CGridCellCheckCombo*>(grid->GetCell(3, 3))->SetOptions({"plain", option});
+         grid->SetItemText(3, 3, "");
+       },
+       [] { return Key(XK_Down) && Key(XK_Down) && Key(XK_space); }},
+  };
+  for (const std::string& option : options)
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + ", " + std::to_string(option.size()) + " bytes");
+      if (way.setUp) way.setUp(option);
+      grid->SetItemText(3, way.col, way.col == 2 ? "plain" : "");
+      ASSERT_TRUE(Click(grid, Mid(3, way.col)));
+      ASSERT_TRUE(Key(XK_F2));
+      ASSERT_TRUE(SettleUntil([&] { return grid->GetEditingCell() == CCellID(3, way.col); }));
+      ASSERT_TRUE(way.choose());
+      ASSERT_TRUE(Key(XK_Return));
+      EXPECT_EQ(grid->GetEditingCell(), CCellID());
+      EXPECT_TRUE(grid->GetItemText(3, way.col) == option) << "the cell holds " << grid->GetItemText(3, way.col).size()
+                                                          << " bytes";
+    }
+}
+
 // The field of a dropped list, the combo's and the check list's alike,
 // shows a megabyte on one line as it shows the line's first hundred
 // characters.
@@ -804,4 +907,94 @@ TEST_F(GridNewCells, ListFieldShowsAMegabyteAsItsFirstHundredCharacters) {
       Save(megabyte, "grid_list_field_megabyte.png");
     }
   }
+}
+
+namespace {
+
+// GTK's double-click time, raised for as long as it lives: a double click
+// as a hand makes it (below) has its first click's effects awaited before
+// its second press, which a loaded machine may take longer over than the
+// usual 400 ms. Looked up at run time, as the toolkit is wx's to load.
+class LongDoubleClickTime {
+ public:
+  LongDoubleClickTime() {
+    if (!m_Settings) return;
+    m_Get(m_Settings(), "gtk-double-click-time", &m_nWas, nullptr);
+    m_Set(m_Settings(), "gtk-double-click-time", 3000, nullptr);
+  }
+  ~LongDoubleClickTime() {
+    if (m_Settings) m_Set(m_Settings(), "gtk-double-click-time", m_nWas, nullptr);
+  }
+  bool Raised() const { return m_Settings && m_Get && m_Set; }
+
+ private:
+  using SettingsFn = void* (*)();
+  using PropertyFn = void (*)(void*, const char*, ...);
+  SettingsFn m_Settings = reinterpret_cast<SettingsFn>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+  PropertyFn m_Get = reinterpret_cast<PropertyFn>(dlsym(RTLD_DEFAULT, "g_object_get"));
+  PropertyFn m_Set = reinterpret_cast<PropertyFn>(dlsym(RTLD_DEFAULT, "g_object_set"));
+  int m_nWas = 400;
+};
+
+// A double click as a hand makes it: the first click, and once what it
+// set off is done, the second, within the double-click time.
+bool HandDoubleClick(wxWindow* window, wxPoint at) {
+  if (!Press(window, at) || !Release(window, at)) return false;
+  Settle();
+  if (!SendButton(Button::kLeft, true) || !SendButton(Button::kLeft, false)) return false;
+  Settle();
+  return true;
+}
+
+}  // namespace
+
+// A double click on a list cell drops its list whichever cell was the
+// focus cell, the list cell itself (chosen with the keyboard) included:
+// the second press, which falls on the list the first click dropped,
+// neither closes it nor ends the edit. Escape then closes the list and
+// leaves the grid the keyboard.
+TEST_F(GridNewCells, DoubleClickOnAListCellDropsItsList) {
+  const LongDoubleClickTime slow;
+  ASSERT_TRUE(slow.Raised());
+  struct Kind {
+    const char* name;
+    std::function<void()> setUp;  // the cell (3, 2), text "one"
+  };
+  auto combo = [this](uint32_t style) {
+    return [this, style] {
+      grid->SetCellType(3, 2, CGridCellCombo::GetThisClass());
+      auto* cell = static_cast<CGridCellCombo*>(grid->GetCell(3, 2));
+      cell->SetOptions({"one", "two"});
+      cell->SetStyle(style);
+    };
+  };
+  const Kind kinds[] = {
+      {"drop-list", combo(CBS_DROPDOWNLIST)},
+      {"drop-down", combo(CBS_DROPDOWN)},
+      {"check list",
+       [this] {
+         grid->SetCellType(3, 2, CGridCellCheckCombo::GetThisClass());
+         static_cast<CGridCellCheckCombo*>(grid->GetCell(3, 2))->SetOptions({"one", "two"});
+       }},
+  };
+  for (const Kind& kind : kinds)
+    for (const bool focused : {true, false}) {
+      SCOPED_TRACE(std::string(kind.name) + (focused ? ", the focus cell" : ", another cell focused"));
+      kind.setUp();
+      grid->SetItemText(3, 2, "one");
+      ASSERT_TRUE(Click(grid, Mid(4, 2)));
+      if (focused) {
+        ASSERT_TRUE(Key(XK_Up));
+      }
+      ASSERT_EQ(grid->GetFocusCell(), focused ? CCellID(3, 2) : CCellID(4, 2));
+      ASSERT_TRUE(HandDoubleClick(grid, Mid(3, 2)));
+      const auto* list = Child<wxComboCtrl>(grid);
+      ASSERT_NE(list, nullptr) << "no edit open";
+      EXPECT_TRUE(list->IsPopupShown()) << "no list dropped";
+      EXPECT_EQ(grid->GetEditingCell(), CCellID(3, 2));
+      ASSERT_TRUE(Key(XK_Escape));
+      EXPECT_EQ(Child<wxComboCtrl>(grid), nullptr);
+      EXPECT_EQ(grid->GetItemText(3, 2), "one");
+      EXPECT_TRUE(grid->HasFocus());
+    }
 }

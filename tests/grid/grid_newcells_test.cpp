@@ -12,6 +12,7 @@
 #include "gridcellcheck.h"
 #include "gridcellcheckcombo.h"
 #include "gridcelldatetime.h"
+#include "gridline.h"
 #include "gridcellnumeric.h"
 #include "gridurlcell.h"
 
@@ -226,6 +227,10 @@ TEST(GridLinkCell, WordUnderThePoint) {
       // 16 narrow characters, a blank, then the link: an average width
       // would put this point among the narrow ones.
       {"proportional", "iiiiiiiiiiiiiiii www.host", DT_LEFT, 16 * 3 + 3 + 5, "http://www.host", true},
+      // Each stray byte is a character of its own, as it is drawn.
+      {"on a stray byte", "x" + std::string(10, '\x80') + " www.example.com", DT_LEFT, 5 * W + 3, ""},
+      {"after stray bytes", "x" + std::string(10, '\x80') + " www.example.com", DT_LEFT, 26 * W + 3,
+       "http://www.example.com"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,24 +262,29 @@ TEST(GridLinkCell, WordUnderThePoint) {
   }
 }
 
-// On a line of a megabyte, the point finds the word drawn under it, where
-// the drawing put the line: its start at the left, its end at the right,
-// and, centred, the part around its middle pixel (here the link: narrow
-// characters before it, as wide in all as the wide ones after it, so no
-// count of bytes finds it). No more of the line is measured than the
-// cell shows.
+// On a long line, the point finds the word drawn under it where the
+// drawing put the line as shown: its start at the left, its end at the
+// right, and, centred, the part around its middle pixel (here the link:
+// narrow characters before it, as wide in all as the wide ones after it,
+// so no count of bytes finds it). Past the bound nothing is drawn, and
+// nothing there is a link.
 TEST(GridLinkCell, WordUnderThePointOfALongLine) {
-  const std::string narrow = Repeated("iii ", 13 << 16), wide = Repeated(" mmm", 4 << 16);
   struct Case {
     const char* what;
     std::string text;
     uint32_t align;
-    const char* word;  // the link word, under the point
+    const char* word;  // the link word, under the point; null: none drawn
     std::string opened;
   } const cases[] = {
       {"left", "see www.start " + Repeated("pad ", 1 << 20), DT_LEFT, "www.start", "http://www.start"},
-      {"right", Repeated("pad ", 1 << 20) + "url:www.end now", DT_RIGHT, "url:www.end", "http://www.end"},
-      {"centred", narrow + "www.middle" + wide, DT_CENTER, "www.middle", "http://www.middle"},
+      {"right", Repeated("pad ", 4000) + "url:www.end now", DT_RIGHT, "url:www.end", "http://www.end"},
+      {"centred", Repeated("iii ", 3000) + "www.middle" + Repeated(" mmm", 920), DT_CENTER, "www.middle",
+       "http://www.middle"},
+      {"right, past the bound", Repeated("pad ", 1 << 20) + "url:www.end now", DT_RIGHT, nullptr, ""},
+      // A megabyte of continuation bytes after the link: each is a
+      // character drawn, as far as the bound.
+      {"stray bytes, right", "www.a " + std::string(1 << 20, '\x80'), DT_RIGHT, nullptr, ""},
+      {"stray bytes, centred", "www.a " + std::string(1 << 20, '\xBF'), DT_CENTER, nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,14 +297,22 @@ TEST(GridLinkCell, WordUnderThePointOfALongLine) {
     ASSERT_TRUE(cell->Draw(&dc, 1, 1, t.Rect()));
     const std::vector<DrawOp> drawn = dc.Of(DrawOp::Text);
     ASSERT_EQ(drawn.size(), 1u);
+    const GridRect r = t.Rect();
+    t.host.longestAsked = 0;
+    if (!c.word) {
+      EXPECT_EQ(drawn[0].text.find("www.end"), std::string::npos);
+      EXPECT_LE(drawn[0].text.size(), kGridLineMostBytes);
+      for (int x = 0; x < r.Width(); x += 3) cell->OnCellClick(GridPoint{x, 8});
+      EXPECT_TRUE(t.host.opened.empty());
+      EXPECT_LE(t.host.longestAsked, kGridLineMostBytes);
+      continue;
+    }
     const size_t at = drawn[0].text.find(c.word);
     ASSERT_NE(at, std::string::npos) << "the word is not drawn";
-    const GridRect r = t.Rect();
     const int x = drawn[0].rect.left + dc.GetTextExtent(drawn[0].text.substr(0, at)).cx + 4;
     if (c.align == DT_CENTER) {
       EXPECT_NEAR(x, (r.left + r.right) / 2, 60);
     }
-    t.host.longestAsked = 0;
     cell->OnCellClick(GridPoint{x - r.left, 8});
     ASSERT_EQ(t.host.opened.size(), 1u);
     EXPECT_EQ(t.host.opened[0], c.opened);
@@ -302,7 +320,7 @@ TEST(GridLinkCell, WordUnderThePointOfALongLine) {
     t.host.pointer = GridPoint{x - 6, r.top + 8};
     EXPECT_TRUE(t.grid.OnSetCursor(t.host.pointer));
     EXPECT_EQ(t.host.cursor, GRID_CURSOR_ARROW);
-    EXPECT_LE(t.host.longestAsked, 4096u);
+    EXPECT_LE(t.host.longestAsked, kGridLineMostBytes);
   }
 }
 

@@ -201,107 +201,114 @@ TEST(GridPaint, TextLayout) {
   EXPECT_TRUE(dc.ops.empty());
 }
 
-// A line is laid out only where its rectangle shows it: whatever its
-// length, the context is asked about no more than a few kilobytes of it,
-// and what the rectangle shows is the start of the text (with the
-// ellipsis asked for), its end when right-aligned, its middle when
-// centred; word break lays out the lines that can be seen, and a word a
-// megabyte long is one line of them.
-TEST(GridPaint, LongTextIsLaidOutOnlyWhereItCanBeSeen) {
-  const std::string pi = Repeated("3.14159 长文本 ");
-  const std::string marks = Repeated("a" + Repeated("\xCC\x81", 40));  // 'a' and 20 marks of no width
-  const std::string middle = std::string(1 << 19, 'a') + "<mid>" + std::string(1 << 19, 'b');
-  const std::string word = std::string(1 << 20, 'x') + " tail";
-  const GridRect rect{10, 0, 210, 40};  // 200 pixels: 28 characters
-  enum Shown { kEllipsis, kStart, kEnd, kMiddle, kLines };
-  struct Case {
-    const char* what;
-    const std::string& text;
-    uint32_t format;
-    Shown shown;
-    std::vector<std::string> expected;  // kEllipsis, kLines: the texts drawn
-  } const cases[] = {
-      {"default format", pi, 0x8824, kEllipsis, {"3.14159 长文本 3.14159 长文本 3..."}},
-      {"right-aligned with ellipsis", pi, DT_RIGHT | DT_SINGLELINE | DT_END_ELLIPSIS, kEllipsis,
-       {"3.14159 长文本 3.14159 长文本 3..."}},
-      {"marks of no width", marks, DT_SINGLELINE | DT_END_ELLIPSIS, kEllipsis, {marks.substr(0, 25 * 41) + "..."}},
-      {"left, no ellipsis", pi, DT_SINGLELINE, kStart, {}},
-      {"marks, no ellipsis", marks, DT_SINGLELINE, kStart, {}},
-      {"right", pi, DT_RIGHT | DT_SINGLELINE, kEnd, {}},
-      {"centred", middle, DT_CENTER | DT_SINGLELINE, kMiddle, {}},
-      {"unclipped", pi, DT_SINGLELINE | DT_NOCLIP, kStart, {}},
-      {"word break", pi, DT_WORDBREAK, kLines,
-       {"3.14159 长文本 3.14159 长文本", "3.14159 长文本 3.14159 长文本", "3.14159 长文本 3.14159 长文本",
-        "3.14159 长文本 3.14159 长文本"}},
-      {"word break, one long word", word, DT_WORDBREAK, kLines, {word.substr(0, word.size() - 5), "tail"}},
+// A line's bytes as every reader takes them: a well-formed line within the
+// bound as it is; each byte that starts no well-formed character one
+// U+FFFD; the result cut at the last character start at or before the
+// bound.
+TEST(GridPaint, LinesAreBoundedAndWellFormed) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  auto times = [](const std::string& unit, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += unit;
+    return out;
   };
-  for (const Case& c : cases) {
+  const struct {
+    const char* what;
+    std::string line;
+    bool dropBreaks;
+    std::string shown;
+  } cases[] = {
+      {"short", "3.14 \xE9\x95\xBF", false, "3.14 \xE9\x95\xBF"},
+      {"at the bound", std::string(4096, 'x'), false, std::string(4096, 'x')},
+      {"past the bound", std::string(5000, 'x'), false, std::string(4096, 'x')},
+      {"a character across the bound", std::string(4095, 'x') + "\xC3\xA9", false, std::string(4095, 'x')},
+      {"a character ending at the bound", std::string(4094, 'x') + "\xC3\xA9z", false,
+       std::string(4094, 'x') + "\xC3\xA9"},
+      {"stray bytes", "a\x80\xC3z\xF5\xED\xA0\x80", false, "a" + times(fffd, 2) + "z" + times(fffd, 4)},
+      {"a megabyte of continuation bytes", "x" + std::string(1 << 20, '\x80'), false, "x" + times(fffd, 1365)},
+      {"a replacement across the bound", std::string(4094, 'x') + "\xE4\xB8", false, std::string(4094, 'x')},
+      {"replacements written in", "x" + times(fffd, 2000), false, "x" + times(fffd, 1365)},
+      {"breaks dropped", "a\r\nb\rc\nd", true, "abcd"},
+      {"a character joined across a break", "\xE4\n\xB8\xAD", true, "\xE4\xB8\xAD"},
+      {"breaks count for nothing", std::string(10, '\n') + std::string(5000, 'x'), true, std::string(4096, 'x')},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeDC dc(GridRect{0, 0, 400, 300});
-    GridRect r = rect;
-    GridDrawText(dc, c.text, r, c.format);
-    EXPECT_LE(dc.longest, 4096u);
-    const auto ops = dc.Of(DrawOp::Text);
-    ASSERT_FALSE(ops.empty());
-    const DrawOp& op = ops[0];
-    const int width = dc.GetTextExtent(op.text).cx;
-    const bool clipped = op.clipped && op.clip == rect;
-    switch (c.shown) {
-      case kEllipsis:
-        ASSERT_EQ(ops.size(), 1u);
-        EXPECT_EQ(op.text, c.expected[0]);
-        EXPECT_EQ(op.rect.left, c.format & DT_RIGHT ? rect.right - width : rect.left);
-        break;
-      case kStart:
-        EXPECT_EQ(c.text.compare(0, op.text.size(), op.text), 0) << "not the text's start";
-        EXPECT_EQ(op.rect.left, rect.left);
-        EXPECT_GE(width, rect.Width());
-        if (c.format & DT_NOCLIP)
-          EXPECT_GE(width, 400 - rect.left);  // to the clip box's edge
-        else
-          EXPECT_TRUE(clipped);
-        break;
-      case kEnd:
-        ASSERT_LE(op.text.size(), c.text.size());
-        EXPECT_EQ(c.text.compare(c.text.size() - op.text.size(), op.text.size(), op.text), 0) << "not the text's end";
-        EXPECT_EQ(op.rect.left + width, rect.right);
-        EXPECT_GE(width, rect.Width());
-        EXPECT_TRUE(clipped);
-        break;
-      case kMiddle: {
-        const size_t at = op.text.find("<mid>");
-        ASSERT_NE(at, std::string::npos) << "not the text's middle";
-        const int centre = op.rect.left + dc.GetTextExtent(op.text.substr(0, at) + "<m").cx + FakeDC::kCharWidth / 2;
-        EXPECT_NEAR(centre, (rect.left + rect.right) / 2, FakeDC::kCharWidth);
-        EXPECT_LE(op.rect.left, rect.left);
-        EXPECT_GE(op.rect.left + width, rect.right);
-        EXPECT_TRUE(clipped);
-        break;
-      }
-      case kLines:
-        ASSERT_EQ(ops.size(), c.expected.size());
-        for (size_t i = 0; i < ops.size(); ++i) {
-          // A line longer than the rectangle is drawn from its start.
-          EXPECT_EQ(ops[i].text, c.expected[i].substr(0, ops[i].text.size()));
-          EXPECT_EQ(ops[i].rect.top, rect.top + static_cast<int>(i) * FakeDC::kLineHeight);
-          EXPECT_GE(dc.GetTextExtent(ops[i].text).cx, std::min(rect.Width(), dc.GetTextExtent(c.expected[i]).cx));
-        }
-        break;
-    }
+    EXPECT_EQ(GridShownLine(c.line, c.dropBreaks), c.shown);
   }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(GridShownLine(c.shown), c.shown);  // shown as it is
+  }
+  std::string holder;
+  const std::string plain = "one\ntwo";
+  EXPECT_EQ(&GridShownText(plain, &holder), &plain);  // as it is: no copy
+  EXPECT_EQ(GridShownText(std::string(5000, 'x') + "\na\x80\nlast", &holder),
+            std::string(4096, 'x') + "\na" + fffd + "\nlast");
+}
+
+// A line longer than the bound is laid out, placed, cut and drawn as its
+// shown start, whatever its format: the context is asked about nothing
+// longer. Runs of continuation bytes, where a line starts or anywhere in
+// it, are no exception (they are characters of their own).
+TEST(GridPaint, LongLineIsLaidOutAsItsShownStart) {
+  const std::string pi = Repeated("3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ");
+  const std::string stray = "x" + std::string(1 << 20, '\x80');
+  const std::string lateStray = std::string(2000, 'y') + std::string(1 << 20, '\xBF');
+  const std::string word = std::string(1 << 20, 'x') + " tail";
+  const GridRect rect{10, 0, 210, 40};
+  const uint32_t formats[] = {0x8824,
+                              DT_RIGHT | DT_SINGLELINE | DT_END_ELLIPSIS,
+                              DT_SINGLELINE,
+                              DT_RIGHT | DT_SINGLELINE,
+                              DT_CENTER | DT_SINGLELINE | DT_VCENTER,
+                              DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS,
+                              DT_SINGLELINE | DT_NOCLIP,
+                              DT_CENTER | DT_NOCLIP,
+                              DT_WORDBREAK,
+                              DT_CENTER | DT_WORDBREAK};
+  for (const std::string* text : {&pi, &stray, &lateStray, &word})
+    for (uint32_t format : formats) {
+      SCOPED_TRACE(testing::Message() << "text of " << text->size() << " bytes, format " << std::hex << format);
+      const std::string shown = GridShownLine(*text);
+      ASSERT_LE(shown.size(), kGridLineMostBytes);
+      FakeDC whole(GridRect{0, 0, 400, 300}), start(GridRect{0, 0, 400, 300});
+      GridRect r = rect, s = rect;
+      GridDrawText(whole, *text, r, format);
+      GridDrawText(start, shown, s, format);
+      const auto drawn = whole.Of(DrawOp::Text), expected = start.Of(DrawOp::Text);
+      ASSERT_EQ(drawn.size(), expected.size());
+      ASSERT_FALSE(drawn.empty());
+      for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].text, expected[i].text);
+        EXPECT_EQ(drawn[i].rect, expected[i].rect);
+      }
+      EXPECT_LE(whole.longest, shown.size() + 3);
+    }
+  // Hand-counted: the right-aligned megabyte ends with the 4,094 bytes
+  // before the first character that would end past the bound.
+  FakeDC dc;
+  GridRect r = rect;
+  GridDrawText(dc, pi, r, DT_RIGHT | DT_SINGLELINE);
+  const auto ops = dc.Of(DrawOp::Text);
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0].text, pi.substr(0, 4094));
+  EXPECT_EQ(ops[0].rect.left, rect.right - dc.GetTextExtent(pi.substr(0, 4094)).cx);
 }
 
 namespace {
-// The lines of text, drawn each whole, where a line stood before lines
-// were laid out only as far as they can be seen: centred by the width of
-// the whole line, one under another.
-void DrawWholeLinesCentred(PangoDC& dc, const std::string& text, const GridRect& rect, uint32_t format) {
+// The lines of text as the text engine draws each of them whole, placed
+// by its whole width as the format says, one under another.
+void DrawWholeLines(PangoDC& dc, const std::string& text, const GridRect& rect, uint32_t format) {
   int y = GridFirstLineTop(rect, format, dc.GetLineHeight());
   for (size_t from = 0;;) {
     size_t end = text.find('\n', from);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(from, end - from);
-    const int x = rect.left + (rect.Width() - dc.GetTextExtent(line).cx) / 2;
+    const int width = dc.GetTextExtent(line).cx;
+    const int x = (format & DT_RIGHT)    ? rect.right - width
+                  : (format & DT_CENTER) ? rect.left + (rect.Width() - width) / 2
+                                         : rect.left;
     dc.DrawString(line, x, y, (format & DT_NOCLIP) ? nullptr : &rect);
     y += dc.GetLineHeight();
     if (end == text.size()) break;
@@ -323,76 +330,75 @@ std::pair<int, int> Differing(const PangoDC& a, const PangoDC& b, int width, int
 }
 }  // namespace
 
-// A centred line stands where drawing it whole puts it, its middle pixel
-// at the rectangle's, whichever part of it the rectangle shows and however
-// long it is: drawn by Pango, whose widths of a script's characters and
-// of the blanks between scripts differ from line to line, so no count of
-// bytes says where the middle is. (A line 40 letters, then 40 ideographs
-// long has its middle at the junction of the two.) A line too long to
-// draw whole is drawn from pieces measured alone, to the same pixels.
-TEST(GridPaint, CentredLineStandsWhereTheWholeLineWould) {
+// A line within the bound, right-aligned or centred, stands where the text
+// engine's drawing of the whole line puts it: its tab stops counted from
+// its own start, its right-to-left runs and its shaping the whole line's.
+// Drawn by Pango, whose widths of a script's characters, of tabs and of
+// the blanks between scripts depend on the whole line, so no count of
+// bytes says where any part of it stands.
+TEST(GridPaint, LinesWithinTheBoundStandWhereTheWholeLineWould) {
   std::string why;
   ASSERT_TRUE(PangoDC::Available(&why)) << why;
-  const std::string lettersThenIdeographs = std::string(40, 'a') + Repeated("\xE9\x95\xB7", 120);
-  const std::string ideographs = Repeated("\xE6\x96\x87", 300);
-  const std::string marks = Repeated("e\xCC\x81", 600);  // é, a letter and a combining mark
+  const std::string sentence =
+      "The quick brown fox jumps over the lazy dog and runs far away into the quiet evening, where the "
+      "river bends under old trees and the light fades.";
+  const std::string arabic = Repeated("\xD8\xB9\xD8\xB1\xD8\xA8", 3200);  // 1,600 letters of one word
+  const std::string words = Repeated("plain words ", 4000);
   struct Case {
     const char* what;
     std::string text;
-    uint32_t format;
+    uint32_t align;
   } const cases[] = {
-      {"letters then ideographs", lettersThenIdeographs, DT_CENTER | DT_SINGLELINE | DT_VCENTER},
-      {"ideographs", ideographs, DT_CENTER | DT_SINGLELINE | DT_VCENTER},
-      {"combining marks", marks, DT_CENTER | DT_SINGLELINE},
-      {"unclipped", lettersThenIdeographs, DT_CENTER | DT_SINGLELINE | DT_NOCLIP},
-      {"one line of several", "short\n" + lettersThenIdeographs, DT_CENTER},
-      {"word break, one long word", lettersThenIdeographs, DT_CENTER | DT_WORDBREAK},
-      {"20 KB of numbers and ideographs", Repeated("3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ", 20000),
-       DT_CENTER | DT_SINGLELINE | DT_VCENTER},
-      {"20 KB of words after tabs", "a\tb\t" + Repeated("plain words ", 20000), DT_CENTER | DT_SINGLELINE},
+      {"tabs, right", "col1\tcol2\tcol3 " + sentence.substr(0, 50) + "\tend", DT_RIGHT},
+      {"a sentence and a tab, right", sentence + "\tEND", DT_RIGHT},
+      {"a late tab, centred", words + "\tend", DT_CENTER},
+      {"a late tab, right", words + "\tend", DT_RIGHT},
+      {"an Arabic word and a tab, right", arabic + "\tx", DT_RIGHT},
+      {"an Arabic word, centred", arabic, DT_CENTER},
+      {"letters then ideographs, centred", std::string(40, 'a') + Repeated("\xE9\x95\xB7", 120), DT_CENTER},
+      {"one line of several, centred", "short\n" + sentence + "\tx", DT_CENTER},
   };
   for (const Case& c : cases)
-    for (int width : {120, 320, 600}) {
+    for (int width : {60, 320, 600}) {
       SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(width) + " pixels");
+      ASSERT_LE(c.text.size(), kGridLineMostBytes + 6);
+      const uint32_t format = c.align | (c.text.find('\n') == std::string::npos ? DT_SINGLELINE | DT_VCENTER : 0);
       const int imageWidth = width + 400, imageHeight = 60;
       PangoDC drawn(imageWidth, imageHeight), whole(imageWidth, imageHeight);
       const GridRect rect{200, 10, 200 + width, 50};
       GridRect r = rect;
-      GridDrawText(drawn, c.text, r, c.format);
-      DrawWholeLinesCentred(whole, c.text, rect, c.format);
+      GridDrawText(drawn, c.text, r, format);
+      DrawWholeLines(whole, c.text, rect, format);
       const std::pair<int, int> differ = Differing(drawn, whole, imageWidth, imageHeight);
       EXPECT_EQ(differ.first, 0) << "from column " << differ.second;
     }
 }
 
-// A centred megabyte, millions of pixels wide, is measured once: a repaint
-// draws the same pixels from the widths kept, measuring and drawing no
-// more than a few kilobytes, the part the cell shows.
-TEST(GridPaint, CentredMegabyteRepaintsFromTheWidthsKept) {
+// Bytes that are no UTF-8 draw as the same text with U+FFFD written in,
+// wherever the line is cut, placed or ended with an ellipsis.
+TEST(GridPaint, StrayBytesDrawAsReplacementCharacters) {
   std::string why;
   ASSERT_TRUE(PangoDC::Available(&why)) << why;
-  const std::string pi = Repeated("3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ");
-  const GridRect rect{100, 10, 420, 50};
-  PangoDC dc(520, 60);
-  auto paint = [&] {
-    dc.Clear();
-    dc.measured = dc.drawn = 0;
-    GridRect r = rect;
-    GridDrawText(dc, pi, r, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < 60; ++y)
-      for (int x = 0; x < 520; ++x) pixels.push_back(dc.Pixel(x, y));
-    return pixels;
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string raw, replaced;
+  } texts[] = {
+      {"\x80\x81\x82 lone continuation bytes", fffd + fffd + fffd + " lone continuation bytes"},
+      {"cut \xE4\xB8 short, then \xF5 and \xED\xA0\x80", "cut " + fffd + fffd + " short, then " + fffd + " and " + fffd + fffd + fffd},
+      {"x" + std::string(2000, '\x80'), "x" + Repeated(fffd, 3 * 2000)},
   };
-  const std::vector<uint32_t> first = paint();
-  // The cell is full of text from edge to edge, and nothing lies outside.
-  const std::pair<int, int> ink = dc.Ink(0, 60);
-  EXPECT_GE(ink.first, rect.left);
-  EXPECT_LE(ink.first, rect.left + 8);
-  EXPECT_LE(ink.second, rect.right);
-  EXPECT_GE(ink.second, rect.right - 8);
-  const std::vector<uint32_t> again = paint();
-  EXPECT_TRUE(again == first);
-  EXPECT_LE(dc.measured, 64u);
-  EXPECT_LE(dc.drawn, 4096u);
+  const uint32_t formats[] = {DT_SINGLELINE | DT_END_ELLIPSIS, DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS,
+                              DT_RIGHT | DT_SINGLELINE, DT_CENTER | DT_SINGLELINE, DT_WORDBREAK};
+  for (const auto& t : texts)
+    for (uint32_t format : formats)
+      for (int width : {30, 60, 108, 300}) {
+        SCOPED_TRACE(testing::Message() << t.replaced.substr(0, 20) << ", format " << std::hex << format << std::dec
+                                        << ", " << width << " pixels");
+        PangoDC raw(width + 100, 60), replaced(width + 100, 60);
+        const GridRect rect{50, 10, 50 + width, 50};
+        GridRect a = rect, b = rect;
+        GridDrawText(raw, t.raw, a, format);
+        GridDrawText(replaced, t.replaced, b, format);
+        EXPECT_EQ(Differing(raw, replaced, width + 100, 60).first, 0);
+      }
 }

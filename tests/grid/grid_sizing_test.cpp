@@ -37,12 +37,14 @@ TEST(GridSizing, FitToContent) {
   EXPECT_FALSE(t.grid.SetColumnWidth(0, -1));
 }
 
-// Fitting to a megabyte of text measures a few kilobytes of it: the cell
-// comes out as wide as the largest measure, one line high (a word-break
-// cell is not wrapped at that width word by word), whether the text is a
-// cell's or a loaded field's.
-TEST(GridSizing, FitToALongTextStopsAtTheLargestMeasure) {
+// Fitting to a megabyte on one line fits its shown start: the cell comes
+// out as wide as the line's first 4,094 bytes (the next character would
+// end past the bound), one line high (a word-break cell is not wrapped at
+// that width), whether the text is a cell's or a loaded field's.
+TEST(GridSizing, FitToALongLineFitsItsShownStart) {
   const std::string pi = Repeated("3.14159 长文本 ");
+  // 227 units of 12 characters, then "3.14159 ".
+  const int shownWidth = (227 * 12 + 8) * FakeDC::kCharWidth;
   const int m = FakeDC::kCharWidth;
   struct Case {
     const char* what;
@@ -64,16 +66,15 @@ TEST(GridSizing, FitToALongTextStopsAtTheLargestMeasure) {
     }
     ASSERT_TRUE(t.grid.FitColumnToContent(1, FIT_SCOPE_BOTH));
     ASSERT_TRUE(t.grid.FitRowToContent(1));
-    EXPECT_EQ(t.grid.GetColumnWidth(1), kGridTextExtentLimit + 2 * m + 1);
+    EXPECT_EQ(t.grid.GetColumnWidth(1), shownWidth + 2 * m + 1);
     EXPECT_EQ(t.grid.GetRowHeight(1), FakeDC::kLineHeight + 2 * m + 1);
-    EXPECT_LE(t.host.longestAsked, 64u << 10);
+    EXPECT_LE(t.host.longestAsked, kGridLineMostBytes);
   }
 }
 
 // A text of many lines autosizes as one measure of it always did: as wide
-// as its widest line, as high as its lines, measured once when every line
-// is short; a line of a megabyte among them is measured as far as the
-// largest measure, and the others as before.
+// as its widest line, as high as its lines, measured once; a line of a
+// megabyte among them is measured as its shown start.
 TEST(GridSizing, FitToATextOfManyLines) {
   const std::string line = "a line of forty characters, and a comma.";
   std::string lines = "the widest line of them all, of fifty-two characters";
@@ -90,7 +91,7 @@ TEST(GridSizing, FitToATextOfManyLines) {
   } const cases[] = {
       {"short lines", lines, 0, 52 * 7, count * H, lines.size() + 1024},
       {"short lines, word break", lines, DT_LEFT | DT_WORDBREAK, 52 * 7, count * H, 3 * lines.size() + 1024},
-      {"a long line among them", oneLong, 0, kGridTextExtentLimit, 3 * H, 64u << 10},
+      {"a long line among them", oneLong, 0, (227 * 12 + 8) * m, 3 * H, 2 * kGridLineMostBytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

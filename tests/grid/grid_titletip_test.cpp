@@ -77,47 +77,37 @@ TEST(GridTitleTip, ShownForCutTextAndHiddenOnLeaving) {
   EXPECT_EQ(f.grid.shown.size(), 2u);
 }
 
-// A megabyte of text is measured only as far as a window can reach: its
-// tip is that wide (the window cuts the text at the screen's edge), not
-// the millions of pixels of the whole line.
-TEST(GridTitleTip, LongTextGetsATipNoWiderThanAWindowCanBe) {
+// A tip shows the cell's text as every reader of a line takes it, with a
+// blank before and after: each line bounded and well-formed, the line
+// breaks kept for the text engine (which breaks a line at a carriage
+// return of its own too).
+TEST(GridTitleTip, ShowsTheTextAsShownWithABlankEachSide) {
+  const std::string megabyte = Repeated("3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ");
+  // 227 units of 18 bytes and "3.14159 " end at 4,094; the next character
+  // would end past 4,096.
+  const std::string cut = megabyte.substr(0, 4094);
+  const struct {
+    const char* what;
+    std::string text, shown;
+  } cases[] = {
+      {"plain", "fits", " fits "},
+      {"lines", "The quick brown fox jumps\nover the lazy dog", " The quick brown fox jumps\nover the lazy dog "},
+      {"a lone carriage return", "alpha beta\rzeta eta", " alpha beta\rzeta eta "},
+      {"bytes that are no UTF-8", "x\x80\xC3y", " x\xEF\xBF\xBD\xEF\xBF\xBDy "},
+      {"a megabyte", megabyte, " " + cut + " "},
+      {"a megabyte, then a line", megabyte + "\nend", " " + cut + "\nend "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CGridTipTracker::ShownText(c.text), c.shown);
+  }
+  // The tip over a megabyte is as wide as what it shows.
   TipFixture f;
-  f.grid.SetItemText(1, 1, Repeated("3.14159 长文本 "));
+  f.grid.SetItemText(1, 1, megabyte);
   f.grid.OnMouseMove(0, f.In(1, 1));
   ASSERT_EQ(f.grid.shown.size(), 1u);
-  const GridTitleTip& tip = f.grid.shown[0];
-  EXPECT_EQ(tip.displayRect.right - tip.displayRect.left, kGridTextExtentLimit);
-  EXPECT_LE(f.host.longestAsked, 64u << 10);
-}
-
-// The tip shows the whole text as the cell has it: each line under the one
-// before, a blank before the text and after it; as wide as its widest
-// line. Cut at the screen's edge, each line that runs past it ends with
-// an ellipsis there.
-TEST(GridTitleTip, EachLineIsDrawnUnderTheOneBefore) {
-  const std::string text = "The quick brown fox jumps\nover the lazy dog";
-  const int W = FakeDC::kCharWidth, H = FakeDC::kLineHeight;
   FakeDC measure;
-  EXPECT_EQ(CGridTipTracker::TextWidth(measure, text), 26 * W);
-  struct Case {
-    const char* what;
-    GridSize window;
-    bool cut;
-    std::vector<std::string> lines;
-  } const cases[] = {
-      {"whole", {26 * W, 2 * H}, false, {" The quick brown fox jumps", "over the lazy dog "}},
-      {"cut at the screen's edge", {15 * W, 2 * H}, true, {" The quick b...", "over the laz..."}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeDC dc(GridRect{0, 0, c.window.cx, c.window.cy});
-    CGridTipTracker::DrawText(dc, text, c.window, c.cut);
-    const std::vector<DrawOp> ops = dc.Of(DrawOp::Text);
-    ASSERT_EQ(ops.size(), c.lines.size());
-    for (size_t i = 0; i < ops.size(); ++i) {
-      EXPECT_EQ(ops[i].text, c.lines[i]);
-      EXPECT_EQ(ops[i].rect.left, 0);
-      EXPECT_EQ(ops[i].rect.top, static_cast<int>(i) * H);
-    }
-  }
+  const GridTitleTip& tip = f.grid.shown[0];
+  EXPECT_EQ(tip.displayRect.right - tip.displayRect.left, measure.GetTextExtent(" " + cut + " ").cx);
+  EXPECT_LE(f.host.longestAsked, kGridLineMostBytes + 2);
 }

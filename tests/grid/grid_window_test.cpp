@@ -8,13 +8,18 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gridctrl.h"
+#include "titletip.h"
 
 namespace {
 
@@ -178,9 +183,10 @@ TEST_F(GridWindow, OwnerAnswersThroughEvents) {
 namespace {
 
 // Draws text at (5, 7) into a white 220 x 40 bitmap, through the grid's
-// surface or through wx's own text drawing; origin: the context's device
-// origin; clip: inclusive of left and top, exclusive of right and bottom.
-wxImage DrawnText(bool throughGrid, const std::string& text, const LOGFONT& font, COLORREF colour,
+// surface with layouts kept in layouts or through wx's own text drawing;
+// origin: the context's device origin; clip: inclusive of left and top,
+// exclusive of right and bottom.
+wxImage DrawnText(CWxTextLayouts* layouts, const std::string& text, const LOGFONT& font, COLORREF colour,
                   wxPoint origin = wxPoint(0, 0), const GridRect* clip = nullptr) {
   wxBitmap bmp(220, 40);
   {
@@ -188,8 +194,9 @@ wxImage DrawnText(bool throughGrid, const std::string& text, const LOGFONT& font
     mem.SetBackground(*wxWHITE_BRUSH);
     mem.Clear();
     mem.SetDeviceOrigin(origin.x, origin.y);
-    if (throughGrid) {
+    if (layouts) {
       CWxGridDC dc(mem, wxRect(-origin.x, -origin.y, 220, 40));
+      dc.SetLayouts(layouts);
       dc.SelectFont(font);
       dc.SetTextColour(colour);
       dc.DrawString(text, 5, 7, clip);
@@ -211,14 +218,38 @@ bool SameImage(const wxImage& a, const wxImage& b) {
 
 }  // namespace
 
-// Cell texts are drawn from layouts kept per font and text: the pixels are
-// wx's own, for every font, colour, origin and clip, and drawing the same
-// text again (from the kept layout) changes nothing.
-TEST_F(GridWindow, KeptTextLayoutsDrawAsTheToolkitDoes) {
+namespace {
+
+// unit repeated to at least bytes.
+std::string Repeated(const std::string& unit, size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += unit;
+  return text;
+}
+
+// "3.14159 长文本 " to a megabyte: a line of several million pixels, past
+// the two million where the toolkit's measures overflow.
+std::string MegabyteLine() {
+  std::string text;
+  while (text.size() < (size_t{1} << 20)) text += "3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ";
+  return text;
+}
+
+}  // namespace
+
+// Cell texts are measured and drawn from layouts kept per font and text:
+// the pixels and the extents are wx's own, for every font, colour, origin
+// and clip, and drawing or measuring the same text again (from the kept
+// layout) changes nothing.
+TEST_F(GridWindow, KeptTextLayoutsDrawAndMeasureAsTheToolkitDoes) {
   const LOGFONT plain = CWxGridPlatform::Instance().MessageFont();
-  LOGFONT bold = plain;
+  LOGFONT bold = plain, italic = plain, serif = plain, big = plain;
   bold.lfWeight = 700;
+  italic.lfItalic = 1;
+  std::snprintf(serif.lfFaceName, sizeof serif.lfFaceName, "%s", "Serif");
+  big.lfHeight = -23;
   const GridRect clip{20, 0, 60, 40};
+  CWxTextLayouts layouts;
   struct Case {
     std::string text;
     const LOGFONT* font;
@@ -232,12 +263,30 @@ TEST_F(GridWindow, KeptTextLayoutsDrawAsTheToolkitDoes) {
       {"Wq 124", &plain, 0, wxPoint(-13, -5), nullptr},
       {"gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD", &plain, 0, wxPoint(0, 0), nullptr},
       {"a longer text cut by its clip", &plain, 0, wxPoint(0, 0), &clip},
+      {"col1\tcol2\tend", &italic, 0, wxPoint(0, 0), nullptr},
+      {"\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9 abc", &serif, 0, wxPoint(0, 0), nullptr},
+      {"two\nlines", &big, 0, wxPoint(0, 0), nullptr},
+      {"alpha\rbeta", &plain, 0, wxPoint(0, 0), nullptr},
+      {"ends in a blank ", &bold, 0, wxPoint(0, 0), nullptr},
+      // Lines of thousands of glyphs, far wider than what is drawn.
+      {MegabyteLine().substr(0, 4094), &plain, 0, wxPoint(-13, -5), &clip},
+      {MegabyteLine().substr(0, 4094), &italic, 0, wxPoint(0, 0), nullptr},
+      {std::string(30, 'w') + Repeated("\xD8\xB9\xD8\xB1\xD8\xA8 ", 3000), &serif, 0, wxPoint(0, 0), &clip},
   };
+  wxBitmap bmp(1, 1);
+  wxMemoryDC mem(bmp);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const wxImage own = DrawnText(false, c.text, *c.font, c.colour, c.origin, c.clip);
-    EXPECT_TRUE(SameImage(DrawnText(true, c.text, *c.font, c.colour, c.origin, c.clip), own));
-    EXPECT_TRUE(SameImage(DrawnText(true, c.text, *c.font, c.colour, c.origin, c.clip), own));
+    const wxImage own = DrawnText(nullptr, c.text, *c.font, c.colour, c.origin, c.clip);
+    EXPECT_TRUE(SameImage(DrawnText(&layouts, c.text, *c.font, c.colour, c.origin, c.clip), own));
+    EXPECT_TRUE(SameImage(DrawnText(&layouts, c.text, *c.font, c.colour, c.origin, c.clip), own));
+    mem.SetFont(ToWxFont(*c.font));
+    wxCoord w = 0, h = 0;
+    mem.GetTextExtent(wxString::FromUTF8(c.text), &w, &h);
+    CWxGridDC measure(mem, wxRect(0, 0, 1, 1));
+    measure.SetLayouts(&layouts);
+    measure.SelectFont(*c.font);
+    for (int again = 0; again < 2; ++again) EXPECT_EQ(measure.GetTextExtent(c.text), (GridSize{w, h}));
   }
 }
 
@@ -276,52 +325,28 @@ TEST_F(GridWindow, ChangedCellsNeverDrawAnEarlierText) {
   EXPECT_TRUE(SameImage(after.ConvertToImage().GetSubImage(common), expected.ConvertToImage().GetSubImage(common)));
 }
 
-namespace {
-
-// "3.14159 长文本 " to a megabyte: a line of several million pixels, past
-// the two million where the toolkit's measures overflow.
-std::string MegabyteLine() {
-  std::string text;
-  while (text.size() < (size_t{1} << 20)) text += "3.14159 \xE9\x95\xBF\xE6\x96\x87\xE6\x9C\xAC ";
-  return text;
-}
-
-// The first (or, with last, the last) count characters of text.
-std::string Characters(const std::string& text, size_t count, bool last) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-  if (count >= starts.size()) return text;
-  return last ? text.substr(starts[starts.size() - count]) : text.substr(0, starts[count]);
-}
-
-}  // namespace
 
 // A cell holding a megabyte on one line shows what the same cell shows of
-// the line's first hundred characters: its start, ended with the default
-// format's ellipsis; right-aligned without one, its end.
-TEST_F(GridWindow, CellOfAMegabyteShowsWhatItsShortTextShows) {
+// the line's first 4,094 bytes (the next character would end past the
+// bound): its start, ended with the default format's ellipsis; right-
+// aligned, the end of that start; centred, its middle.
+TEST_F(GridWindow, CellOfAMegabyteShowsItsShownStart) {
   Fill();
   frame->Show();
   wxYield();
   const std::string line = MegabyteLine();
-  struct Case {
-    const char* what;
-    uint32_t format;
-    bool last;
-  } const cases[] = {
-      {"default format", grid->GetDefaultCell(false, false)->GetFormat(), false},
-      {"right-aligned, no ellipsis", DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true},
-  };
+  const uint32_t formats[] = {grid->GetDefaultCell(false, false)->GetFormat(),
+                              DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX};
   GridRect cell;
   ASSERT_TRUE(grid->GetCellRect(2, 2, &cell));
   const wxRect area(cell.left, cell.top, cell.Width(), cell.Height());
   IGridPlatform& sys = CWxGridPlatform::Instance();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    grid->SetItemFormat(2, 2, c.format);
+  for (uint32_t format : formats) {
+    SCOPED_TRACE(format);
+    grid->SetItemFormat(2, 2, format);
     wxImage shown[2];
-    const std::string texts[2] = {Characters(line, 100, c.last), line};
+    const std::string texts[2] = {line.substr(0, 4094), line};
     for (int i = 0; i < 2; ++i) {
       grid->SetItemText(2, 2, texts[i]);
       wxBitmap shot;
@@ -332,7 +357,7 @@ TEST_F(GridWindow, CellOfAMegabyteShowsWhatItsShortTextShows) {
     for (int x = 0; x < area.width && !ink; ++x)
       for (int y = 0; y < area.height && !ink; ++y)
         ink = Pixel(shown[0], x, y) != ToWxColour(sys.SysColour(COLOR_WINDOW));
-    EXPECT_TRUE(ink) << "the short text drew nothing";
+    EXPECT_TRUE(ink) << "the shown start drew nothing";
     EXPECT_TRUE(SameImage(shown[1], shown[0]));
   }
 }
@@ -367,4 +392,45 @@ TEST_F(GridWindow, BytesThatAreNoUtf8DrawAsReplacementCharacters) {
     EXPECT_TRUE(SameImage(shown, look(replaced + "cd", &replacedWidth)));
     EXPECT_EQ(badWidth, replacedWidth);
   }
+}
+// Each title tip's window has the size asked of it, wider or narrower than
+// the tip before, as the X server holds it: the toolkit keeps a pop-up at
+// the size it first showed at unless the window itself is resized.
+TEST_F(GridWindow, EachTitleTipHasItsOwnSize) {
+  Fill();
+  frame->Show();
+  wxYield();
+  CTitleTip* tip = grid->GetTitleTip();
+  tip->SetFocusTest([] { return true; });
+  static auto window = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+  static auto xid = reinterpret_cast<unsigned long (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+  ASSERT_TRUE(window && xid);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  for (int width : {549, 300, 700, 120}) {
+    SCOPED_TRACE(width);
+    GridTitleTip shown;
+    shown.titleRect = GridRect{10, 10, 60, 30};
+    shown.displayRect = GridRect{10, 10, 10 + width, 30};
+    shown.hoverRect = shown.titleRect;
+    shown.text = std::string(width / 8, 'x');
+    ASSERT_TRUE(tip->ShowTip(shown));
+    const unsigned wanted = static_cast<unsigned>(tip->GetSize().x);
+    EXPECT_EQ(wanted, static_cast<unsigned>(width + 1 + tip->GetWindowBorderSize().x));
+    unsigned got = 0;
+    for (int i = 0; i < 200 && got != wanted; ++i) {
+      wxYield();
+      XSync(display, False);
+      Window root;
+      int x, y;
+      unsigned w, h, border, depth;
+      XGetGeometry(display, xid(window(tip->GetHandle())), &root, &x, &y, &w, &h, &border, &depth);
+      got = w;
+      if (got != wanted) wxMilliSleep(5);
+    }
+    EXPECT_EQ(got, wanted);
+    tip->HideTip();
+    wxYield();
+  }
+  XCloseDisplay(display);
 }

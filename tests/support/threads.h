@@ -8,6 +8,11 @@
 // So checks never compare counts: they record the threads there before and
 // check that every thread started since is gone, eventually. A thread of
 // the first set leaving meanwhile changes nothing.
+//
+// The threads are read from /proc. Where it cannot be read, a look sees no
+// thread at all, which would pass any such check; so a check fails when
+// its look does not see the calling thread itself. (taskDir: where the
+// threads are listed; only the tests of this header point it elsewhere.)
 #pragma once
 #include <dirent.h>
 #include <sys/syscall.h>
@@ -24,11 +29,13 @@
 
 namespace testsupport {
 
-// What /proc/self/task/<tid>/stat says after the thread's name, from its
-// state on ("S 1 2 ..."); empty once the thread is gone.
-inline std::string TaskStatAfterName(const char *tid) {
+inline const char *const kOwnTaskDir = "/proc/self/task";
+
+// What <taskDir>/<tid>/stat says after the thread's name, from its state on
+// ("S 1 2 ..."); empty once the thread is gone.
+inline std::string TaskStatAfterName(const char *tid, const std::string &taskDir = kOwnTaskDir) {
   char stat[512] = {};
-  if (FILE *f = std::fopen(("/proc/self/task/" + std::string(tid) + "/stat").c_str(), "r")) {
+  if (FILE *f = std::fopen((taskDir + "/" + tid + "/stat").c_str(), "r")) {
     const size_t n = std::fread(stat, 1, sizeof stat - 1, f);
     std::fclose(f);
     stat[n] = '\0';
@@ -43,13 +50,16 @@ inline std::string TaskStatAfterName(const char *tid) {
 // the same start time too.
 using ThreadIds = std::set<std::pair<long, unsigned long long>>;
 
-inline ThreadIds ThreadsNow() {
+// What ThreadsLeftSince gives when its look cannot see the calling thread.
+inline const std::pair<long, unsigned long long> kCallerUnseen{-1, 0};
+
+inline ThreadIds ThreadsNow(const std::string &taskDir = kOwnTaskDir) {
   ThreadIds threads;
-  DIR *d = opendir("/proc/self/task");
+  DIR *d = opendir(taskDir.c_str());
   if (!d) return threads;
   while (dirent *e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
-    const std::string stat = TaskStatAfterName(e->d_name);
+    const std::string stat = TaskStatAfterName(e->d_name, taskDir);
     // The start time is the 20th field after the name.
     const char *field = stat.c_str();
     for (int i = 0; i < 19 && field; ++i) field = std::strchr(field + 1, ' ');
@@ -59,21 +69,38 @@ inline ThreadIds ThreadsNow() {
   return threads;
 }
 
+inline bool HoldsCaller(const ThreadIds &threads) {
+  const long self = static_cast<long>(::syscall(SYS_gettid));
+  for (const auto &t : threads)
+    if (t.first == self) return true;
+  return false;
+}
+
+inline ThreadIds NotIn(const ThreadIds &threads, const ThreadIds &before) {
+  ThreadIds out;
+  for (const auto &t : threads)
+    if (!before.count(t)) out.insert(t);
+  return out;
+}
+
 // The threads running now that `before` does not hold.
-inline ThreadIds StartedSince(const ThreadIds &before) {
-  ThreadIds started;
-  for (const auto &t : ThreadsNow())
-    if (!before.count(t)) started.insert(t);
-  return started;
+inline ThreadIds StartedSince(const ThreadIds &before, const std::string &taskDir = kOwnTaskDir) {
+  return NotIn(ThreadsNow(taskDir), before);
 }
 
 // Waits, as Eventually does, for every thread started since `before` was
 // taken to end; gives those still running when the patience ran out (none
-// when all ended).
-inline ThreadIds ThreadsLeftSince(const ThreadIds &before) {
+// when all ended), or at once {kCallerUnseen} when a look cannot see the
+// calling thread.
+inline ThreadIds ThreadsLeftSince(const ThreadIds &before, const std::string &taskDir = kOwnTaskDir) {
   ThreadIds left;
   Eventually([&] {
-    left = StartedSince(before);
+    const ThreadIds now = ThreadsNow(taskDir);
+    if (!HoldsCaller(now)) {
+      left = {kCallerUnseen};
+      return true;
+    }
+    left = NotIn(now, before);
     return left.empty();
   });
   return left;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include <wx/settings.h>
 
 #include "child_process.h"
+#include "inplaceedit.h"
 #include "wxgridclipboard.h"
 #include "x_input.h"
 #include "x_windows.h"
@@ -54,8 +57,9 @@ class ShippedViewer : public testing::Test {
   static void TearDownTestSuite() { wxEntryCleanup(); }
 
   // The simulator with the robot, on loopback ports it picks; the viewer
-  // told to connect to it at start, as scripts/demo.sh does.
-  void Start(const std::string &robot) {
+  // told to connect to it at start, as scripts/demo.sh does. gtkSettings:
+  // lines of the toolkit's settings file the viewer reads, if any.
+  void Start(const std::string &robot, const std::string &gtkSettings = "") {
     ASSERT_TRUE(x::Available());
     m_sim = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
         QMCSIM_PROGRAM, "--listen", "127.0.0.1:0", "--discovery", "127.0.0.1:0", "--robot", robot});
@@ -67,6 +71,10 @@ class ShippedViewer : public testing::Test {
     m_name = "127.0.0.1:" + port;
     m_home = std::string(VIEWER_TEST_OUT) + "/shipped-home-XXXXXX";
     ASSERT_NE(mkdtemp(m_home.data()), nullptr);
+    if (!gtkSettings.empty()) {
+      std::filesystem::create_directories(m_home + "/.config/gtk-3.0");
+      std::ofstream(m_home + "/.config/gtk-3.0/settings.ini") << "[Settings]\n" << gtkSettings << "\n";
+    }
     m_viewer = std::make_unique<testsupport::ChildProcess>(
         std::vector<std::string>{ORVANTA_PROGRAM, "--connect", m_name},
         testsupport::ChildProcess::Env{{"HOME", m_home},
@@ -268,6 +276,40 @@ TEST_F(ShippedViewer, SettingsDirectionListOpensAndItsChoiceIsKept) {
   ASSERT_NE(dialog.id, 0u);
   ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
   EXPECT_EQ(CopyFocusCell("向屏幕里为正"), "向屏幕里为正");
+}
+
+// In 参数 the Y direction is chosen with the keyboard (it is then the
+// focus cell) and double-clicked as a hand does it: the second press once
+// the list the first click dropped is on the screen, within the
+// double-click time (made long here, for a loaded machine). The list
+// stays dropped, and Escape closes it, not the dialog.
+TEST_F(ShippedViewer, DoubleClickOnTheDirectionChosenByKeyboardDropsItsList) {
+  ASSERT_NO_FATAL_FAILURE(Start("frame1-4", "gtk-double-click-time=3000"));
+  const xw::TopWindow dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 1)));
+  ASSERT_TRUE(x::Key(XK_Up));
+  ASSERT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正") << "the Y direction is not the focus cell";
+
+  const std::vector<xw::TopWindow> before = xw::Viewable();
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
+  xw::WindowId list = 0;
+  ASSERT_TRUE(x::SettleUntil([&] {
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.popup && std::none_of(before.begin(), before.end(), [&](const xw::TopWindow &b) { return b.id == w.id; }))
+        list = w.id;
+    return list != 0;
+  })) << "the first click dropped no list";
+  ASSERT_TRUE(x::SendButton(x::Button::kLeft, true));
+  ASSERT_TRUE(x::SendButton(x::Button::kLeft, false));
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // the second click handled
+  EXPECT_TRUE(xw::IsMapped(list)) << "the second click closed the list";
+  ASSERT_TRUE(x::Key(XK_Escape));
+  EXPECT_TRUE(x::SettleUntil([&] { return !xw::IsMapped(list); })) << "Escape left the list";
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));
+  EXPECT_TRUE(xw::IsMapped(dialog.id)) << "Escape closed the dialog";
+  EXPECT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正");
 }
 
 // 参数's direction cells are lists, yet Ctrl+V writes any text into them.
@@ -529,43 +571,52 @@ class ShippedSettingsValueEdit : public ShippedSettingsLongText {
   }
 };
 
-// "175", 70,000 blanks and "abc" are more than the editor's field holds:
-// 确定 refuses them as a length, and no way into an edit (F2, a typed
-// digit, Return) opens an editor on them that could cut them to what the
-// field holds. A box says why; the cell keeps every byte (its copy is the
-// whole value, which an open editor would not give), and 确定 still
-// refuses it.
+// "175", blanks and "abc" are more than the editor takes: 65,534 bytes
+// (the toolkit field's own most, where one arrow key held the viewer for
+// a minute and more) and 70,000. 确定 refuses them as a length, and no way
+// into an edit (F2, a typed digit, Return) opens an editor on them. A box
+// says why; the cell keeps every byte (its copy is the whole value, which
+// an open editor would not give), and 确定 still refuses it.
 TEST_F(ShippedSettingsValueEdit, ValueLongerThanTheEditorHoldsIsNotEditedAndStaysRefused) {
-  const std::string value = "175" + std::string(70000, ' ') + "abc";
+  const auto blanked = [](size_t bytes) { return "175" + std::string(bytes - 6, ' ') + "abc"; };
+  const std::string values[] = {blanked(65534), blanked(70006)};
   xw::TopWindow dialog;
-  ASSERT_NO_FATAL_FAILURE(OpenWithLength(value, &dialog));
-  ASSERT_TRUE(ClickOk(dialog));
-  ASSERT_EQ(AnswerBox(dialog), "Orvanta") << "确定 took the value";
-  struct Way {
-    const char *name;
-    bool (*go)();
-  } const ways[] = {
-      {"F2", [] { return x::Key(XK_F2); }},
-      {"a typed digit", [] { return x::Type("5"); }},
-      {"Return", [] { return x::Key(XK_Return); }},
-  };
-  for (const Way &way : ways) {
-    SCOPED_TRACE(way.name);
-    ASSERT_TRUE(way.go());
-    const std::string box = AnswerBox(dialog);
-    EXPECT_FALSE(box.empty()) << "no word of the edit declined";
-    EXPECT_NE(box, "Orvanta") << "确定's refusal, not the edit's";
-    EXPECT_TRUE(CopyFocusCell(value) == value) << "x的长度 lost bytes, or an editor has the keys";
+  ASSERT_NO_FATAL_FAILURE(OpenWithLength(values[0], &dialog));
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const std::string &value = values[i];
+    SCOPED_TRACE(value.size());
+    if (i > 0) {
+      ASSERT_TRUE(PasteFromHere(value)) << "the viewer did not paste";
+    }
+    ASSERT_TRUE(ClickOk(dialog));
+    ASSERT_EQ(AnswerBox(dialog), "Orvanta") << "确定 took the value";
+    struct Way {
+      const char *name;
+      bool (*go)();
+    } const ways[] = {
+        {"F2", [] { return x::Key(XK_F2); }},
+        {"a typed digit", [] { return x::Type("5"); }},
+        {"Return", [] { return x::Key(XK_Return); }},
+    };
+    for (const Way &way : ways) {
+      SCOPED_TRACE(way.name);
+      ASSERT_TRUE(way.go());
+      const std::string box = AnswerBox(dialog);
+      EXPECT_FALSE(box.empty()) << "no word of the edit declined";
+      EXPECT_NE(box, "Orvanta") << "确定's refusal, not the edit's";
+      EXPECT_TRUE(CopyFocusCell(value) == value) << "x的长度 lost bytes, or an editor has the keys";
+    }
   }
   ASSERT_TRUE(ClickOk(dialog));
   EXPECT_EQ(AnswerBox(dialog), "Orvanta") << "确定 took the value";
 }
 
-// A value the editor's field holds whole (60,000 bytes of figures and
-// Chinese words) comes out of an edit ended untouched, by Escape or by
-// Return, byte for byte; a digit typed at its end is added to it.
+// A value the editor takes (as long as it takes, of figures and Chinese
+// words) comes out of an edit ended untouched, by Escape or by Return,
+// byte for byte; a digit typed at its end is added to it.
 TEST_F(ShippedSettingsValueEdit, ValueTheEditorHoldsSurvivesUntouchedEditsAndTakesADigit) {
-  const std::string value = LongLine(60000 - sizeof kLineUnit - 4);
+  const std::string value = LongLine(kFieldMostBytes - sizeof kLineUnit - 4);
+  ASSERT_LT(value.size(), kFieldMostBytes);
   xw::TopWindow dialog;
   ASSERT_NO_FATAL_FAILURE(OpenWithLength(value, &dialog));
   for (const x::KeySym end : {XK_Escape, XK_Return}) {
@@ -580,6 +631,28 @@ TEST_F(ShippedSettingsValueEdit, ValueTheEditorHoldsSurvivesUntouchedEditsAndTak
   ASSERT_TRUE(x::Key(XK_Return));
   EXPECT_TRUE(CopyFocusCell(value + "7") == value + "7") << "the digit typed was not added";
   EXPECT_TRUE(Boxes().empty()) << "a box over the edits";
+}
+
+// x的长度 holding "100", edited, its text selected and a paste over it
+// that the editor cannot take (a megabyte, 200,000 bytes of Chinese): a
+// box says so, and once it is answered Return ends the edit with the value
+// as it was, "100", not the start of the paste.
+TEST_F(ShippedSettingsValueEdit, PasteTheEditorCannotTakeLeavesTheValueAndSaysSo) {
+  std::string chinese;
+  while (chinese.size() < 200000) chinese += "长文本";
+  xw::TopWindow dialog;
+  ASSERT_NO_FATAL_FAILURE(OpenWithLength("100", &dialog));
+  for (const std::string &paste : {std::string(size_t{1} << 20, '7'), chinese}) {
+    SCOPED_TRACE(paste.size());
+    ASSERT_TRUE(x::Key(XK_F2));
+    ASSERT_TRUE(x::Key(XK_a, x::kControl));
+    ASSERT_TRUE(PasteFromHere(paste)) << "the viewer did not paste";
+    const std::string box = AnswerBox(dialog);
+    EXPECT_FALSE(box.empty()) << "the paste was refused without a word, or taken";
+    EXPECT_NE(box, "Orvanta") << "确定's refusal, not the edit's";
+    ASSERT_TRUE(x::Key(XK_Return));
+    EXPECT_EQ(CopyFocusCell("100"), "100") << "x的长度 took part of the paste, or the grid lost the keys";
+  }
 }
 
 // 参数 of a four-axis SCARA (frame1-4) with one long line pasted into

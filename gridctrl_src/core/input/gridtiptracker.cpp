@@ -14,15 +14,12 @@ CGridTipTracker::CGridTipTracker(const CGridBinding& binding, const IGridShape& 
       m_Press(press),
       m_Hooks(hooks) {}
 
-// Measured no further than a window can reach: the tip cuts the rest.
-int CGridTipTracker::TextWidth(IGridDC& dc, const std::string& text) {
-  return GridLineExtent(dc, " " + text + " ").cx;
+std::string CGridTipTracker::ShownText(const std::string& text) {
+  std::string holder;
+  return " " + GridShownText(text, &holder) + " ";
 }
 
-void CGridTipTracker::DrawText(IGridDC& dc, const std::string& text, GridSize size, bool cut) {
-  GridRect rect{0, 0, size.cx, size.cy};
-  GridDrawText(dc, " " + text + " ", rect, DT_LEFT | DT_NOPREFIX | (cut ? DT_END_ELLIPSIS : 0));
-}
+int CGridTipTracker::TextWidth(IGridDC& dc, const std::string& text) { return dc.GetTextExtent(ShownText(text)).cx; }
 
 void CGridTipTracker::SetTipsOn(bool on) {
   m_bTipsOn = on;

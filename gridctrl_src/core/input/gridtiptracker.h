@@ -35,14 +35,11 @@ class CGridTipTracker final : public IGridTitleTips {
   void TitleTipHidden() { m_bTipShown = false; }
   bool IsTitleTipShown() const { return m_bTipShown; }
 
-  // The tip's text as its window shows it: a blank before and after it,
-  // each line under the one before, as the cell has them. The width it
-  // takes, measured no further than a window can reach.
+  // The tip's text as its window shows it: a blank before and after the
+  // cell's text as shown (each line bounded), laid out whole by the text
+  // engine. The width it takes.
+  static std::string ShownText(const std::string& text);
   static int TextWidth(IGridDC& dc, const std::string& text);
-  // Draws it from the top-left of a window of size; cut: the window ends
-  // before the text does (at the screen's edge), and each line cut there
-  // ends with an ellipsis.
-  static void DrawText(IGridDC& dc, const std::string& text, GridSize size, bool cut);
 
   // --- IGridTitleTips -------------------------------------------------------------
   void Update(GridPoint pt) override;
