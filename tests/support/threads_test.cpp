@@ -19,6 +19,9 @@ namespace {
 using testsupport::ThreadIds;
 
 TEST(ThreadsLeftSince, FailsWhereItCannotSeeTheCallingThread) {
+  // A sanitizer's runtime starts a thread of its own with the process's
+  // first: one made and joined first, that thread is there before.
+  std::thread([] {}).join();
   const ThreadIds before = testsupport::ThreadsNow();
   std::promise<void> release;
   std::thread left([done = release.get_future()]() mutable { done.wait(); });
