@@ -53,11 +53,7 @@ const std::string& GridShownText(const std::string& text, std::string* holder) {
   for (size_t from = 0;;) {
     size_t end = all.find('\n', from);
     if (end == std::string_view::npos) end = all.size();
-    const std::string_view line = all.substr(from, end - from);
-    if (GridLineShownAsIs(line))
-      holder->append(line);
-    else
-      holder->append(Shown(line.substr(0, kGridLineMostBytes + kLookAhead)));
+    holder->append(GridShownLine(all.substr(from, end - from)));
     if (end == all.size()) break;
     *holder += '\n';
     from = end + 1;
