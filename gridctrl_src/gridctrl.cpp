@@ -11,6 +11,7 @@
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 
+#include "editornote.h"
 #include "griddroptarget.h"
 #include "gridprintout.h"
 #include "inplaceedit.h"
@@ -84,6 +85,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
 CGridCtrl::~CGridCtrl() {
   m_Timer.Stop();
   HideTitleTip();
+  HideEditorNote();
   EndEditWithoutReport();
   SetDestroying();
   if (HasCapture()) wxWindow::ReleaseMouse();
@@ -398,8 +400,12 @@ unsigned GridVirtualKey(int wxKey) {
     case WXK_F2: return VK_F2;
     default: break;
   }
+  // A letter's key is wanted with Ctrl (Ctrl+C ...). Any other printable
+  // key is a character, read from the character event: its key code would
+  // otherwise pass for a command ('.' is Delete's code, '-' Insert's, '!'
+  // to '(' those of the page, end and arrow keys).
   if (wxKey >= 'a' && wxKey <= 'z') return static_cast<unsigned>(wxKey - 'a' + 'A');
-  if (wxKey >= ' ' && wxKey < 127) return static_cast<unsigned>(wxKey);
+  if (wxKey >= 'A' && wxKey <= 'Z') return static_cast<unsigned>(wxKey);
   return 0;
 }
 
@@ -510,6 +516,16 @@ bool CGridCtrl::ShowTitleTip(const GridTitleTip& tip) {
 void CGridCtrl::HideTitleTip() {
   if (m_pTitleTip) m_pTitleTip->HideTip();
   TitleTipHidden();
+}
+
+void CGridCtrl::ShowEditorNote(const wxRect& field, const std::string& text) {
+  if (!WindowExists()) return;
+  if (!m_pNote) m_pNote = new CEditorNote(this);
+  m_pNote->ShowBeside(field, text);
+}
+
+void CGridCtrl::HideEditorNote() {
+  if (m_pNote) m_pNote->HideNote();
 }
 
 void CGridCtrl::OnKillFocusEvent(wxFocusEvent& event) {

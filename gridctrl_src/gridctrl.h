@@ -43,6 +43,7 @@ wxDECLARE_EVENT(EVT_GRID_NOTIFY, CGridNotifyEvent);
 // Posted to the parent after every left click, with the grid's id.
 wxDECLARE_EVENT(EVT_GRID_COMMAND, wxCommandEvent);
 
+class CEditorNote;
 class CTitleTip;
 class wxPrintDialogData;
 
@@ -142,6 +143,14 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   bool ShowTitleTip(const GridTitleTip& tip) override;
   void HideTitleTip() override;
 
+  // A note beside an open editor's field (field: its rectangle on the
+  // screen) saying why a change was not let in; the editor keeps the
+  // keyboard. One note at a time: a new one takes the place of the last.
+  void ShowEditorNote(const wxRect& field, const std::string& text);
+  void HideEditorNote();
+  // The note's window, once one was shown; null before.
+  CEditorNote* GetEditorNote() const { return m_pNote; }
+
   // Paints counted since creation (for measurements).
   unsigned long GetPaintCount() const { return m_nPaints; }
 
@@ -179,6 +188,7 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   IGridClipboard* m_pClipboard = nullptr;
   DragRunner m_pfnDragRunner;
   CTitleTip* m_pTitleTip = nullptr;
+  CEditorNote* m_pNote = nullptr;
 
   wxDECLARE_EVENT_TABLE();
 };

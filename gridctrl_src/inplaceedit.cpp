@@ -1,7 +1,9 @@
 #include "inplaceedit.h"
 
 #include <dlfcn.h>
+#include <gtk/gtk.h>
 
+#include "gridctrl.h"
 #include "gridutf8.h"
 #include "textlayout.h"
 #include "wxgriddc.h"
@@ -11,6 +13,15 @@ constexpr uint32_t ES_CENTER = 0x1;
 constexpr uint32_t ES_RIGHT = 0x2;
 
 }  // namespace
+
+bool IsWindowFocusIn(const wxWindow* window) {
+  auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+  if (!widget) return false;
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  if (!GTK_IS_WINDOW(top)) return false;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top));
+  return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+}
 
 bool HoldsFocus(const wxWindow* window) {
   for (const wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
@@ -54,9 +65,13 @@ void ReportEditEnd(CGridCore& grid, wxWindow* editor, int row, int col, const st
   request.item.data = static_cast<intptr_t>(key);
   // An editor that held the keyboard hands it back to its grid: hidden, it
   // would leave the focus with no window, and the keys after the edit
-  // would be lost. A grid out of sight takes nothing.
+  // would be lost. That holds too where the keyboard is with another
+  // window for now (the edit ends because the user went to it): the grid
+  // has the keyboard when the user comes back. A grid out of sight takes
+  // nothing.
   wxWindow* owner = editor->GetParent();
-  if (owner && owner->IsShownOnScreen() && HoldsFocus(editor)) owner->SetFocus();
+  if (owner && owner->IsShownOnScreen() && (HoldsFocus(editor) || IsWindowFocusIn(editor))) owner->SetFocus();
+  if (auto* gridWindow = dynamic_cast<CGridCtrl*>(owner)) gridWindow->HideEditorNote();
   editor->Hide();
   grid.OnEditorClosed(request, mods, apply);
   editor->CallAfter([editor] { editor->Destroy(); });
@@ -118,7 +133,6 @@ CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRe
       m_nEditColumn(request.col),
       m_strStartText(request.text),
       m_bArrowKeysEndEdit(request.startKind != GRID_START_MOUSE),
-      m_bDigitsOnly(request.style & ES_NUMBER),
       m_rcEditor(request.rect.left, request.rect.top, request.rect.Width() + 1, request.rect.Height() + 1) {
   long style = wxBORDER_SIMPLE;
   if (request.style & ES_RIGHT)
@@ -139,35 +153,27 @@ CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRe
   SetSize(m_rcEditor);
   if (const LOGFONT* font = grid.GetDefaultCell(false, false)->GetFont()) SetFont(ToWxFont(*font));
   Bind(wxEVT_CHAR_HOOK, &CInPlaceEdit::OnCharHook, this);
-  Bind(wxEVT_CHAR, &CInPlaceEdit::OnChar, this);
   Bind(wxEVT_TEXT, &CInPlaceEdit::OnTextChanged, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceEdit::OnKillFocus, this);
-  m_pGuard = std::make_unique<CEditorFieldGuard>(grid, this);
+  m_pGuard = std::make_unique<CEditorFieldGuard>(grid, this, request.style & ES_NUMBER);
   SetFocus();
   const GridFirstChar first = ClassifyFirstChar(request.ch, request.startKind, false);
   if (first.selectAll)
     SelectAll();
   else
     SetInsertionPointEnd();
-  if (first.typeIt && !Refuses(request.ch)) TypeIntoField(*this, request.ch);
+  if (first.typeIt) m_pGuard->Type(request.ch);
 }
-
-// A digits-only editor refuses printable characters other than digits;
-// control keys (Backspace among them) pass.
-bool CInPlaceEdit::Refuses(unsigned ch) const { return m_bDigitsOnly && ch >= ' ' && ch != 127 && (ch < '0' || ch > '9'); }
 
 void CInPlaceEdit::SendChar(unsigned ch) {
-  if (!m_bDone && !Refuses(ch)) TypeIntoField(*this, ch);
-}
-
-void CInPlaceEdit::OnChar(wxKeyEvent& event) {
-  const wxChar ch = event.GetUnicodeKey();
-  if (ch != WXK_NONE && !event.ControlDown() && !event.AltDown() && Refuses(static_cast<unsigned>(ch))) return;
-  event.Skip();
+  if (!m_bDone) m_pGuard->Type(ch);
 }
 
 // Escape, Return and Tab are taken here, before a dialog around the grid
-// would close or move the focus.
+// would close or move the focus. The page keys, Up and Down, where they
+// do not end the edit, do nothing: a one-line field has no use for them,
+// and the toolkit would move the keyboard to another window with them,
+// which would end the edit.
 void CInPlaceEdit::OnCharHook(wxKeyEvent& event) {
   if (event.AltDown()) return;  // no menu or dialog mnemonics from inside
   const unsigned key = EditorEndingKey(event, m_bArrowKeysEndEdit);
@@ -176,6 +182,8 @@ void CInPlaceEdit::OnCharHook(wxKeyEvent& event) {
     EndByKey(key, GridKeyMods(event));
     return;
   }
+  const unsigned vk = GridVirtualKey(event.GetKeyCode());
+  if (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT) return;
   event.Skip();
 }
 

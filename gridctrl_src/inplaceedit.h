@@ -25,9 +25,7 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
 
  private:
   void OnCharHook(wxKeyEvent& event);
-  void OnChar(wxKeyEvent& event);
   void OnTextChanged(wxCommandEvent& event);
-  bool Refuses(unsigned ch) const;
   int WantedWidth() const;
   void OnKillFocus(wxFocusEvent& event);
   void EndByKey(unsigned key, unsigned mods);
@@ -44,7 +42,6 @@ class CInPlaceEdit : public wxTextCtrl, public IGridEditor {
   bool m_bChanged = false;
   unsigned m_nEndKey = 0;
   bool m_bArrowKeysEndEdit;
-  bool m_bDigitsOnly;
   wxRect m_rcEditor;
   bool m_bDone = false;
   std::unique_ptr<CEditorFieldGuard> m_pGuard;
@@ -90,6 +87,10 @@ unsigned EditorEndingKey(const wxKeyEvent& event, bool arrowsEnd);
 // The keyboard focus is in window or in one of its children (a combo's
 // field, its dropped list).
 bool HoldsFocus(const wxWindow* window);
+// The keyboard is with window (or a child of it) within its top-level
+// window, whether or not that window has the keyboard now: where it goes
+// when the user comes back to the window.
+bool IsWindowFocusIn(const wxWindow* window);
 
 // MK_SHIFT and MK_CONTROL of a key event.
 unsigned GridKeyMods(const wxKeyEvent& event);
@@ -114,7 +115,9 @@ bool TextFieldHolds(const std::string& text);
 // the cell is left as it is.
 void DeclineEdit(CGridCore& grid, const std::string& text);
 
-// The virtual key of a wx key code (0 for keys the grid has no use for).
+// The virtual key of a wx key code: the keys that are no characters, and
+// the letters (for Ctrl+C and the like); 0 for every other key, printable
+// ones included, which are text and come as characters.
 unsigned GridVirtualKey(int wxKey);
 // Types ch into a text field the way a first or forwarded character acts:
 // Backspace deletes the character before the caret.

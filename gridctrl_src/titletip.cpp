@@ -1,44 +1,23 @@
 #include "titletip.h"
 
-#include <dlfcn.h>
-
 #include <wx/dcclient.h>
-#include <wx/display.h>
 #include <wx/settings.h>
 
 #include <algorithm>
 
 #include "gridctrl.h"
 #include "gridtiptracker.h"
+#include "popupwindows.h"
 #include "textlayout.h"
 #include "wxgriddc.h"
 
 namespace {
 
-// An empty input shape: the window system hands every pointer event over
-// the window to the window beneath. The calls are looked up at run time:
-// the toolkit is loaded by wx, its headers are not needed for one call.
-bool LetPointerThrough(wxWindow* window) {
-  using RegionNewFn = void* (*)();
-  using RegionFreeFn = void (*)(void*);
-  using ShapeFn = void (*)(void*, void*);
-  static auto make = reinterpret_cast<RegionNewFn>(dlsym(RTLD_DEFAULT, "cairo_region_create"));
-  static auto destroy = reinterpret_cast<RegionFreeFn>(dlsym(RTLD_DEFAULT, "cairo_region_destroy"));
-  static auto shape = reinterpret_cast<ShapeFn>(dlsym(RTLD_DEFAULT, "gtk_widget_input_shape_combine_region"));
-  if (!make || !destroy || !shape || !window->GetHandle()) return false;
-  void* empty = make();
-  shape(window->GetHandle(), empty);  // the widget keeps a copy
-  destroy(empty);
-  return true;
-}
-
 // How wide a window at `at` can be before it runs off the work area of
 // the screen it opens on.
 int RoomRightOf(const wxPoint& at, wxWindow* window) {
-  int index = wxDisplay::GetFromPoint(at);
-  if (index == wxNOT_FOUND) index = wxDisplay::GetFromWindow(window);
-  if (index == wxNOT_FOUND) return kGridTextExtentLimit;
-  const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+  const wxRect area = ScreenAreaAt(at, window);
+  if (area.IsEmpty()) return kGridTextExtentLimit;
   return std::max(1, area.GetRight() + 1 - at.x);
 }
 
@@ -71,11 +50,7 @@ bool CTitleTip::ShowTip(const GridTitleTip& tip) {
   // A text wider than the screen ends at its edge.
   const int whole = r.right - r.left + 1 + border.x, room = RoomRightOf(at, m_pParent);
   const wxRect place(at.x, at.y, std::min(whole, room), tip.titleRect.bottom - tip.titleRect.top + 1 + border.y);
-  SetSize(place);
-  // The toolkit gives a pop-up only a size it asks for, which a window
-  // once shown no longer follows: the window itself is sized as well.
-  static auto resize = reinterpret_cast<void (*)(void*, int, int)>(dlsym(RTLD_DEFAULT, "gtk_window_resize"));
-  if (resize && GetHandle()) resize(GetHandle(), place.width, place.height);
+  PlacePopup(this, place);
   Show();
   Refresh();
   return true;

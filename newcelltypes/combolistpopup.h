@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+union _GdkEvent;
+
 class IComboListOwner {
  public:
   virtual ~IComboListOwner() = default;
@@ -38,6 +40,7 @@ class CComboListPopup : public wxVListBox, public wxComboPopup {
   // combo: the control the list drops from, which is also its owner.
   CComboListPopup(wxComboCtrl* combo, IComboListOwner* owner, bool checks)
       : m_pCombo(combo), m_pOwner(owner), m_bChecks(checks) {}
+  ~CComboListPopup() override;
   bool Create(wxWindow* parent) override;
   wxWindow* GetControl() override { return this; }
   // The toolkit focuses the list as it drops, and on a click on a line; a
@@ -61,6 +64,13 @@ class CComboListPopup : public wxVListBox, public wxComboPopup {
   // stopping at the ends (from none: to the first, or the last going up).
   // The item selected; wxNOT_FOUND for an empty list.
   int StepSelection(int delta);
+  // Drops the list if it is closed and selects item index (in range).
+  void SelectItem(int index);
+  // A press outside the dropped list closes it; the press then goes on to
+  // the window of this program it was on, as if the list had not been
+  // there (a click on another cell of the grid ends the edit and makes
+  // that cell the focus cell). A press on the combo itself only closes.
+  void OnDismiss() override;
 
  protected:
   void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
@@ -69,8 +79,12 @@ class CComboListPopup : public wxVListBox, public wxComboPopup {
  private:
   void OnMotion(wxMouseEvent& event);
   void OnClick(wxMouseEvent& event);
+  void OnClosed(wxCommandEvent& event);
 
   wxComboCtrl* m_pCombo;
   IComboListOwner* m_pOwner;
   bool m_bChecks;
+  // The press that closed the list, to go on once the combo is done with
+  // the closing; null when none.
+  _GdkEvent* m_pPress = nullptr;
 };

@@ -23,6 +23,7 @@ CInPlaceCheckList::CInPlaceCheckList(CGridCore& grid, wxWindow* parent, const Gr
   Bind(wxEVT_KILL_FOCUS, &CInPlaceCheckList::OnKillFocus, this);
   if (wxWindow* list = GetPopupControl() ? GetPopupControl()->GetControl() : nullptr)
     list->Bind(wxEVT_KILL_FOCUS, &CInPlaceCheckList::OnKillFocus, this);
+  Bind(wxEVT_COMBOBOX_CLOSEUP, &CInPlaceCheckList::OnCloseUp, this);
   m_pSecondPress = std::make_unique<CSecondPressGuard>(this);
   SetFocus();
   Popup();
@@ -36,9 +37,19 @@ bool CInPlaceCheckList::HandleKey(wxKeyEvent& event) {
   return true;
 }
 
-// The focus may move into the list; only a move elsewhere ends the edit.
 void CInPlaceCheckList::OnKillFocus(wxFocusEvent& event) {
   event.Skip();
+  ScheduleFocusCheck();
+}
+
+// Once the list has closed, the focus may already be elsewhere.
+void CInPlaceCheckList::OnCloseUp(wxCommandEvent& event) {
+  event.Skip();
+  ScheduleFocusCheck();
+}
+
+// The focus may move into the list; only a move elsewhere ends the edit.
+void CInPlaceCheckList::ScheduleFocusCheck() {
   if (m_bDone) return;
   CallAfter([this] {
     if (m_bDone) return;

@@ -35,6 +35,8 @@ class CInPlaceCheckList : public CCheckComboBox, public IGridEditor {
 
  private:
   void OnKillFocus(wxFocusEvent& event);
+  void OnCloseUp(wxCommandEvent& event);
+  void ScheduleFocusCheck();
   void EndByKey(unsigned key, unsigned mods);
   void Report(unsigned mods);
 

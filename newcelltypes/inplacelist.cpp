@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include <wx/log.h>
+
 #include "gridline.h"
+#include "gridutf8.h"
 #include "inplaceedit.h"
 #include "wxgriddc.h"
 
@@ -63,10 +66,22 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
     return;
   }
   m_bCreated = true;
-  if (IsTextField()) m_pFieldGuard = std::make_unique<CEditorFieldGuard>(grid, GetTextCtrl());
+  if (IsTextField()) {
+    m_pFieldGuard = std::make_unique<CEditorFieldGuard>(grid, GetTextCtrl());
+    // The combo hands every key of its field to its list while the list
+    // is shown (the key, and then the character the toolkit makes of a
+    // key nobody took); the field's own keys (the caret's, the
+    // selection's, a blank) stay with the field.
+    for (const wxEventTypeTag<wxKeyEvent>& type : {wxEVT_KEY_DOWN, wxEVT_CHAR}) {
+      if (!GetTextCtrl()->Unbind(type, &CInPlaceList::OnTextKey, static_cast<wxComboCtrlBase*>(this)))
+        wxLogDebug("grid: the combo's field keys could not be kept from its list");
+      GetTextCtrl()->Bind(type, &CInPlaceList::OnFieldKey, this);
+    }
+  }
   m_pSecondPress = std::make_unique<CSecondPressGuard>(this);
   Bind(wxEVT_CHAR_HOOK, &CInPlaceList::OnCharHook, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
+  Bind(wxEVT_COMBOBOX_CLOSEUP, &CInPlaceList::OnCloseUp, this);
   if (GetTextCtrl()) GetTextCtrl()->Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
   if (IsTextField()) GroupOnItsOwn(GetPopupWindow());
   SetFocus();
@@ -79,7 +94,7 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
     field.SelectAll();
   else
     field.SetInsertionPointEnd();
-  if (first.typeIt) TypeIntoField(field, request.ch);
+  if (first.typeIt) m_pFieldGuard->Type(request.ch);
 }
 
 // A selection-only combo keeps a copy for the toolkit only where a toolkit
@@ -138,7 +153,7 @@ void CInPlaceList::OnItemClicked(int index) {
 }
 
 void CInPlaceList::SendChar(unsigned ch) {
-  if (!m_bDone && IsTextField()) TypeIntoField(*GetTextCtrl(), ch);
+  if (!m_bDone && IsTextField()) m_pFieldGuard->Type(ch);
 }
 
 void CInPlaceList::Choose(int index) {
@@ -148,7 +163,8 @@ void CInPlaceList::Choose(int index) {
   EndByKey(0, 0);
 }
 
-// Up and Down walk the options (opening the list when it is closed).
+// The keys that walk the options choose as they walk (opening the list
+// when it is closed): the option shown highlighted is the value.
 void CInPlaceList::Step(int delta) {
   const int at = m_pPopup->StepSelection(delta);
   if (at == wxNOT_FOUND) return;
@@ -156,8 +172,33 @@ void CInPlaceList::Step(int delta) {
   ShowValue();
 }
 
+void CInPlaceList::ChooseItem(int index) {
+  if (index < 0 || index >= static_cast<int>(m_Options.size())) return;
+  m_pPopup->SelectItem(index);
+  m_nChosen = index;
+  ShowValue();
+}
+
+// The next option after the one shown whose first character is ch, any
+// case, going round; -1 when none is.
+int CInPlaceList::NextStartingWith(wxChar ch) const {
+  const int count = static_cast<int>(m_Options.size());
+  const wxString wanted = wxString(wxUniChar(ch)).Lower();
+  const int from = GetValueItem();
+  for (int i = 1; i <= count; ++i) {
+    const int at = (from + i + count) % count;
+    const std::string& option = m_Options[static_cast<size_t>(at)];
+    const size_t first = GridUtf8CharLength(option, 0);
+    if (first > 0 && wxString::FromUTF8(option.data(), first).Lower() == wanted) return at;
+  }
+  return -1;
+}
+
 // Taken before a dialog around the grid sees them: Escape, Return and Tab
-// end the edit and nothing else.
+// end the edit. Up, Down and the page keys walk the options; in a list
+// without a text field Home and End go to the first and the last, and a
+// typed character to the next option that starts with it. Other keys of
+// a text field are the field's own.
 void CInPlaceList::OnCharHook(wxKeyEvent& event) {
   if (event.AltDown()) return;
   const unsigned key = EditorEndingKey(event, false);
@@ -165,12 +206,39 @@ void CInPlaceList::OnCharHook(wxKeyEvent& event) {
     EndByKey(key, GridKeyMods(event));
     return;
   }
-  const unsigned vk = GridVirtualKey(event.GetKeyCode());
-  if (vk == VK_UP || vk == VK_DOWN) {
-    Step(vk == VK_DOWN ? 1 : -1);
+  const int page = std::max(1, m_nDropLines - 1);
+  switch (event.ControlDown() ? 0 : GridVirtualKey(event.GetKeyCode())) {
+    case VK_UP: Step(-1); return;
+    case VK_DOWN: Step(1); return;
+    case VK_PRIOR: Step(-page); return;
+    case VK_NEXT: Step(page); return;
+    case VK_HOME:
+    case VK_END:
+      if (IsTextField()) break;
+      ChooseItem(GridVirtualKey(event.GetKeyCode()) == VK_HOME ? 0 : static_cast<int>(m_Options.size()) - 1);
+      return;
+    default: break;
+  }
+  const wxChar ch = event.GetUnicodeKey();
+  if (!IsTextField() && !event.ControlDown() && ch != WXK_NONE && ch > ' ' && ch != 127 &&
+      event.GetKeyCode() < WXK_START) {
+    ChooseItem(NextStartingWith(ch));
     return;
   }
   event.Skip();
+}
+
+void CInPlaceList::OnFieldKey(wxKeyEvent& event) {
+  if (IsPopupShown()) {
+    event.Skip();
+    return;
+  }
+  OnTextKey(event);
+}
+
+void CInPlaceList::OnCloseUp(wxCommandEvent& event) {
+  event.Skip();
+  ScheduleFocusCheck();
 }
 
 void CInPlaceList::OnKillFocus(wxFocusEvent& event) {
@@ -193,6 +261,12 @@ void CInPlaceList::ScheduleFocusCheck() {
 
 void CInPlaceList::EndByKey(unsigned key, unsigned mods) {
   if (m_bDone) return;
+  // The line shown highlighted in a dropped list without a text field is
+  // what Return and Tab take, wherever the pointer put it.
+  if (!IsTextField() && IsPopupShown() && (key == VK_RETURN || key == VK_TAB)) {
+    const int at = m_pPopup->GetSelection();
+    if (at != wxNOT_FOUND && at != GetValueItem()) m_nChosen = at;
+  }
   m_nExitChar = key;
   if (IsPopupShown()) Dismiss();
   if (GetParent()) GetParent()->SetFocus();

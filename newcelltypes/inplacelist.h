@@ -64,9 +64,19 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   // What the edit reports (typed: room for a typed text).
   const std::string& Result(std::string* typed) const;
   void OnCharHook(wxKeyEvent& event);
+  // Keys and characters of a drop-down's field, before the combo would
+  // hand them to its list.
+  void OnFieldKey(wxKeyEvent& event);
   void OnKillFocus(wxFocusEvent& event);
+  // Once the list has closed, the focus may already be elsewhere.
+  void OnCloseUp(wxCommandEvent& event);
   void ScheduleFocusCheck();
+  // delta options on from the one shown, stopping at the ends; the option
+  // it reaches is the value.
   void Step(int delta);
+  // Option index (in range) is the value.
+  void ChooseItem(int index);
+  int NextStartingWith(wxChar ch) const;
   void EndByKey(unsigned key, unsigned mods);
   void Report(unsigned mods);
 

@@ -6,6 +6,7 @@
 #include <wx/clipbrd.h>
 #include <wx/log.h>
 
+#include "editornote.h"
 #include "gridcellnumeric.h"
 
 using namespace gridtest;
@@ -262,7 +263,8 @@ TEST_F(GridInput, ComboCellsOfBothStyles) {
 // The default combo style is a drop-down: its field keeps the keyboard
 // while the list is dropped, so a word typed lands whole, whether a typed
 // letter or a click opened it; Up and Down walk the list all the same. A
-// drop-list takes no text.
+// drop-list takes no text: a letter typed in it goes to the next option
+// that starts with it.
 TEST_F(GridInput, DropDownComboFieldTakesTheTypedWords) {
   const std::vector<std::string> options{"Alpha", "Beta", "Gamma"};
   for (int row : {2, 3, 4}) {
@@ -317,12 +319,16 @@ TEST_F(GridInput, DropDownComboFieldTakesTheTypedWords) {
   ASSERT_TRUE(Key(XK_Return));
   EXPECT_EQ(grid->GetItemText(3, 2), "Beta");
 
-  // The drop-list: letters start the edit and change nothing.
+  // The drop-list: a letter starts the edit and changes nothing; letters
+  // typed then pick an option (none starts with z).
   ASSERT_TRUE(Click(grid, Mid(4, 2)));
-  ASSERT_TRUE(Type("Zeta"));
+  ASSERT_TRUE(Type("Z"));
   ASSERT_NE(List(), nullptr);
   EXPECT_TRUE(List()->IsPopupShown());
   EXPECT_EQ(List()->GetValue(), "Beta");
+  ASSERT_TRUE(Type("za"));
+  EXPECT_EQ(List()->GetValue(), "Alpha");
+  ASSERT_TRUE(Key(XK_Down));
   ASSERT_TRUE(Key(XK_Down));
   ASSERT_TRUE(Key(XK_Return));
   EXPECT_EQ(grid->GetItemText(4, 2), "Gamma");
@@ -433,8 +439,8 @@ TEST_F(GridInput, DestroyingTheGridMidEdit) {
 // every byte. A value it takes (control characters and line breaks are
 // kept as they are) survives an edit ended untouched by every way out,
 // byte for byte and unmodified, and takes a typed digit at its end (unless
-// it is as long as the field allows: then the key is not taken, the user
-// is told, and nothing else is lost).
+// it is as long as the field allows: then the key is not taken, a note
+// beside the editor tells the user, and nothing else is lost).
 TEST_F(GridInput, EditorTakesAValueWholeOrDeclinesIt) {
   struct Value {
     const char* name;
@@ -504,6 +510,7 @@ TEST_F(GridInput, EditorTakesAValueWholeOrDeclinesIt) {
       ASSERT_TRUE(Key(XK_F2));
       ASSERT_TRUE(Key(XK_End));
       ASSERT_TRUE(Type("7"));
+      const bool noted = grid->GetEditorNote() && grid->GetEditorNote()->IsShown();
       ASSERT_TRUE(Key(XK_Return));
       // A digits-only cell takes no other text from its editor.
       const bool digitsOnly = kind == CGridCellNumeric::GetThisClass();
@@ -512,7 +519,8 @@ TEST_F(GridInput, EditorTakesAValueWholeOrDeclinesIt) {
       const bool taken = fits && (!digitsOnly || CGridCellNumeric::IsDigitsText(longer));
       const std::string typed = taken ? longer : value.text;
       EXPECT_TRUE(grid->GetItemText(row, col) == typed) << grid->GetItemText(row, col).size() << " bytes";
-      EXPECT_EQ(told.texts.size(), fits ? 0u : 1u);
+      EXPECT_EQ(noted, !fits);
+      EXPECT_EQ(told.texts.size(), 0u);
     }
   grid->SetCellType(row, col, CGridCell::GetThisClass());
 }
@@ -544,8 +552,9 @@ TEST_F(GridInput, EditorWidensWithItsTextUpToTheGridsEdge) {
 
 // A paste or typed text that would take an open editor's field past the
 // most it takes is not put in, in the text, digits-only and drop-down
-// combo editors alike: the field is left as it was, the user is told, and
-// the edit ends with the value as it stood. What fits goes in whole.
+// combo editors alike: the field is left as it was, a note beside it tells
+// the user, and Return ends the edit with the value as it stood. What fits
+// goes in whole.
 TEST_F(GridInput, PasteOrTypingPastTheFieldsMostLeavesItAndTells) {
   enum Kind { kText, kDigits, kCombo };
   struct Case {
@@ -593,7 +602,8 @@ TEST_F(GridInput, PasteOrTypingPastTheFieldsMostLeavesItAndTells) {
     ASSERT_TRUE(grid->IsCellBeingEdited(row, col));
     ASSERT_TRUE(c.where == XK_a ? Key(XK_a, kControl) : Key(XK_End));
     ASSERT_TRUE(c.paste.empty() ? Type(c.typed) : Key(XK_v, kControl));
-    EXPECT_EQ(told.texts.size(), c.taken ? 0u : 1u);
+    EXPECT_EQ(grid->GetEditorNote() && grid->GetEditorNote()->IsShown(), !c.taken);
+    EXPECT_TRUE(told.texts.empty());
     ASSERT_TRUE(Key(XK_Return));
     EXPECT_FALSE(grid->IsCellBeingEdited(row, col));
     const std::string want = c.taken ? (c.where == XK_a ? "" : c.start) + c.paste + c.typed : c.start;

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "checkcombobox.h"
+#include "editornote.h"
 #include "checkcombotext.h"
 #include "gridcellcheck.h"
 #include "gridcellcheckcombo.h"
@@ -446,6 +447,9 @@ TEST_F(GridDateTime, EditThatChangesNothingKeepsTheCellsText) {
   }
 }
 
+// The numeric cell's editor lets in digits and nothing else, typed or
+// pasted: what it refuses leaves the field as it was, with a note beside
+// it saying why.
 TEST_F(GridNewCells, NumericEditorTakesDigitsOnly) {
   ASSERT_TRUE(grid->SetCellType(2, 4, CGridCellNumeric::GetThisClass()));
   grid->SetItemText(2, 4, "5");
@@ -464,7 +468,9 @@ TEST_F(GridNewCells, NumericEditorTakesDigitsOnly) {
   ASSERT_NE(Editor(), nullptr);
   ASSERT_TRUE(Key(XK_a, kControl));
   ASSERT_TRUE(Key(XK_v, kControl));
-  EXPECT_EQ(Editor()->GetValue(), "12a");
+  EXPECT_EQ(Editor()->GetValue(), "12");
+  ASSERT_NE(grid->GetEditorNote(), nullptr);
+  EXPECT_TRUE(grid->GetEditorNote()->IsShown());
   ASSERT_TRUE(Key(XK_Return));
   EXPECT_EQ(grid->GetItemText(2, 4), "12");
   EXPECT_EQ(spy->commits, 2);

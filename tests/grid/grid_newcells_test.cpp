@@ -574,6 +574,40 @@ TEST(GridNumericCell, DigitsOnlyFromAnywhereButCode) {
   }
 }
 
+// Its editor lets nothing but digits in; what a value set by code held
+// besides digits may stay, gone or moved, and the edit is taken with it
+// (refused at its end, it would have dropped the digits typed without a
+// word). A character other than a digit that the value did not hold is
+// still refused.
+TEST(GridNumericCell, AnEditKeepsWhatTheValueHeldAndBringsInDigitsOnly) {
+  DeferredEditors editors;  // outlives the grid, which closes its editor
+  Grid t;
+  editors.Install(t.grid);
+  t.Make<CGridCellNumeric>();
+  struct Case {
+    const char* start;
+    const char* edited;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"-5", "-53", true},  {"-5", "5", true},     {"1.5", "1.25", true}, {"a-b", "b3-a", true}, {"12", "123", true},
+      {"-5", "--5", false}, {"12", "1a2", false}, {"1.5", "-1.5", false}, {"", "-", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " -> " + c.edited);
+    t.grid.SetItemText(1, 1, c.start);
+    t.grid.StartCellEdit(1, 1, GridPoint{}, VK_LBUTTON);
+    ASSERT_FALSE(editors.made.empty());
+    editors.made.back()->Report(c.edited, VK_RETURN);
+    EXPECT_EQ(t.grid.GetItemText(1, 1), c.taken ? c.edited : c.start);
+    EXPECT_FALSE(t.grid.IsCellBeingEdited(1, 1));
+  }
+  // Outside an edit, digits only, whatever the value held.
+  t.grid.SetItemText(1, 1, "-5");
+  t.grid.ModifyCellTextChecked(1, 1, "-53");
+  EXPECT_EQ(t.grid.GetItemText(1, 1), "-5");
+}
+
 TEST(GridNumericCell, EditsLeftAlignedWithTheDigitFilter) {
   DeferredEditors editors;  // outlives the grid, which closes its editor
   Grid t;

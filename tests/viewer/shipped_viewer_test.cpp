@@ -312,6 +312,31 @@ TEST_F(ShippedViewer, DoubleClickOnTheDirectionChosenByKeyboardDropsItsList) {
   EXPECT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正");
 }
 
+// In 参数 the Y direction's list, dropped by F2, is walked by End and Home
+// as a list is: the direction they highlight is the one Return writes.
+TEST_F(ShippedViewer, SettingsDirectionHomeAndEndChooseWhatReturnWrites) {
+  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
+  const xw::TopWindow dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
+  ASSERT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正");
+  struct Case {
+    x::KeySym key;
+    const char *written;
+  } const cases[] = {{XK_End, "向屏幕里为正"}, {XK_Home, "向屏幕外为正"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.written);
+    ASSERT_TRUE(x::Key(XK_F2));
+    ASSERT_TRUE(xw::Ping(dialog.id, 20000));
+    ASSERT_TRUE(x::Key(c.key));
+    ASSERT_TRUE(x::Key(XK_Return));
+    ASSERT_TRUE(xw::Ping(dialog.id, 20000));
+    xw::Focus(dialog.id);  // the list that held the keyboard has gone
+    EXPECT_EQ(CopyFocusCell(c.written), c.written);
+  }
+}
+
 // 参数's direction cells are lists, yet Ctrl+V writes any text into them.
 // On 确定 a direction that is neither of its options is refused by a box
 // over the dialog, its cell is then the focus cell, and nothing is applied:
@@ -634,25 +659,51 @@ TEST_F(ShippedSettingsValueEdit, ValueTheEditorHoldsSurvivesUntouchedEditsAndTak
 }
 
 // x的长度 holding "100", edited, its text selected and a paste over it
-// that the editor cannot take (a megabyte, 200,000 bytes of Chinese): a
-// box says so, and once it is answered Return ends the edit with the value
-// as it was, "100", not the start of the paste.
-TEST_F(ShippedSettingsValueEdit, PasteTheEditorCannotTakeLeavesTheValueAndSaysSo) {
+// that the editor cannot take (a megabyte, 200,000 bytes of Chinese): no
+// box comes (it would take the keyboard, and the edit with it); a note
+// shows beside the cell, and the editor is still open with the keyboard:
+// End and a digit typed reach it, and Return ends the edit with the value
+// it held and the digit, not the start of the paste.
+TEST_F(ShippedSettingsValueEdit, PasteTheEditorCannotTakeLeavesTheEditOpenAndSaysSo) {
   std::string chinese;
   while (chinese.size() < 200000) chinese += "长文本";
   xw::TopWindow dialog;
   ASSERT_NO_FATAL_FAILURE(OpenWithLength("100", &dialog));
+  std::string value = "100";
   for (const std::string &paste : {std::string(size_t{1} << 20, '7'), chinese}) {
     SCOPED_TRACE(paste.size());
+    const std::vector<xw::TopWindow> before = xw::Viewable();
     ASSERT_TRUE(x::Key(XK_F2));
     ASSERT_TRUE(x::Key(XK_a, x::kControl));
     ASSERT_TRUE(PasteFromHere(paste)) << "the viewer did not paste";
-    const std::string box = AnswerBox(dialog);
-    EXPECT_FALSE(box.empty()) << "the paste was refused without a word, or taken";
-    EXPECT_NE(box, "Orvanta") << "确定's refusal, not the edit's";
+    const bool noted = x::SettleUntil([&] {
+      for (const xw::TopWindow &w : xw::Viewable())
+        if (w.pid == m_viewer->Pid() && w.popup &&
+            std::none_of(before.begin(), before.end(), [&](const xw::TopWindow &b) { return b.id == w.id; }))
+          return true;
+      return false;
+    });
+    EXPECT_TRUE(noted) << "no note beside the editor; shown: " << Titles();
+    ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // the refusal handled
+    for (const xw::TopWindow &w : xw::Viewable())
+      EXPECT_FALSE(w.pid == m_viewer->Pid() && !w.popup && w.id != dialog.id && w.id != m_frame.id)
+          << "a box over the edit: \"" << w.title << "\"";
+    ASSERT_TRUE(x::Key(XK_End));
+    ASSERT_TRUE(x::Type("7"));
     ASSERT_TRUE(x::Key(XK_Return));
-    EXPECT_EQ(CopyFocusCell("100"), "100") << "x的长度 took part of the paste, or the grid lost the keys";
+    value += "7";
+    EXPECT_EQ(CopyFocusCell(value), value) << "x的长度 took part of the paste, or the edit had ended";
   }
+}
+
+// A negative length typed on x的长度 as a user types it, the sign first,
+// opens its editor with the sign and is written whole.
+TEST_F(ShippedSettingsValueEdit, NegativeValueTypedOnTheCellIsWrittenWhole) {
+  xw::TopWindow dialog;
+  ASSERT_NO_FATAL_FAILURE(OpenWithLength("100", &dialog));
+  ASSERT_TRUE(x::Type("-20"));
+  ASSERT_TRUE(x::Key(XK_Return));
+  EXPECT_EQ(CopyFocusCell("-20"), "-20");
 }
 
 // 参数 of a four-axis SCARA (frame1-4) with one long line pasted into
