@@ -243,6 +243,20 @@ void CGridCtrl::PostScroll(int bar, int code) {
   });
 }
 
+// The capture is for a press still under way. A press the loop handles only
+// once its button is up again (it was busy) has its release queued behind
+// it: a grab taken now would last until that release is handled, and the
+// toolkit would hand the grid the clicks the user has made meanwhile on
+// other windows, even those made before the grab. A button held where the
+// pointer is no longer over the grid may be such a click under way. A press
+// of the grid's own with its button still held keeps its events coming
+// here without a capture (the pointer's implicit grab), until it is let go.
+void CGridCtrl::CapturePointer() {
+  const wxMouseState now = wxGetMouseState();  // the server's, not the events'
+  if (!now.ButtonIsDown(wxMOUSE_BTN_ANY) || !GetScreenRect().Contains(now.GetPosition())) return;
+  wxWindow::CaptureMouse();
+}
+
 void CGridCtrl::RestoreFocus(void* focus) {
   auto* win = static_cast<wxWindow*>(focus);
   if (win && wxWindow::FindFocus() != win) win->SetFocus();

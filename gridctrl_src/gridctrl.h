@@ -101,7 +101,7 @@ class CGridCtrl : public wxWindow, public CGridCore, public IGridHost, public IG
   void RestoreFocus(void* focus) override;
   void SetArrowCursor() override { SetPointerCursor(GRID_CURSOR_ARROW); }
   void SetPointerCursor(int cursor) override;
-  void CapturePointer() override { wxWindow::CaptureMouse(); }
+  void CapturePointer() override;
   void ReleasePointer() override {
     if (wxWindow::HasCapture()) wxWindow::ReleaseMouse();
   }
