@@ -273,7 +273,8 @@ TEST_F(GridEditorRefusal, RefusedChangeLeavesTheEditOpenAndANoteSaysWhy) {
   }
 }
 
-// In a dialog, the refusal leaves the dialog and its edit open.
+// In a dialog, the refusal leaves the dialog and its edit open; the
+// dialog closed with a note up takes the note and the edit with it.
 TEST_F(GridEditorRefusal, InADialogTheRefusalLeavesDialogAndEditOpen) {
   frame->Destroy();
   frame = nullptr;
@@ -305,6 +306,21 @@ TEST_F(GridEditorRefusal, InADialogTheRefusalLeavesDialogAndEditOpen) {
   ASSERT_TRUE(Key(XK_Escape));
   EXPECT_TRUE(dialog->IsShown());
   EXPECT_TRUE(Field() == nullptr);
+  EXPECT_EQ(grid->GetItemText(1, 1), "hello");
+  EXPECT_EQ(Ended(), 0);
+
+  // Closed while a note is up, as a window manager's close button closes
+  // it: the note goes with the dialog, and the edit as a cancel.
+  ASSERT_TRUE(Key(XK_F2));
+  ASSERT_TRUE(Field() != nullptr);
+  ASSERT_TRUE(Type("XYZ"));
+  ASSERT_TRUE(Key(XK_v, kControl));
+  ASSERT_TRUE(SettleUntil([&] { return Note() != nullptr; }, 5));
+  wxWindow* note = Note();
+  xw::RequestClose(GDK_WINDOW_XID(gtk_widget_get_window(dialog->GetHandle())));
+  EXPECT_TRUE(SettleUntil([&] { return !dialog->IsShown(); }, 5)) << "the dialog stayed";
+  EXPECT_EQ(Note(), nullptr);
+  EXPECT_EQ(StackPlace(note), -1) << "the note is still on the screen";
   EXPECT_EQ(grid->GetItemText(1, 1), "hello");
   EXPECT_EQ(Ended(), 0);
 }

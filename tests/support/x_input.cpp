@@ -233,10 +233,12 @@ bool PumpUntil(const std::function<bool()> &done, Clock::time_point deadline) {
 }
 
 // The X window (of any client) whose ancestors or itself belong to this
-// program's toolkit.
+// program's toolkit. The root window is no program's, though the toolkit
+// knows it too.
 bool OwnWindow(Window w) {
   GdkDisplay *gdk = gdk_display_get_default();
   Display *d = Conn();
+  if (w == DefaultRootWindow(d)) return false;
   while (w && gdk) {
     if (gdk_x11_window_lookup_for_display(gdk, w)) return true;
     Window root = 0, parent = 0, *children = nullptr;
@@ -301,7 +303,10 @@ bool KeysOurs() {
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(Conn(), &focus, &revert);
-  if (focus == PointerRoot) return OwnWindow(UnderPointer());
+  // With the focus on the root (where it falls when a window that had it
+  // goes, with no window manager to give it on), keys go to the window
+  // under the pointer, as with PointerRoot.
+  if (focus == PointerRoot || focus == DefaultRootWindow(Conn())) return OwnWindow(UnderPointer());
   return focus != None && OwnWindow(focus);
 }
 

@@ -511,6 +511,14 @@ class ShippedSettingsLongText : public ShippedViewer {
     return shown;
   }
 
+  // The rectangle's pixels once they differ from before (the viewer has
+  // drawn what a click led to: two looks may agree while it is too busy
+  // to draw at all) and two looks a little apart agree.
+  static std::vector<uint8_t> SteadyOnceChanged(const xw::Rect &r, const std::vector<uint8_t> &before) {
+    EXPECT_TRUE(xw::WaitUntil([&] { return xw::Grab(r) != before; }, 20000)) << "nothing changed on the screen";
+    return Steady(r);
+  }
+
   // The median milliseconds from a click on the cell above x的长度, or
   // below it, until the rectangle shows the focus there as it showed it.
   static double FocusMoveMs(const xw::TopWindow &dialog, const xw::Rect &r, const std::vector<uint8_t> &above,
@@ -537,10 +545,12 @@ TEST_F(ShippedSettingsLongText, MegabyteShowsItsStartAndKeepsFocusMovesBesideItQ
 
   ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, kLengthX)));
   ASSERT_TRUE(PasteFromHere(first)) << "the viewer did not paste";
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));
+  const std::vector<uint8_t> pasted = Steady(around);
   ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, kLengthX - 1)));
-  const std::vector<uint8_t> above = Steady(around);
+  const std::vector<uint8_t> above = SteadyOnceChanged(around, pasted);
   ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, kLengthX + 1)));
-  const std::vector<uint8_t> below = Steady(around);
+  const std::vector<uint8_t> below = SteadyOnceChanged(around, above);
   ASSERT_NE(above, below) << "the focus does not show";
   const double beside100 = FocusMoveMs(dialog, around, above, below);
 
