@@ -90,24 +90,19 @@ void CEditorFieldGuard::OnChar(wxKeyEvent& event) {
     event.Skip();
     return;
   }
+  if (TakesTyped(ch)) event.Skip();
+}
+
+bool CEditorFieldGuard::TakesTyped(unsigned ch) {
   size_t bytes = 0;
   const Refusal why = Judge(m_pField->GetValue(), WithSelectionReplaced(wxString(wxUniChar(ch))), &bytes);
-  if (why != kTaken) {
-    Refuse(why, bytes);
-    return;
-  }
-  event.Skip();
+  if (why == kTaken) return true;
+  Refuse(why, bytes);
+  return false;
 }
 
 void CEditorFieldGuard::Type(unsigned ch) {
-  if (ch >= ' ' && ch != 127) {
-    size_t bytes = 0;
-    const Refusal why = Judge(m_pField->GetValue(), WithSelectionReplaced(wxString(wxUniChar(ch))), &bytes);
-    if (why != kTaken) {
-      Refuse(why, bytes);
-      return;
-    }
-  }
+  if (ch >= ' ' && ch != 127 && !TakesTyped(ch)) return;
   TypeIntoField(*m_pField, ch);
 }
 

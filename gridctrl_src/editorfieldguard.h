@@ -61,6 +61,9 @@ class CEditorFieldGuard {
   void OnChar(wxKeyEvent& event);
   void OnPaste(wxClipboardTextEvent& event);
   void OnText(wxCommandEvent& event);
+  // Whether a character typed over the selection may go in; the user is
+  // told when not.
+  bool TakesTyped(unsigned ch);
   // The field with replacement in place of its selection.
   wxString WithSelectionReplaced(const wxString& replacement) const;
   void Keep();
