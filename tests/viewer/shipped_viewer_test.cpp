@@ -706,6 +706,28 @@ TEST_F(ShippedSettingsValueEdit, PasteTheEditorCannotTakeLeavesTheEditOpenAndSay
   }
 }
 
+// 参数 closed by 取消 while a note stands beside its editor: the note goes
+// with the dialog, and the viewer answers on.
+TEST_F(ShippedSettingsValueEdit, NoteGoesWithItsDialog) {
+  xw::TopWindow dialog;
+  ASSERT_NO_FATAL_FAILURE(OpenWithLength("100", &dialog));
+  const std::vector<xw::TopWindow> before = xw::Viewable();
+  ASSERT_TRUE(x::Key(XK_F2));
+  ASSERT_TRUE(PasteFromHere(std::string(size_t{1} << 20, '7'))) << "the viewer did not paste";
+  xw::WindowId note = 0;
+  ASSERT_TRUE(x::SettleUntil([&] {
+    for (const xw::TopWindow &w : xw::Viewable())
+      if (w.pid == m_viewer->Pid() && w.popup &&
+          std::none_of(before.begin(), before.end(), [&](const xw::TopWindow &b) { return b.id == w.id; }))
+        note = w.id;
+    return note != 0;
+  })) << "no note beside the editor";
+  ASSERT_TRUE(x::ClickScreen(DialogPoint(dialog, 168 + 22.5, 286 + 10)));  // 取消
+  EXPECT_TRUE(x::SettleUntil([&] { return !xw::IsMapped(dialog.id); })) << "取消 left the dialog open";
+  EXPECT_TRUE(x::SettleUntil([&] { return !xw::IsMapped(note); })) << "the note outlived its dialog";
+  EXPECT_TRUE(xw::Ping(m_frame.id, 20000)) << "the viewer stopped answering";
+}
+
 // A negative length typed on x的长度 as a user types it, the sign first,
 // opens its editor with the sign and is written whole.
 TEST_F(ShippedSettingsValueEdit, NegativeValueTypedOnTheCellIsWrittenWhole) {
