@@ -85,8 +85,8 @@ void CEditorFieldGuard::OnCharHook(wxKeyEvent& event) {
 // A typed key is judged before it goes in, so a refused one never shows.
 void CEditorFieldGuard::OnChar(wxKeyEvent& event) {
   const wxChar ch = event.GetUnicodeKey();
-  if (ch == WXK_NONE || ch < ' ' || ch == 127 || event.GetKeyCode() >= WXK_START || event.ControlDown() ||
-      event.AltDown()) {
+  if (ch == WXK_NONE || ch < ' ' || ch == 127 || event.GetKeyCode() >= WXK_START ||
+      (GridKeyMods(event) & MK_CONTROL) || IsSystemKey(event)) {
     event.Skip();
     return;
   }

@@ -449,7 +449,13 @@ void CGridCtrl::OnMouse(wxMouseEvent& event) {
 
 void CGridCtrl::OnCaptureLost(wxMouseCaptureLostEvent&) { OnCaptureChanged(); }
 
+// Keys held with Alt or the Super key are the window's (a dialog's
+// mnemonics): they neither move nor edit.
 void CGridCtrl::OnKeyDownEvent(wxKeyEvent& event) {
+  if (IsSystemKey(event)) {
+    event.Skip();
+    return;
+  }
   const unsigned key = GridVirtualKey(event.GetKeyCode());
   // Without Tab wanted, Tab goes to the dialog's navigation.
   if (key == VK_TAB && !(OnGetDlgCode(GridKeyMods(event)) & DLGC_WANTTAB)) {
@@ -461,7 +467,7 @@ void CGridCtrl::OnKeyDownEvent(wxKeyEvent& event) {
 
 void CGridCtrl::OnCharEvent(wxKeyEvent& event) {
   wxChar ch = event.GetUnicodeKey();
-  if (ch == WXK_NONE) {
+  if (ch == WXK_NONE || IsSystemKey(event)) {
     event.Skip();
     return;
   }

@@ -23,14 +23,49 @@ bool IsWindowFocusIn(const wxWindow* window) {
   return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
 }
 
+void FocusWithinWindow(wxWindow* window) {
+  auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+  GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+  if (!top || !GTK_IS_WINDOW(top) || gtk_window_is_active(GTK_WINDOW(top))) {
+    window->SetFocus();
+    return;
+  }
+  gtk_widget_grab_focus(window->GetConnectWidget());
+}
+
 bool HoldsFocus(const wxWindow* window) {
   for (const wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
     if (w == window) return true;
   return false;
 }
 
+// AltGr comes as Ctrl and Alt held together: it makes characters, and is
+// no Ctrl of a command.
 unsigned GridKeyMods(const wxKeyEvent& e) {
-  return (e.ShiftDown() ? MK_SHIFT : 0) | (e.ControlDown() ? MK_CONTROL : 0);
+  const bool ctrl = e.ControlDown() && !e.AltDown();
+  return (e.ShiftDown() ? MK_SHIFT : 0) | (ctrl ? MK_CONTROL : 0);
+}
+
+// The toolkit reports no Super key with the keys held with it: the state
+// of the key event being handled says.
+bool IsSystemKey(const wxKeyEvent& e) {
+  if (e.AltDown() && !e.ControlDown()) return true;
+  GdkEvent* current = gtk_get_current_event();
+  if (!current) return false;
+  GdkModifierType state = GdkModifierType(0);
+  const GdkEventType type = gdk_event_get_event_type(current);
+  const bool key = (type == GDK_KEY_PRESS || type == GDK_KEY_RELEASE) && gdk_event_get_state(current, &state);
+  if (key) gdk_keymap_add_virtual_modifiers(gdk_keymap_get_for_display(gdk_display_get_default()), &state);
+  gdk_event_free(current);
+  return key && (state & (GDK_SUPER_MASK | GDK_HYPER_MASK)) != 0;
+}
+
+// The toolkit's raw code of a key is its key symbol, which the layout has
+// made of the key and the levels held (AltGr's among them).
+unsigned GridTypedChar(const wxKeyEvent& keyDown) {
+  if ((GridKeyMods(keyDown) & MK_CONTROL) || IsSystemKey(keyDown)) return 0;
+  const unsigned ch = gdk_keyval_to_unicode(keyDown.GetRawKeyCode());
+  return ch >= ' ' && ch != 127 ? ch : 0;
 }
 
 unsigned EditorEndingKey(const wxKeyEvent& event, bool arrowsEnd) {
@@ -46,7 +81,7 @@ unsigned EditorEndingKey(const wxKeyEvent& event, bool arrowsEnd) {
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
-      return arrowsEnd || event.ControlDown() ? key : 0;
+      return arrowsEnd || (GridKeyMods(event) & MK_CONTROL) ? key : 0;
     default:
       return 0;
   }
@@ -67,10 +102,10 @@ void ReportEditEnd(CGridCore& grid, wxWindow* editor, int row, int col, const st
   // would leave the focus with no window, and the keys after the edit
   // would be lost. That holds too where the keyboard is with another
   // window for now (the edit ends because the user went to it): the grid
-  // has the keyboard when the user comes back. A grid out of sight takes
-  // nothing.
+  // has the keyboard when the user comes back, and the keyboard stays
+  // where the user went. A grid out of sight takes nothing.
   wxWindow* owner = editor->GetParent();
-  if (owner && owner->IsShownOnScreen() && (HoldsFocus(editor) || IsWindowFocusIn(editor))) owner->SetFocus();
+  if (owner && owner->IsShownOnScreen() && (HoldsFocus(editor) || IsWindowFocusIn(editor))) FocusWithinWindow(owner);
   if (auto* gridWindow = dynamic_cast<CGridCtrl*>(owner)) gridWindow->HideEditorNote();
   editor->Hide();
   grid.OnEditorClosed(request, mods, apply);
@@ -157,7 +192,7 @@ CInPlaceEdit::CInPlaceEdit(CGridCore& grid, wxWindow* parent, const GridEditorRe
   Bind(wxEVT_KILL_FOCUS, &CInPlaceEdit::OnKillFocus, this);
   m_pGuard = std::make_unique<CEditorFieldGuard>(grid, this, request.style & ES_NUMBER);
   SetFocus();
-  const GridFirstChar first = ClassifyFirstChar(request.ch, request.startKind, false);
+  const GridFirstChar first = ClassifyFirstChar(request.ch, request.startKind);
   if (first.selectAll)
     SelectAll();
   else
@@ -175,7 +210,7 @@ void CInPlaceEdit::SendChar(unsigned ch) {
 // and the toolkit would move the keyboard to another window with them,
 // which would end the edit.
 void CInPlaceEdit::OnCharHook(wxKeyEvent& event) {
-  if (event.AltDown()) return;  // no menu or dialog mnemonics from inside
+  if (IsSystemKey(event)) return;  // no menu or dialog mnemonics from inside
   const unsigned key = EditorEndingKey(event, m_bArrowKeysEndEdit);
   if (key == VK_ESCAPE) PutStartTextBack();
   if (key) {

@@ -92,8 +92,23 @@ bool HoldsFocus(const wxWindow* window);
 // when the user comes back to the window.
 bool IsWindowFocusIn(const wxWindow* window);
 
-// MK_SHIFT and MK_CONTROL of a key event.
+// Gives window the keyboard within its top-level window. Where that window
+// is not the active one, it is not brought back (the toolkit's own focus
+// call would raise it and take the keyboard from the window the user went
+// to): window is where the keys go once the user comes back.
+void FocusWithinWindow(wxWindow* window);
+
+// MK_SHIFT and MK_CONTROL of a key event. AltGr (Ctrl and Alt held
+// together) is no Ctrl: a Ctrl command is a key with Ctrl and without Alt.
 unsigned GridKeyMods(const wxKeyEvent& event);
+// A key held with Alt (not AltGr) or the Super key: the window's own (a
+// dialog's mnemonics, the desktop's commands), never text or a command of
+// the grid's or an editor's.
+bool IsSystemKey(const wxKeyEvent& event);
+// The printable character a key press types as the layout makes it
+// (AltGr's level too), or 0: a key that types none, or one held with Ctrl
+// (without Alt), Alt or the Super key.
+unsigned GridTypedChar(const wxKeyEvent& keyDown);
 
 // Lets a toolkit text field be as low as a grid row: no theme padding or
 // minimum height. Does nothing where the toolkit cannot be asked.

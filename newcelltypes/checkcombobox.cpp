@@ -10,6 +10,7 @@
 
 bool CCheckComboBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
   if (!wxComboCtrl::Create(parent, id, wxEmptyString, pos, size, style | wxCB_READONLY)) return false;
+  SetCanFocus(true);
   if (m_nLineHeight <= 0) m_nLineHeight = GetCharHeight() + 2;
   m_pPopup = new CComboListPopup(this, this, true);
   UseAltPopupWindow();  // the focus stays in the combo, which takes the keys

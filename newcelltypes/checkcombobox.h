@@ -32,6 +32,11 @@ class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
   // The ticked items joined.
   std::string GetText() const;
 
+  // The control holds the keyboard itself, having no text field to hold
+  // it: wx would make it unfocusable once it has a child (its list),
+  // and the keyboard would stay where it was when the list closes.
+  void SetCanFocus(bool) override { wxComboCtrl::SetCanFocus(true); }
+
   // The user flips an item: the tick, the shown text and the parent's event.
   void Toggle(int index);
   // Room of an item's box at its left.

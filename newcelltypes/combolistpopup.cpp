@@ -9,7 +9,12 @@
 #include <algorithm>
 
 #include "gridline.h"
+#include "inplaceedit.h"
 #include "wxgriddc.h"
+
+// Last: X's own names (None, Status ...) are macros.
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 namespace {
 
@@ -30,22 +35,23 @@ GdkEvent* PressOutside(wxWindow* window) {
 }
 
 // Hands press to the window of this program under the pointer, unless it
-// is the combo or none of ours is there. The toolkit reported it to the
-// list, whose grab held the pointer; the release that follows comes to
-// the window under the pointer as usual. It is given to that window's
-// widget straight (and on to the widgets around it while none takes it):
-// the toolkit's own dispatch may still route it by the grab that has gone.
-void PassPressOn(GdkEvent* press, wxWindow* combo) {
+// is the combo or none of ours is there; the window it went to (held for
+// the caller), or null. The toolkit reported it to the list, whose grab
+// held the pointer. It is given to that window's widget straight (and on
+// to the widgets around it while none takes it): the toolkit's own
+// dispatch may still route it by the grab that has gone.
+GdkWindow* PassPressOn(GdkEvent* press, wxWindow* combo) {
   GdkDevice* device = gdk_event_get_device(press);
-  if (!device) return;
+  if (!device) return nullptr;
   int x = 0, y = 0;
   GdkWindow* under = gdk_device_get_window_at_position(device, &x, &y);
-  if (!under) return;
+  if (!under) return nullptr;
   gpointer data = nullptr;
   gdk_window_get_user_data(under, &data);
   auto* widget = static_cast<GtkWidget*>(data);
   auto* own = static_cast<GtkWidget*>(combo->GetHandle());
-  if (!widget || !GTK_IS_WIDGET(widget) || !own || widget == own || gtk_widget_is_ancestor(widget, own)) return;
+  if (!widget || !GTK_IS_WIDGET(widget) || !own || widget == own || gtk_widget_is_ancestor(widget, own))
+    return nullptr;
   GdkEvent* copy = gdk_event_copy(press);
   g_object_unref(copy->button.window);
   copy->button.window = GDK_WINDOW(g_object_ref(under));
@@ -53,9 +59,130 @@ void PassPressOn(GdkEvent* press, wxWindow* combo) {
   copy->button.y = y;
   gtk_propagate_event(widget, copy);
   gdk_event_free(copy);
+  return GDK_WINDOW(g_object_ref(under));
 }
 
+// The release of a click whose press was handed on. When it came before
+// the server had ended the list's grab (a tap, or any click the program
+// handles late), the toolkit reads it as the grab's and drops it with the
+// list gone: the window the press went to would be left pressed (a button
+// drawn down, the grid with a press under way). Such a release is caught
+// as it comes in and handed to that window. The end of the grab comes in
+// as the pointer's move out of it (crossing events marked as an ungrab):
+// a release after it reaches its window as usual. One click at a time: the
+// next press ends the watch.
+class ReleaseHandOver {
+ public:
+  // target: the window the press went to, held until the watch ends.
+  static void Await(GdkWindow* target, GdkEvent* press) { Instance().Start(target, press); }
+
+ private:
+  enum Seen { kOther, kPress, kRelease, kUngrab };
+
+  static ReleaseHandOver& Instance() {
+    static ReleaseHandOver one;
+    return one;
+  }
+
+  void Start(GdkWindow* target, GdkEvent* press) {
+    Stop();
+    m_pTarget = target;
+    m_pPress = gdk_event_copy(press);
+    gdk_window_add_filter(nullptr, &ReleaseHandOver::Filter, this);
+  }
+
+  void Stop() {
+    if (!m_pPress) return;
+    gdk_window_remove_filter(nullptr, &ReleaseHandOver::Filter, this);
+    gdk_event_free(m_pPress);
+    m_pPress = nullptr;
+    g_object_unref(m_pTarget);
+    m_pTarget = nullptr;
+  }
+
+  // What an event from the server is to the watch; for a release of the
+  // first button, its time and where on the screen.
+  static Seen Read(const XEvent* ev, Time* time, double* x, double* y) {
+    if (ev->type == GenericEvent && ev->xcookie.data) {
+      const int type = ev->xcookie.evtype;
+      if (type == XI_Enter || type == XI_Leave)
+        return static_cast<const XIEnterEvent*>(ev->xcookie.data)->mode == XINotifyUngrab ? kUngrab : kOther;
+      if (type != XI_ButtonPress && type != XI_ButtonRelease) return kOther;
+      const auto* d = static_cast<const XIDeviceEvent*>(ev->xcookie.data);
+      if (type == XI_ButtonPress) return kPress;
+      if (d->detail != 1) return kOther;
+      *time = d->time, *x = d->root_x, *y = d->root_y;
+      return kRelease;
+    }
+    switch (ev->type) {  // a server without XInput 2
+      case EnterNotify:
+      case LeaveNotify: return ev->xcrossing.mode == NotifyUngrab ? kUngrab : kOther;
+      case ButtonPress: return kPress;
+      case ButtonRelease:
+        if (ev->xbutton.button != 1) return kOther;
+        *time = ev->xbutton.time, *x = ev->xbutton.x_root, *y = ev->xbutton.y_root;
+        return kRelease;
+      default: return kOther;
+    }
+  }
+
+  static GdkFilterReturn Filter(GdkXEvent* raw, GdkEvent*, gpointer data) {
+    auto* self = static_cast<ReleaseHandOver*>(data);
+    Time time = 0;
+    double x = 0, y = 0;
+    const Seen seen = Read(static_cast<const XEvent*>(raw), &time, &x, &y);
+    if (seen == kOther) return GDK_FILTER_CONTINUE;
+    if (seen == kRelease) {
+      // Handed on once the toolkit is done with what it is reading now.
+      g_idle_add_full(G_PRIORITY_HIGH, &ReleaseHandOver::Deliver,
+                      self->ReleaseFor(static_cast<guint32>(time), x, y), nullptr);
+    }
+    self->Stop();
+    return seen == kRelease ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+  }
+
+  // The press made a release, at (x, y) on the screen, in the window it
+  // went to.
+  GdkEvent* ReleaseFor(guint32 time, double x, double y) const {
+    GdkEvent* release = gdk_event_copy(m_pPress);
+    g_object_unref(release->button.window);
+    release->button.window = GDK_WINDOW(g_object_ref(m_pTarget));
+    release->button.type = GDK_BUTTON_RELEASE;
+    release->button.time = time;
+    release->button.state = static_cast<GdkModifierType>(release->button.state | GDK_BUTTON1_MASK);
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(m_pTarget, &originX, &originY);
+    release->button.x = x - originX;
+    release->button.y = y - originY;
+    release->button.x_root = x;
+    release->button.y_root = y;
+    return release;
+  }
+
+  static gboolean Deliver(gpointer data) {
+    auto* release = static_cast<GdkEvent*>(data);
+    GdkWindow* window = release->button.window;
+    gpointer widget = nullptr;
+    if (window && !gdk_window_is_destroyed(window)) gdk_window_get_user_data(window, &widget);
+    if (widget && GTK_IS_WIDGET(widget) && !gtk_widget_in_destruction(GTK_WIDGET(widget)))
+      gtk_propagate_event(GTK_WIDGET(widget), release);
+    gdk_event_free(release);
+    return G_SOURCE_REMOVE;
+  }
+
+  GdkWindow* m_pTarget = nullptr;
+  GdkEvent* m_pPress = nullptr;
+};
+
 }  // namespace
+
+bool ComboHoldsKeyboard(wxComboCtrl& combo) {
+  if (combo.IsPopupShown()) return true;
+  wxWindow* list = combo.GetPopupControl() ? combo.GetPopupControl()->GetControl() : nullptr;
+  bool named = false;
+  for (wxWindow* w = wxWindow::FindFocus(); w && !named; w = w->GetParent()) named = w == &combo || w == list;
+  return named && IsWindowFocusIn(&combo);
+}
 
 CComboListPopup::~CComboListPopup() {
   if (m_pPress) gdk_event_free(m_pPress);
@@ -114,13 +241,13 @@ void CComboListPopup::OnDismiss() {
 }
 
 // The combo has closed the list and given itself the keyboard: the press
-// goes on now.
+// goes on now, and its release after it.
 void CComboListPopup::OnClosed(wxCommandEvent& event) {
   event.Skip();
   GdkEvent* press = m_pPress;
   m_pPress = nullptr;
   if (!press) return;
-  PassPressOn(press, m_pCombo);
+  if (GdkWindow* target = PassPressOn(press, m_pCombo)) ReleaseHandOver::Await(target, press);
   gdk_event_free(press);
 }
 

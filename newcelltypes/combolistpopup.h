@@ -35,6 +35,12 @@ class IComboListOwner {
   virtual int GetValueItem() const { return wxNOT_FOUND; }
 };
 
+// Whether an editor made of a combo holds the keyboard: its list is
+// dropped, or the combo (its text field included) has the keyboard both
+// where wx says and where the toolkit says, within its window. wx may
+// still name a window the toolkit never gave the keyboard to.
+bool ComboHoldsKeyboard(wxComboCtrl& combo);
+
 class CComboListPopup : public wxVListBox, public wxComboPopup {
  public:
   // combo: the control the list drops from, which is also its owner.

@@ -30,7 +30,7 @@ CInPlaceCheckList::CInPlaceCheckList(CGridCore& grid, wxWindow* parent, const Gr
 }
 
 bool CInPlaceCheckList::HandleKey(wxKeyEvent& event) {
-  if (event.AltDown()) return true;
+  if (IsSystemKey(event)) return true;
   const unsigned key = EditorEndingKey(event, false);
   if (!key) return false;
   EndByKey(key, GridKeyMods(event));
@@ -52,11 +52,7 @@ void CInPlaceCheckList::OnCloseUp(wxCommandEvent& event) {
 void CInPlaceCheckList::ScheduleFocusCheck() {
   if (m_bDone) return;
   CallAfter([this] {
-    if (m_bDone) return;
-    wxWindow* popup = GetPopupControl() ? GetPopupControl()->GetControl() : nullptr;
-    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-      if (w == this || w == popup) return;
-    EndEdit();
+    if (!m_bDone && !ComboHoldsKeyboard(*this)) EndEdit();
   });
 }
 

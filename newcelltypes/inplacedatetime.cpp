@@ -43,7 +43,7 @@ CInPlaceDateTime::CInPlaceDateTime(CGridCore& grid, wxWindow* parent, const Grid
   Bind(wxEVT_LEFT_DOWN, &CInPlaceDateTime::OnLeftDown, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceDateTime::OnKillFocus, this);
   SetFocus();
-  if (ClassifyFirstChar(request.ch, request.startKind, false).typeIt) m_Fields.Type(request.ch);
+  if (ClassifyFirstChar(request.ch, request.startKind).typeIt) m_Fields.Type(request.ch);
 }
 
 // ---- Geometry ---------------------------------------------------------------
@@ -124,7 +124,7 @@ void CInPlaceDateTime::Changed() { Refresh(false); }
 // Taken before a dialog around the grid sees them: Escape, Return, Tab and
 // the Ctrl-held navigation keys end the edit.
 void CInPlaceDateTime::OnCharHook(wxKeyEvent& event) {
-  if (event.AltDown()) return;
+  if (IsSystemKey(event)) return;
   const unsigned key = EditorEndingKey(event, false);
   if (!key) {
     event.Skip();

@@ -1,6 +1,7 @@
 #include "inplacelist.h"
 
 #include <dlfcn.h>
+#include <glib.h>
 
 #include <algorithm>
 
@@ -29,6 +30,18 @@ void GroupOnItsOwn(wxWindow* popup) {
   void* group = make();
   add(group, popup->GetHandle());
   unref(group);  // the window holds it now
+}
+
+// The first character of text case-folded by Unicode's own rules, which
+// are the same whatever the process's locale (ä and Ä, д and Д fold
+// alike); empty when text starts with no well-formed character.
+std::string FoldedFirstChar(const std::string& text) {
+  const size_t first = GridUtf8CharLength(text, 0);
+  if (first == 0) return std::string();
+  gchar* folded = g_utf8_casefold(text.data(), static_cast<gssize>(first));
+  std::string out(folded);
+  g_free(folded);
+  return out;
 }
 
 }  // namespace
@@ -78,6 +91,7 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
       GetTextCtrl()->Bind(type, &CInPlaceList::OnFieldKey, this);
     }
   }
+  SetCanFocus(true);
   m_pSecondPress = std::make_unique<CSecondPressGuard>(this);
   Bind(wxEVT_CHAR_HOOK, &CInPlaceList::OnCharHook, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
@@ -89,7 +103,7 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
   if (!IsTextField()) return;
   wxTextEntry& field = *GetTextCtrl();
   GetTextCtrl()->SetFocus();
-  const GridFirstChar first = ClassifyFirstChar(request.ch, request.startKind, true);
+  const GridFirstChar first = ClassifyFirstChar(request.ch, request.startKind);
   if (first.selectAll)
     field.SelectAll();
   else
@@ -181,15 +195,15 @@ void CInPlaceList::ChooseItem(int index) {
 
 // The next option after the one shown whose first character is ch, any
 // case, going round; -1 when none is.
-int CInPlaceList::NextStartingWith(wxChar ch) const {
+int CInPlaceList::NextStartingWith(unsigned ch) const {
   const int count = static_cast<int>(m_Options.size());
-  const wxString wanted = wxString(wxUniChar(ch)).Lower();
+  char typed[8] = {};
+  const std::string wanted = FoldedFirstChar(std::string(typed, g_unichar_to_utf8(ch, typed)));
+  if (wanted.empty()) return -1;
   const int from = GetValueItem();
   for (int i = 1; i <= count; ++i) {
     const int at = (from + i + count) % count;
-    const std::string& option = m_Options[static_cast<size_t>(at)];
-    const size_t first = GridUtf8CharLength(option, 0);
-    if (first > 0 && wxString::FromUTF8(option.data(), first).Lower() == wanted) return at;
+    if (FoldedFirstChar(m_Options[static_cast<size_t>(at)]) == wanted) return at;
   }
   return -1;
 }
@@ -200,14 +214,14 @@ int CInPlaceList::NextStartingWith(wxChar ch) const {
 // typed character to the next option that starts with it. Other keys of
 // a text field are the field's own.
 void CInPlaceList::OnCharHook(wxKeyEvent& event) {
-  if (event.AltDown()) return;
+  if (IsSystemKey(event)) return;
   const unsigned key = EditorEndingKey(event, false);
   if (key) {
     EndByKey(key, GridKeyMods(event));
     return;
   }
   const int page = std::max(1, m_nDropLines - 1);
-  switch (event.ControlDown() ? 0 : GridVirtualKey(event.GetKeyCode())) {
+  switch (GridKeyMods(event) & MK_CONTROL ? 0 : GridVirtualKey(event.GetKeyCode())) {
     case VK_UP: Step(-1); return;
     case VK_DOWN: Step(1); return;
     case VK_PRIOR: Step(-page); return;
@@ -219,9 +233,8 @@ void CInPlaceList::OnCharHook(wxKeyEvent& event) {
       return;
     default: break;
   }
-  const wxChar ch = event.GetUnicodeKey();
-  if (!IsTextField() && !event.ControlDown() && ch != WXK_NONE && ch > ' ' && ch != 127 &&
-      event.GetKeyCode() < WXK_START) {
+  const unsigned ch = GridTypedChar(event);
+  if (!IsTextField() && ch > ' ') {
     ChooseItem(NextStartingWith(ch));
     return;
   }
@@ -246,16 +259,12 @@ void CInPlaceList::OnKillFocus(wxFocusEvent& event) {
   ScheduleFocusCheck();
 }
 
-// Ends the edit when the focus has gone elsewhere than the combo, its
-// text field and its list.
+// Ends the edit when the keyboard has gone elsewhere than the combo, its
+// text field and its list: an editor is open only while it holds it.
 void CInPlaceList::ScheduleFocusCheck() {
   if (m_bDone) return;
   CallAfter([this] {
-    if (m_bDone) return;
-    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-      if (w == this || w == m_pPopup) return;
-    if (IsPopupShown()) return;
-    EndEdit();
+    if (!m_bDone && !ComboHoldsKeyboard(*this)) EndEdit();
   });
 }
 

@@ -37,6 +37,10 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   void CancelEdit() override;
   void EndWithoutReport() override;
   bool IsTextField() const override { return !IsDropListStyle(m_dwStyle); }
+  // Without a text field the combo holds the keyboard itself: wx would
+  // make it unfocusable once it has a child (its list), and the keyboard
+  // would stay where it was when the list closes.
+  void SetCanFocus(bool can) override { wxComboCtrl::SetCanFocus(can || !IsTextField()); }
 
   // The user picked an option: it becomes the value and the edit ends.
   void Choose(int index);
@@ -76,7 +80,7 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   void Step(int delta);
   // Option index (in range) is the value.
   void ChooseItem(int index);
-  int NextStartingWith(wxChar ch) const;
+  int NextStartingWith(unsigned ch) const;
   void EndByKey(unsigned key, unsigned mods);
   void Report(unsigned mods);
 

@@ -9,7 +9,7 @@ packages=(
   libssl-dev libmcrypt-dev libmodbus-dev
   libpng-dev libjpeg-dev libgif-dev libstb-dev
   libwxgtk3.2-dev wx3.2-i18n libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
-  xvfb xauth fonts-wqy-microhei libxtst-dev libxi-dev libgtk-3-dev ghostscript
+  xvfb xauth x11-xkb-utils xkb-data fonts-wqy-microhei libxtst-dev libxi-dev libgtk-3-dev ghostscript
   iproute2 util-linux procps locales libpango1.0-dev libbackward-cpp-dev libdw-dev
 )
 # A locale with a decimal comma: tests check that controller numbers are

@@ -30,14 +30,13 @@ bool HasGridEditor(int kind) {
 }
 
 // The first-character tables read 0x21-0x28 as Page Up .. Down, which is
-// what a carried key is; a typed character with those codes ('!' to '(')
-// is text like any other.
-GridFirstChar ClassifyFirstChar(unsigned ch, int startKind, bool listTable) {
+// what a carried key is; a typed character with those codes ('!' to '('),
+// and a typed blank, is text like any other. Tab is no character of the
+// text.
+GridFirstChar ClassifyFirstChar(unsigned ch, int startKind) {
   if (startKind == GRID_START_MOUSE || ch == VK_LBUTTON || ch == VK_RETURN) return {false, false};
-  if (startKind == GRID_START_CARRIED) return {true, false};
+  if (startKind == GRID_START_CARRIED || ch == VK_TAB) return {true, false};
   if (ch == VK_BACK) return {false, true};
-  if (!listTable && (ch == VK_TAB || ch == VK_SPACE)) return {true, false};
-  if (listTable && ch == VK_TAB) return {true, false};
   return {true, true};
 }
 

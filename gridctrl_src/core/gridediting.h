@@ -25,12 +25,13 @@ bool HasGridEditor(int kind);
 
 // What an editor does with the character that started it: whether the
 // whole text is selected (else the caret goes after it) and whether the
-// character is then typed. listTable: the combo list's table.
+// character is then typed. The text editor and the combo list read it
+// alike.
 struct GridFirstChar {
   bool selectAll;
   bool typeIt;
 };
-GridFirstChar ClassifyFirstChar(unsigned ch, int startKind, bool listTable);
+GridFirstChar ClassifyFirstChar(unsigned ch, int startKind);
 
 // what else an editor picked, for the cell found at (row, col) once its new
 // text is accepted (or unchanged).

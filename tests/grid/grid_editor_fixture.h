@@ -10,7 +10,9 @@
 #include <wx/dataobj.h>
 #include <wx/log.h>
 #include <wx/popupwin.h>
+#include <wx/vlbox.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +23,11 @@
 #include "grid_input_fixture.h"
 #include "inplacechecklist.h"
 #include "titletip.h"
+#include "x_windows.h"
+
+// After the test headers: X's own names (None, Bool ...) are macros.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace gridtest {
 
@@ -157,6 +164,69 @@ class GridEditorInput : public GridInput {
   }
   // The edit-ended notices the owner was sent.
   int Ended() const { return Count(GRID_EDIT_ENDED); }
+
+  // Ends whatever edit is still open, by Escape where the editor has the
+  // keyboard, else from the grid: a case that went wrong leaves none for
+  // the next.
+  void CloseAnyEditor() {
+    if (grid->GetEditingCell() == CCellID()) return;
+    Key(XK_Escape);
+    if (grid->GetEditingCell() != CCellID()) grid->CancelEditing();
+    SettleUntil([this] { return grid->GetEditingCell() == CCellID(); }, 5);
+  }
+  // Makes (row, col) the focus cell by clicks (never one on the focus
+  // cell, which would edit it), the grid holding the keyboard, scrolled
+  // to its start.
+  bool FocusOn(int row, int col) {
+    grid->EnsureVisible(1, 1);  // a key that went to the grid may have scrolled it
+    if (grid->GetFocusCell() == CCellID(row, col) && !Click(grid, Mid(row + 4, col))) return false;
+    return Click(grid, Mid(row, col)) &&
+           SettleUntil([&] { return grid->GetFocusCell() == CCellID(row, col) && KeysIn(grid); }, 5);
+  }
+  // The line the open list editor's dropped list shows highlighted.
+  int Highlighted() const {
+    CInPlaceList* list = List();
+    auto* lines = list ? dynamic_cast<wxVListBox*>(list->GetPopupControl()->GetControl()) : nullptr;
+    return lines ? lines->GetSelection() : -2;
+  }
+  static int IndexOf(const std::vector<std::string>& options, const std::string& option) {
+    const auto at = std::find(options.begin(), options.end(), option);
+    return at == options.end() ? wxNOT_FOUND : static_cast<int>(at - options.begin());
+  }
+
+  // The X top-level window of a shown window, or 0.
+  static unsigned long XTopLevel(wxWindow* w) {
+    GdkWindow* shown = w && w->GetHandle() ? gtk_widget_get_window(w->GetHandle()) : nullptr;
+    return shown ? GDK_WINDOW_XID(gdk_window_get_toplevel(shown)) : 0;
+  }
+  // Where a shown window's X top-level lies among the viewable top-levels,
+  // bottom first; -1 when it is not among them.
+  static int StackPlace(wxWindow* w) {
+    const unsigned long id = XTopLevel(w);
+    const std::vector<testsupport::xwindows::TopWindow> all = testsupport::xwindows::Viewable();
+    for (size_t i = 0; i < all.size(); ++i)
+      if (id && all[i].id == id) return static_cast<int>(i);
+    return -1;
+  }
+  // The X server sends the keys to w's top-level window (the X focus is
+  // on it or inside it).
+  static bool HasXKeyboard(wxWindow* w) {
+    Display* d = testsupport::xwindows::Connection();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const Window top = XTopLevel(w);
+    for (Window at = focus; at && top;) {
+      if (at == top) return true;
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(d, at, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      if (parent == root) return false;
+      at = parent;
+    }
+    return false;
+  }
 
  private:
   wxLog* m_pLog = nullptr;

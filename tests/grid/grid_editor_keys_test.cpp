@@ -11,14 +11,16 @@
 #include "grid_editor_fixture.h"
 #include "inplacedatetime.h"
 
+#include <X11/XKBlib.h>
+
 using namespace gridtest;
 
 namespace {
 
-// Every printable ASCII character but the space, one text each.
+// Every printable ASCII character, the blank too, one text each.
 std::vector<std::string> PrintableAscii() {
   std::vector<std::string> all;
-  for (char c = '!'; c <= '~'; ++c) all.emplace_back(1, c);
+  for (char c = ' '; c <= '~'; ++c) all.emplace_back(1, c);
   return all;
 }
 
@@ -32,15 +34,6 @@ struct Stroke {
 
 class GridEditorKeys : public GridEditorInput {
  protected:
-  // Ends whatever edit is still open, by Escape where the editor has the
-  // keyboard, else from the grid: a case that went wrong leaves none for
-  // the next.
-  void CloseAnyEditor() {
-    if (grid->GetEditingCell() == CCellID()) return;
-    Key(XK_Escape);
-    if (grid->GetEditingCell() != CCellID()) grid->CancelEditing();
-    SettleUntil([this] { return grid->GetEditingCell() == CCellID(); }, 5);
-  }
   // The cells of rows and columns 1 to 4 whose texts are no longer their
   // own "row-col" (except: one left out), as "(row,col)=text ".
   std::string Changed(CCellID except = CCellID()) const {
@@ -67,29 +60,30 @@ class GridEditorKeys : public GridEditorInput {
     notices.clear();
     return true;
   }
-  // Makes (row, col) the focus cell by clicks (never one on the focus
-  // cell, which would edit it), the grid holding the keyboard, scrolled
-  // to its start.
-  bool FocusOn(int row, int col) {
-    grid->EnsureVisible(1, 1);  // a key that went to the grid may have scrolled it
-    if (grid->GetFocusCell() == CCellID(row, col) && !Click(grid, Mid(row + 4, col))) return false;
-    return Click(grid, Mid(row, col)) &&
-           SettleUntil([&] { return grid->GetFocusCell() == CCellID(row, col) && KeysIn(grid); }, 5);
-  }
-  // The line the open list editor's dropped list shows highlighted.
-  int Highlighted() const {
-    CInPlaceList* list = List();
-    auto* lines = list ? dynamic_cast<wxVListBox*>(list->GetPopupControl()->GetControl()) : nullptr;
-    return lines ? lines->GetSelection() : -2;
-  }
-  static int IndexOf(const std::vector<std::string>& options, const std::string& option) {
-    const auto at = std::find(options.begin(), options.end(), option);
-    return at == options.end() ? wxNOT_FOUND : static_cast<int>(at - options.begin());
-  }
   CInPlaceDateTime* Picker() const {
     for (wxWindow* child : grid->GetChildren())
       if (auto* picker = dynamic_cast<CInPlaceDateTime*>(child); picker && picker->IsShown()) return picker;
     return nullptr;
+  }
+};
+
+// The same on a German keyboard layout, the display's own put back after.
+class GridEditorKeysGerman : public GridEditorKeys {
+ protected:
+  void SetUp() override {
+    GridEditorKeys::SetUp();
+    ASSERT_TRUE(UseLayout("de"));
+  }
+  void TearDown() override {
+    EXPECT_TRUE(UseLayout("us"));
+    GridEditorKeys::TearDown();
+  }
+  // The character the layout's AltGr level of a key makes.
+  static std::string AltGrChar(KeySym key) {
+    Display* d = testsupport::xwindows::Connection();
+    const KeySym made = XkbKeycodeToKeysym(d, XKeysymToKeycode(d, key), 0, 2);
+    char utf8[8] = {};
+    return std::string(utf8, g_unichar_to_utf8(gdk_keyval_to_unicode(static_cast<guint>(made)), utf8));
   }
 };
 
@@ -102,7 +96,7 @@ class GridEditorKeys : public GridEditorInput {
 TEST_F(GridEditorKeys, TypedCharacterOnACellIsTheStartOfItsText) {
   PutOnClipboard("from the clipboard");
   std::vector<std::string> typed = PrintableAscii();
-  typed.push_back("-5");
+  typed.insert(typed.end(), {"-5", " x"});
   for (const std::string& text : typed) {
     SCOPED_TRACE("typed " + text);
     ASSERT_TRUE(Ready(3, 3));
@@ -191,21 +185,27 @@ TEST_F(GridEditorKeys, UpDownAndPageKeysStayInAnEditOpenedByF2OrAClick) {
   CloseAnyEditor();
 }
 
-// An edit open when the user goes to another window of the program ends
-// there, its text written; back in this window the grid has the keyboard,
-// so the first key moves the focus cell.
+// An edit open when the user goes to another window ends there, its text
+// written, and the keyboard stays where the user went: the keys typed
+// there go into that window's field, the grid's window is not brought
+// back to the front, and no key reaches a cell. Back in the grid's window
+// the grid has the keyboard, so the first key moves the focus cell.
 TEST_F(GridEditorKeys, EditEndsWhenTheWindowIsLeftAndTheGridHasTheKeysOnReturn) {
   struct Kind {
     const char* name;
     int col;
     std::function<void()> make;
-    std::function<bool()> change;       // in the open editor
+    std::function<bool()> open;
+    std::function<bool()> change;        // in the open editor
     std::function<std::string()> shown;  // by the open editor
   };
+  const auto f2 = [] { return Key(XK_F2); };
   const Kind kinds[] = {
-      {"text", 2, [this] { MakeCell(2, 2, CGridCell::GetThisClass(), "hello"); }, [] { return Type("7"); },
+      {"text", 2, [this] { MakeCell(2, 2, CGridCell::GetThisClass(), "hello"); }, f2, [] { return Type("7"); },
        [this] { return Field()->GetValue().utf8_string(); }},
-      {"digits", 3, [this] { MakeCell(2, 3, CGridCellNumeric::GetThisClass(), "12"); }, [] { return Type("3"); },
+      {"text opened by typing", 2, [this] { MakeCell(2, 2, CGridCell::GetThisClass(), "hello"); },
+       [] { return Type("a"); }, [] { return Type("b"); }, [this] { return Field()->GetValue().utf8_string(); }},
+      {"digits", 3, [this] { MakeCell(2, 3, CGridCellNumeric::GetThisClass(), "12"); }, f2, [] { return Type("3"); },
        [this] { return Field()->GetValue().utf8_string(); }},
       {"date", 4,
        [this] {
@@ -214,7 +214,7 @@ TEST_F(GridEditorKeys, EditEndsWhenTheWindowIsLeftAndTheGridHasTheKeysOnReturn) 
          cell->Init(DTS_SHORTDATEFORMAT);
          cell->SetTime(1700000000);
        },
-       [] { return Key(XK_Up); }, [this] { return Picker()->GetDisplayText(); }},
+       f2, [] { return Key(XK_Up); }, [this] { return Picker()->GetDisplayText(); }},
   };
   struct Closer {
     void operator()(wxFrame* f) const {
@@ -223,24 +223,32 @@ TEST_F(GridEditorKeys, EditEndsWhenTheWindowIsLeftAndTheGridHasTheKeysOnReturn) 
     }
   };
   std::unique_ptr<wxFrame, Closer> other(new wxFrame(nullptr, wxID_ANY, "other", wxPoint(760, 30), wxSize(200, 150)));
-  new wxTextCtrl(other.get(), wxID_ANY);
+  auto* otherField = new wxTextCtrl(other.get(), wxID_ANY);
   other->Show();
   Settle(100);
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
     kind.make();
+    otherField->ChangeValue("");
     ASSERT_TRUE(FocusOn(2, kind.col));
-    ASSERT_TRUE(Key(XK_F2));
+    ASSERT_TRUE(kind.open());
     ASSERT_TRUE(grid->IsCellBeingEdited(2, kind.col));
     ASSERT_TRUE(kind.change());
     const std::string shown = kind.shown();
     ASSERT_TRUE(FocusTopLevel(other.get()));
     EXPECT_TRUE(SettleUntil([this] { return grid->GetEditingCell() == CCellID(); }, 5)) << "the edit is still open";
     EXPECT_EQ(grid->GetItemText(2, kind.col), shown);
+    LetLaterEffectsCome();
+    EXPECT_TRUE(HasXKeyboard(other.get())) << "the grid's window took the keyboard back";
+    EXPECT_GT(StackPlace(other.get()), StackPlace(frame)) << "the grid's window was brought to the front";
+    ASSERT_TRUE(Type("zz"));
+    EXPECT_EQ(otherField->GetValue(), "zz");
+    EXPECT_EQ(grid->GetEditingCell(), CCellID()) << "the keys opened an edit";
     ASSERT_TRUE(FocusTopLevel(frame));
     EXPECT_TRUE(SettleUntil([this] { return KeysIn(grid); }, 5)) << "the grid does not have the keyboard";
     ASSERT_TRUE(Key(XK_Down));
     EXPECT_EQ(grid->GetFocusCell(), CCellID(3, kind.col));
+    EXPECT_EQ(grid->GetItemText(2, kind.col), shown);
     CloseAnyEditor();
   }
 }
@@ -366,6 +374,105 @@ TEST_F(GridEditorKeys, ListEditorHighlightsTheOptionReturnWrites) {
     ASSERT_TRUE(Key(XK_Return));
     EXPECT_EQ(List(), nullptr);
     EXPECT_EQ(grid->GetItemText(2, 2), c.written);
+  }
+  CloseAnyEditor();
+}
+
+// Alt or the Super key held with a letter belongs to the window (a
+// dialog's mnemonics, the desktop's commands): on a cell it opens no
+// edit, moves nothing and changes no text.
+TEST_F(GridEditorKeys, AltOrSuperWithALetterOpensNoEdit) {
+  for (const unsigned mods : {unsigned(kAlt), unsigned(kSuper)}) {
+    SCOPED_TRACE(mods == kAlt ? "Alt+b" : "Super+b");
+    ASSERT_TRUE(Ready(2, 2));
+    ASSERT_TRUE(Key(XK_b, mods));
+    EXPECT_EQ(grid->GetEditingCell(), CCellID()) << "an edit opened";
+    EXPECT_EQ(Field(), nullptr);
+    EXPECT_EQ(grid->GetFocusCell(), CCellID(2, 2));
+    EXPECT_EQ(Changed(), "");
+  }
+  CloseAnyEditor();
+}
+
+// On a German layout the characters made with AltGr are text like any
+// other: typed on a cell with a block selected around it, each opens the
+// editor holding it, inside the edit each goes in, and Return writes
+// them, in a drop-down's field as in the text editor; in a drop-list each
+// picks the option it starts.
+TEST_F(GridEditorKeysGerman, AltGrCharactersAreText) {
+  struct Made {
+    KeySym key;  // held with AltGr
+    std::string ch;
+  };
+  const Made made[] = {{XK_q, "@"},       {XK_7, "{"},    {XK_8, "["},    {XK_9, "]"},
+                       {XK_0, "}"},       {XK_ssharp, "\\"}, {XK_less, "|"}, {XK_plus, "~"},
+                       {XK_e, "\u20AC"}, {XK_m, "\u00B5"}};
+  for (const Made& m : made) {
+    SCOPED_TRACE("AltGr for " + m.ch);
+    ASSERT_TRUE(Ready(3, 3));
+    ASSERT_TRUE(Key(m.key, kAltGr));
+    EXPECT_EQ(Changed(), "");
+    wxTextCtrl* field = Field();
+    EXPECT_NE(field, nullptr) << "no editor opened";
+    if (!field) continue;
+    EXPECT_EQ(field->GetValue().utf8_string(), m.ch);
+    ASSERT_TRUE(Type("a"));
+    ASSERT_TRUE(Key(m.key, kAltGr));
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_EQ(grid->GetItemText(2, 2), m.ch + "a" + m.ch);
+    EXPECT_EQ(Changed(CCellID(2, 2)), "");
+  }
+
+  // In a drop-down's field too.
+  CloseAnyEditor();
+  MakeCombo(2, 2, CBS_DROPDOWN, "x", {"one", "two"});
+  ASSERT_TRUE(FocusOn(2, 2));
+  ASSERT_TRUE(Key(XK_F2));
+  ASSERT_NE(List(), nullptr);
+  ASSERT_TRUE(Key(XK_q, kAltGr));
+  ASSERT_TRUE(Key(XK_e, kAltGr));
+  ASSERT_TRUE(Key(XK_Return));
+  EXPECT_EQ(grid->GetItemText(2, 2), "x@\u20AC");
+
+  const std::vector<std::string> options{"alpha", "@home", "\u20ACuro", "{x}"};
+  const std::pair<KeySym, std::string> picks[] = {{XK_q, options[1]}, {XK_e, options[2]}, {XK_7, options[3]}};
+  for (const auto& [key, option] : picks) {
+    SCOPED_TRACE("drop-list, typed the start of " + option);
+    CloseAnyEditor();
+    MakeCombo(2, 2, CBS_DROPDOWNLIST, "alpha", options);
+    ASSERT_TRUE(FocusOn(2, 2));
+    ASSERT_TRUE(Key(XK_F2));
+    ASSERT_NE(List(), nullptr);
+    ASSERT_TRUE(Key(key, kAltGr));
+    EXPECT_EQ(Highlighted(), IndexOf(options, option));
+    ASSERT_TRUE(Key(XK_Return));
+    EXPECT_EQ(grid->GetItemText(2, 2), option);
+  }
+  CloseAnyEditor();
+}
+
+// AltGr with x, c, v or a types the character the layout gives it and
+// runs no command: the block's cells, the clipboard and the selection
+// stay as they were.
+TEST_F(GridEditorKeysGerman, AltGrWithALetterRunsNoCommand) {
+  PutOnClipboard("from the clipboard");
+  for (const KeySym key : {XK_x, XK_c, XK_v, XK_a}) {
+    const std::string ch = AltGrChar(key);
+    SCOPED_TRACE("AltGr+" + std::string(1, static_cast<char>(key)) + " (" + ch + ")");
+    ASSERT_TRUE(Ready(3, 3));
+    ASSERT_TRUE(Key(key, kAltGr));
+    EXPECT_EQ(Changed(), "");
+    wxTextCtrl* field = Field();
+    EXPECT_NE(field, nullptr) << "no editor opened";
+    if (field) {
+      EXPECT_EQ(field->GetValue().utf8_string(), ch);
+    }
+    ASSERT_TRUE(Key(XK_Escape));
+    EXPECT_EQ(Changed(), "");
+    EXPECT_EQ(grid->GetSelectedCount(), 4);
+    std::string clipboard;
+    ASSERT_TRUE(grid->GetClipboardText(&clipboard));
+    EXPECT_EQ(clipboard, "from the clipboard");
   }
   CloseAnyEditor();
 }

@@ -108,17 +108,6 @@ class GridEditorRefusal : public GridEditorInput {
     return Release(target, at) && ok;
   }
 
-  // Where a shown window's X top-level lies among the viewable top-levels,
-  // bottom first; -1 when it is not among them.
-  static int StackPlace(wxWindow* w) {
-    GdkWindow* shown = w && w->GetHandle() ? gtk_widget_get_window(w->GetHandle()) : nullptr;
-    if (!shown) return -1;
-    const xw::WindowId id = GDK_WINDOW_XID(gdk_window_get_toplevel(shown));
-    const std::vector<xw::TopWindow> all = xw::Viewable();
-    for (size_t i = 0; i < all.size(); ++i)
-      if (all[i].id == id) return static_cast<int>(i);
-    return -1;
-  }
   // The window lies wholly on the screen.
   static bool WhollyOnScreen(wxWindow* w) { return wxDisplay(0u).GetGeometry().Contains(w->GetScreenRect()); }
 

@@ -547,29 +547,25 @@ TEST(GridEditing, FirstCharacterByStartKind) {
   struct Case {
     unsigned ch;
     int kind;
-    bool list;
     GridFirstChar expect;
   };
   const Case cases[] = {
-      {VK_LBUTTON, GRID_START_MOUSE, false, {false, false}},
-      {VK_RETURN, GRID_START_TYPED, false, {false, false}},
-      {VK_BACK, GRID_START_TYPED, false, {false, true}},
-      {VK_TAB, GRID_START_TYPED, false, {true, false}},
-      {' ', GRID_START_TYPED, false, {true, false}},
-      {' ', GRID_START_TYPED, true, {true, true}},  // the list's table has no row for Space
-      {'a', GRID_START_TYPED, false, {true, true}},
-      {'!', GRID_START_TYPED, false, {true, true}},  // 0x21: typed, not Page Up
-      {'(', GRID_START_TYPED, true, {true, true}},   // 0x28: typed, not Down
-      {0x4E2D, GRID_START_TYPED, false, {true, true}},
-      {VK_TAB, GRID_START_CARRIED, false, {true, false}},
-      {VK_DOWN, GRID_START_CARRIED, false, {true, false}},
-      {VK_NEXT, GRID_START_CARRIED, true, {true, false}},
-      {VK_BACK, GRID_START_TYPED, true, {false, true}},
-      {VK_LBUTTON, GRID_START_MOUSE, true, {false, false}},
+      {VK_LBUTTON, GRID_START_MOUSE, {false, false}},
+      {VK_RETURN, GRID_START_TYPED, {false, false}},
+      {VK_BACK, GRID_START_TYPED, {false, true}},
+      {VK_TAB, GRID_START_TYPED, {true, false}},
+      {' ', GRID_START_TYPED, {true, true}},  // a blank typed is typed in
+      {'a', GRID_START_TYPED, {true, true}},
+      {'!', GRID_START_TYPED, {true, true}},  // 0x21: typed, not Page Up
+      {'(', GRID_START_TYPED, {true, true}},  // 0x28: typed, not Down
+      {0x4E2D, GRID_START_TYPED, {true, true}},
+      {VK_TAB, GRID_START_CARRIED, {true, false}},
+      {VK_DOWN, GRID_START_CARRIED, {true, false}},
+      {VK_NEXT, GRID_START_CARRIED, {true, false}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "char " << c.ch << " kind " << c.kind << " list " << c.list);
-    const GridFirstChar got = ClassifyFirstChar(c.ch, c.kind, c.list);
+    SCOPED_TRACE(testing::Message() << "char " << c.ch << " kind " << c.kind);
+    const GridFirstChar got = ClassifyFirstChar(c.ch, c.kind);
     EXPECT_EQ(got.selectAll, c.expect.selectAll);
     EXPECT_EQ(got.typeIt, c.expect.typeIt);
   }

@@ -1,6 +1,9 @@
 #include "x_input.h"
 
 #include <X11/XKBlib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -421,8 +425,8 @@ bool ToScreen(wxWindow *window, wxPoint client, wxPoint *screen) {
 KeyCode CodeOf(KeySym key) { return XKeysymToKeycode(Conn(), key); }
 
 void Modifiers(unsigned modifiers, bool down) {
-  static const KeySym keys[] = {XK_Shift_L, XK_Control_L, XK_Alt_L};
-  for (unsigned bit = 0; bit < 3; ++bit)
+  static const KeySym keys[] = {XK_Shift_L, XK_Control_L, XK_Alt_L, XK_ISO_Level3_Shift, XK_Super_L};
+  for (unsigned bit = 0; bit < std::size(keys); ++bit)
     if (modifiers & (1u << bit)) XTestFakeKeyEvent(Conn(), CodeOf(keys[bit]), down, CurrentTime);
 }
 
@@ -489,6 +493,7 @@ bool ButtonAt(wxWindow *window, wxPoint client, unsigned button, unsigned modifi
 struct Stroke {
   KeyCode code = 0;
   bool shift = false;
+  bool altGr = false;
   int numLock = -1;   // keypad keys: 1 made with NumLock on, 0 with it off
   bool lent = false;  // a free key code mapped to it for this stroke
 };
@@ -521,6 +526,22 @@ KeyCode FreeKeyCode(Display *d) {
   return found;
 }
 
+// The key that makes key on the lowest of the first `levels` levels of the
+// layout's first group, and the levels held for it.
+bool FindOnLevels(Display *d, KeySym key, int levels, Stroke *s) {
+  int low = 0, high = 0;
+  XDisplayKeycodes(d, &low, &high);
+  for (int level = 0; level < levels; ++level)
+    for (int code = low; code <= high; ++code)
+      if (XkbKeycodeToKeysym(d, static_cast<KeyCode>(code), 0, level) == key) {
+        s->code = static_cast<KeyCode>(code);
+        s->shift = level % 2 == 1;
+        s->altGr = level >= 2;
+        return true;
+      }
+  return false;
+}
+
 Stroke Resolve(KeySym key) {
   Display *d = Conn();
   Stroke s;
@@ -539,6 +560,9 @@ Stroke Resolve(KeySym key) {
       return s;
     }
   }
+  // Another key of the layout's, on any of its first four levels (the
+  // third and fourth with AltGr, where the layout has a key for it).
+  if (!IsKeypadKey(key) && FindOnLevels(d, key, CodeOf(XK_ISO_Level3_Shift) ? 4 : 2, &s)) return s;
   s.code = FreeKeyCode(d);
   if (!s.code) return {};
   KeySym both[2] = {key, key};
@@ -565,6 +589,7 @@ bool Send(KeySym key, unsigned modifiers, bool down, bool up) {
   const Stroke s = Resolve(key);
   if (!s.code) return false;
   if (s.shift) modifiers |= kShift;
+  if (s.altGr) modifiers |= kAltGr;
   Watching();
   const bool ours = KeysOurs();
   const bool toggle = s.numLock >= 0 && (s.numLock == 1) != NumLockOn();
@@ -632,6 +657,40 @@ bool StartToolkit(const char *program) {
 }
 
 bool Available() { return Conn() != nullptr; }
+
+// The server's key map as it stands, every code's symbols.
+std::vector<KeySym> KeyMap() {
+  int low = 0, high = 0, perCode = 0;
+  XDisplayKeycodes(Conn(), &low, &high);
+  KeySym *map = XGetKeyboardMapping(Conn(), static_cast<KeyCode>(low), high - low + 1, &perCode);
+  if (!map) return {};
+  std::vector<KeySym> all(map, map + (high - low + 1) * perCode);
+  XFree(map);
+  return all;
+}
+
+bool UseLayout(const std::string &layout) {
+  if (!Conn() || !Watching()) return false;
+  GdkKeymap *keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  int changes = 0;
+  const gulong handler = g_signal_connect_swapped(keymap, "keys-changed", G_CALLBACK(+[](int *n) { ++*n; }), &changes);
+  const std::vector<KeySym> before = KeyMap();
+  std::string display = DisplayString(Conn());
+  std::string name = layout;
+  char program[] = "setxkbmap", flag[] = "-display";
+  char *argv[] = {program, flag, display.data(), name.data(), nullptr};
+  pid_t child = -1;
+  int status = -1;
+  const bool set = posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0 &&
+                   waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!set) std::fprintf(stderr, "x_input: setxkbmap %s failed (status %d)\n", layout.c_str(), status);
+  // A map that did not change makes the toolkit read nothing anew.
+  const bool taken = set && (KeyMap() == before || PumpUntil([&] { return changes > 0; }, Clock::now() + kPatience));
+  g_signal_handler_disconnect(keymap, handler);
+  if (set && !taken) std::fprintf(stderr, "x_input: the toolkit never read the layout %s\n", layout.c_str());
+  Settle();
+  return taken;
+}
 
 bool FocusTopLevel(wxWindow *window) {
   if (!window || !Conn()) return false;

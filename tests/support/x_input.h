@@ -66,7 +66,15 @@ namespace testsupport::xinput {
 
 using KeySym = unsigned long;  // an X keysym (XK_*)
 
-enum Modifier : unsigned { kNone = 0, kShift = 1u << 0, kControl = 1u << 1, kAlt = 1u << 2 };
+// kAltGr: the layout's third-level key (AltGr); kSuper: the "Windows" key.
+enum Modifier : unsigned {
+  kNone = 0,
+  kShift = 1u << 0,
+  kControl = 1u << 1,
+  kAlt = 1u << 2,
+  kAltGr = 1u << 3,
+  kSuper = 1u << 4
+};
 
 enum class Button : unsigned { kLeft = 1, kMiddle = 2, kRight = 3 };
 
@@ -112,9 +120,16 @@ bool KeyUp(KeySym key, unsigned modifiers = kNone);
 bool Key(KeySym key, unsigned modifiers = kNone);
 
 // Types UTF-8 text key by key; '\n' is Return, '\t' Tab, '\b' BackSpace.
-// A character no key of the layout makes is typed through a free key code
-// lent to it for the moment.
+// A character the layout makes is typed with the key and the levels that
+// make it (Shift, AltGr, both); one no key of the layout makes is typed
+// through a free key code lent to it for the moment.
 bool Type(const std::string &utf8);
+
+// Switches the display's keyboard to an XKB layout ("de", "fr", "us": the
+// test display starts with "us") and waits until this program's toolkit
+// reads keys by it. The display keeps it for every later test of the
+// program: switch back once done.
+bool UseLayout(const std::string &layout);
 
 // Waits until the X server has handled every event sent so far and the wx
 // loop has dispatched them and gone idle, taking at least `minMs` (GTK

@@ -19,6 +19,7 @@
 
 #include "x_input.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -276,6 +277,32 @@ TEST_F(XInput, TypesTextTheLayoutHasAndTextItLacks) {
   ASSERT_TRUE(Type("\b"));
   EXPECT_EQ(text->GetValue().utf8_string(), u8"aZ! 1.5 é");
   EXPECT_FALSE(Type("\xff"));  // not UTF-8
+}
+
+// On a layout switched to, a character is typed with the key and the
+// levels that make it there (AltGr for @ and { on a German keyboard,
+// which the toolkit reports as Ctrl and Alt held), its own letters by
+// their keys; switched back, the display's own layout is in use again.
+TEST_F(XInput, TypesWithTheLevelsOfTheLayoutInUse) {
+  ASSERT_TRUE(Click(text, {20, text->GetClientSize().y / 2}));
+  ASSERT_EQ(wxWindow::FindFocus(), text);
+  std::vector<std::pair<wxChar, bool>> chars;  // with AltGr
+  text->Bind(wxEVT_CHAR, [&](wxKeyEvent &e) {
+    chars.emplace_back(e.GetUnicodeKey(), e.ControlDown() && e.AltDown());
+    e.Skip();
+  });
+  ASSERT_TRUE(UseLayout("de"));
+  ASSERT_TRUE(Type(u8"@a\u00E4{\u00DF"));
+  ASSERT_TRUE(UseLayout("us"));
+  EXPECT_EQ(text->GetValue().utf8_string(), u8"@a\u00E4{\u00DF");
+  const std::vector<std::pair<wxChar, bool>> want{
+      {L'@', true}, {L'a', false}, {L'\u00E4', false}, {L'{', true}, {L'\u00DF', false}};
+  EXPECT_EQ(chars, want);
+  Display *d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(XkbKeycodeToKeysym(d, XKeysymToKeycode(d, XK_q), 0, 2), static_cast<KeySym>(NoSymbol))
+      << "the German layout is still in use";
+  XCloseDisplay(d);
 }
 
 }  // namespace

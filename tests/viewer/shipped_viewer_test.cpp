@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -25,7 +26,9 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/frame.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 #include "child_process.h"
 #include "inplaceedit.h"
@@ -204,6 +207,22 @@ class ShippedViewer : public testing::Test {
     return x::SettleUntil([&] { return *taken; });
   }
 
+  // Presses F2 on the focus cell, a list cell, and waits for the list it
+  // drops: the pop-up that was not there before; 0 when none came.
+  xw::WindowId DropByF2() {
+    const std::vector<xw::TopWindow> before = xw::Viewable();
+    if (!x::Key(XK_F2)) return 0;
+    xw::WindowId list = 0;
+    x::SettleUntil([&] {
+      for (const xw::TopWindow &w : xw::Viewable())
+        if (w.pid == m_viewer->Pid() && w.popup &&
+            std::none_of(before.begin(), before.end(), [&](const xw::TopWindow &b) { return b.id == w.id; }))
+          list = w.id;
+      return list != 0;
+    });
+    return list;
+  }
+
   static void Save(const wxRect &rect, const std::string &name) {
     wxBitmap bitmap(rect.width, rect.height, 24);
     wxMemoryDC memory(bitmap);
@@ -335,6 +354,62 @@ TEST_F(ShippedViewer, SettingsDirectionHomeAndEndChooseWhatReturnWrites) {
     xw::Focus(dialog.id);  // the list that held the keyboard has gone
     EXPECT_EQ(CopyFocusCell(c.written), c.written);
   }
+}
+
+// In 参数 the Y direction's list dropped by F2 and closed by a click on
+// the editor's own arrow leaves the editor open with the keyboard: Escape
+// then puts the direction back and Return writes the one chosen, as with
+// the list dropped, and the dialog stays open.
+TEST_F(ShippedViewer, SettingsDirectionListClosedByItsArrowKeepsItsKeys) {
+  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
+  const xw::TopWindow dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
+  ASSERT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正");
+  const int column = std::max(100, (dialog.rect.width - 50) / 2);
+  const wxPoint arrow = ValueCell(dialog, 0) + wxPoint(column / 2 - 6, 0);
+  struct Case {
+    x::KeySym key;
+    const char *written;
+  } const cases[] = {{XK_Escape, "向屏幕外为正"}, {XK_Return, "向屏幕里为正"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.key == XK_Escape ? "Escape" : "Return");
+    const xw::WindowId list = DropByF2();
+    ASSERT_NE(list, 0u) << "F2 dropped no list";
+    ASSERT_TRUE(x::Key(XK_Down));
+    ASSERT_TRUE(x::ClickScreen(arrow));
+    ASSERT_TRUE(x::SettleUntil([&] { return !xw::IsMapped(list); })) << "the click left the list dropped";
+    ASSERT_TRUE(xw::Ping(dialog.id, 20000));
+    ASSERT_TRUE(x::Key(c.key));
+    ASSERT_TRUE(xw::Ping(dialog.id, 20000));
+    ASSERT_TRUE(xw::IsMapped(dialog.id)) << "the key went to the dialog";
+    EXPECT_EQ(CopyFocusCell(c.written), c.written);
+  }
+}
+
+// In 参数, with the Y direction's list dropped and another direction
+// chosen, a tap on 确定 (its press and release at once) closes the list,
+// writes the choice and closes the dialog, which applied it: open again,
+// it shows the direction chosen.
+TEST_F(ShippedViewer, TapOnOkWithTheDirectionListDroppedAppliesTheChoice) {
+  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
+  xw::TopWindow dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
+  ASSERT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正");
+  ASSERT_NE(DropByF2(), 0u) << "F2 dropped no list";
+  ASSERT_TRUE(x::Key(XK_Down));
+  ASSERT_TRUE(x::ClickScreen(DialogPoint(dialog, 100 + 22.5, 286 + 10)));  // 确定, a tap
+  ASSERT_TRUE(x::SettleUntil([&] { return !xw::IsMapped(dialog.id); })) << "the tap on 确定 left the dialog open";
+  EXPECT_TRUE(xw::Ping(m_frame.id, 20000)) << "the viewer stopped answering";
+  EXPECT_TRUE(Boxes().empty()) << "a box came";
+  dialog = OpenSettings();
+  ASSERT_NE(dialog.id, 0u);
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));
+  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
+  EXPECT_EQ(CopyFocusCell("向屏幕里为正"), "向屏幕里为正");
 }
 
 // 参数's direction cells are lists, yet Ctrl+V writes any text into them.
@@ -736,6 +811,51 @@ TEST_F(ShippedSettingsValueEdit, NegativeValueTypedOnTheCellIsWrittenWhole) {
   ASSERT_TRUE(x::Type("-20"));
   ASSERT_TRUE(x::Key(XK_Return));
   EXPECT_EQ(CopyFocusCell("-20"), "-20");
+}
+
+// x的长度 being edited when the user goes to another program's window
+// (one of this test's own, activated as a window manager activates it)
+// and types there: the keys stay in that window, 参数 stays behind it,
+// and the edit ended with what it held.
+TEST_F(ShippedSettingsValueEdit, EditLeftForAnotherProgramLeavesItsKeysThere) {
+  xw::TopWindow dialog;
+  ASSERT_NO_FATAL_FAILURE(OpenWithLength("100.0000", &dialog));
+  struct Closer {
+    void operator()(wxFrame *f) const {
+      f->Destroy();
+      x::Settle();
+    }
+  };
+  // Beside the dialog, where a point of it is its own to click.
+  const wxPoint at(dialog.rect.x + dialog.rect.width + 20 + 300 < wxGetDisplaySize().x
+                       ? dialog.rect.x + dialog.rect.width + 20
+                       : std::max(0, dialog.rect.x - 320),
+                   dialog.rect.y);
+  std::unique_ptr<wxFrame, Closer> other(new wxFrame(nullptr, wxID_ANY, "other program", at, wxSize(300, 120)));
+  auto *field = new wxTextCtrl(other.get(), wxID_ANY);
+  other->Show();
+  x::Settle(100);
+  xw::Focus(dialog.id);
+  ASSERT_TRUE(x::Key(XK_F2));
+  ASSERT_TRUE(x::Key(XK_End));
+  ASSERT_TRUE(x::Type("5"));
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));
+  ASSERT_TRUE(x::FocusTopLevel(other.get()));
+  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // the viewer has seen the keyboard go
+  x::Settle(600);                           // and anything it does later
+  ASSERT_TRUE(x::Type("zz"));
+  EXPECT_EQ(field->GetValue(), "zz") << "the keys went elsewhere";
+  const std::vector<xw::TopWindow> shown = xw::Viewable();  // bottom to top
+  const auto place = [&](const std::function<bool(const xw::TopWindow &)> &is) {
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (is(shown[i])) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_GT(place([](const xw::TopWindow &w) { return w.title == "other program"; }),
+            place([&](const xw::TopWindow &w) { return w.id == dialog.id; }))
+      << "参数 came to the front";
+  xw::Focus(dialog.id);
+  EXPECT_EQ(CopyFocusCell("100.00005"), "100.00005");
 }
 
 // 参数 of a four-axis SCARA (frame1-4) with one long line pasted into
