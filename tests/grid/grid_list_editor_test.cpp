@@ -81,7 +81,7 @@ class ForeignWindow {
 }  // namespace
 
 // A drop-list and a check list whose dropped list is closed by a click on
-// the editor itself (its field or its arrow), or on another program's
+// the editor itself (its field or its arrow) or on another program's
 // window, stay open holding the keyboard, and their keys act as with the
 // list dropped: Escape puts the cell's value back, Return writes what was
 // chosen or ticked, Down chooses on. A click elsewhere afterwards writes
@@ -104,7 +104,7 @@ TEST_F(GridListEditor, ListClosedByAClickNotOnAnotherWindowOfTheProgramLeavesThe
        "", "A", "A"},
   };
   enum Where { kField, kArrow, kForeign };
-  const char* whereName[] = {"its field", "its arrow", "another program's window"};
+  const char* whereName[] = {"a click on its field", "a click on its arrow", "a click on another program's window"};
   struct After {
     const char* name;
     KeySym key;
@@ -114,7 +114,7 @@ TEST_F(GridListEditor, ListClosedByAClickNotOnAnotherWindowOfTheProgramLeavesThe
   for (const Kind& kind : kinds)
     for (const Where where : {kField, kArrow, kForeign})
       for (const After& after : afters) {
-        SCOPED_TRACE(std::string(kind.name) + ", closed by a click on " + whereName[where] + ", then " + after.name);
+        SCOPED_TRACE(std::string(kind.name) + ", closed by " + whereName[where] + ", then " + after.name);
         CloseAnyEditor();
         kind.make();
         ASSERT_TRUE(FocusOn(2, 2));
@@ -153,28 +153,36 @@ TEST_F(GridListEditor, ListClosedByAClickNotOnAnotherWindowOfTheProgramLeavesThe
 // notice.
 TEST_F(GridListEditor, ClickThatClosesTheListActsWholeOnWhatIsUnderIt) {
   const wxPoint onButton(20, 15);
-  for (const bool tap : {true, false}) {
-    SCOPED_TRACE(tap ? "a tap" : "a held click");
-    CloseAnyEditor();
-    MakeCombo(2, 2, CBS_DROPDOWNLIST, "alpha", {"alpha", "beta", "gamma"});
-    ASSERT_TRUE(FocusOn(2, 2));
-    ASSERT_TRUE(Key(XK_F2));
-    ASSERT_NE(List(), nullptr);
-    ASSERT_TRUE(Key(XK_Down));
-    pressed = 0;
-    if (tap) {
-      ASSERT_TRUE(Click(button, onButton));
-    } else {
-      ASSERT_TRUE(Press(button, onButton));
-      ASSERT_TRUE(SettleUntil([&] { return !List(); }, 5));
-      ASSERT_TRUE(Release(button, onButton));
+  for (const bool checks : {false, true})
+    for (const bool tap : {true, false}) {
+      SCOPED_TRACE(std::string(checks ? "check list, " : "drop-list, ") + (tap ? "a tap" : "a held click"));
+      CloseAnyEditor();
+      if (checks) {
+        MakeCell(2, 2, CGridCellCheckCombo::GetThisClass(), "", {"alpha", "beta", "gamma"});
+      } else {
+        MakeCombo(2, 2, CBS_DROPDOWNLIST, "alpha", {"alpha", "beta", "gamma"});
+      }
+      ASSERT_TRUE(FocusOn(2, 2));
+      ASSERT_TRUE(Key(XK_F2));
+      ASSERT_NE(Open(), nullptr);
+      ASSERT_TRUE(Key(XK_Down));
+      if (checks) {
+        ASSERT_TRUE(Key(XK_Down) && Key(XK_space));  // beta ticked
+      }
+      pressed = 0;
+      if (tap) {
+        ASSERT_TRUE(Click(button, onButton));
+      } else {
+        ASSERT_TRUE(Press(button, onButton));
+        ASSERT_TRUE(SettleUntil([&] { return !Open(); }, 5));
+        ASSERT_TRUE(Release(button, onButton));
+      }
+      EXPECT_TRUE(SettleUntil([&] { return pressed > 0; }, 5)) << "the button was not pressed";
+      LetLaterEffectsCome();
+      EXPECT_EQ(pressed, 1);
+      EXPECT_EQ(Open(), nullptr);
+      EXPECT_EQ(grid->GetItemText(2, 2), "beta");
     }
-    EXPECT_TRUE(SettleUntil([&] { return pressed > 0; }, 5)) << "the button was not pressed";
-    LetLaterEffectsCome();
-    EXPECT_EQ(pressed, 1);
-    EXPECT_EQ(List(), nullptr);
-    EXPECT_EQ(grid->GetItemText(2, 2), "beta");
-  }
 
   for (const bool tap : {true, false}) {
     SCOPED_TRACE(tap ? "a tap on a cell" : "a held click on a cell");
