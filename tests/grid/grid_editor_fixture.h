@@ -211,21 +211,7 @@ class GridEditorInput : public GridInput {
   // The X server sends the keys to w's top-level window (the X focus is
   // on it or inside it).
   static bool HasXKeyboard(wxWindow* w) {
-    Display* d = testsupport::xwindows::Connection();
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    const Window top = XTopLevel(w);
-    for (Window at = focus; at && top;) {
-      if (at == top) return true;
-      Window root = 0, parent = 0, *children = nullptr;
-      unsigned count = 0;
-      if (!XQueryTree(d, at, &root, &parent, &children, &count)) return false;
-      if (children) XFree(children);
-      if (parent == root) return false;
-      at = parent;
-    }
-    return false;
+    return XTopLevel(w) != 0 && testsupport::xwindows::KeyboardTopLevel() == XTopLevel(w);
   }
 
  private:

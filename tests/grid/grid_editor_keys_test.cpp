@@ -255,7 +255,9 @@ TEST_F(GridEditorKeys, EditEndsWhenTheWindowIsLeftAndTheGridHasTheKeysOnReturn) 
 
 // In a drop-list a typed letter picks the next option starting with it,
 // whatever its case, from the option after the one shown, round to the
-// first; the list shows it highlighted and Return writes it.
+// first; the list shows it highlighted and Return writes it. Case is
+// folded by Unicode's rules whatever the program's locale: ä finds Äpfel,
+// Ä then Ärger; д finds Да.
 TEST_F(GridEditorKeys, DropListTypedLetterPicksTheNextOptionStartingWithIt) {
   struct Case {
     std::vector<std::string> options;
@@ -269,6 +271,10 @@ TEST_F(GridEditorKeys, DropListTypedLetterPicksTheNextOptionStartingWithIt) {
       {abb, "alpha", "bb", "bravo"},
       {abb, "alpha", "bbb", "beta"},
       {{"Alpha", "Beta", "Gamma"}, "Beta", "a", "Alpha"},
+      {{"\u00C4rger", "apfel", "\u00C4pfel"}, "apfel", "\u00E4", "\u00C4pfel"},
+      {{"\u00C4rger", "apfel", "\u00C4pfel"}, "apfel", "\u00E4\u00C4", "\u00C4rger"},
+      {{"\u0414\u0430", "zz"}, "zz", "\u0434", "\u0414\u0430"},
+      {{"stra\u00DFe", "\u03A3igma", "x"}, "x", "\u03C3", "\u03A3igma"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start + ", typed " + c.typed);

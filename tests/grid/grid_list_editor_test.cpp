@@ -1,7 +1,6 @@
 // The list editors' life under the pointer: however a dropped list
 // closes, an editor still open holds the keyboard; a click that closes a
-// list acts whole on what lies under it; a typed letter finds its option
-// in any case of any script.
+// list acts whole on what lies under it.
 #include <wx/button.h>
 
 #include <X11/Xlib.h>
@@ -210,33 +209,4 @@ TEST_F(GridListEditor, ClickThatClosesTheListActsWholeOnWhatIsUnderIt) {
     ASSERT_TRUE(Key(XK_Down));
     EXPECT_EQ(grid->GetFocusCell(), CCellID(9, 5));
   }
-}
-
-// A typed letter finds the next option that starts with it in any case,
-// by Unicode's case folding whatever the program's locale: ä finds Äpfel,
-// Ä then Ärger; д finds Да.
-TEST_F(GridListEditor, TypedLetterFindsItsOptionInAnyCaseOfAnyScript) {
-  struct Case {
-    std::vector<std::string> options;
-    std::string start, typed, written;
-  };
-  const Case cases[] = {
-      {{"\u00C4rger", "apfel", "\u00C4pfel"}, "apfel", "\u00E4", "\u00C4pfel"},
-      {{"\u00C4rger", "apfel", "\u00C4pfel"}, "apfel", "\u00E4\u00C4", "\u00C4rger"},
-      {{"\u0414\u0430", "zz"}, "zz", "\u0434", "\u0414\u0430"},
-      {{"stra\u00DFe", "\u03A3igma", "x"}, "x", "\u03C3", "\u03A3igma"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.start + ", typed " + c.typed);
-    CloseAnyEditor();
-    MakeCombo(2, 2, CBS_DROPDOWNLIST, c.start, c.options);
-    ASSERT_TRUE(FocusOn(2, 2));
-    ASSERT_TRUE(Key(XK_F2));
-    ASSERT_NE(List(), nullptr);
-    ASSERT_TRUE(Type(c.typed));
-    EXPECT_EQ(Highlighted(), IndexOf(c.options, c.written));
-    ASSERT_TRUE(Key(XK_Return));
-    EXPECT_EQ(grid->GetItemText(2, 2), c.written);
-  }
-  CloseAnyEditor();
 }

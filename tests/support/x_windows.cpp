@@ -182,6 +182,23 @@ bool Focus(WindowId id) {
   return true;
 }
 
+WindowId KeyboardTopLevel() {
+  Display *d = Conn();
+  if (!d) return 0;
+  Window at = 0;
+  int revert = 0;
+  XGetInputFocus(d, &at, &revert);
+  for (int depth = 0; at && at != PointerRoot && at != DefaultRootWindow(d) && depth < 64; ++depth) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, at, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root) return at;
+    at = parent;
+  }
+  return 0;
+}
+
 void RequestClose(WindowId id) {
   Display *d = Conn();
   if (!d || !id) return;

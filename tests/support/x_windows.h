@@ -71,6 +71,9 @@ std::vector<uint8_t> Grab(const Rect &r);
 // Raises the window and gives it the X keyboard focus, as a window manager
 // would on activating it (there is none under the test display).
 bool Focus(WindowId id);
+// The top-level window the X keyboard focus is on or inside; 0 when it is
+// on the root or nowhere.
+WindowId KeyboardTopLevel();
 // Asks the window to close as a window manager's close button would.
 void RequestClose(WindowId id);
 // Sends the window a ping (_NET_WM_PING) and waits up to ms for its

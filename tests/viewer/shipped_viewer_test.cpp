@@ -207,6 +207,17 @@ class ShippedViewer : public testing::Test {
     return x::SettleUntil([&] { return *taken; });
   }
 
+  // 参数 of a four-axis SCARA (frame1-4) open and taking input, its Y
+  // direction (a list cell holding 向屏幕外为正) the focus cell.
+  void OpenOnYDirection(xw::TopWindow *dialog) {
+    ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
+    *dialog = OpenSettings();
+    ASSERT_NE(dialog->id, 0u);
+    ASSERT_TRUE(xw::Ping(dialog->id, 20000));  // shown and taking input
+    ASSERT_TRUE(x::ClickScreen(ValueCell(*dialog, 0)));
+    ASSERT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正");
+  }
+
   // Presses F2 on the focus cell, a list cell, and waits for the list it
   // drops: the pop-up that was not there before; 0 when none came.
   xw::WindowId DropByF2() {
@@ -334,12 +345,8 @@ TEST_F(ShippedViewer, DoubleClickOnTheDirectionChosenByKeyboardDropsItsList) {
 // In 参数 the Y direction's list, dropped by F2, is walked by End and Home
 // as a list is: the direction they highlight is the one Return writes.
 TEST_F(ShippedViewer, SettingsDirectionHomeAndEndChooseWhatReturnWrites) {
-  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
-  const xw::TopWindow dialog = OpenSettings();
-  ASSERT_NE(dialog.id, 0u);
-  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
-  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
-  ASSERT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正");
+  xw::TopWindow dialog;
+  ASSERT_NO_FATAL_FAILURE(OpenOnYDirection(&dialog));
   struct Case {
     x::KeySym key;
     const char *written;
@@ -361,12 +368,8 @@ TEST_F(ShippedViewer, SettingsDirectionHomeAndEndChooseWhatReturnWrites) {
 // then puts the direction back and Return writes the one chosen, as with
 // the list dropped, and the dialog stays open.
 TEST_F(ShippedViewer, SettingsDirectionListClosedByItsArrowKeepsItsKeys) {
-  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
-  const xw::TopWindow dialog = OpenSettings();
-  ASSERT_NE(dialog.id, 0u);
-  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
-  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
-  ASSERT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正");
+  xw::TopWindow dialog;
+  ASSERT_NO_FATAL_FAILURE(OpenOnYDirection(&dialog));
   const int column = std::max(100, (dialog.rect.width - 50) / 2);
   const wxPoint arrow = ValueCell(dialog, 0) + wxPoint(column / 2 - 6, 0);
   struct Case {
@@ -393,12 +396,8 @@ TEST_F(ShippedViewer, SettingsDirectionListClosedByItsArrowKeepsItsKeys) {
 // writes the choice and closes the dialog, which applied it: open again,
 // it shows the direction chosen.
 TEST_F(ShippedViewer, TapOnOkWithTheDirectionListDroppedAppliesTheChoice) {
-  ASSERT_NO_FATAL_FAILURE(Start("frame1-4"));
-  xw::TopWindow dialog = OpenSettings();
-  ASSERT_NE(dialog.id, 0u);
-  ASSERT_TRUE(xw::Ping(dialog.id, 20000));  // shown and taking input
-  ASSERT_TRUE(x::ClickScreen(ValueCell(dialog, 0)));
-  ASSERT_EQ(CopyFocusCell("向屏幕外为正"), "向屏幕外为正");
+  xw::TopWindow dialog;
+  ASSERT_NO_FATAL_FAILURE(OpenOnYDirection(&dialog));
   ASSERT_NE(DropByF2(), 0u) << "F2 dropped no list";
   ASSERT_TRUE(x::Key(XK_Down));
   ASSERT_TRUE(x::ClickScreen(DialogPoint(dialog, 100 + 22.5, 286 + 10)));  // 确定, a tap
@@ -851,9 +850,10 @@ TEST_F(ShippedSettingsValueEdit, EditLeftForAnotherProgramLeavesItsKeysThere) {
       if (is(shown[i])) return static_cast<int>(i);
     return -1;
   };
-  EXPECT_GT(place([](const xw::TopWindow &w) { return w.title == "other program"; }),
-            place([&](const xw::TopWindow &w) { return w.id == dialog.id; }))
-      << "参数 came to the front";
+  const int otherPlace = place([](const xw::TopWindow &w) { return w.title == "other program"; });
+  ASSERT_GE(otherPlace, 0);
+  EXPECT_GT(otherPlace, place([&](const xw::TopWindow &w) { return w.id == dialog.id; })) << "参数 came to the front";
+  EXPECT_EQ(xw::KeyboardTopLevel(), shown[static_cast<size_t>(otherPlace)].id) << "参数 took the keyboard back";
   xw::Focus(dialog.id);
   EXPECT_EQ(CopyFocusCell("100.00005"), "100.00005");
 }
