@@ -15,6 +15,7 @@
 // Last: X's own names (None, Status ...) are macros.
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -69,8 +70,9 @@ GdkWindow* PassPressOn(GdkEvent* press, wxWindow* combo) {
 // drawn down, the grid with a press under way). Such a release is caught
 // as it comes in and handed to that window. The end of the grab comes in
 // as the pointer's move out of it (crossing events marked as an ungrab):
-// a release after it reaches its window as usual. One click at a time: the
-// next press ends the watch.
+// a release after it, or one the server made after the requests already
+// sent when the watch began, reaches its window as usual. One click at a
+// time: the next press ends the watch.
 class ReleaseHandOver {
  public:
   // target: the window the press went to, held until the watch ends.
@@ -88,6 +90,8 @@ class ReleaseHandOver {
     Stop();
     m_pTarget = target;
     m_pPress = gdk_event_copy(press);
+    GdkDisplay* display = gdk_window_get_display(target);
+    m_nSent = GDK_IS_X11_DISPLAY(display) ? NextRequest(GDK_DISPLAY_XDISPLAY(display)) : 0;
     gdk_window_add_filter(nullptr, &ReleaseHandOver::Filter, this);
   }
 
@@ -130,15 +134,17 @@ class ReleaseHandOver {
     auto* self = static_cast<ReleaseHandOver*>(data);
     Time time = 0;
     double x = 0, y = 0;
-    const Seen seen = Read(static_cast<const XEvent*>(raw), &time, &x, &y);
+    const auto* ev = static_cast<const XEvent*>(raw);
+    const Seen seen = Read(ev, &time, &x, &y);
     if (seen == kOther) return GDK_FILTER_CONTINUE;
-    if (seen == kRelease) {
+    const bool lost = seen == kRelease && static_cast<long>(ev->xany.serial - self->m_nSent) < 0;
+    if (lost) {
       // Handed on once the toolkit is done with what it is reading now.
       g_idle_add_full(G_PRIORITY_HIGH, &ReleaseHandOver::Deliver,
                       self->ReleaseFor(static_cast<guint32>(time), x, y), nullptr);
     }
     self->Stop();
-    return seen == kRelease ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+    return lost ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
   }
 
   // The press made a release, at (x, y) on the screen, in the window it
@@ -172,6 +178,9 @@ class ReleaseHandOver {
 
   GdkWindow* m_pTarget = nullptr;
   GdkEvent* m_pPress = nullptr;
+  // The serial of the first request not yet sent when the watch began:
+  // the list's grab had been given up before it.
+  unsigned long m_nSent = 0;
 };
 
 }  // namespace
