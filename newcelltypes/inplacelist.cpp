@@ -91,7 +91,7 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
       GetTextCtrl()->Bind(type, &CInPlaceList::OnFieldKey, this);
     }
   }
-  SetCanFocus(true);
+  if (!IsTextField()) SetCanFocus(true);
   m_pSecondPress = std::make_unique<CSecondPressGuard>(this);
   Bind(wxEVT_CHAR_HOOK, &CInPlaceList::OnCharHook, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
