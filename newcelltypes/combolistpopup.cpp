@@ -188,9 +188,7 @@ class ReleaseHandOver {
 bool ComboHoldsKeyboard(wxComboCtrl& combo) {
   if (combo.IsPopupShown()) return true;
   wxWindow* list = combo.GetPopupControl() ? combo.GetPopupControl()->GetControl() : nullptr;
-  bool named = false;
-  for (wxWindow* w = wxWindow::FindFocus(); w && !named; w = w->GetParent()) named = w == &combo || w == list;
-  return named && IsWindowFocusIn(&combo);
+  return (HoldsFocus(&combo) || (list && HoldsFocus(list))) && IsWindowFocusIn(&combo);
 }
 
 CComboListPopup::~CComboListPopup() {
