@@ -10,7 +10,6 @@
 
 bool CCheckComboBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
   if (!wxComboCtrl::Create(parent, id, wxEmptyString, pos, size, style | wxCB_READONLY)) return false;
-  SetCanFocus(true);
   if (m_nLineHeight <= 0) m_nLineHeight = GetCharHeight() + 2;
   m_pPopup = new CComboListPopup(this, this, true);
   UseAltPopupWindow();  // the focus stays in the combo, which takes the keys
@@ -51,6 +50,12 @@ void CCheckComboBox::UpdateDisplay() {
   const std::string& shown = GetFieldText();
   SetValue(TextFieldHolds(shown) ? wxString::FromUTF8(shown) : wxString());
   Refresh();
+}
+
+void CCheckComboBox::OnListClosing() {
+  if (m_bHoldsKeys) return;
+  m_bHoldsKeys = true;
+  SetCanFocus(true);
 }
 
 void CCheckComboBox::Toggle(int index) {

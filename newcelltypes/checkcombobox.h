@@ -32,10 +32,13 @@ class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
   // The ticked items joined.
   std::string GetText() const;
 
-  // The control holds the keyboard itself, having no text field to hold
-  // it: wx would make it unfocusable once it has a child (its list),
-  // and the keyboard would stay where it was when the list closes.
-  void SetCanFocus(bool) override { wxComboCtrl::SetCanFocus(true); }
+  // The control holds the keyboard itself once its list has closed,
+  // having no text field to hold it: wx makes it unfocusable for having a
+  // child (its list), and the keyboard would stay where it was. Not
+  // before: it would take the keyboard as its list drops, and the theme
+  // start to draw it focused just as its window hands the keyboard to the
+  // list.
+  void SetCanFocus(bool can) override { wxComboCtrl::SetCanFocus(can || m_bHoldsKeys); }
 
   // The user flips an item: the tick, the shown text and the parent's event.
   void Toggle(int index);
@@ -52,6 +55,7 @@ class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
   void OnItemClicked(int index) override { Toggle(index); }
   // What the closed field shows: the joined text here.
   const std::string& GetFieldText() const override { return m_strJoined; }
+  void OnListClosing() override;
 
  protected:
   // A key for the control before the list's own handling; true when taken.
@@ -73,4 +77,6 @@ class CCheckComboBox : public wxComboCtrl, public IComboListOwner {
   std::vector<bool> m_arTicks;
   std::string m_strJoined;
   CComboListPopup* m_pPopup = nullptr;
+  // The control holds the keyboard itself (see SetCanFocus).
+  bool m_bHoldsKeys = false;
 };

@@ -243,6 +243,7 @@ void CComboListPopup::SelectItem(int index) {
 }
 
 void CComboListPopup::OnDismiss() {
+  m_pOwner->OnListClosing();
   if (m_pPress) gdk_event_free(m_pPress);
   m_pPress = PressOutside(GetParent() ? GetParent() : this);
 }

@@ -33,6 +33,8 @@ class IComboListOwner {
   virtual const std::string& GetFieldText() const = 0;
   // The item the combo's value is, or wxNOT_FOUND.
   virtual int GetValueItem() const { return wxNOT_FOUND; }
+  // The list is closing; the combo takes the keyboard next.
+  virtual void OnListClosing() {}
 };
 
 // Whether an editor made of a combo holds the keyboard: its list is

@@ -91,7 +91,6 @@ CInPlaceList::CInPlaceList(CGridCore& grid, wxWindow* parent, const GridEditorRe
       GetTextCtrl()->Bind(type, &CInPlaceList::OnFieldKey, this);
     }
   }
-  if (!IsTextField()) SetCanFocus(true);
   m_pSecondPress = std::make_unique<CSecondPressGuard>(this);
   Bind(wxEVT_CHAR_HOOK, &CInPlaceList::OnCharHook, this);
   Bind(wxEVT_KILL_FOCUS, &CInPlaceList::OnKillFocus, this);
@@ -159,6 +158,12 @@ int CInPlaceList::CalcDropWidth() {
   CWxMeasureDC dc;
   if (const LOGFONT* font = m_Grid.GetDefaultCell(false, false)->GetFont()) dc.SelectFont(*font);
   return ::CalcDropWidth(dc, m_Options, m_Grid.Platform().SysMetric(SM_CXVSCROLL));
+}
+
+void CInPlaceList::OnListClosing() {
+  if (IsTextField() || m_bHoldsKeys) return;
+  m_bHoldsKeys = true;
+  SetCanFocus(true);
 }
 
 // After the list's own handling of the click: the choice ends the edit.

@@ -37,10 +37,12 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   void CancelEdit() override;
   void EndWithoutReport() override;
   bool IsTextField() const override { return !IsDropListStyle(m_dwStyle); }
-  // Without a text field the combo holds the keyboard itself: wx would
-  // make it unfocusable once it has a child (its list), and the keyboard
-  // would stay where it was when the list closes.
-  void SetCanFocus(bool can) override { wxComboCtrl::SetCanFocus(can || !IsTextField()); }
+  // Without a text field the combo holds the keyboard itself once its
+  // list has closed: wx makes it unfocusable for having a child (its
+  // list), and the keyboard would stay where it was. Not before: the
+  // combo would take the keyboard as its list drops, and the theme start
+  // to draw it focused just as its window hands the keyboard to the list.
+  void SetCanFocus(bool can) override { wxComboCtrl::SetCanFocus(can || m_bHoldsKeys); }
 
   // The user picked an option: it becomes the value and the edit ends.
   void Choose(int index);
@@ -56,6 +58,7 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   bool ListTakesFocus() const override { return !IsTextField(); }
   const std::string& GetFieldText() const override { return Value(); }
   int GetValueItem() const override;
+  void OnListClosing() override;
 
  private:
   // The value shown: the option chosen last, else the cell's text.
@@ -101,6 +104,8 @@ class CInPlaceList : public wxComboCtrl, public IGridEditor, public IComboListOw
   unsigned m_nExitChar = 0;
   CComboListPopup* m_pPopup = nullptr;
   bool m_bDone = false;
+  // The combo holds the keyboard itself (see SetCanFocus).
+  bool m_bHoldsKeys = false;
   std::unique_ptr<CEditorFieldGuard> m_pFieldGuard;
   std::unique_ptr<CSecondPressGuard> m_pSecondPress;
 };

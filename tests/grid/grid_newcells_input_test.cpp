@@ -898,14 +898,7 @@ TEST_F(GridNewCells, ListFieldShowsAMegabyteAsItsFirstHundredCharacters) {
       EXPECT_NE(list, nullptr);
       if (!list) return wxImage();
       EXPECT_TRUE(list->IsPopupShown());
-      // Once two looks agree: the theme may still be fading the arrow
-      // button into its state as the list drops.
-      wxImage shot = Capture(list), before;
-      SettleUntil([&] {
-        before = shot;
-        shot = Capture(list);
-        return SamePixels(shot, before);
-      }, 5);
+      const wxImage shot = Capture(list);
       EXPECT_TRUE(Key(XK_Escape));
       EXPECT_TRUE(grid->GetItemText(3, 2) == value);
       return shot;
